@@ -1,0 +1,85 @@
+#include "common/text.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace qh {
+namespace {
+
+std::wstring Convert(UINT codePage, DWORD flags, std::string_view bytes, bool* ok) {
+  if (ok) *ok = true;
+  if (bytes.empty()) return {};
+  int size = static_cast<int>(bytes.size());
+  int length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+  if (length <= 0) {
+    if (ok) *ok = false;
+    return {};
+  }
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, flags, bytes.data(), size, text.data(), length);
+  return text;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view bytes) { return Convert(CP_UTF8, 0, bytes, nullptr); }
+
+std::optional<std::wstring> Utf8ToWideStrict(std::string_view bytes) {
+  bool ok = false;
+  std::wstring text = Convert(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::wstring AnsiToWide(std::string_view bytes) { return Convert(CP_ACP, 0, bytes, nullptr); }
+
+std::string WideToUtf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  int size = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+  return bytes;
+}
+
+std::wstring_view TrimView(std::wstring_view text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && text[first] <= L' ') ++first;
+  while (last > first && text[last - 1] <= L' ') --last;
+  return text.substr(first, last - first);
+}
+
+std::wstring Trim(std::wstring_view text) { return std::wstring(TrimView(text)); }
+
+wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
+
+bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::wstring Hex8(uint32_t value) {
+  wchar_t buffer[9];
+  swprintf(buffer, 9, L"%08X", value);
+  return buffer;
+}
+
+std::wstring GetEnvironmentText(const wchar_t* name) {
+  DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  DWORD length = GetEnvironmentVariableW(name, value.data(), size);
+  value.resize(length < size ? length : 0);
+  return value;
+}
+
+}  // namespace qh

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// UTF-8 <-> UTF-16. Invalid UTF-8 becomes U+FFFD in the lenient form; the strict
+// form refuses it.
+std::wstring Utf8ToWide(std::string_view bytes);
+std::optional<std::wstring> Utf8ToWideStrict(std::string_view bytes);
+std::string WideToUtf8(std::wstring_view text);
+std::wstring AnsiToWide(std::string_view bytes);
+
+// Removes leading and trailing blanks and control characters (every code unit up
+// to U+0020), the trimming that the record's readers use throughout.
+std::wstring_view TrimView(std::wstring_view text);
+std::wstring Trim(std::wstring_view text);
+
+wchar_t AsciiLower(wchar_t c);
+bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
+bool StartsWith(std::wstring_view text, std::wstring_view prefix);
+
+// Eight upper-case hexadecimal digits.
+std::wstring Hex8(uint32_t value);
+
+std::wstring GetEnvironmentText(const wchar_t* name);
+
+}  // namespace qh

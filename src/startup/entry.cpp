@@ -1,0 +1,92 @@
+#include "startup/entry.h"
+
+#include <windows.h>
+
+#include <memory>
+
+#include "common/failure.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "dialogs/dialog_service.h"
+#include "shell/main_window.h"
+#include "startup/app_instance.h"
+#include "startup/data_folder.h"
+#include "startup/instance_control.h"
+#include "startup/instance_handover.h"
+#include "startup/project_field_text.h"
+#include "startup/project_manager.h"
+
+namespace qh {
+namespace {
+
+constexpr const wchar_t* kProductName = L"Quillhaven";
+
+// Tests that start the whole program hand it a record through QH_TEST_PROJECT_FILE;
+// a packaged application always reads its own settings resource.
+bool LoadStartupProject(TProjectManager& manager) {
+  std::wstring testRecord = GetEnvironmentText(L"QH_TEST_PROJECT_FILE");
+  if (testRecord.empty()) return manager.LoadProjectFromResource(L"Settings");
+  auto text = ReadTextFile(testRecord);
+  if (!text) return false;
+  auto record = std::make_unique<TProjectItem>(L"", L"Version: 1.00", L"");
+  ApplyProjectFieldText(*text, *record);
+  record->FName = record->FAppTitle;
+  manager.ReplaceCurrent(std::move(record));
+  return true;
+}
+
+std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
+  std::wstring path = GetAppDataPath(guid) + L"\\storage\\instance-mode.txt";
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return ReadTextFile(path);
+}
+
+// Returns true when this process must end because another instance runs.
+bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std::wstring>& args) {
+  switch (CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID))) {
+    case MutexOutcome::Created:
+      return false;
+    case MutexOutcome::Failed:
+      // A mutex that cannot be made says nothing about other instances: run, but
+      // without one-instance control rather than vanish silently.
+      return false;
+    case MutexOutcome::AlreadyExists:
+      break;
+  }
+  if (HWND running = FindWindowW(AppInstanceId().c_str(), nullptr)) {
+    SendHandOver(running, ChooseHandOver(args));
+  } else {
+    DebugLog(L"Entry: another instance holds the mutex but has no window yet");
+  }
+  return true;
+}
+
+int RunEntrySteps(const std::vector<std::wstring>& args) {
+  auto manager = std::make_unique<TProjectManager>();
+  if (!LoadStartupProject(*manager)) {
+    Dialogs().ShowMessage(nullptr, L"Failed to Load Resource Settings!", kProductName,
+                          MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  const TProjectItem& record = *manager->FCurrent;
+  bool oneInstance = DecideOneInstance(record.FOneInstance, ReadInstanceModeFile(record.FGUID), args);
+  if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
+  if (IsCloseRequest(args)) return 0;
+  return RunMainWindow(std::move(manager));
+}
+
+}  // namespace
+
+int RunEntry(const std::vector<std::wstring>& args) {
+  try {
+    return RunEntrySteps(args);
+  } catch (const Failure& failure) {
+    Dialogs().ShowMessage(nullptr, failure.message(), kProductName, MB_OK | MB_ICONERROR);
+  } catch (const std::exception& error) {
+    Dialogs().ShowMessage(nullptr, Utf8ToWide(error.what()), kProductName, MB_OK | MB_ICONERROR);
+  }
+  return 0;
+}
+
+}  // namespace qh

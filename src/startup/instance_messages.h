@@ -1,0 +1,16 @@
+#pragma once
+#include <windows.h>
+
+namespace qh {
+
+// The hand-over from a second instance to the running one; the sender is the
+// entry, the receiver the main window.
+inline constexpr UINT WM_QH_ACTIVATE_INSTANCE = WM_USER + 42;
+inline constexpr UINT WM_QH_CLOSE_INSTANCE = WM_USER + 43;
+inline constexpr ULONG_PTR kCopyDataFileTag = 0xDE1F1DAB;
+
+// The file path carried by a hand-over copy-data message: zero-terminated UTF-16
+// in the data block. Empty when the tag is not ours.
+std::wstring FilePathFromCopyData(const COPYDATASTRUCT& data);
+
+}  // namespace qh

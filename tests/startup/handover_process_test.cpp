@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "common/text_file.h"
+#include "startup/app_instance.h"
+#include "startup/instance_handover.h"
+#include "startup/project_ids.h"
+#include "support/child_process.h"
+#include "support/pump.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+
+// Runs the real program: a first instance with a window, then second instances
+// that hand their request over and end.
+class HandOverProcessTest : public testing::Test {
+protected:
+  void SetUp() override {
+    guid_ = NewGuidString();
+    WriteRecord(L"True");
+  }
+
+  void WriteRecord(const std::wstring& oneInstance) {
+    folder_.Write(L"record.txt", WideToUtf8(L"FAppTitle=Hand-over test\nFWinTitle=Hand-over test\nFGUID=" +
+                                            guid_ + L"\nFOneInstance=" + oneInstance + L"\n"));
+  }
+
+  std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args,
+                                      bool withRecord = true) {
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {
+        {L"QH_LOG_FILE", (folder_.path() / logName).wstring()},
+        {L"QH_TEST_DIALOGS", L"1"},
+        {L"LOCALAPPDATA", folder_.str()},
+    };
+    if (withRecord) environment.push_back({L"QH_TEST_PROJECT_FILE", (folder_.path() / L"record.txt").wstring()});
+    auto child = std::make_unique<ChildProcess>(Program(), args, environment);
+    EXPECT_TRUE(child->started());
+    return child;
+  }
+
+  static std::filesystem::path Program() { return test::ProgramFolder() / L"quillhaven.exe"; }
+
+  std::wstring Log(const std::wstring& logName) const {
+    return ReadTextFile(folder_.path() / logName).value_or(L"");
+  }
+
+  bool WaitForLog(const std::wstring& logName, const std::wstring& fragment) const {
+    return test::PumpUntil([&] { return Log(logName).find(fragment) != std::wstring::npos; }, 15s);
+  }
+
+  HWND WaitForFirstWindow() {
+    std::wstring className = BuildAppInstanceIdFor(Program().wstring());
+    HWND window = nullptr;
+    test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 15s);
+    return window;
+  }
+
+  // A second instance must end by itself, with exit code 0.
+  void RunSecond(const std::wstring& logName, const std::vector<std::wstring>& args) {
+    auto second = Start(logName, args);
+    EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
+  }
+
+  test::ScratchFolder folder_;
+  std::wstring guid_;
+};
+
+TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
+  auto first = Start(L"first.log", {});
+  ASSERT_NE(WaitForFirstWindow(), nullptr);
+
+  RunSecond(L"second-path.log", {L"relative\\doc.txt"});
+  EXPECT_TRUE(WaitForLog(L"first.log", L"WMCopyData: " + FullPathOf(L"relative\\doc.txt")));
+
+  // An option, an empty argument, then a path of ten characters.
+  RunSecond(L"second-options.log", {L"-x", L"", L"C:\\a\\b.txt"});
+  EXPECT_TRUE(WaitForLog(L"first.log", L"WMCopyData: C:\\a\\b.txt"));
+
+  RunSecond(L"second-activate.log", {L"--only", L"-options"});
+  EXPECT_TRUE(WaitForLog(L"first.log", L"WMActivateInstance"));
+
+  RunSecond(L"second-close.log", {L"/CLOSE", L"C:\\ignored.txt"});
+  EXPECT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance"));
+  EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_EQ(Log(L"first.log").find(L"ignored.txt"), std::wstring::npos);
+}
+
+TEST_F(HandOverProcessTest, InstanceModeFileWithByteOrderMarkAllowsASecondWindow) {
+  folder_.Write(L"Hollisford\\Brindlecart\\" + guid_ + L"\\storage\\instance-mode.txt",
+                "\xEF\xBB\xBFmulti\r\n");
+  auto first = Start(L"first.log", {});
+  ASSERT_NE(WaitForFirstWindow(), nullptr);
+  auto second = Start(L"second.log", {L"C:\\a.txt"});
+  EXPECT_TRUE(WaitForLog(L"second.log", L"MainWindow: created"));
+  EXPECT_TRUE(second->Running());
+}
+
+TEST_F(HandOverProcessTest, CloseWithoutOneInstanceControlEndsAtOnce) {
+  WriteRecord(L"False");
+  auto closer = Start(L"closer.log", {L"/CLOSE"});
+  EXPECT_EQ(closer->WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_EQ(Log(L"closer.log").find(L"MainWindow: created"), std::wstring::npos);
+}
+
+TEST_F(HandOverProcessTest, MissingRecordShowsTheSettingsFailureAndEnds) {
+  auto child = Start(L"failed.log", {}, /*withRecord=*/false);
+  EXPECT_EQ(child->WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_NE(Log(L"failed.log").find(L"MESSAGEBOX: Quillhaven: Failed to Load Resource Settings!"),
+            std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace qh

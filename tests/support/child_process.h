@@ -1,0 +1,35 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/unique_handle.h"
+
+namespace qh::test {
+
+// A whole program started by a test, with extra environment variables; ended
+// (killed, if still running) when the object goes.
+class ChildProcess {
+public:
+  ChildProcess(const std::filesystem::path& program, const std::vector<std::wstring>& args,
+               const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  bool started() const { return static_cast<bool>(process_); }
+  // The exit code once the process has ended within the time-out.
+  std::optional<unsigned long> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running() const;
+
+private:
+  UniqueHandle process_;
+};
+
+// Quotes one argument the way CommandLineToArgvW splits it back.
+std::wstring QuoteArgument(const std::wstring& arg);
+
+}  // namespace qh::test

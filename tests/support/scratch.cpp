@@ -1,0 +1,66 @@
+#include "support/scratch.h"
+
+#include <fstream>
+
+#include "common/text.h"
+
+namespace qh::test {
+namespace {
+
+std::wstring UniqueName(std::wstring_view prefix) {
+  static int counter = 0;
+  return std::wstring(prefix) + std::to_wstring(GetCurrentProcessId()) + L"_" +
+         std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(++counter);
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+  path_ = std::filesystem::temp_directory_path() / UniqueName(L"qhtest_");
+  std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path ScratchFolder::Write(std::wstring_view name, std::string_view bytes) const {
+  std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return file;
+}
+
+ScratchRegistryKey::ScratchRegistryKey() : path_(L"Software\\QuillhavenTests\\" + UniqueName(L"k")) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS)
+    RegCloseKey(key);
+}
+
+ScratchRegistryKey::~ScratchRegistryKey() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+  // The parent goes too once no other test holds a key below it.
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillhavenTests");
+}
+
+ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value)
+    : name_(name), previous_(GetEnvironmentText(name)) {
+  hadPrevious_ = GetEnvironmentVariableW(name, nullptr, 0) != 0;
+  SetEnvironmentVariableW(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironmentVariableW(name_.c_str(), hadPrevious_ ? previous_.c_str() : nullptr);
+}
+
+std::filesystem::path ProgramFolder() {
+  wchar_t path[MAX_PATH * 4];
+  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  return std::filesystem::path(std::wstring(path, length)).parent_path();
+}
+
+}  // namespace qh::test

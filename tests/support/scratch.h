@@ -1,0 +1,58 @@
+#pragma once
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qh::test {
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class ScratchFolder {
+public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::wstring str() const { return path_.wstring(); }
+  std::filesystem::path Write(std::wstring_view name, std::string_view bytes) const;
+
+private:
+  std::filesystem::path path_;
+};
+
+// A fresh key under HKCU\Software\QuillhavenTests, deleted with its whole tree.
+class ScratchRegistryKey {
+public:
+  ScratchRegistryKey();
+  ~ScratchRegistryKey();
+  ScratchRegistryKey(const ScratchRegistryKey&) = delete;
+  ScratchRegistryKey& operator=(const ScratchRegistryKey&) = delete;
+
+  // Relative to HKEY_CURRENT_USER.
+  const std::wstring& path() const { return path_; }
+
+private:
+  std::wstring path_;
+};
+
+// Sets an environment variable (or removes it, for nullptr) and restores it.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const wchar_t* name, const wchar_t* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  std::wstring name_;
+  std::wstring previous_;
+  bool hadPrevious_;
+};
+
+// The folder of the running test program (where the built programs lie too).
+std::filesystem::path ProgramFolder();
+
+}  // namespace qh::test
