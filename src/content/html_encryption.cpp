@@ -1,0 +1,201 @@
+#include "content/html_encryption.h"
+
+#include <gcrypt.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "common/failure.h"
+#include "common/text.h"
+#include "content/password_resource.h"
+
+namespace qh {
+namespace {
+
+constexpr size_t kBlock = 16;
+constexpr size_t kIvSize = 8;
+
+void EnsureLibrary() {
+  static const bool ready = [] {
+    gcry_check_version(nullptr);
+    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    return true;
+  }();
+  (void)ready;
+}
+
+// Key and IV never outlive the operation in readable form, also on failure.
+template <size_t N>
+struct Secret {
+  std::array<uint8_t, N> bytes{};
+  Secret() = default;
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
+  ~Secret() { SecureZeroMemory(bytes.data(), N); }
+  uint8_t* data() { return bytes.data(); }
+};
+
+class Aes256 {
+public:
+  Aes256(int mode, const uint8_t* key) {
+    if (gcry_cipher_open(&handle_, GCRY_CIPHER_AES256, mode, 0) ||
+        gcry_cipher_setkey(handle_, key, 32))
+      throw Failure(L"The cipher could not be set up");
+  }
+  ~Aes256() { gcry_cipher_close(handle_); }
+  Aes256(const Aes256&) = delete;
+  Aes256& operator=(const Aes256&) = delete;
+
+  void SetIv(const uint8_t* iv) { Check(gcry_cipher_setiv(handle_, iv, kBlock)); }
+  void Encrypt(uint8_t* out, const uint8_t* in, size_t size) {
+    Check(gcry_cipher_encrypt(handle_, out, size, in, size));
+  }
+  void Decrypt(uint8_t* out, const uint8_t* in, size_t size) {
+    Check(gcry_cipher_decrypt(handle_, out, size, in, size));
+  }
+
+private:
+  static void Check(gcry_error_t error) {
+    if (error) throw Failure(L"The cipher failed");
+  }
+  gcry_cipher_hd_t handle_ = nullptr;
+};
+
+// Whole blocks in one CBC call (the library chains far faster than a loop of
+// single blocks), then the tail byte by byte in 8-bit feedback from the last
+// ciphertext block. `in` and `out` may not overlap.
+void Transform(bool encrypt, const uint8_t* key, const uint8_t* iv8, const uint8_t* in,
+               uint8_t* out, size_t size) {
+  Secret<kBlock> feedback;
+  std::memcpy(feedback.data(), iv8, kIvSize);
+  size_t whole = size - size % kBlock;
+  if (whole > 0) {
+    Aes256 cbc(GCRY_CIPHER_MODE_CBC, key);
+    cbc.SetIv(feedback.data());
+    if (encrypt)
+      cbc.Encrypt(out, in, whole);
+    else
+      cbc.Decrypt(out, in, whole);
+    std::memcpy(feedback.data(), (encrypt ? out : in) + whole - kBlock, kBlock);
+  }
+  if (whole == size) return;
+  Aes256 ecb(GCRY_CIPHER_MODE_ECB, key);
+  Secret<kBlock> keystream;
+  for (size_t i = whole; i < size; ++i) {
+    ecb.Encrypt(keystream.data(), feedback.data(), kBlock);
+    out[i] = static_cast<uint8_t>(in[i] ^ keystream.bytes[0]);
+    std::memmove(feedback.data(), feedback.data() + 1, kBlock - 1);
+    feedback.bytes[kBlock - 1] = encrypt ? out[i] : in[i];
+  }
+}
+
+void CheckPassword(std::wstring_view password) {
+  if (TrimView(password).empty()) throw Failure(L"Password cannot be empty");
+}
+
+void CheckStreams(const void* input, const void* output, std::wstring_view password) {
+  if (!input) throw Failure(L"Input stream is nil");
+  if (!output) throw Failure(L"Output stream is nil");
+  CheckPassword(password);
+}
+
+std::string ReadRest(std::istream& input) {
+  return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+}
+
+void Write(std::ostream& output, const std::string& bytes) {
+  output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!output) throw Failure(L"The output stream could not be written");
+}
+
+const uint8_t* Bytes(std::string_view text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+uint8_t* Bytes(std::string& text) { return reinterpret_cast<uint8_t*>(text.data()); }
+
+}  // namespace
+
+std::array<uint8_t, 32> THTMLEncryption::DeriveKey(std::wstring_view Password) {
+  EnsureLibrary();
+  std::string utf8 = WideToUtf8(Password);
+  std::array<uint8_t, 32> key{};
+  gcry_md_hash_buffer(GCRY_MD_SHA256, key.data(), utf8.data(), utf8.size());
+  SecureZeroMemory(utf8.data(), utf8.size());
+  return key;
+}
+
+std::string THTMLEncryption::EncryptBytes(std::string_view plain, std::wstring_view Password) {
+  CheckPassword(Password);
+  Secret<32> key;
+  key.bytes = DeriveKey(Password);
+  std::string result(kIvSize + plain.size(), '\0');
+  gcry_randomize(Bytes(result), kIvSize, GCRY_STRONG_RANDOM);
+  Transform(true, key.data(), Bytes(result), Bytes(plain), Bytes(result) + kIvSize, plain.size());
+  return result;
+}
+
+std::string THTMLEncryption::DecryptBytes(std::string_view enciphered, std::wstring_view Password) {
+  CheckPassword(Password);
+  if (enciphered.size() < kIvSize) throw Failure(L"Invalid encrypted file: too small to contain IV");
+  Secret<32> key;
+  key.bytes = DeriveKey(Password);
+  std::string plain(enciphered.size() - kIvSize, '\0');
+  Transform(false, key.data(), Bytes(enciphered), Bytes(enciphered) + kIvSize, Bytes(plain),
+            plain.size());
+  return plain;
+}
+
+void THTMLEncryption::EncryptStream(std::istream* InputStream, std::ostream* OutputStream,
+                                    std::wstring_view Password) {
+  CheckStreams(InputStream, OutputStream, Password);
+  Write(*OutputStream, EncryptBytes(ReadRest(*InputStream), Password));
+}
+
+void THTMLEncryption::DecryptStream(std::istream* InputStream, std::ostream* OutputStream,
+                                    std::wstring_view Password) {
+  CheckStreams(InputStream, OutputStream, Password);
+  Write(*OutputStream, DecryptBytes(ReadRest(*InputStream), Password));
+}
+
+namespace {
+
+void TransformFile(bool encrypt, const std::filesystem::path& source,
+                   const std::filesystem::path& dest, std::wstring_view password) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(source, error))
+    throw Failure((encrypt ? L"Source file does not exist: " : L"Encrypted file does not exist: ") +
+                  source.wstring());
+  CheckPassword(password);
+  std::ifstream input(source, std::ios::binary);
+  if (!input) throw Failure(L"Cannot open file: " + source.wstring());
+  std::ofstream output(dest, std::ios::binary | std::ios::trunc);
+  if (!output) throw Failure(L"Cannot create file: " + dest.wstring());
+  if (encrypt)
+    THTMLEncryption::EncryptStream(&input, &output, password);
+  else
+    THTMLEncryption::DecryptStream(&input, &output, password);
+}
+
+}  // namespace
+
+void THTMLEncryption::EncryptFile(const std::filesystem::path& SourceFile,
+                                  const std::filesystem::path& DestFile, std::wstring_view Password) {
+  TransformFile(true, SourceFile, DestFile, Password);
+}
+
+void THTMLEncryption::DecryptFile(const std::filesystem::path& SourceFile,
+                                  const std::filesystem::path& DestFile, std::wstring_view Password) {
+  TransformFile(false, SourceFile, DestFile, Password);
+}
+
+std::wstring THTMLEncryption::GetPassword(HMODULE module) {
+  HRSRC resource = FindResourceW(module, kPasswordResourceName, RT_RCDATA);
+  if (!resource) throw Failure(L"Encryption resource not found");
+  DWORD size = SizeofResource(module, resource);
+  HGLOBAL loaded = LoadResource(module, resource);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (size == 0 || !data) throw Failure(L"Encryption resource is empty");
+  return Trim(UnscramblePassword(std::string_view(static_cast<const char*>(data), size)));
+}
+
+}  // namespace qh

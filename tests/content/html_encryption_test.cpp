@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "common/failure.h"
+#include "content/html_encryption.h"
+#include "content/password_resource.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+std::string FromHex(std::string_view hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return bytes;
+}
+
+std::wstring FailureOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failure& failure) {
+    return failure.message();
+  }
+  return L"(no failure)";
+}
+
+constexpr wchar_t kPassword[] = L"pass word";
+constexpr char kIv8[] = "0102030405060708";
+
+// Vectors made independently with the OpenSSL command line: key = `openssl dgst
+// -sha256` of "pass word"; whole blocks with `openssl enc -aes-256-cbc -nopad` and
+// IV 0102030405060708 followed by eight zero bytes; the tail with `openssl enc
+// -aes-256-cfb8` whose IV is the last whole ciphertext block (or that same IV
+// when there is none).
+TEST(HtmlEncryptionTest, DeciphersIndependentVectors) {
+  struct Case {
+    const char* plain;
+    const char* cipherHex;
+  };
+  const Case cases[] = {
+      {"fifteen bytes!!", "368ce7d8b27389728c037f85199102"},
+      {"sixteen bytes!!!", "d8cdee589920bbd4983fd1837879d586"},
+      {"The quick brown fox jumps over the lazy dog!",
+       "650d2cf58a9c0d683193f1a99a3d8bec56adcbb1bcff00ee2d9235b3780fa27b"
+       "af077d76934dd3e366f304b3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.plain);
+    std::string stored = FromHex(kIv8) + FromHex(c.cipherHex);
+    EXPECT_EQ(THTMLEncryption::DecryptBytes(stored, kPassword), c.plain);
+  }
+}
+
+TEST(HtmlEncryptionTest, KeyIsSha256OfThePasswordExactlyAsGiven) {
+  auto key = THTMLEncryption::DeriveKey(kPassword);
+  EXPECT_EQ(std::string(key.begin(), key.end()),
+            FromHex("78980e257f412437fbf9343787bc00ec5b10636429bc000b290107335b089786"));
+  auto blank = THTMLEncryption::DeriveKey(L" pass word");
+  EXPECT_EQ(std::string(blank.begin(), blank.end()),
+            FromHex("e6ac35d74f0c93500082375cca3db2d11385a616cb78b94d23b352d7f130dd8f"));
+}
+
+TEST(HtmlEncryptionTest, RoundTripsEverySizeClassWithAFreshIv) {
+  for (size_t size : {0u, 1u, 15u, 16u, 17u, 1u << 20}) {
+    SCOPED_TRACE(size);
+    std::string plain(size, '\0');
+    for (size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 131 + 7);
+    std::string first = THTMLEncryption::EncryptBytes(plain, L"  blanks count too ");
+    std::string second = THTMLEncryption::EncryptBytes(plain, L"  blanks count too ");
+    ASSERT_EQ(first.size(), size + 8);
+    EXPECT_NE(first.substr(0, 8), second.substr(0, 8));
+    EXPECT_EQ(THTMLEncryption::DecryptBytes(first, L"  blanks count too "), plain);
+    EXPECT_EQ(THTMLEncryption::DecryptBytes(second, L"  blanks count too "), plain);
+  }
+}
+
+TEST(HtmlEncryptionTest, StreamsWorkFromTheirCurrentPosition) {
+  std::string stored = THTMLEncryption::EncryptBytes("payload", kPassword);
+  std::istringstream input("junk" + stored);
+  input.seekg(4);
+  std::ostringstream output;
+  output << "head:";
+  THTMLEncryption::DecryptStream(&input, &output, kPassword);
+  EXPECT_EQ(output.str(), "head:payload");
+}
+
+TEST(HtmlEncryptionTest, RefusesBadInputWithItsMessage) {
+  std::istringstream input("12345");
+  std::ostringstream output;
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"no input", [&] { THTMLEncryption::DecryptStream(nullptr, &output, kPassword); },
+       L"Input stream is nil"},
+      {"no output", [&] { THTMLEncryption::EncryptStream(&input, nullptr, kPassword); },
+       L"Output stream is nil"},
+      {"blank password", [&] { THTMLEncryption::EncryptBytes("x", L"   "); },
+       L"Password cannot be empty"},
+      {"too short", [&] { THTMLEncryption::DecryptStream(&input, &output, kPassword); },
+       L"Invalid encrypted file: too small to contain IV"},
+      {"missing file", [&] { THTMLEncryption::DecryptFile(L"C:\\no\\such.qhvx", L"C:\\out", kPassword); },
+       L"Encrypted file does not exist: C:\\no\\such.qhvx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FailureOf(c.action), c.message);
+  }
+  EXPECT_EQ(THTMLEncryption::DecryptBytes(std::string(8, 'i'), kPassword), "");
+}
+
+TEST(HtmlEncryptionTest, FilesRoundTrip) {
+  test::ScratchFolder folder;
+  auto source = folder.Write(L"page.html", "<p>hello</p>");
+  THTMLEncryption::EncryptFile(source, folder.path() / L"page.qhvx", kPassword);
+  THTMLEncryption::DecryptFile(folder.path() / L"page.qhvx", folder.path() / L"back.html", kPassword);
+  std::ifstream back(folder.path() / L"back.html", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "<p>hello</p>");
+}
+
+TEST(PasswordResourceTest, ScramblingKeepsTheLengthAndHidesTheText) {
+  std::wstring password = L"{6D1C2E4A-8B57-4F0E-9A3C-2B7D5E1F0A94}";
+  std::string stored = ScramblePassword(password);
+  EXPECT_EQ(stored.size(), password.size() * 2);
+  EXPECT_EQ(stored.find("6\0D", 0, 3), std::string::npos);
+  EXPECT_EQ(UnscramblePassword(stored), password);
+}
+
+TEST(PasswordResourceTest, MissingResourceIsReported) {
+  EXPECT_EQ(FailureOf([] { THTMLEncryption::GetPassword(); }), L"Encryption resource not found");
+}
+
+}  // namespace
+}  // namespace qh
