@@ -99,13 +99,11 @@ qh_setup() {
 
 qh_build() {
   local type=${QH_BUILD_TYPE:-Release}
-  if [ ! -f "$QH_BUILD/build.ninja" ]; then
-    cmake -S "$QH_ROOT" -B "$QH_BUILD" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$QH_ROOT/cmake/toolchain-mingw64.cmake" \
-      -DCMAKE_BUILD_TYPE="$type" \
-      -DQH_DEP_PREFIXES="$QH_JPEG_PREFIX;$QH_PNG_PREFIX" >/dev/null
-  fi
-  cmake --build "$QH_BUILD"
+  cmake -S "$QH_ROOT" -B "$QH_BUILD" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$QH_ROOT/cmake/toolchain-mingw64.cmake" \
+    -DCMAKE_BUILD_TYPE="$type" \
+    -DQH_DEP_PREFIXES="$QH_JPEG_PREFIX;$QH_PNG_PREFIX" >/dev/null
+  cmake --build "$QH_BUILD" ${QH_JOBS:+-j "$QH_JOBS"}
 }
 
 # The private Wine prefix lives in the build tree; created once, Windows 10,
