@@ -3,16 +3,21 @@
 #include <windows.h>
 
 #include "common/text.h"
-#include "startup/app_instance.h"
 #include "common/unique_handle.h"
+#include "startup/app_instance.h"
 
 namespace qh {
 namespace {
 
+constexpr const wchar_t* kPerUserFolder = L"Hollisford\\Brindlecart\\";
+
 struct PortableState {
   bool decided = false;
   bool portable = false;
-  std::wstring folder;
+  std::wstring folder;  // PortableDataFolder: without a trailing delimiter
+  // Empty in production: the real executable folder and write probe.
+  std::wstring exeFolderOverride;
+  ScopedPortableModeSource::WriteProbe probeOverride;
 };
 
 PortableState& Portable() {
@@ -25,6 +30,8 @@ bool FolderExists(const std::wstring& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A relative second part is appended with one delimiter; an empty first part
+// leaves it relative, counting from the current folder.
 std::wstring JoinPath(const std::wstring& first, const std::wstring& second) {
   if (first.empty()) return second;
   if (first.back() == L'\\' || first.back() == L'/') return first + second;
@@ -40,12 +47,15 @@ std::wstring GetExeFolder() {
 
 bool IsFolderWritable(const std::wstring& Folder) {
   if (!FolderExists(Folder)) return false;
+  // Process id and tick count keep two instances starting together from probing
+  // with the same file.
   std::wstring probe = JoinPath(Folder, L"._kqx_wtest_" + std::to_wstring(GetCurrentProcessId()) +
-                                            L"_" + std::to_wstring(GetTickCount64()) + L".tmp");
+                                            L"_" + std::to_wstring(GetTickCount()) + L".tmp");
   UniqueHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_TEMPORARY, nullptr));
   if (!file) return false;
   file.reset();
+  // A probe that cannot be deleted still proved the folder writable.
   DeleteFileW(probe.c_str());
   return true;
 }
@@ -56,8 +66,11 @@ void InitPortableMode() {
   state.decided = true;
   state.portable = false;
   state.folder.clear();
-  std::wstring candidate = GetExeFolder() + L"Data";
-  if (FolderExists(candidate) && IsFolderWritable(candidate)) {
+  std::wstring exeFolder = state.exeFolderOverride.empty() ? GetExeFolder() : state.exeFolderOverride;
+  std::wstring candidate = exeFolder + L"Data";
+  const auto& isWritable =
+      state.probeOverride ? state.probeOverride : ScopedPortableModeSource::WriteProbe(IsFolderWritable);
+  if (FolderExists(candidate) && isWritable(candidate)) {
     state.portable = true;
     state.folder = candidate;
   }
@@ -70,7 +83,16 @@ bool IsPortableMode() {
 
 std::wstring GetAppDataPath(const std::wstring& SubFolder) {
   if (IsPortableMode()) return Portable().folder;
-  return JoinPath(GetEnvironmentText(L"LOCALAPPDATA"), L"Hollisford\\Brindlecart\\" + SubFolder);
+  return JoinPath(GetEnvironmentText(L"LOCALAPPDATA"), kPerUserFolder + SubFolder);
 }
+
+ScopedPortableModeSource::ScopedPortableModeSource(std::wstring ExeFolder, WriteProbe IsWritable) {
+  PortableState& state = Portable();
+  state = PortableState{};
+  state.exeFolderOverride = std::move(ExeFolder);
+  state.probeOverride = std::move(IsWritable);
+}
+
+ScopedPortableModeSource::~ScopedPortableModeSource() { Portable() = PortableState{}; }
 
 }  // namespace qh
