@@ -26,7 +26,7 @@ constexpr const wchar_t* kProductName = L"Quillhaven";
 // a packaged application always reads its own settings resource.
 bool LoadStartupProject(TProjectManager& manager) {
   std::wstring testRecord = GetEnvironmentText(L"QH_TEST_PROJECT_FILE");
-  if (testRecord.empty()) return manager.LoadProjectFromResource(L"Settings");
+  if (testRecord.empty()) return manager.LoadProjectFromResource(kSettingsResourceName);
   auto text = ReadTextFile(testRecord);
   if (!text) return false;
   auto record = std::make_unique<TProjectItem>(L"", L"Version: 1.00", L"");

@@ -47,30 +47,35 @@ const json::Value* SectionObject(const json::Value& project, ProjectSection sect
 
 // The field table lists the keys section by section in reading order, so one walk
 // reads "project", then "window", "ui", "browser", "advanced" and "compiler".
-bool TProjectManager::JSONToProject(const json::Value& JSONObj, TProjectItem& Project) {
-  try {
-    const json::Value* project = JSONObj.Find("project");
-    if (!project) return false;
-    RequireObject(*project, "project");
-    ProjectSection current = ProjectSection::None;
-    const json::Value* section = nullptr;
-    for (const ProjectTextField& field : ProjectTextFields()) {
-      if (field.section == ProjectSection::None) continue;
-      if (field.section != current) {
-        current = field.section;
-        section = SectionObject(*project, current);
-      }
-      if (!section) continue;
-      std::wstring value = GetJSONString(*section, field.jsonKey, L"");
-      if (value.empty() && field.jsonEmptyValue) value = field.jsonEmptyValue;
-      // On the packaging side a relative home page counts from the project file.
-      if (field.member == &TProjectItem::FHomePage && !FCurrentProjectPath.empty() && !value.empty())
-        value = MakeAbsolutePath(FCurrentProjectPath, value);
-      Project.*field.member = std::move(value);
+void ReadProjectObject(const json::Value& project, TProjectItem& record,
+                       std::wstring_view projectFilePath) {
+  RequireObject(project, "project");
+  ProjectSection current = ProjectSection::None;
+  const json::Value* section = nullptr;
+  for (const ProjectTextField& field : ProjectTextFields()) {
+    if (field.section == ProjectSection::None) continue;
+    if (field.section != current) {
+      current = field.section;
+      section = SectionObject(project, current);
     }
-    // Only a JSON boolean false turns the check off; a string "false" does not.
-    const json::Value* requireInternet = project->Find("requireInternet");
-    Project.FRequireInternet = !(requireInternet && requireInternet->kind() == json::Kind::False);
+    if (!section) continue;
+    std::wstring value = GetJSONString(*section, field.jsonKey, L"");
+    if (value.empty() && field.jsonEmptyValue) value = field.jsonEmptyValue;
+    // On the packaging side a relative home page counts from the project file.
+    if (field.member == &TProjectItem::FHomePage && !projectFilePath.empty() && !value.empty())
+      value = TProjectManager::MakeAbsolutePath(projectFilePath, value);
+    record.*field.member = std::move(value);
+  }
+  // Only a JSON boolean false turns the check off; a string "false" does not.
+  const json::Value* requireInternet = project.Find("requireInternet");
+  record.FRequireInternet = !(requireInternet && requireInternet->kind() == json::Kind::False);
+}
+
+bool TProjectManager::JSONToProject(const json::Value& JSONObj, TProjectItem& Project) {
+  const json::Value* project = JSONObj.Find("project");
+  if (!project) return false;
+  try {
+    ReadProjectObject(*project, Project, FCurrentProjectPath);
     return true;
   } catch (const Failure& failure) {
     DebugLog(L"JSONToProject Error: " + failure.message());

@@ -16,4 +16,11 @@ const char* JsonSectionName(ProjectSection section);
 // text as written, true/false "true"/"false", an object or array the empty text.
 std::wstring GetJSONString(const json::Value& Obj, std::wstring_view Name, std::wstring_view Default);
 
+// Fills `record` from the "project" object. A relative home page is made absolute
+// against `projectFilePath` when that is not empty. Throws qh::Failure for a
+// "project" or section that is not an object and for an invalid home-page path;
+// the fields read before the error keep their new values.
+void ReadProjectObject(const json::Value& project, TProjectItem& record,
+                       std::wstring_view projectFilePath);
+
 }  // namespace qh
