@@ -16,12 +16,15 @@
 #include "startup/project_manager.h"
 #include "support/child_process.h"
 #include "support/packaged_app.h"
+#include "support/failure_of.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
 #include "tools/pe_image.h"
 
 namespace qh {
 namespace {
+
+using test::FailureOf;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -35,12 +38,14 @@ std::wstring DistinctValue(const ProjectTextField& field) {
 // The project JSON as the packaging side writes it: every key, in table order.
 std::string FullProjectJson() {
   json::Value project = json::Value::Object();
+  // The table's rows come section by section.
+  ProjectSection current = ProjectSection::Project;
+  json::Value* target = &project;
   for (const ProjectTextField& field : ProjectTextFields()) {
     if (field.section == ProjectSection::None) continue;
-    json::Value* target = &project;
-    if (const char* name = JsonSectionName(field.section)) {
-      const json::Value* existing = project.Find(name);
-      target = existing ? const_cast<json::Value*>(existing) : &project.Add(name, json::Value::Object());
+    if (field.section != current) {
+      current = field.section;
+      target = &project.Add(JsonSectionName(current), json::Value::Object());
     }
     target->Add(WideToUtf8(field.jsonKey), json::Value::String(DistinctValue(field)));
   }
@@ -213,15 +218,6 @@ std::vector<fs::path> FolderContents(const fs::path& folder) {
   return names;
 }
 
-std::wstring FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.message();
-  }
-  return L"(no failure)";
-}
-
 TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   test::ScratchFolder folder;
   fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
@@ -262,8 +258,8 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_NE(FailureOf([&] { PackApplication(c.request); }).find(c.message), std::wstring::npos)
-        << testing::PrintToString(FailureOf([&] { PackApplication(c.request); }));
+    std::wstring message = FailureOf([&] { PackApplication(c.request); });
+    EXPECT_NE(message.find(c.message), std::wstring::npos) << testing::PrintToString(message);
     EXPECT_EQ(ReadFileBytes(out), std::optional<std::string>("previous"));
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }
