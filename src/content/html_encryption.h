@@ -27,7 +27,8 @@ public:
   static std::string EncryptBytes(std::string_view plain, std::wstring_view Password);
   static std::string DecryptBytes(std::string_view enciphered, std::wstring_view Password);
   // Into the caller's buffer, which must be exactly the plaintext's size (the
-  // enciphered size less 8): for a caller that reuses one buffer.
+  // enciphered size less 8) and apart from the input: for a caller that reuses
+  // one buffer.
   static void DecryptInto(std::string_view enciphered, std::wstring_view Password, std::span<char> plain);
 
   // From the input's current position to its end, written at the output's position.
