@@ -9,10 +9,21 @@ qh_build
 qh_wine_env
 
 sample="$QH_ROOT/examples/sample"
-exe="$QH_BUILD/bin/quillhaven.exe"
-export QH_TEST_PROJECT_FILE="$sample/record.txt"
+exe="$QH_BUILD/sample/QuillhavenSample.exe"
+# The packaged executable reads its record from its own resources and its pages
+# from the archive after its image. Packed on the display it will run on: a Wine
+# session started without one cannot show windows later.
+pack_sample() {
+  mkdir -p "$(dirname "$exe")"
+  wine "$QH_BUILD/bin/qhpack.exe" \
+    --runtime "$(winepath -w "$QH_BUILD/bin/quillhaven.exe")" \
+    --app "$(winepath -w "$sample/app")" \
+    --project "$(winepath -w "$sample/project.json")" \
+    --out "$(winepath -w "$exe")" </dev/null
+}
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${QH_INSIDE_XVFB:-}" ]; then
+  pack_sample
   exec wine "$exe" "$@"
 fi
 
@@ -21,6 +32,7 @@ if [ -z "${QH_INSIDE_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "${BASH_SOURCE[0]}" "$@"
 fi
 
+pack_sample
 shot="$QH_BUILD/screenshot.png"
 log=$(mktemp)
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$log"' EXIT
@@ -30,6 +42,12 @@ for _ in $(seq 1 300); do
   if grep -q 'MESSAGEBOX:' "$log" 2>/dev/null; then cat "$log" >&2; break; fi
   sleep 0.1
 done
-sleep 2  # let the first paint land
+# The first paint can take seconds in a fresh Wine session: wait until the
+# screen is no longer all black, then a moment for the rest of it.
+for _ in $(seq 1 100); do
+  [ "$(xwd -root -silent | convert xwd:- -format '%[max]' info:)" != 0 ] && break
+  sleep 0.1
+done
+sleep 1
 xwd -root -silent | convert xwd:- "png:$shot"
 echo "screenshot: $shot"

@@ -101,7 +101,24 @@ void CheckStreams(const void* input, const void* output, std::wstring_view passw
   CheckPassword(password);
 }
 
+// One read of the known rest where the stream can tell its size (files, string
+// streams); character by character only where it cannot.
 std::string ReadRest(std::istream& input) {
+  std::streampos here = input.tellg();
+  if (here != std::streampos(-1)) {
+    if (input.seekg(0, std::ios::end)) {
+      std::streampos end = input.tellg();
+      if (input.seekg(here) && end != std::streampos(-1) && end >= here) {
+        std::string bytes(static_cast<size_t>(end - here), '\0');
+        input.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (static_cast<size_t>(input.gcount()) != bytes.size())
+          throw Failure(L"The input stream could not be read");
+        return bytes;
+      }
+    }
+    input.clear();
+    input.seekg(here);
+  }
   return std::string(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
 }
 
@@ -137,12 +154,21 @@ std::string THTMLEncryption::EncryptBytes(std::string_view plain, std::wstring_v
 std::string THTMLEncryption::DecryptBytes(std::string_view enciphered, std::wstring_view Password) {
   CheckPassword(Password);
   if (enciphered.size() < kIvSize) throw Failure(L"Invalid encrypted file: too small to contain IV");
+  std::string plain(enciphered.size() - kIvSize, '\0');
+  DecryptInto(enciphered, Password, plain);
+  return plain;
+}
+
+void THTMLEncryption::DecryptInto(std::string_view enciphered, std::wstring_view Password,
+                                  std::span<char> plain) {
+  CheckPassword(Password);
+  if (enciphered.size() < kIvSize) throw Failure(L"Invalid encrypted file: too small to contain IV");
+  if (plain.size() != enciphered.size() - kIvSize)
+    throw Failure(L"The buffer for the plaintext has the wrong size");
   Secret<32> key;
   key.bytes = DeriveKey(Password);
-  std::string plain(enciphered.size() - kIvSize, '\0');
-  Transform(false, key.data(), Bytes(enciphered), Bytes(enciphered) + kIvSize, Bytes(plain),
-            plain.size());
-  return plain;
+  Transform(false, key.data(), Bytes(enciphered), Bytes(enciphered) + kIvSize,
+            reinterpret_cast<uint8_t*>(plain.data()), plain.size());
 }
 
 void THTMLEncryption::EncryptStream(std::istream* InputStream, std::ostream* OutputStream,

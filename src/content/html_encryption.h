@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ public:
   // Whole buffers: the forms the runtime uses, one allocation for the result.
   static std::string EncryptBytes(std::string_view plain, std::wstring_view Password);
   static std::string DecryptBytes(std::string_view enciphered, std::wstring_view Password);
+  // Into the caller's buffer, which must be exactly the plaintext's size (the
+  // enciphered size less 8) and apart from the input: for a caller that reuses
+  // one buffer.
+  static void DecryptInto(std::string_view enciphered, std::wstring_view Password, std::span<char> plain);
 
   // From the input's current position to its end, written at the output's position.
   static void EncryptStream(std::istream* InputStream, std::ostream* OutputStream,

@@ -14,27 +14,12 @@
 #include "startup/data_folder.h"
 #include "startup/instance_control.h"
 #include "startup/instance_handover.h"
-#include "startup/project_field_text.h"
 #include "startup/project_manager.h"
 
 namespace qh {
 namespace {
 
 constexpr const wchar_t* kProductName = L"Quillhaven";
-
-// Tests that start the whole program hand it a record through QH_TEST_PROJECT_FILE;
-// a packaged application always reads its own settings resource.
-bool LoadStartupProject(TProjectManager& manager) {
-  std::wstring testRecord = GetEnvironmentText(L"QH_TEST_PROJECT_FILE");
-  if (testRecord.empty()) return manager.LoadProjectFromResource(L"Settings");
-  auto text = ReadTextFile(testRecord);
-  if (!text) return false;
-  auto record = std::make_unique<TProjectItem>(L"", L"Version: 1.00", L"");
-  ApplyProjectFieldText(*text, *record);
-  record->FName = record->FAppTitle;
-  manager.ReplaceCurrent(std::move(record));
-  return true;
-}
 
 std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
   std::wstring path = GetAppDataPath(guid) + L"\\storage\\instance-mode.txt";
@@ -64,7 +49,7 @@ bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std
 
 int RunEntrySteps(const std::vector<std::wstring>& args) {
   auto manager = std::make_unique<TProjectManager>();
-  if (!LoadStartupProject(*manager)) {
+  if (!manager->LoadProjectFromResource(kSettingsResourceName)) {
     Dialogs().ShowMessage(nullptr, L"Failed to Load Resource Settings!", kProductName,
                           MB_OK | MB_ICONERROR);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text.h"
 #include "startup/project_ids.h"
 
 namespace qh {
@@ -37,6 +38,8 @@ constexpr const wchar_t* kScriptBodyEnd =
 
 #define QH_FIELD(field, kind, text, section, key) \
   ProjectTextField { L## #field, &TProjectItem::field, kind, text, section, key }
+#define QH_FIELD_OR(field, kind, text, section, key, emptyValue) \
+  ProjectTextField { L## #field, &TProjectItem::field, kind, text, section, key, emptyValue }
 
 const std::array kFields = {
     QH_FIELD(FAppTitle, D::AppTitle, L"", S::Project, L"appTitle"),
@@ -88,9 +91,9 @@ const std::array kFields = {
     QH_FIELD(FUseSaveAsDownloader, D::Text, L"False", S::Browser, L"useSaveAsDownloader"),
     QH_FIELD(FZoomFactor, D::Text, L"1.0", S::Browser, L"zoomFactor"),
     QH_FIELD(FUseUrlInput, D::Text, L"False", S::Browser, L"useUrlInput"),
-    QH_FIELD(FAllowExternalDrop, D::Text, L"True", S::Browser, L"allowExternalDrop"),
-    QH_FIELD(FAreBrowserAcceleratorKeysEnabled, D::Text, L"True", S::Browser,
-             L"areBrowserAcceleratorKeysEnabled"),
+    QH_FIELD_OR(FAllowExternalDrop, D::Text, L"True", S::Browser, L"allowExternalDrop", L"True"),
+    QH_FIELD_OR(FAreBrowserAcceleratorKeysEnabled, D::Text, L"True", S::Browser,
+                L"areBrowserAcceleratorKeysEnabled", L"True"),
 
     QH_FIELD(FSaveUserWinPos, D::Text, L"True", S::Advanced, L"saveUserWinPos"),
     QH_FIELD(FCenterWin, D::Text, L"False", S::Advanced, L"centerWin"),
@@ -100,7 +103,7 @@ const std::array kFields = {
     QH_FIELD(FAllLanguages, D::Text, L"False", S::Advanced, L"allLanguages"),
     QH_FIELD(FEscExit, D::Text, L"False", S::Advanced, L"escExit"),
     QH_FIELD(FMinToTrayOnClose, D::Text, L"False", S::Advanced, L"minToTrayOnClose"),
-    QH_FIELD(FStartupBehavior, D::Text, L"0", S::Advanced, L"startupBehavior"),
+    QH_FIELD_OR(FStartupBehavior, D::Text, L"0", S::Advanced, L"startupBehavior", L"0"),
     QH_FIELD(FUseStyleFontColor, D::Text, L"", S::Advanced, L"useStyleFontColor"),
     QH_FIELD(FUseShadow, D::Text, L"False", S::Advanced, L"useShadow"),
     QH_FIELD(FShadowColor, D::Text, L"$000C0C0C", S::Advanced, L"shadowColor"),
@@ -121,6 +124,7 @@ const std::array kFields = {
 };
 
 #undef QH_FIELD
+#undef QH_FIELD_OR
 
 }  // namespace
 
@@ -148,6 +152,10 @@ const ProjectTextField* FindProjectTextField(std::wstring_view name) {
   for (const ProjectTextField& field : kFields)
     if (name == field.name) return &field;
   return nullptr;
+}
+
+std::wstring ContentPasswordOf(const TProjectItem& record) {
+  return TrimView(record.FContentHash).empty() ? record.FGUID : record.FContentHash;
 }
 
 }  // namespace qh

@@ -111,6 +111,9 @@ struct ProjectTextField {
   const wchar_t* defaultText;          // for FieldDefault::Text
   ProjectSection section;
   const wchar_t* jsonKey;              // nullptr when section is None
+  // What an empty value read from the JSON becomes, for the few fields whose
+  // readers cannot live with an empty text; nullptr keeps it empty.
+  const wchar_t* jsonEmptyValue = nullptr;
 };
 
 // Every text field of TProjectItem, one row each: grouped by JSON section in the
@@ -119,5 +122,10 @@ struct ProjectTextField {
 // writers and the editing-form binding all walk this one table.
 std::span<const ProjectTextField> ProjectTextFields();
 const ProjectTextField* FindProjectTextField(std::wstring_view name);
+
+// The password of the enciphered content (archive entries and content files):
+// the content hash exactly as stored, blanks included, unless it is blank; then
+// the GUID.
+std::wstring ContentPasswordOf(const TProjectItem& record);
 
 }  // namespace qh

@@ -7,25 +7,19 @@
 #include "common/failure.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
+#include "support/failure_of.h"
 #include "support/scratch.h"
 
 namespace qh {
 namespace {
+
+using test::FailureOf;
 
 std::string FromHex(std::string_view hex) {
   std::string bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2)
     bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return bytes;
-}
-
-std::wstring FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& failure) {
-    return failure.message();
-  }
-  return L"(no failure)";
 }
 
 constexpr wchar_t kPassword[] = L"pass word";

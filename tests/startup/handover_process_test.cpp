@@ -8,6 +8,7 @@
 #include "startup/instance_handover.h"
 #include "startup/project_ids.h"
 #include "support/child_process.h"
+#include "support/packaged_app.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 
@@ -17,34 +18,37 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildProcess;
 
-// Runs the real program: a first instance with a window, then second instances
-// that hand their request over and end.
+// Runs the real program, packaged with the packer: a first instance with a
+// window, then second instances that hand their request over and end.
 class HandOverProcessTest : public testing::Test {
 protected:
   void SetUp() override {
     guid_ = NewGuidString();
-    WriteRecord(L"True");
+    Package("True");
   }
 
-  void WriteRecord(const std::wstring& oneInstance) {
-    folder_.Write(L"record.txt", WideToUtf8(L"FAppTitle=Hand-over test\nFWinTitle=Hand-over test\nFGUID=" +
-                                            guid_ + L"\nFOneInstance=" + oneInstance + L"\n"));
+  void Package(const std::string& oneInstance) {
+    std::string json = R"({"project":{"appTitle":"Hand-over test","guid":")" + WideToUtf8(guid_) +
+                       R"(","window":{"width":"900","height":"500","title":"Hand-over test"},)"
+                       R"("compiler":{"oneInstance":")" + oneInstance + R"("},"requireInternet":false}})";
+    program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
 
-  std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args,
-                                      bool withRecord = true) {
+  std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args) {
+    return StartProgram(program_, logName, args);
+  }
+
+  std::unique_ptr<ChildProcess> StartProgram(const std::filesystem::path& program, const std::wstring& logName,
+                                             const std::vector<std::wstring>& args) {
     std::vector<std::pair<std::wstring, std::wstring>> environment = {
         {L"QH_LOG_FILE", (folder_.path() / logName).wstring()},
         {L"QH_TEST_DIALOGS", L"1"},
         {L"LOCALAPPDATA", folder_.str()},
     };
-    if (withRecord) environment.push_back({L"QH_TEST_PROJECT_FILE", (folder_.path() / L"record.txt").wstring()});
-    auto child = std::make_unique<ChildProcess>(Program(), args, environment);
+    auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
     return child;
   }
-
-  static std::filesystem::path Program() { return test::ProgramFolder() / L"quillhaven.exe"; }
 
   std::wstring Log(const std::wstring& logName) const {
     return ReadTextFile(folder_.path() / logName).value_or(L"");
@@ -55,7 +59,7 @@ protected:
   }
 
   HWND WaitForFirstWindow() {
-    std::wstring className = BuildAppInstanceIdFor(Program().wstring());
+    std::wstring className = BuildAppInstanceIdFor(program_.wstring());
     HWND window = nullptr;
     test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 15s);
     return window;
@@ -69,6 +73,7 @@ protected:
 
   test::ScratchFolder folder_;
   std::wstring guid_;
+  std::filesystem::path program_;
 };
 
 TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
@@ -102,14 +107,15 @@ TEST_F(HandOverProcessTest, InstanceModeFileWithByteOrderMarkAllowsASecondWindow
 }
 
 TEST_F(HandOverProcessTest, CloseWithoutOneInstanceControlEndsAtOnce) {
-  WriteRecord(L"False");
+  Package("False");
   auto closer = Start(L"closer.log", {L"/CLOSE"});
   EXPECT_EQ(closer->WaitForExit(15s), std::optional<unsigned long>(0));
   EXPECT_EQ(Log(L"closer.log").find(L"MainWindow: created"), std::wstring::npos);
 }
 
+// The runtime as built, before packaging, carries no settings resource.
 TEST_F(HandOverProcessTest, MissingRecordShowsTheSettingsFailureAndEnds) {
-  auto child = Start(L"failed.log", {}, /*withRecord=*/false);
+  auto child = StartProgram(test::ProgramFolder() / L"quillhaven.exe", L"failed.log", {});
   EXPECT_EQ(child->WaitForExit(15s), std::optional<unsigned long>(0));
   EXPECT_NE(Log(L"failed.log").find(L"MESSAGEBOX: Quillhaven: Failed to Load Resource Settings!"),
             std::wstring::npos);

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "common/failure.h"
-#include "startup/project_field_text.h"
 #include "startup/project_ids.h"
 #include "startup/project_manager.h"
 
@@ -88,16 +87,6 @@ TEST(ProjectFieldTableTest, NamesAndJsonKeysAreUnique) {
     EXPECT_EQ(FindProjectTextField(field.name), &field);
   }
   EXPECT_EQ(FindProjectTextField(L"FNoSuchField"), nullptr);
-}
-
-TEST(ProjectFieldTextTest, SetsNamedFieldsAndKeepsTheRest) {
-  TProjectItem record(L"T", L"1", L"");
-  ApplyProjectFieldText(L"FGUID={X}\r\nFOneInstance=False\nFUnknown=1\nno equals\nFRequireInternet=false\n",
-                        record);
-  EXPECT_EQ(record.FGUID, L"{X}");
-  EXPECT_EQ(record.FOneInstance, L"False");
-  EXPECT_FALSE(record.FRequireInternet);
-  EXPECT_EQ(record.FWinWidth, L"900");
 }
 
 TEST(IsAbsolutePathTest, DriveOrUncPrefixOnly) {

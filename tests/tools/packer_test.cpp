@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "common/failure.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "content/html_encryption.h"
+#include "content/password_resource.h"
+#include "startup/project_json.h"
+#include "startup/project_manager.h"
+#include "support/child_process.h"
+#include "support/packaged_app.h"
+#include "support/failure_of.h"
+#include "support/scratch.h"
+#include "tools/packer.h"
+#include "tools/pe_image.h"
+
+namespace qh {
+namespace {
+
+using test::FailureOf;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A distinct value per field, with characters that need escaping and a non-ASCII
+// one, so a field read from the wrong key or mangled on the way shows.
+std::wstring DistinctValue(const ProjectTextField& field) {
+  return std::wstring(L"v-") + field.jsonKey + L" \"q\" \\ \u00e9";
+}
+
+// The project JSON as the packaging side writes it: every key, in table order.
+std::string FullProjectJson() {
+  json::Value project = json::Value::Object();
+  // The table's rows come section by section.
+  ProjectSection current = ProjectSection::Project;
+  json::Value* target = &project;
+  for (const ProjectTextField& field : ProjectTextFields()) {
+    if (field.section == ProjectSection::None) continue;
+    if (field.section != current) {
+      current = field.section;
+      target = &project.Add(JsonSectionName(current), json::Value::Object());
+    }
+    target->Add(WideToUtf8(field.jsonKey), json::Value::String(DistinctValue(field)));
+  }
+  project.Add("requireInternet", json::Value::Boolean(false));
+  json::Value root = json::Value::Object();
+  root.Add("fileVersion", json::Value::String(std::string("2.0")));
+  root.Add("project", std::move(project));
+  return json::Write(root);
+}
+
+std::string ProjectJson(const std::string& contentHash, const std::string& guid) {
+  return R"({"project":{"appTitle":"T","guid":")" + guid + R"(","contentHash":")" + contentHash + R"("}})";
+}
+
+uint32_t Le32(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+uint16_t Le16(std::string_view bytes, size_t at) {
+  uint16_t value = 0;
+  std::memcpy(&value, bytes.data() + at, 2);
+  return value;
+}
+
+std::string Inflate(std::string_view data, size_t size) {
+  std::string out(size, '\0');
+  z_stream stream{};
+  inflateInit2(&stream, -MAX_WBITS);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  int result = inflate(&stream, Z_FINISH);
+  inflateEnd(&stream);
+  EXPECT_EQ(result, Z_STREAM_END);
+  return out;
+}
+
+struct Entry {
+  uint16_t method;
+  uint16_t flags;
+  std::string bytes;
+};
+
+// Reads the archive appended to a packaged executable through its central
+// directory, checking that every offset counts from the archive's first byte
+// and every entry's checksum.
+std::map<std::string, Entry> ReadAppendedArchive(const fs::path& exe) {
+  std::string file = ReadFileBytes(exe).value_or("");
+  std::string_view zip = std::string_view(file).substr(PeImageEnd(file));
+  std::map<std::string, Entry> entries;
+  EXPECT_TRUE(zip.starts_with("PK\x03\x04"));
+  if (zip.size() < 22) return entries;
+  size_t end = zip.size() - 22;
+  EXPECT_EQ(Le32(zip, end), 0x06054B50u);
+  uint16_t count = Le16(zip, end + 10);
+  size_t at = Le32(zip, end + 16);
+  EXPECT_EQ(at + Le32(zip, end + 12), end);
+  for (uint16_t i = 0; i < count; ++i) {
+    EXPECT_EQ(Le32(zip, at), 0x02014B50u);
+    uint16_t flags = Le16(zip, at + 8), method = Le16(zip, at + 10);
+    uint32_t crc = Le32(zip, at + 16), packed = Le32(zip, at + 20), size = Le32(zip, at + 24);
+    uint16_t nameLength = Le16(zip, at + 28);
+    size_t local = Le32(zip, at + 42);
+    std::string name(zip.substr(at + 46, nameLength));
+    EXPECT_EQ(Le32(zip, local), 0x04034B50u);
+    EXPECT_EQ(zip.substr(local + 30, nameLength), name);
+    std::string_view data = zip.substr(local + 30 + nameLength + Le16(zip, local + 28), packed);
+    std::string bytes = method == 0 ? std::string(data) : Inflate(data, size);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), crc)
+        << name;
+    entries[name] = Entry{method, flags, std::move(bytes)};
+    at += 46 + nameLength + Le16(zip, at + 30) + Le16(zip, at + 32);
+  }
+  return entries;
+}
+
+TEST(PackerTest, TheRuntimeReadsBackTheRecordThatWentIn) {
+  test::ScratchFolder folder;
+  fs::path exe = test::PackTestApplication(folder.path(), L"full.exe", {FullProjectJson()});
+  test::ResourceModule module(exe);
+  ASSERT_NE(module.get(), nullptr);
+  TProjectManager manager;
+  ASSERT_TRUE(manager.LoadProjectFromModule(module.get(), kSettingsResourceName));
+  const TProjectItem& record = *manager.FCurrent;
+  for (const ProjectTextField& field : ProjectTextFields()) {
+    if (field.section == ProjectSection::None) continue;
+    SCOPED_TRACE(testing::PrintToString(std::wstring(field.name)));
+    EXPECT_EQ(record.*field.member, DistinctValue(field));
+  }
+  EXPECT_FALSE(record.FRequireInternet);
+  EXPECT_EQ(record.FName, record.FAppTitle);
+  EXPECT_EQ(record.FContent, L"");
+
+  // The settings password: a fresh GUID text per package, 76 bytes scrambled.
+  HRSRC password = FindResourceW(module.get(), kPasswordResourceName, RT_RCDATA);
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(SizeofResource(module.get(), password), 76u);
+  std::wstring first = THTMLEncryption::GetPassword(module.get());
+  EXPECT_TRUE(std::regex_match(first, std::wregex(L"\\{[0-9A-F-]{36}\\}")));
+  fs::path again = test::PackTestApplication(folder.path(), L"again.exe", {FullProjectJson()});
+  test::ResourceModule other(again);
+  EXPECT_NE(THTMLEncryption::GetPassword(other.get()), first);
+}
+
+TEST(PackerTest, AppendsTheApplicationAsAnArchiveAfterTheImage) {
+  test::ScratchFolder folder;
+  std::string secret = R"({"secret":"value"})";
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 7919) >> 3));
+  test::TestApplication app{ProjectJson(" hash with blanks ", "{G}"),
+                            {{L"index.html", std::string(2000, 'a')},
+                             {L"css/site.css", "body{}"},
+                             {L"img/noise.bin", binary},
+                             {L"data/secret.json", secret},
+                             {L"empty.txt", ""},
+                             {L"\u00fcber.txt", "u"}},
+                            {L"DATA/*.JSON"}};
+  fs::path exe = test::PackTestApplication(folder.path(), L"app.exe", app);
+  auto entries = ReadAppendedArchive(exe);
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : entries) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"css/site.css", "data/secret.json.qhvx", "empty.txt",
+                                             "img/noise.bin", "index.html", "\xC3\xBC" "ber.txt"}));
+  EXPECT_EQ(entries["index.html"].method, 8);  // deflated: it shrinks
+  EXPECT_EQ(entries["index.html"].bytes, std::string(2000, 'a'));
+  EXPECT_EQ(entries["css/site.css"].method, 0);  // stored: deflating would not help
+  EXPECT_EQ(entries["img/noise.bin"].bytes, binary);
+  EXPECT_EQ(entries["\xC3\xBC" "ber.txt"].flags & (1 << 11), 1 << 11);  // UTF-8 name
+  EXPECT_EQ(THTMLEncryption::DecryptBytes(entries["data/secret.json.qhvx"].bytes, L" hash with blanks "),
+            secret);
+  // Packaging the packaged file again replaces its archive rather than stacking one.
+  test::TestApplication again{ProjectJson("h", "{G}"), {{L"only.txt", "x"}}};
+  fs::path src = folder.path() / L"repack";
+  fs::path repacked = test::PackTestApplication(src, L"repacked.exe", again);
+  PackApplication({exe, src / L"src" / L"app", src / L"src" / L"project.json", repacked, {}});
+  auto replaced = ReadAppendedArchive(repacked);
+  EXPECT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced.count("only.txt"), 1u);
+}
+
+// The content password is the content hash exactly as stored when it is not
+// blank, else the GUID.
+TEST(PackerTest, EnciphersWithTheProjectsContentPassword) {
+  struct Case {
+    const char* what;
+    std::string json;
+    std::wstring password;
+  };
+  const Case cases[] = {
+      {"hash with blanks", ProjectJson("  h ", "{G}"), L"  h "},
+      {"blank hash", ProjectJson(" \\t ", "{G}"), L"{G}"},
+      {"no hash key", R"({"project":{"guid":"{G}"}})", L"{G}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder folder;
+    fs::path exe = test::PackTestApplication(folder.path(), L"app.exe",
+                                             {c.json, {{L"page.html", "<p>secret</p>"}}, {L"*.html"}});
+    auto entries = ReadAppendedArchive(exe);
+    ASSERT_EQ(entries.count("page.html.qhvx"), 1u);
+    EXPECT_EQ(THTMLEncryption::DecryptBytes(entries["page.html.qhvx"].bytes, c.password), "<p>secret</p>");
+  }
+}
+
+std::vector<fs::path> FolderContents(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
+  test::ScratchFolder folder;
+  fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
+  fs::path app = folder.path() / L"app";
+  folder.Write(L"app\\index.html", "<p>x</p>");
+  fs::create_directories(folder.path() / L"empty");
+  fs::path good = folder.Write(L"good.json", ProjectJson("h", "{G}"));
+  fs::path out = folder.Write(L"out\\app.exe", "previous");
+  // Passes the first look at its headers, fails once its resources are written,
+  // after the temporary output exists.
+  std::string headersOnly(64, '\0');
+  headersOnly[0] = 'M', headersOnly[1] = 'Z', headersOnly[60] = 64;
+  headersOnly += std::string("PE\0\0", 4) + std::string(20, '\0');
+  fs::path hollow = folder.Write(L"hollow.exe", headersOnly);
+  struct Case {
+    const char* what;
+    PackRequest request;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"missing runtime", {folder.path() / L"none.exe", app, good, out, {}}, L"Runtime executable not found"},
+      {"runtime that is no executable", {good, app, good, out, {}}, L"not a Windows executable"},
+      {"runtime with headers only", {hollow, app, good, out, {}}, L"resources"},
+      {"missing folder", {runtime, folder.path() / L"none", good, out, {}}, L"Application folder not found"},
+      {"empty folder", {runtime, folder.path() / L"empty", good, out, {}}, L"holds no files"},
+      {"missing project", {runtime, app, folder.path() / L"none.json", out, {}}, L"Project file not found"},
+      {"bad JSON", {runtime, app, folder.Write(L"bad.json", "{\"project\":"), out, {}}, L"not valid JSON"},
+      {"invalid UTF-8", {runtime, app, folder.Write(L"ansi.json", "{\"project\":{\"appTitle\":\"\xE9\"}}"), out, {}},
+       L"not valid JSON"},
+      {"no project object", {runtime, app, folder.Write(L"np.json", "{\"projects\":{}}"), out, {}},
+       L"no \"project\" object"},
+      {"section that is no object", {runtime, app, folder.Write(L"ns.json", "{\"project\":{\"window\":1}}"), out, {}},
+       L"\"window\" is not an object"},
+      {"pattern that matches nothing", {runtime, app, good, out, {L"*.htm"}}, L"matches no file: *.htm"},
+      {"nothing to encipher with", {runtime, app, folder.Write(L"nopw.json", ProjectJson(" ", "")), out, {L"*"}},
+       L"neither a content hash nor a GUID"},
+      {"missing output folder", {runtime, app, good, folder.path() / L"none\\app.exe", {}}, L"Output folder not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring message = FailureOf([&] { PackApplication(c.request); });
+    EXPECT_NE(message.find(c.message), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_EQ(ReadFileBytes(out), std::optional<std::string>("previous"));
+    EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
+  }
+  EXPECT_FALSE(fs::exists(folder.path() / L"none"));
+}
+
+TEST(PackerTest, CommandLineExitCodes) {
+  test::ScratchFolder folder;
+  fs::path program = test::ProgramFolder() / L"qhpack.exe";
+  fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
+  folder.Write(L"app\\index.html", "<p>x</p>");
+  fs::path project = folder.Write(L"project.json", ProjectJson("h", "{G}"));
+  fs::path out = folder.path() / L"out.exe";
+  auto run = [&](const std::vector<std::wstring>& args) {
+    test::ChildProcess child(program, args);
+    EXPECT_TRUE(child.started());
+    return child.WaitForExit(30s);
+  };
+  std::vector<std::wstring> good = {L"--runtime", runtime.wstring(), L"--app", (folder.path() / L"app").wstring(),
+                                    L"--project", project.wstring(), L"--out", out.wstring()};
+  EXPECT_EQ(run({}), std::optional<unsigned long>(2));
+  EXPECT_EQ(run({L"--runtime", runtime.wstring(), L"--bogus", L"x"}), std::optional<unsigned long>(2));
+  std::vector<std::wstring> missingRuntime = good;
+  missingRuntime[1] = (folder.path() / L"none.exe").wstring();
+  EXPECT_EQ(run(missingRuntime), std::optional<unsigned long>(1));
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(run(good), std::optional<unsigned long>(0));
+  test::ResourceModule module(out);
+  TProjectManager manager;
+  EXPECT_TRUE(manager.LoadProjectFromModule(module.get(), kSettingsResourceName));
+  EXPECT_EQ(manager.FCurrent->FGUID, L"{G}");
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/packer.h"
+
+namespace qh {
+
+inline constexpr const wchar_t* kPackUsage =
+    L"usage: qhpack.exe --runtime <exe> --app <folder> --project <json> --out <exe> "
+    L"[--encrypt <pattern>]...";
+
+// The packer's command line (the arguments after the program's path). Throws
+// qh::Failure naming what is wrong.
+PackRequest ParsePackArguments(const std::vector<std::wstring>& args);
+
+}  // namespace qh

@@ -1,0 +1,119 @@
+#include "tools/zip_writer.h"
+
+#include <zlib.h>
+
+#include <limits>
+
+#include "common/failure.h"
+
+namespace qh {
+namespace {
+
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflate = 8;
+constexpr uint16_t kVersion = 20;  // 2.0: deflate, folders
+constexpr uint16_t kFlagUtf8Name = 1 << 11;
+
+void Put16(std::string& out, uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+
+// Sizes, offsets and counts must fit the classic fields: this writer has no
+// 64-bit extension records.
+uint32_t Narrow32(size_t value) {
+  if (value >= std::numeric_limits<uint32_t>::max())
+    throw Failure(L"The application is too large for a ZIP archive (4 GiB)");
+  return static_cast<uint32_t>(value);
+}
+
+std::string Deflate(std::string_view bytes) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw Failure(L"The compressor could not be set up");
+  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  int result = deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw Failure(L"An entry could not be compressed");
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosTime) {
+  if (count_ == 0xFFFF) throw Failure(L"The application has too many files for a ZIP archive");
+  uint32_t size = Narrow32(bytes.size());
+  uint32_t crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  std::string deflated = bytes.empty() ? std::string() : Deflate(bytes);
+  bool stored = deflated.size() >= bytes.size();
+  std::string_view data = stored ? bytes : std::string_view(deflated);
+  uint16_t method = stored ? kMethodStored : kMethodDeflate;
+  uint16_t flags = IsAscii(name) ? 0 : kFlagUtf8Name;
+  uint32_t offset = Narrow32(entries_.size());
+  auto common = [&](std::string& out) {
+    Put16(out, kVersion);
+    Put16(out, flags);
+    Put16(out, method);
+    Put32(out, dosTime);
+    Put32(out, crc);
+    Put32(out, static_cast<uint32_t>(data.size()));
+    Put32(out, size);
+    Put16(out, static_cast<uint32_t>(name.size()));
+    Put16(out, 0);  // extra field length
+  };
+
+  Put32(entries_, 0x04034B50);
+  common(entries_);
+  entries_.append(name);
+  entries_.append(data);
+
+  Put32(directory_, 0x02014B50);
+  Put16(directory_, kVersion);  // made by: MS-DOS attributes, version 2.0
+  common(directory_);
+  Put16(directory_, 0);  // comment length
+  Put16(directory_, 0);  // disk number
+  Put16(directory_, 0);  // internal attributes
+  Put32(directory_, 0);  // external attributes
+  Put32(directory_, offset);
+  directory_.append(name);
+  ++count_;
+}
+
+std::string ZipWriter::Finish() {
+  uint32_t directoryOffset = Narrow32(entries_.size());
+  uint32_t directorySize = Narrow32(directory_.size());
+  Narrow32(entries_.size() + directory_.size() + 22);
+  std::string archive = std::move(entries_);
+  archive.append(directory_);
+  Put32(archive, 0x06054B50);
+  Put16(archive, 0);  // this disk
+  Put16(archive, 0);  // disk of the directory
+  Put16(archive, static_cast<uint32_t>(count_));
+  Put16(archive, static_cast<uint32_t>(count_));
+  Put32(archive, directorySize);
+  Put32(archive, directoryOffset);
+  Put16(archive, 0);  // comment length
+  entries_.clear();
+  directory_.clear();
+  count_ = 0;
+  return archive;
+}
+
+}  // namespace qh
