@@ -122,6 +122,7 @@ void WebView::Close() {
   currentNavigation_.reset();
   page_.Destroy();
   controller_ = nullptr;
+  for (EventListBase* list : eventLists_) list->clear();
 }
 
 void WebView::Repaint() {

@@ -28,7 +28,7 @@ class PageScript;
     HRESULT entered = Enter(L"" #interfaceName "::remove_" #eventName, {CallArgument(token)});             \
     return FAILED(entered) ? entered : eventName##_.Remove(token);                                         \
   }                                                                                                         \
-  EventList<handlerType> eventName##_;
+  EventList<handlerType> eventName##_{eventLists_};
 
 struct ResourceFilter {
   std::wstring pattern;
@@ -58,6 +58,9 @@ struct ResourceAnswer {
 };
 
 class WebView final : public ComObject<EngineStub<ICoreWebView2_28>> {
+  // First, so that the event lists below can enter themselves.
+  EventLists eventLists_;
+
 public:
   WebView(ComPtr<Environment> environment, Controller* controller, HWND parent, ComPtr<Profile> profile);
   ~WebView() override;
