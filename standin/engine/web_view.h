@@ -3,6 +3,7 @@
 // history, scripts, filters, mappings, settings) and raises the events a real
 // navigation raises, always from the message loop.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 namespace qh::standin {
 
 class Controller;
+class DevToolsReceiver;
 class PageScript;
 
 #define QH_STANDIN_EVENT(interfaceName, eventName, handlerType)                                           \
@@ -183,6 +185,7 @@ public:
   void RequestNewWindow(const std::wstring& uri, const std::wstring& name, bool userInitiated,
                         WindowFeatureValues features);
   void RaiseEmptyEvent(const std::wstring& name);
+  void RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson);
   HRESULT RaiseNamedEvent(const std::wstring& name, const std::string& argumentsJson);
   void SetDocumentTitle(const std::wstring& title);
   std::string StateJson() const;
@@ -242,6 +245,7 @@ private:
   std::vector<std::wstring> messagesToPage_;
   std::vector<std::wstring> devToolsCalls_;
   std::vector<std::wstring> hostObjects_;
+  std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<ResourceAnswer> answers_;
 
   BOOL muted_ = FALSE;
