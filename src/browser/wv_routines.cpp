@@ -3,9 +3,9 @@
 #include <objbase.h>
 
 #include <bit>
-#include <cstring>
 
 #include "browser/wv_global_loader.h"
+#include "common/co_task_string.h"
 #include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
@@ -92,13 +92,7 @@ wvstring EscapeJsonText(std::wstring_view aText) {
 }
 
 wchar_t* StringToCoTaskMem(std::wstring_view aText) {
-  if (aText.empty()) return nullptr;
-  size_t bytes = (aText.size() + 1) * sizeof(wchar_t);
-  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-  if (!copy) return nullptr;
-  std::memcpy(copy, aText.data(), aText.size() * sizeof(wchar_t));
-  copy[aText.size()] = L'\0';
-  return copy;
+  return aText.empty() ? nullptr : CoTaskStringCopy(aText);
 }
 
 wvstring GetModulePath() {
