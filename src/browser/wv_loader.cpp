@@ -1,9 +1,9 @@
 #include "browser/wv_loader.h"
 
 #include <float.h>
-
 #include <objbase.h>
 
+#include "browser/wv_environment.h"
 #include "browser/wv_global_loader.h"
 #include "common/log.h"
 #include "dialogs/dialog_service.h"
@@ -37,6 +37,8 @@ TWVLoader::TWVLoader() {
 }
 
 TWVLoader::~TWVLoader() {
+  if (GlobalLoaderInstance == this) GlobalLoaderInstance = nullptr;
+  FCoreWebView2Environment.reset();
   UnLoadWebView2Library();
   if (FLocalCOMInitMade) CoUninitialize();
 }
@@ -55,7 +57,8 @@ void TWVLoader::UpdateDeviceScaleFactor() {
 }
 
 void TWVLoader::ShowErrorDlg(std::wstring_view aText) const {
-  if (ShowMessageDlg) Dialogs().ShowMessage(nullptr, aText, L"Error", MB_OK | MB_ICONERROR | MB_TOPMOST);
+  if (ShowMessageDlg)
+    Dialogs().ShowMessage(nullptr, aText, L"Error", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 void TWVLoader::Fail(std::initializer_list<std::wstring_view> aLines, bool aShowDialog) {
@@ -63,6 +66,94 @@ void TWVLoader::Fail(std::initializer_list<std::wstring_view> aLines, bool aShow
   for (std::wstring_view line : aLines) AppendErrorLog(line);
   // Every box shows the whole log collected so far.
   if (aShowDialog) ShowErrorDlg(ErrorMessage());
+}
+
+TCoreWebView2Environment* TWVLoader::InitializedEnvironment() const {
+  return FCoreWebView2Environment && FCoreWebView2Environment->Initialized()
+             ? FCoreWebView2Environment.get()
+             : nullptr;
+}
+
+ICoreWebView2Environment* TWVLoader::Environment() const {
+  auto* environment = InitializedEnvironment();
+  return environment ? environment->BaseIntf() : nullptr;
+}
+
+bool TWVLoader::SupportsCompositionController() const {
+  auto* environment = InitializedEnvironment();
+  return environment && environment->SupportsCompositionController();
+}
+
+bool TWVLoader::SupportsControllerOptions() const {
+  auto* environment = InitializedEnvironment();
+  return environment && environment->SupportsControllerOptions();
+}
+
+ComPtr<ICoreWebView2ProcessInfoCollection> TWVLoader::ProcessInfos() const {
+  auto* environment = InitializedEnvironment();
+  return environment ? environment->ProcessInfos() : nullptr;
+}
+
+wvstring TWVLoader::FailureReportFolderPath() const {
+  auto* environment = InitializedEnvironment();
+  return environment ? environment->FailureReportFolderPath() : wvstring();
+}
+
+HRESULT TWVLoader::QueryInterface(REFIID aIID, void** aObject) {
+  if (!aObject) return E_POINTER;
+  if (aIID == __uuidof(IUnknown) || aIID == __uuidof(IWVLoaderEvents)) {
+    *aObject = static_cast<IWVLoaderEvents*>(this);
+    return S_OK;
+  }
+  *aObject = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT TWVLoader::NewBrowserVersionAvailable(ICoreWebView2Environment* aSender, IUnknown*) {
+  DoNewBrowserVersionAvailable(aSender);
+  return S_OK;
+}
+
+HRESULT TWVLoader::BrowserProcessExited(ICoreWebView2Environment* aSender,
+                                        ICoreWebView2BrowserProcessExitedEventArgs* aArgs) {
+  DoBrowserProcessExited(aSender, aArgs);
+  return S_OK;
+}
+
+HRESULT TWVLoader::ProcessInfosChanged(ICoreWebView2Environment* aSender, IUnknown*) {
+  DoProcessInfosChanged(aSender);
+  return S_OK;
+}
+
+void TWVLoader::DoInitializationError() {
+  if (OnInitializationError) OnInitializationError(this);
+}
+
+void TWVLoader::DoEnvironmentCreated() {
+  if (OnEnvironmentCreated) OnEnvironmentCreated(this);
+}
+
+void TWVLoader::DoNewBrowserVersionAvailable(ICoreWebView2Environment* aEnvironment) {
+  if (OnNewBrowserVersionAvailable) OnNewBrowserVersionAvailable(this, aEnvironment);
+}
+
+void TWVLoader::DoBrowserProcessExited(ICoreWebView2Environment* aEnvironment,
+                                       ICoreWebView2BrowserProcessExitedEventArgs* aArgs) {
+  if (OnBrowserProcessExited) OnBrowserProcessExited(this, aEnvironment, aArgs);
+}
+
+void TWVLoader::DoProcessInfosChanged(ICoreWebView2Environment* aEnvironment) {
+  if (OnProcessInfosChanged) OnProcessInfosChanged(this, aEnvironment);
+}
+
+void TWVLoader::DoGetCustomSchemes(TWVCustomSchemeRegistrationArray& aCustomSchemeRegistrations) {
+  if (!OnGetCustomSchemes) return;
+  TWVCustomSchemeInfoArray schemes;
+  OnGetCustomSchemes(this, schemes);
+  aCustomSchemeRegistrations.clear();
+  for (const TWVCustomSchemeInfo& scheme : schemes)
+    aCustomSchemeRegistrations.emplace_back(
+        MakeComObject<TCoreWebView2CustomSchemeRegistration>(scheme).get());
 }
 
 }  // namespace qh
