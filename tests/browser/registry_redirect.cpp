@@ -11,27 +11,48 @@ HKEY CreateKey(HKEY root, const std::wstring& path) {
   return key;
 }
 
+ScopedRegistryRedirect*& Innermost() {
+  static ScopedRegistryRedirect* innermost = nullptr;
+  return innermost;
+}
+
 }  // namespace
 
-ScopedRegistryRedirect::ScopedRegistryRedirect()
-    : scratch_(L"Software\\QuillhavenTests\\redirect" + std::to_wstring(GetCurrentProcessId()) +
-               L"_" + std::to_wstring(GetTickCount64())) {
-  HKEY user = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKCU");
-  HKEY machine = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKLM");
-  active_ = user && machine && RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine) == ERROR_SUCCESS &&
-            RegOverridePredefKey(HKEY_CURRENT_USER, user) == ERROR_SUCCESS;
-  // The override keeps handles of its own.
-  if (user) RegCloseKey(user);
-  if (machine) RegCloseKey(machine);
+ScopedRegistryRedirect::ScopedRegistryRedirect() : outer_(Innermost()) {
+  static int counter = 0;
+  scratch_ = L"Software\\QuillhavenTests\\redirect" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+             std::to_wstring(++counter);
+  user_ = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKCU");
+  machine_ = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKLM");
+  active_ = user_ && machine_;
+  if (active_) {
+    Apply();
+    Innermost() = this;
+  }
 }
 
 ScopedRegistryRedirect::~ScopedRegistryRedirect() {
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+  if (active_) {
+    Innermost() = outer_;
+    if (outer_) {
+      outer_->Apply();
+    } else {
+      RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+      RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    }
+  }
+  if (user_) RegCloseKey(user_);
+  if (machine_) RegCloseKey(machine_);
+  // The scratch key lies where HKEY_CURRENT_USER led when it was made.
   RegDeleteTreeW(HKEY_CURRENT_USER, scratch_.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, scratch_.c_str());
   // The parent goes too once no other test holds a key below it.
   RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillhavenTests");
+}
+
+void ScopedRegistryRedirect::Apply() const {
+  RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_);
+  RegOverridePredefKey(HKEY_CURRENT_USER, user_);
 }
 
 void CreateRegistryKey(HKEY root, const std::wstring& key) {

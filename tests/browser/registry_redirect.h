@@ -8,7 +8,8 @@ namespace qh::test {
 // For as long as it lives, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this
 // process lead to two empty scratch keys, so a test can lay out the fixed keys
 // the runtime's locator reads (updater entries, policies) without touching the
-// prefix's real ones or racing another test program. Everything goes with it.
+// prefix's real ones or racing another test program. Everything goes with it,
+// and a redirect made inside another gives the outer one back when it ends.
 class ScopedRegistryRedirect {
 public:
   ScopedRegistryRedirect();
@@ -19,8 +20,13 @@ public:
   bool active() const { return active_; }
 
 private:
+  void Apply() const;
+
   std::wstring scratch_;
+  HKEY user_ = nullptr;
+  HKEY machine_ = nullptr;
   bool active_ = false;
+  ScopedRegistryRedirect* outer_;
 };
 
 // Writes a REG_SZ value (an empty name for the key's default value), creating the key.
