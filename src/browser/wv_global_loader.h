@@ -4,8 +4,8 @@
 namespace qh {
 
 // What the layer's free routines need of the process's one loader, without
-// depending on the loader itself. Both do nothing sensible-but-harmless when no
-// loader exists: no re-raising, and the log line goes to the debug output.
+// depending on the loader's header. Without a loader nothing is raised again
+// and the log line goes to the debug output instead.
 bool GlobalLoaderReRaisesExceptions();
 void AppendGlobalLoaderErrorLog(std::wstring_view aText);
 

@@ -55,11 +55,6 @@ void ScopedRegistryRedirect::Apply() const {
   RegOverridePredefKey(HKEY_CURRENT_USER, user_);
 }
 
-void CreateRegistryKey(HKEY root, const std::wstring& key) {
-  HKEY handle = CreateKey(root, key);
-  if (handle) RegCloseKey(handle);
-}
-
 void SetRegistryText(HKEY root, const std::wstring& key, const wchar_t* name,
                      const std::wstring& value, DWORD type) {
   HKEY handle = CreateKey(root, key);

@@ -29,9 +29,8 @@ private:
   ScopedRegistryRedirect* outer_;
 };
 
-// Writes a REG_SZ value (an empty name for the key's default value), creating the key.
+// Writes a string value (an empty name for the key's default value), creating the key.
 void SetRegistryText(HKEY root, const std::wstring& key, const wchar_t* name,
                      const std::wstring& value, DWORD type = REG_SZ);
-void CreateRegistryKey(HKEY root, const std::wstring& key);
 
 }  // namespace qh::test
