@@ -16,11 +16,10 @@ HRESULT LoadAndCreateEnvironment(const wvstring& aLibraryPath, BOOL aFirstFlag, 
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* aHandler) {
   HMODULE library = LoadLibraryW(aLibraryPath.c_str());
   if (!library) return LastWindowsError();
-  auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternalFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, kCreateEnvironmentExportName)));
+  auto create = LookUpExport<CreateWebViewEnvironmentWithOptionsInternalFunction>(
+      library, kCreateEnvironmentExportName);
   if (!create) return LastWindowsError();  // the library stays loaded
-  auto canUnload = reinterpret_cast<DllCanUnloadNowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, kCanUnloadExportName)));
+  auto canUnload = LookUpExport<DllCanUnloadNowFunction>(library, kCanUnloadExportName);
   HRESULT result = create(aFirstFlag, aExplicitFolder ? TRUE : FALSE, aUserDataFolder, aOptions, aHandler);
   if (canUnload && canUnload() == S_OK) FreeLibrary(library);
   return result;
