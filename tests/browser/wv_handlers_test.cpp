@@ -22,10 +22,13 @@ public:
   ULONG STDMETHODCALLTYPE Release() override { return ULONG(-1); }
   TWVEventsLinkRef<IWVBrowserEvents> EventsLink() override { return link_.Link(); }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define QH_RECORD_BROWSER_EVENT(name, parameters) \
   HRESULT STDMETHODCALLTYPE name parameters override { return Record(L"" #name); }
   QH_WV_BROWSER_EVENTS(QH_RECORD_BROWSER_EVENT)
 #undef QH_RECORD_BROWSER_EVENT
+#pragma GCC diagnostic pop
 
   std::vector<std::wstring> calls;
   HRESULT answer = S_OK;
