@@ -19,10 +19,7 @@ class EnvironmentCreationTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(isolated_.registry.active());
-    test::SetRegistryText(HKEY_CURRENT_USER,
-                          L"Software\\Microsoft\\EdgeUpdate\\ClientState\\"
-                          L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
-                          L"EBWebView", runtime_.wstring());
+    test::RegisterRuntimeFolder(HKEY_CURRENT_USER, false, test::kStableChannel, runtime_);
   }
 
   HRESULT Create(const wchar_t* folder = nullptr, const wchar_t* userData = nullptr) {
