@@ -168,6 +168,14 @@ TEST_F(LocatorTest, AnExplicitFolderIsAbsoluteOrBelowTheExecutable) {
   }
 }
 
+TEST_F(LocatorTest, AnEngineLibraryWithoutAProductVersionGivesNoVersion) {
+  fs::path notALibrary = root_.Write(L"plain.bin", "not a library");
+  fs::path folder = test::LayOutRuntimeFolder(root_.path(), L"rt", notALibrary);
+  HRESULT result = S_OK;
+  EXPECT_EQ(CallGetAvailableVersion(folder.c_str(), &result), L"");
+  EXPECT_TRUE(FAILED(result)) << std::hex << result;
+}
+
 TEST_F(LocatorTest, AStarPolicyValueNamesTheRuntimeFolderForEveryProgram) {
   fs::path folder = test::LayOutRuntimeFolder(root_.path(), L"rt");
   test::SetRegistryText(HKEY_LOCAL_MACHINE,
