@@ -6,10 +6,27 @@
 
 namespace qh::standin {
 
+class EventListBase {
+public:
+  virtual void clear() = 0;
+
+protected:
+  ~EventListBase() = default;
+};
+
+// The event lists of one object, so that closing it can drop every handler (and
+// with them any reference a handler holds back to the object).
+using EventLists = std::vector<EventListBase*>;
+
 // The handlers registered for one event, with the tokens that remove them.
 template <class Handler>
-class EventList {
+class EventList final : public EventListBase {
 public:
+  EventList() = default;
+  explicit EventList(EventLists& owner) { owner.push_back(this); }
+  EventList(const EventList&) = delete;
+  EventList& operator=(const EventList&) = delete;
+
   HRESULT Add(Handler* handler, EventRegistrationToken* token) {
     if (!handler || !token) return E_POINTER;
     token->value = nextToken_++;
@@ -28,7 +45,7 @@ public:
     for (Entry& entry : snapshot) entry.handler->Invoke(sender, arguments);
   }
   bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  void clear() override { entries_.clear(); }
 
 private:
   struct Entry {

@@ -41,6 +41,9 @@ public:
   HRESULT STDMETHODCALLTYPE remove_DevToolsProtocolEventReceived(EventRegistrationToken token) override {
     return received_.Remove(token);
   }
+  void Raise(ICoreWebView2* sender, const std::wstring& parametersJson) {
+    received_.Raise(sender, Make<DevToolsEventArgs>(parametersJson).get());
+  }
 
 private:
   EventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> received_;
@@ -122,6 +125,8 @@ void WebView::Close() {
   currentNavigation_.reset();
   page_.Destroy();
   controller_ = nullptr;
+  devToolsReceivers_.clear();
+  for (EventListBase* list : eventLists_) list->clear();
 }
 
 void WebView::Repaint() {
@@ -439,8 +444,15 @@ HRESULT WebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName, ICoreWebVie
   HRESULT entered = Enter(L"ICoreWebView2::GetDevToolsProtocolEventReceiver", {CallArgument(eventName)});
   if (FAILED(entered)) return entered;
   if (!receiver || !eventName) return E_POINTER;
-  *receiver = Make<DevToolsReceiver>().detach();
-  return S_OK;
+  // One receiver per event name, so that every subscription to it hears it.
+  ComPtr<DevToolsReceiver>& kept = devToolsReceivers_[eventName];
+  if (!kept) kept = Make<DevToolsReceiver>();
+  return CopyOut(kept, receiver);
+}
+
+void WebView::RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson) {
+  auto found = devToolsReceivers_.find(eventName);
+  if (found != devToolsReceivers_.end()) found->second->Raise(this, parametersJson);
 }
 
 HRESULT WebView::get_BrowserProcessId(UINT32* value) { return CopyOut(GetCurrentProcessId(), value); }

@@ -3,6 +3,7 @@
 // history, scripts, filters, mappings, settings) and raises the events a real
 // navigation raises, always from the message loop.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 namespace qh::standin {
 
 class Controller;
+class DevToolsReceiver;
 class PageScript;
 
 #define QH_STANDIN_EVENT(interfaceName, eventName, handlerType)                                           \
@@ -28,7 +30,7 @@ class PageScript;
     HRESULT entered = Enter(L"" #interfaceName "::remove_" #eventName, {CallArgument(token)});             \
     return FAILED(entered) ? entered : eventName##_.Remove(token);                                         \
   }                                                                                                         \
-  EventList<handlerType> eventName##_;
+  EventList<handlerType> eventName##_{eventLists_};
 
 struct ResourceFilter {
   std::wstring pattern;
@@ -58,6 +60,9 @@ struct ResourceAnswer {
 };
 
 class WebView final : public ComObject<EngineStub<ICoreWebView2_28>> {
+  // First, so that the event lists below can enter themselves.
+  EventLists eventLists_;
+
 public:
   WebView(ComPtr<Environment> environment, Controller* controller, HWND parent, ComPtr<Profile> profile);
   ~WebView() override;
@@ -180,6 +185,7 @@ public:
   void RequestNewWindow(const std::wstring& uri, const std::wstring& name, bool userInitiated,
                         WindowFeatureValues features);
   void RaiseEmptyEvent(const std::wstring& name);
+  void RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson);
   HRESULT RaiseNamedEvent(const std::wstring& name, const std::string& argumentsJson);
   void SetDocumentTitle(const std::wstring& title);
   std::string StateJson() const;
@@ -239,6 +245,7 @@ private:
   std::vector<std::wstring> messagesToPage_;
   std::vector<std::wstring> devToolsCalls_;
   std::vector<std::wstring> hostObjects_;
+  std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<ResourceAnswer> answers_;
 
   BOOL muted_ = FALSE;
