@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "browser/engine/engine_callback.h"
 #include "browser/wv_environment.h"
 #include "browser/wv_loader.h"
 #include "common/co_task_string.h"
@@ -30,29 +31,17 @@ protected:
   ComPtr<ICoreWebView2Environment> CreateEngineEnvironment() {
     ComPtr<ICoreWebView2Environment> environment;
     bool done = false;
-    auto handler = MakeComObject<Completion>([&](HRESULT, ICoreWebView2Environment* created) {
-      environment = ComPtr<ICoreWebView2Environment>(created);
-      done = true;
-    });
+    auto handler = engine::MakeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [&](HRESULT, ICoreWebView2Environment* created) {
+          environment = ComPtr<ICoreWebView2Environment>(created);
+          done = true;
+          return S_OK;
+        });
     EXPECT_EQ(standin::StartEnvironmentCreation(TRUE, FALSE, data_.str().c_str(), nullptr, handler.get()),
               S_OK);
     EXPECT_TRUE(test::PumpUntil([&] { return done; }));
     return environment;
   }
-
-  class Completion final
-      : public TWVInterfacedObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> {
-  public:
-    explicit Completion(std::function<void(HRESULT, ICoreWebView2Environment*)> done)
-        : done_(std::move(done)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(HRESULT code, ICoreWebView2Environment* environment) override {
-      done_(code, environment);
-      return S_OK;
-    }
-
-  private:
-    std::function<void(HRESULT, ICoreWebView2Environment*)> done_;
-  };
 
   ComPtr<IQuillhavenStandinControl> control_;
   test::ScratchFolder data_;
