@@ -181,6 +181,7 @@ protected:
   void NotifyChange(ControlChange change);
   void StoreBounds(const Bounds& bounds) { bounds_ = bounds; }
   void StoreText(std::wstring text) { text_ = std::move(text); }
+  const std::wstring& StoredText() const { return text_; }
   void ComponentRemoved(Component& component) override;
   // The style's colour for `what` when this control follows the style there.
   bool StyledFor(unsigned element) const;

@@ -1,0 +1,65 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ui/win_control.h"
+
+namespace qh::ui {
+
+// List of texts with one selected item (-1 for none). OnClick follows a change
+// of selection by the user.
+class ListBox : public WinControl {
+public:
+  explicit ListBox(Component* owner);
+
+  const std::vector<std::wstring>& Items() const { return items_; }
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  void AddItem(std::wstring text);
+  void SetItems(std::vector<std::wstring> items);
+  void ClearItems() { SetItems({}); }
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  // The first item equal to `text` ignoring case, or -1.
+  int IndexOfExact(std::wstring_view text) const;
+
+  COLORREF BackgroundRgb() const override;
+  std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+  void FillCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  void HandleDestroying() override;
+  virtual DWORD ListStyle() const { return 0; }
+  virtual void ItemsChanged() {}
+
+private:
+  void FillWindow();
+
+  std::vector<std::wstring> items_;
+  int itemIndex_ = -1;
+};
+
+// A list whose items carry check boxes; clicking the box or pressing Space
+// toggles the item.
+class CheckListBox : public ListBox {
+public:
+  explicit CheckListBox(Component* owner);
+
+  bool Checked(int index) const;
+  void SetChecked(int index, bool checked);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+  DWORD ListStyle() const override { return LBS_OWNERDRAWFIXED | LBS_HASSTRINGS; }
+  void ItemsChanged() override;
+
+private:
+  void Toggle(int index);
+  void DrawItem(const DRAWITEMSTRUCT& item);
+
+  std::vector<bool> checked_;
+};
+
+}  // namespace qh::ui
