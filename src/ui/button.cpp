@@ -11,7 +11,8 @@ namespace qh::ui {
 
 void FollowStyleTheme(HWND window) {
   if (!window) return;
-  if (Styles().IsCustomStyleActive()) SetWindowTheme(window, L"", L"");
+  // A theme name that no theme has turns theming off for this window alone.
+  if (Styles().IsCustomStyleActive()) SetWindowTheme(window, L" ", L" ");
   else SetWindowTheme(window, nullptr, nullptr);
 }
 
