@@ -22,10 +22,11 @@ POINT SystemDefaultPosition() {
   return {rect.left, rect.top};
 }
 
+// Only visible, enabled buttons count; the form itself may still be hidden.
 Button* FindButton(const WinControl& parent, bool (Button::*test)() const) {
   for (Control* child : parent.Controls()) {
-    if (auto* button = dynamic_cast<Button*>(child); button && (button->*test)() && button->Showing() &&
-                                                     button->Enabled())
+    if (!child->Visible()) continue;
+    if (auto* button = dynamic_cast<Button*>(child); button && (button->*test)() && button->Enabled())
       return button;
     if (auto* container = dynamic_cast<WinControl*>(child))
       if (Button* found = FindButton(*container, test)) return found;
