@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "ui/gdi.h"
 #include "ui/style_manager.h"
 
@@ -27,8 +29,31 @@ void ComboBox::HandleCreated() {
 }
 
 void ComboBox::HandleDestroying() {
+  items_ = Items();
   itemIndex_ = ItemIndex();
   StoreText(WindowText());
+}
+
+int ComboBox::ItemCount() const {
+  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
+  return static_cast<int>(items_.size());
+}
+
+std::wstring ComboBox::Item(int index) const {
+  if (index < 0 || index >= ItemCount()) return L"";
+  HWND window = HandleIfAllocated();
+  if (!window) return items_[static_cast<size_t>(index)];
+  LRESULT length = SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::wstring text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+  LRESULT copied = SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+  return text;
+}
+
+std::vector<std::wstring> ComboBox::Items() const {
+  std::vector<std::wstring> items;
+  for (int i = 0; i < ItemCount(); ++i) items.push_back(Item(i));
+  return items;
 }
 
 void ComboBox::FillWindow() {
@@ -41,9 +66,10 @@ void ComboBox::FillWindow() {
 }
 
 void ComboBox::AddItem(std::wstring text) {
-  items_.push_back(std::move(text));
   if (HWND window = HandleIfAllocated())
-    SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_.back().c_str()));
+    SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  else
+    items_.push_back(std::move(text));
 }
 
 void ComboBox::SetItems(std::vector<std::wstring> items) {
@@ -59,15 +85,12 @@ int ComboBox::ItemIndex() const {
 
 void ComboBox::SetItemIndex(int index) {
   itemIndex_ = (index >= 0 && index < ItemCount()) ? index : -1;
-  if (itemIndex_ >= 0) StoreText(items_[static_cast<size_t>(itemIndex_)]);
+  if (itemIndex_ >= 0) StoreText(Item(itemIndex_));
   if (HWND window = HandleIfAllocated()) SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
 }
 
 std::wstring ComboBox::Text() const {
-  if (style_ == ComboStyle::DropDownList) {
-    int index = ItemIndex();
-    return index >= 0 && index < ItemCount() ? items_[static_cast<size_t>(index)] : L"";
-  }
+  if (style_ == ComboStyle::DropDownList) return Item(ItemIndex());
   return WindowText();
 }
 
@@ -142,7 +165,7 @@ void ColorBox::DrawItem(const DRAWITEMSTRUCT& item) {
   SelectScope font(item.hDC, GetFont().Handle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextRgb());
-  const std::wstring& caption = Items()[item.itemID];
+  std::wstring caption = Item(static_cast<int>(item.itemID));
   DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &label,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }

@@ -9,14 +9,17 @@ namespace qh::ui {
 
 enum class ComboStyle { DropDown, DropDownList };
 
-// Drop-down list, with or without a text field of its own.
+// Drop-down list, with or without a text field of its own. Once the window exists
+// it holds the items, so code that fills the box through its window handle is
+// seen here too.
 class ComboBox : public WinControl {
 public:
   explicit ComboBox(Component* owner, ComboStyle style = ComboStyle::DropDown);
 
   ComboStyle Style() const { return style_; }
-  const std::vector<std::wstring>& Items() const { return items_; }
-  int ItemCount() const { return static_cast<int>(items_.size()); }
+  std::vector<std::wstring> Items() const;
+  int ItemCount() const;
+  std::wstring Item(int index) const;
   void AddItem(std::wstring text);
   void SetItems(std::vector<std::wstring> items);
   void ClearItems() { SetItems({}); }

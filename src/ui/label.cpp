@@ -79,7 +79,15 @@ void Label::Paint(HDC dc) {
   SelectScope font(dc, GetFont().Handle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, TextRgb());
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, TextFlags());
+  UINT flags = TextFlags();
+  if (wordWrap_ && layout_ != TextLayout::Top) {
+    // The system centres a single line only: wrapped text is measured and moved.
+    RECT measured = area;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, flags | DT_CALCRECT);
+    int room = Height() - (measured.bottom - measured.top);
+    area.top += layout_ == TextLayout::Center ? room / 2 : room;
+  }
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, flags);
 }
 
 }  // namespace qh::ui

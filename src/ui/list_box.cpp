@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "ui/gdi.h"
 #include "ui/style_manager.h"
 
@@ -31,7 +33,32 @@ void ListBox::HandleCreated() {
   FillWindow();
 }
 
-void ListBox::HandleDestroying() { itemIndex_ = ItemIndex(); }
+void ListBox::HandleDestroying() {
+  items_ = Items();
+  itemIndex_ = ItemIndex();
+}
+
+int ListBox::ItemCount() const {
+  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
+  return static_cast<int>(items_.size());
+}
+
+std::wstring ListBox::Item(int index) const {
+  if (index < 0 || index >= ItemCount()) return L"";
+  HWND window = HandleIfAllocated();
+  if (!window) return items_[static_cast<size_t>(index)];
+  LRESULT length = SendMessageW(window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::wstring text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+  LRESULT copied = SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+  return text;
+}
+
+std::vector<std::wstring> ListBox::Items() const {
+  std::vector<std::wstring> items;
+  for (int i = 0; i < ItemCount(); ++i) items.push_back(Item(i));
+  return items;
+}
 
 void ListBox::FillWindow() {
   HWND window = HandleIfAllocated();
@@ -43,9 +70,10 @@ void ListBox::FillWindow() {
 }
 
 void ListBox::AddItem(std::wstring text) {
-  items_.push_back(std::move(text));
   if (HWND window = HandleIfAllocated())
-    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_.back().c_str()));
+    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  else
+    items_.push_back(std::move(text));
   ItemsChanged();
 }
 
@@ -67,8 +95,9 @@ void ListBox::SetItemIndex(int index) {
 }
 
 int ListBox::IndexOfExact(std::wstring_view text) const {
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (CompareStringOrdinal(items_[i].data(), static_cast<int>(items_[i].size()), text.data(),
+  std::vector<std::wstring> items = Items();
+  for (size_t i = 0; i < items.size(); ++i)
+    if (CompareStringOrdinal(items[i].data(), static_cast<int>(items[i].size()), text.data(),
                              static_cast<int>(text.size()), TRUE) == CSTR_EQUAL)
       return static_cast<int>(i);
   return -1;
@@ -96,14 +125,15 @@ std::optional<LRESULT> ListBox::Reflected(UINT message, WPARAM wParam, LPARAM) {
 
 CheckListBox::CheckListBox(Component* owner) : ListBox(owner) {}
 
-void CheckListBox::ItemsChanged() { checked_.resize(Items().size(), false); }
+void CheckListBox::ItemsChanged() { checked_.resize(static_cast<size_t>(ItemCount()), false); }
 
 bool CheckListBox::Checked(int index) const {
   return index >= 0 && index < static_cast<int>(checked_.size()) && checked_[static_cast<size_t>(index)];
 }
 
 void CheckListBox::SetChecked(int index, bool checked) {
-  if (index < 0 || index >= static_cast<int>(checked_.size())) return;
+  if (index < 0 || index >= ItemCount()) return;
+  if (index >= static_cast<int>(checked_.size())) checked_.resize(static_cast<size_t>(index) + 1, false);
   checked_[static_cast<size_t>(index)] = checked;
   if (HWND window = HandleIfAllocated()) {
     RECT item;
@@ -168,7 +198,7 @@ void CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   SelectScope font(item.hDC, GetFont().Handle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, text);
-  const std::wstring& caption = Items()[static_cast<size_t>(index)];
+  std::wstring caption = Item(index);
   DrawTextW(item.hDC, caption.c_str(), static_cast<int>(caption.size()), &label,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);

@@ -7,13 +7,15 @@
 namespace qh::ui {
 
 // List of texts with one selected item (-1 for none). OnClick follows a change
-// of selection by the user.
+// of selection by the user. Once the window exists it holds the items, so code
+// that fills the list through its window handle is seen here too.
 class ListBox : public WinControl {
 public:
   explicit ListBox(Component* owner);
 
-  const std::vector<std::wstring>& Items() const { return items_; }
-  int ItemCount() const { return static_cast<int>(items_.size()); }
+  std::vector<std::wstring> Items() const;
+  int ItemCount() const;
+  std::wstring Item(int index) const;
   void AddItem(std::wstring text);
   void SetItems(std::vector<std::wstring> items);
   void ClearItems() { SetItems({}); }

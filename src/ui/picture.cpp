@@ -1,5 +1,6 @@
 #include "ui/picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qh::ui {
@@ -7,6 +8,32 @@ namespace qh::ui {
 std::optional<Picture> Picture::FromBitmap(HBITMAP bitmap) {
   auto pixels = ReadBitmapPixels(bitmap);
   if (!pixels) return std::nullopt;
+  return FromPixels(std::move(*pixels));
+}
+
+std::optional<Picture> Picture::FromIcon(HICON icon) {
+  ICONINFO info{};
+  if (!icon || !GetIconInfo(icon, &info)) return std::nullopt;
+  UniqueBitmap color(info.hbmColor);
+  UniqueBitmap mask(info.hbmMask);
+  auto pixels = ReadBitmapPixels(color.get());
+  if (!pixels) return std::nullopt;
+  // An icon without alpha of its own takes its transparency from the mask.
+  auto maskPixels = ReadBitmapPixels(mask.get());
+  bool hasAlpha = std::any_of(pixels->pixels.begin(), pixels->pixels.end(),
+                              [](DWORD pixel) { return (pixel >> 24) != 0xFF; });
+  if (!hasAlpha && maskPixels && maskPixels->width == pixels->width && maskPixels->height >= pixels->height)
+    for (size_t i = 0; i < pixels->pixels.size(); ++i)
+      if (maskPixels->pixels[i] & 0x00FFFFFF) pixels->pixels[i] = 0;
+  // Icons keep straight alpha; pictures are drawn premultiplied.
+  if (hasAlpha)
+    for (DWORD& pixel : pixels->pixels) {
+      DWORD alpha = pixel >> 24;
+      DWORD premultiplied = alpha << 24;
+      for (int shift = 0; shift < 24; shift += 8)
+        premultiplied |= ((((pixel >> shift) & 0xFF) * alpha + 127) / 255) << shift;
+      pixel = premultiplied;
+    }
   return FromPixels(std::move(*pixels));
 }
 

@@ -23,6 +23,8 @@ public:
   Picture() = default;
   // Copies any bitmap (a decoded PNG or JPEG arrives this way).
   static std::optional<Picture> FromBitmap(HBITMAP bitmap);
+  // An icon's image with its transparency (the system's warning icon, say).
+  static std::optional<Picture> FromIcon(HICON icon);
   static Picture FromPixels(Pixels pixels);
   // Frames already composed to full size; they must share one size.
   static std::optional<Picture> FromFrames(std::vector<Frame> frames);

@@ -146,5 +146,23 @@ TEST(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
   EXPECT_EQ(seen, (std::vector<WORD>{VK_ESCAPE, 'A'}));
 }
 
+
+TEST(ApplicationTest, ClosingTheMainFormEndsTheApplicationAndMinimizeIsHeard) {
+  Form main(nullptr);
+  App().SetMainForm(&main);
+  int minimized = 0;
+  App().OnMinimize = [&] { ++minimized; };
+  main.Show();
+  SendMessageW(main.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(minimized, 1);
+  EXPECT_EQ(main.GetWindowState(), WindowState::Minimized);
+  main.Close();
+  MSG quit;
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_FALSE(main.Visible());
+  App().OnMinimize = nullptr;
+  App().SetMainForm(nullptr);
+}
+
 }  // namespace
 }  // namespace qh::ui

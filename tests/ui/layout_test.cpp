@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ui/combo_box.h"
 #include "ui/edit.h"
 #include "ui/form.h"
+#include "ui/list_box.h"
 #include "ui/panel.h"
 
 namespace qh::ui {
@@ -79,6 +81,30 @@ TEST(LayoutTest, ControlWithoutAlignmentKeepsItsBounds) {
   form.SetClientSize(300, 100);
   form.SetClientSize(500, 300);
   EXPECT_EQ(edit->GetBounds(), B(16, 40, 200, 23));
+}
+
+
+// Helpers of other parts of the program fill lists through the window handle.
+TEST(ListControlTest, ItemsAddedThroughTheWindowAreSeen) {
+  Form form(nullptr);
+  auto* combo = new ComboBox(&form, ComboStyle::DropDownList);
+  combo->SetParent(&form);
+  combo->SetItems({L"English"});
+  HWND window = combo->Handle();
+  SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Deutsch"));
+  SendMessageW(window, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(combo->Items(), (std::vector<std::wstring>{L"English", L"Deutsch"}));
+  EXPECT_EQ(combo->Text(), L"Deutsch");
+
+  auto* list = new CheckListBox(&form);
+  list->SetParent(&form);
+  list->SetItems({L"Clear browser cache when closing app", L"Delete user data folder on exit"});
+  list->SetChecked(1, true);
+  list->SetItemIndex(list->IndexOfExact(L"DELETE USER DATA FOLDER ON EXIT"));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_TRUE(list->Checked(1));
+  EXPECT_FALSE(list->Checked(0));
+  EXPECT_EQ(list->IndexOfExact(L"nothing"), -1);
 }
 
 }  // namespace

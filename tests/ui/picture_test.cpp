@@ -126,5 +126,28 @@ TEST(ImageTest, AnimatedPictureAdvancesWithEachFramesDelayAndPaints) {
   EXPECT_EQ(clock.RunningTimers(), 0u);
 }
 
+
+TEST(PictureTest, IconsKeepTheirTransparency) {
+  // A 2 x 2 icon whose top row is masked out.
+  BYTE andMask[] = {0xFF, 0, 0, 0, 0x00, 0, 0, 0};  // rows padded to 32 bits
+  DWORD xorBits[] = {0x000000FF, 0x000000FF, 0x0000FF00, 0x0000FF00};
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, andMask);
+  HBITMAP color = CreateBitmap(2, 2, 1, 32, xorBits);
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(color);
+  ASSERT_TRUE(icon);
+  auto picture = Picture::FromIcon(icon);
+  DestroyIcon(icon);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->Width(), 2);
+  const auto& pixels = picture->FrameAt(0).pixels.pixels;
+  EXPECT_EQ(pixels[0] >> 24, 0u);     // masked: transparent
+  EXPECT_EQ(pixels[2] >> 24, 0xFFu);  // shown: opaque
+  EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_TRUE(Picture::FromIcon(LoadIconW(nullptr, IDI_WARNING)));
+}
+
 }  // namespace
 }  // namespace qh::ui
