@@ -15,6 +15,7 @@ Application& App() {
 }
 
 void Application::RegisterForm(Form& form) {
+  MessageWindow();  // made on the thread of the forms, before any other thread posts
   forms_.push_back(&form);
   if (!styleListener_) {
     // Every form repaints in the new style.

@@ -231,6 +231,12 @@ void Form::ApplyAlpha() {
   if (window && alphaBlend_) SetLayeredWindowAttributes(window, 0, alphaBlendValue_, LWA_ALPHA);
 }
 
+HICON Form::Icon() const {
+  if (icon_) return icon_;
+  HICON own = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  return own ? own : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void Form::SetIcon(HICON icon) {
   icon_ = icon;
   if (HWND window = HandleIfAllocated()) {

@@ -52,7 +52,8 @@ public:
   void SetKeyPreview(bool on) { keyPreview_ = on; }
   bool ShowInTaskbar() const { return showInTaskbar_; }
   void SetShowInTaskbar(bool on);
-  HICON Icon() const { return icon_; }
+  // The icon set, else the program's own.
+  HICON Icon() const;
   void SetIcon(HICON icon);
   MainMenu* Menu() const { return menu_; }
   void SetMenu(MainMenu* menu);
@@ -69,6 +70,7 @@ public:
   int GetModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
   // Deletes the form from the message loop, once no message of it is running.
+  // Only for a form that nobody else holds: owned by a component, or by nobody.
   void Release();
 
   // Default and cancel buttons answer Enter and Esc.

@@ -39,6 +39,18 @@ int NextControlId() {
   return next;
 }
 
+std::wstring DescribeCurrentException() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure.message();
+  } catch (const std::exception& error) {
+    return Utf8ToWide(error.what());
+  } catch (...) {
+    return L"unknown exception";
+  }
+}
+
 unsigned ShiftFromKeys(WPARAM keys) {
   unsigned shift = 0;
   if (keys & MK_SHIFT) shift |= ssShift;
@@ -179,9 +191,8 @@ LRESULT WinControl::Dispatch(WinControl* control, HWND window, UINT message, WPA
   LRESULT result = 0;
   try {
     result = control->WindowProc(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    DebugLog(L"WindowProc: message " + std::to_wstring(message) + L" failed: " +
-             Utf8ToWide(error.what()));
+  } catch (...) {
+    DebugLog(L"WindowProc: message " + std::to_wstring(message) + L" failed: " + DescribeCurrentException());
     result = control->ownClass_ ? DefWindowProcW(window, message, wParam, lParam)
                                 : DefSubclassProc(window, message, wParam, lParam);
   }
