@@ -24,69 +24,17 @@ void ComboBox::FillCreateParams(CreateParams& params) {
 
 void ComboBox::HandleCreated() {
   WinControl::HandleCreated();
-  FillWindow();
-  if (style_ == ComboStyle::DropDown && itemIndex_ < 0) SetWindowTextW(HandleIfAllocated(), StoredText().c_str());
+  items_.Fill(HandleIfAllocated());
 }
 
 void ComboBox::HandleDestroying() {
-  items_ = Items();
-  itemIndex_ = ItemIndex();
+  items_.Save(HandleIfAllocated());
   StoreText(WindowText());
 }
 
-int ComboBox::ItemCount() const {
-  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, CB_GETCOUNT, 0, 0));
-  return static_cast<int>(items_.size());
-}
-
-std::wstring ComboBox::Item(int index) const {
-  if (index < 0 || index >= ItemCount()) return L"";
-  HWND window = HandleIfAllocated();
-  if (!window) return items_[static_cast<size_t>(index)];
-  LRESULT length = SendMessageW(window, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-  std::wstring text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-  LRESULT copied = SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
-  return text;
-}
-
-std::vector<std::wstring> ComboBox::Items() const {
-  std::vector<std::wstring> items;
-  for (int i = 0; i < ItemCount(); ++i) items.push_back(Item(i));
-  return items;
-}
-
-void ComboBox::FillWindow() {
-  HWND window = HandleIfAllocated();
-  if (!window) return;
-  SendMessageW(window, CB_RESETCONTENT, 0, 0);
-  for (const std::wstring& item : items_)
-    SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
-}
-
-void ComboBox::AddItem(std::wstring text) {
-  if (HWND window = HandleIfAllocated())
-    SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  else
-    items_.push_back(std::move(text));
-}
-
-void ComboBox::SetItems(std::vector<std::wstring> items) {
-  items_ = std::move(items);
-  itemIndex_ = -1;
-  FillWindow();
-}
-
-int ComboBox::ItemIndex() const {
-  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, CB_GETCURSEL, 0, 0));
-  return itemIndex_;
-}
-
 void ComboBox::SetItemIndex(int index) {
-  itemIndex_ = (index >= 0 && index < ItemCount()) ? index : -1;
-  if (itemIndex_ >= 0) StoreText(Item(itemIndex_));
-  if (HWND window = HandleIfAllocated()) SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
+  items_.Select(HandleIfAllocated(), index);
+  if (ItemIndex() >= 0) StoreText(Item(ItemIndex()));
 }
 
 std::wstring ComboBox::Text() const {
@@ -94,23 +42,13 @@ std::wstring ComboBox::Text() const {
   return WindowText();
 }
 
-COLORREF ComboBox::BackgroundRgb() const {
-  if (GetColor() == clWindow && StyledFor(seClient)) return Styles().Active().Get(StyleColor::Edit);
-  return WinControl::BackgroundRgb();
-}
-
 std::optional<LRESULT> ComboBox::Reflected(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
     Click();
     return 0;
   }
-  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX || message == WM_CTLCOLORSTATIC) {
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    COLORREF text = StyledFor(seFont) ? Styles().Active().Get(StyleColor::EditBoxTextNormal) : TextRgb();
-    SetTextColor(dc, text);
-    SetBkColor(dc, BackgroundRgb());
-    return reinterpret_cast<LRESULT>(BackgroundBrush());
-  }
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX || message == WM_CTLCOLORSTATIC)
+    return AnswerControlColor(reinterpret_cast<HDC>(wParam), StyleColor::EditBoxTextNormal);
   return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/color.h"
+#include "ui/item_list.h"
 #include "ui/win_control.h"
 
 namespace qh::ui {
@@ -17,18 +18,17 @@ public:
   explicit ComboBox(Component* owner, ComboStyle style = ComboStyle::DropDown);
 
   ComboStyle Style() const { return style_; }
-  std::vector<std::wstring> Items() const;
-  int ItemCount() const;
-  std::wstring Item(int index) const;
-  void AddItem(std::wstring text);
-  void SetItems(std::vector<std::wstring> items);
+  std::vector<std::wstring> Items() const { return items_.All(HandleIfAllocated()); }
+  int ItemCount() const { return items_.Count(HandleIfAllocated()); }
+  std::wstring Item(int index) const { return items_.Item(HandleIfAllocated(), index); }
+  void AddItem(std::wstring text) { items_.Add(HandleIfAllocated(), std::move(text)); }
+  void SetItems(std::vector<std::wstring> items) { items_.Set(HandleIfAllocated(), std::move(items)); }
   void ClearItems() { SetItems({}); }
-  int ItemIndex() const;
+  int ItemIndex() const { return items_.Selection(HandleIfAllocated()); }
   void SetItemIndex(int index);
   // The field's text; for a drop-down list, the selected item's.
   std::wstring Text() const override;
 
-  COLORREF BackgroundRgb() const override;
   std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -38,11 +38,8 @@ protected:
   virtual DWORD ExtraStyle() const { return 0; }
 
 private:
-  void FillWindow();
-
   ComboStyle style_;
-  std::vector<std::wstring> items_;
-  int itemIndex_ = -1;
+  ItemList items_{kComboBoxItems};
 };
 
 // A drop-down list of the standard colours with a swatch beside each name; a

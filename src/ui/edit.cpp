@@ -57,21 +57,11 @@ std::wstring Edit::SelText() const {
   return text.substr(start, end - start);
 }
 
-COLORREF Edit::BackgroundRgb() const {
-  if (GetColor() == clWindow && StyledFor(seClient)) return Styles().Active().Get(StyleColor::Edit);
-  return WinControl::BackgroundRgb();
-}
-
 std::optional<LRESULT> Edit::Reflected(UINT message, WPARAM wParam, LPARAM) {
   // A read-only edit asks with WM_CTLCOLORSTATIC.
   if (message != WM_CTLCOLOREDIT && message != WM_CTLCOLORSTATIC) return std::nullopt;
-  HDC dc = reinterpret_cast<HDC>(wParam);
-  COLORREF text = TextRgb();
-  if (StyledFor(seFont) && GetFont().FontColor() == clWindowText)
-    text = Styles().Active().Get(Enabled() ? StyleColor::EditBoxTextNormal : StyleColor::EditBoxTextDisabled);
-  SetTextColor(dc, text);
-  SetBkColor(dc, BackgroundRgb());
-  return reinterpret_cast<LRESULT>(BackgroundBrush());
+  return AnswerControlColor(reinterpret_cast<HDC>(wParam),
+                            Enabled() ? StyleColor::EditBoxTextNormal : StyleColor::EditBoxTextDisabled);
 }
 
 Memo::Memo(Component* owner) : Edit(owner) { SetBounds(0, 0, 185, 89); }

@@ -21,7 +21,6 @@ public:
   // The selected text, empty when nothing is selected.
   std::wstring SelText() const;
 
-  COLORREF BackgroundRgb() const override;
   std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -30,68 +30,19 @@ void ListBox::FillCreateParams(CreateParams& params) {
 
 void ListBox::HandleCreated() {
   WinControl::HandleCreated();
-  FillWindow();
+  items_.Fill(HandleIfAllocated());
 }
 
-void ListBox::HandleDestroying() {
-  items_ = Items();
-  itemIndex_ = ItemIndex();
-}
-
-int ListBox::ItemCount() const {
-  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, LB_GETCOUNT, 0, 0));
-  return static_cast<int>(items_.size());
-}
-
-std::wstring ListBox::Item(int index) const {
-  if (index < 0 || index >= ItemCount()) return L"";
-  HWND window = HandleIfAllocated();
-  if (!window) return items_[static_cast<size_t>(index)];
-  LRESULT length = SendMessageW(window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  std::wstring text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-  LRESULT copied = SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
-  return text;
-}
-
-std::vector<std::wstring> ListBox::Items() const {
-  std::vector<std::wstring> items;
-  for (int i = 0; i < ItemCount(); ++i) items.push_back(Item(i));
-  return items;
-}
-
-void ListBox::FillWindow() {
-  HWND window = HandleIfAllocated();
-  if (!window) return;
-  SendMessageW(window, LB_RESETCONTENT, 0, 0);
-  for (const std::wstring& item : items_)
-    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
-}
+void ListBox::HandleDestroying() { items_.Save(HandleIfAllocated()); }
 
 void ListBox::AddItem(std::wstring text) {
-  if (HWND window = HandleIfAllocated())
-    SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  else
-    items_.push_back(std::move(text));
+  items_.Add(HandleIfAllocated(), std::move(text));
   ItemsChanged();
 }
 
 void ListBox::SetItems(std::vector<std::wstring> items) {
-  items_ = std::move(items);
-  itemIndex_ = -1;
-  FillWindow();
+  items_.Set(HandleIfAllocated(), std::move(items));
   ItemsChanged();
-}
-
-int ListBox::ItemIndex() const {
-  if (HWND window = HandleIfAllocated()) return static_cast<int>(SendMessageW(window, LB_GETCURSEL, 0, 0));
-  return itemIndex_;
-}
-
-void ListBox::SetItemIndex(int index) {
-  itemIndex_ = (index >= 0 && index < ItemCount()) ? index : -1;
-  if (HWND window = HandleIfAllocated()) SendMessageW(window, LB_SETCURSEL, static_cast<WPARAM>(itemIndex_), 0);
 }
 
 int ListBox::IndexOfExact(std::wstring_view text) const {
@@ -103,23 +54,13 @@ int ListBox::IndexOfExact(std::wstring_view text) const {
   return -1;
 }
 
-COLORREF ListBox::BackgroundRgb() const {
-  if (GetColor() == clWindow && StyledFor(seClient)) return Styles().Active().Get(StyleColor::Edit);
-  return WinControl::BackgroundRgb();
-}
-
 std::optional<LRESULT> ListBox::Reflected(UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_COMMAND && HIWORD(wParam) == LBN_SELCHANGE) {
     Click();
     return 0;
   }
-  if (message == WM_CTLCOLORLISTBOX) {
-    HDC dc = reinterpret_cast<HDC>(wParam);
-    COLORREF text = StyledFor(seFont) ? Styles().Active().Get(StyleColor::ListItemTextNormal) : TextRgb();
-    SetTextColor(dc, text);
-    SetBkColor(dc, BackgroundRgb());
-    return reinterpret_cast<LRESULT>(BackgroundBrush());
-  }
+  if (message == WM_CTLCOLORLISTBOX)
+    return AnswerControlColor(reinterpret_cast<HDC>(wParam), StyleColor::ListItemTextNormal);
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/item_list.h"
 #include "ui/win_control.h"
 
 namespace qh::ui {
@@ -13,18 +14,17 @@ class ListBox : public WinControl {
 public:
   explicit ListBox(Component* owner);
 
-  std::vector<std::wstring> Items() const;
-  int ItemCount() const;
-  std::wstring Item(int index) const;
+  std::vector<std::wstring> Items() const { return items_.All(HandleIfAllocated()); }
+  int ItemCount() const { return items_.Count(HandleIfAllocated()); }
+  std::wstring Item(int index) const { return items_.Item(HandleIfAllocated(), index); }
   void AddItem(std::wstring text);
   void SetItems(std::vector<std::wstring> items);
   void ClearItems() { SetItems({}); }
-  int ItemIndex() const;
-  void SetItemIndex(int index);
+  int ItemIndex() const { return items_.Selection(HandleIfAllocated()); }
+  void SetItemIndex(int index) { items_.Select(HandleIfAllocated(), index); }
   // The first item equal to `text` ignoring case, or -1.
   int IndexOfExact(std::wstring_view text) const;
 
-  COLORREF BackgroundRgb() const override;
   std::optional<LRESULT> Reflected(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -35,10 +35,7 @@ protected:
   virtual void ItemsChanged() {}
 
 private:
-  void FillWindow();
-
-  std::vector<std::wstring> items_;
-  int itemIndex_ = -1;
+  ItemList items_{kListBoxItems};
 };
 
 // A list whose items carry check boxes; clicking the box or pressing Space

@@ -170,11 +170,6 @@ void SpinEdit::SetFocus() {
   if (CanFocus() && Handle() && edit_) ::SetFocus(edit_);
 }
 
-COLORREF SpinEdit::BackgroundRgb() const {
-  if (GetColor() == clWindow && StyledFor(seClient)) return Styles().Active().Get(StyleColor::Edit);
-  return WinControl::BackgroundRgb();
-}
-
 LRESULT SpinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
@@ -182,12 +177,8 @@ LRESULT SpinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == edit_) {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, StyledFor(seFont) ? Styles().Active().Get(StyleColor::EditBoxTextNormal) : TextRgb());
-        SetBkColor(dc, BackgroundRgb());
-        return reinterpret_cast<LRESULT>(BackgroundBrush());
-      }
+      if (reinterpret_cast<HWND>(lParam) == edit_)
+        return AnswerControlColor(reinterpret_cast<HDC>(wParam), StyleColor::EditBoxTextNormal);
       break;
     case WM_SETFOCUS:
       if (edit_) ::SetFocus(edit_);

@@ -69,7 +69,6 @@ public:
   void SetRange(int min, int max);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  COLORREF BackgroundRgb() const override;
   void SetFocus() override;
 
 protected:

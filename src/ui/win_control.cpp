@@ -12,6 +12,7 @@
 #include "ui/align.h"
 #include "ui/gdi.h"
 #include "ui/menu.h"
+#include "ui/style_manager.h"
 
 namespace qh::ui {
 namespace {
@@ -593,6 +594,13 @@ void WinControl::FontChanged() {
 void WinControl::TextChanged() {
   if (window_) SetWindowTextW(window_, text_.c_str());
   Invalidate();
+}
+
+LRESULT WinControl::AnswerControlColor(HDC dc, StyleColor styledText) {
+  bool styled = StyledFor(seFont) && GetFont().FontColor() == clWindowText;
+  SetTextColor(dc, styled ? Styles().Active().Get(styledText) : TextRgb());
+  SetBkColor(dc, BackgroundRgb());
+  return reinterpret_cast<LRESULT>(BackgroundBrush());
 }
 
 std::wstring WinControl::WindowText() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/control.h"
+#include "ui/style.h"
 
 namespace qh::ui {
 
@@ -94,6 +95,9 @@ protected:
   void ParentChanged(WinControl* previous) override;
   void ApplyBounds() override;
   virtual bool ShowWindowWhenVisible() const { return true; }
+  // Answers a WM_CTLCOLOR* message for this control: its text colour (the style's
+  // `styledText` while the style colours its font), its background and brush.
+  LRESULT AnswerControlColor(HDC dc, StyleColor styledText);
   // Reads the window's text (edits change it without telling us).
   std::wstring WindowText() const;
   int ControlId() const { return controlId_; }
