@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -8,11 +9,20 @@
 namespace qh::ui {
 namespace {
 
+std::unordered_set<UINT>& LiveCommands() {
+  static std::unordered_set<UINT> commands;
+  return commands;
+}
+
 // Menu command ids below 0x1000 are left to dialogs (IDOK, IDCANCEL...) and those
-// from 0xF000 to the system menu.
+// from 0xF000 to the system menu. A page that rebuilds its menus for long enough
+// wraps round; ids still in use are skipped, so a click never finds another item.
 UINT NextCommand() {
   static UINT next = 0x1000;
-  if (++next >= 0xF000) next = 0x1001;
+  do {
+    if (++next >= 0xF000) next = 0x1001;
+  } while (LiveCommands().contains(next));
+  LiveCommands().insert(next);
   return next;
 }
 
@@ -35,6 +45,7 @@ MenuItem::~MenuItem() {
   while (!items_.empty()) delete items_.back();
   if (parent_) parent_->Remove(*this);
   if (subMenu_) DestroyMenu(subMenu_);
+  LiveCommands().erase(command_);
 }
 
 Menu* MenuItem::OwningMenu() const {

@@ -136,6 +136,22 @@ TEST(MenuTest, CommandsAndShortcutsFindTheirItemAtAnyDepth) {
   EXPECT_FALSE(menu->DispatchCommand(0xEEEE));
 }
 
+TEST(MenuTest, CommandIdsStayUniqueWhenMenusAreRebuiltForLong) {
+  Form form(nullptr);
+  auto* menu = new PopupMenu(&form);
+  MenuItem* kept = AddItem(form, menu->Items(), L"Kept");
+  for (int round = 0; round < 0xF000 / 50; ++round) {  // beyond the whole id range
+    menu->Items().Remove(*kept);
+    menu->Items().Clear();
+    menu->Items().Add(*kept);
+    for (int i = 0; i < 50; ++i) AddItem(form, menu->Items(), L"Item");
+  }
+  for (MenuItem* item : menu->Items().Items()) {
+    if (item != kept) EXPECT_NE(item->Command(), kept->Command());
+  }
+  EXPECT_EQ(menu->FindItem(kept->Command()), kept);
+}
+
 TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   Form form(nullptr);
   auto* menu = new MainMenu(&form);
