@@ -147,7 +147,8 @@ TEST(MenuTest, CommandIdsStayUniqueWhenMenusAreRebuiltForLong) {
     for (int i = 0; i < 50; ++i) AddItem(form, menu->Items(), L"Item");
   }
   for (MenuItem* item : menu->Items().Items()) {
-    if (item != kept) EXPECT_NE(item->Command(), kept->Command());
+    if (item == kept) continue;
+    EXPECT_NE(item->Command(), kept->Command());
   }
   EXPECT_EQ(menu->FindItem(kept->Command()), kept);
 }
