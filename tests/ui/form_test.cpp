@@ -117,6 +117,40 @@ TEST(FormTest, FrameTransparencyAndPlacementReachTheWindow) {
   EXPECT_FALSE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
+TEST(FormTest, PlacementCentresOnScreenOwnerOrMainForm) {
+  Form main(nullptr);
+  main.SetBounds(100, 100, 600, 400);
+  main.Show();
+  App().SetMainForm(&main);
+  Form owner(nullptr);
+  owner.SetBounds(500, 300, 300, 300);
+  owner.Show();
+  struct Case {
+    Placement placement;
+    Component* formOwner;
+    POINT expected;
+  };
+  const Case cases[] = {
+      {Placement::Designed, nullptr, {7, 9}},
+      {Placement::ScreenCenter, nullptr,
+       {(GetSystemMetrics(SM_CXSCREEN) - 200) / 2, (GetSystemMetrics(SM_CYSCREEN) - 100) / 2}},
+      {Placement::MainFormCenter, nullptr, {300, 250}},
+      {Placement::OwnerFormCenter, &owner, {550, 400}},
+      {Placement::OwnerFormCenter, nullptr, {300, 250}},  // no owner form: the main form
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.placement));
+    auto* form = new Form(c.formOwner);
+    form->SetBounds(7, 9, 200, 100);
+    form->SetPlacement(c.placement);
+    form->Show();
+    EXPECT_EQ(form->Left(), c.expected.x);
+    EXPECT_EQ(form->Top(), c.expected.y);
+    delete form;
+  }
+  App().SetMainForm(nullptr);
+}
+
 TEST(FormTest, WindowStateFollowsTheWindow) {
   Form form(nullptr);
   form.Show();
