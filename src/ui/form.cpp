@@ -321,6 +321,8 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       // Enter and Esc, as the dialog key handling reports them.
       if (lParam == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         if (Button* button = LOWORD(wParam) == IDOK ? DefaultButton() : CancelButton()) button->Click();
+        // A modal form without a cancel button still gives way to Esc.
+        else if (LOWORD(wParam) == IDCANCEL && modal_) Close();
         return 0;
       }
       break;

@@ -117,5 +117,15 @@ TEST(SampleFormTest, EnterPressesTheDefaultButton) {
   EXPECT_EQ(form.ShowModal(), mrOk);
 }
 
+TEST(SampleFormTest, EscCancelsAModalFormWithoutACancelButton) {
+  SampleForm form;
+  PostToUiThread([&] {
+    form.name->SetFocus();
+    MSG escape{form.name->Handle(), WM_KEYDOWN, VK_ESCAPE, 0};
+    if (!PreTranslateMessage(escape)) form.SetModalResult(mrAbort);
+  });
+  EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+
 }  // namespace
 }  // namespace qh::ui
