@@ -4,35 +4,54 @@
 
 #include "common/log.h"
 #include "common/text.h"
+#include "ui/button.h"
+#include "ui/form.h"
 
 namespace qh {
 namespace {
 
-class Win32DialogService final : public DialogService {
-public:
-  int ShowMessage(HWND owner, std::wstring_view text, std::wstring_view caption,
-                  UINT flags) override {
-    return MessageBoxW(owner, std::wstring(text).c_str(), std::wstring(caption).c_str(), flags);
-  }
-};
-
-// A whole program started by a test cannot have its boxes answered in-process.
-// When QH_TEST_DIALOGS is set, each box is written to the debug log and answered
-// with its default button, so no run ever waits for a person.
+// A whole program started by a test cannot have its dialogs answered in-process.
+// When QH_TEST_DIALOGS is set, each one is written to the debug log and answered
+// with its default, so no run ever waits for a person.
 class LoggingDialogService final : public DialogService {
 public:
   int ShowMessage(HWND, std::wstring_view text, std::wstring_view caption, UINT flags) override {
     DebugLog(L"MESSAGEBOX: " + std::wstring(caption) + L": " + std::wstring(text));
     return DefaultButtonOf(flags);
   }
+
+  TaskDialogResult ShowTaskDialog(const TaskDialogRequest& request) override {
+    DebugLog(L"TASKDIALOG: " + request.caption + L": " + request.heading + L": " + request.content);
+    return {DefaultButtonOf(request), false};
+  }
+
+  std::vector<std::wstring> OpenFiles(const FileDialogRequest& request) override {
+    DebugLog(L"OPENDIALOG: " + request.title);
+    return {};
+  }
+
+  std::optional<std::wstring> SaveFile(const FileDialogRequest& request) override {
+    DebugLog(L"SAVEDIALOG: " + request.title);
+    return std::nullopt;
+  }
+
+  std::optional<std::wstring> SelectFolder(const FolderDialogRequest& request) override {
+    DebugLog(L"FOLDERDIALOG: " + request.title);
+    return std::nullopt;
+  }
+
+  int ShowModal(ui::Form& form) override {
+    DebugLog(L"MODALFORM: " + form.Caption());
+    ui::Button* button = form.DefaultButton();
+    return button && button->ModalResult() ? button->ModalResult() : ui::mrCancel;
+  }
 };
 
 DialogService*& Current() {
-  static Win32DialogService win32;
-  static LoggingDialogService logging;
+  static std::unique_ptr<DialogService> win32 = CreateWin32DialogService();
+  static std::unique_ptr<DialogService> logging = CreateLoggingDialogService();
   static DialogService* current =
-      GetEnvironmentText(L"QH_TEST_DIALOGS").empty() ? static_cast<DialogService*>(&win32)
-                                                       : &logging;
+      GetEnvironmentText(L"QH_TEST_DIALOGS").empty() ? win32.get() : logging.get();
   return current;
 }
 
@@ -45,6 +64,10 @@ ScopedDialogService::ScopedDialogService(DialogService& replacement) : previous_
 }
 
 ScopedDialogService::~ScopedDialogService() { Current() = previous_; }
+
+std::unique_ptr<DialogService> CreateLoggingDialogService() {
+  return std::make_unique<LoggingDialogService>();
+}
 
 int DefaultButtonOf(UINT flags) {
   // Buttons of each MB_ type in their order on the box.
@@ -63,6 +86,18 @@ int DefaultButtonOf(UINT flags) {
   const auto& buttons = kButtons[type];
   if (index >= buttons.size() || buttons[index] == 0) index = 0;
   return buttons[index];
+}
+
+int DefaultButtonOf(const TaskDialogRequest& request) {
+  if (request.defaultButton) return request.defaultButton;
+  if (!request.customButtons.empty()) return request.customButtons.front().id;
+  // Common buttons in the order the dialog shows them.
+  static const std::pair<TASKDIALOG_COMMON_BUTTON_FLAGS, int> kCommon[] = {
+      {TDCBF_OK_BUTTON, IDOK},         {TDCBF_YES_BUTTON, IDYES},     {TDCBF_NO_BUTTON, IDNO},
+      {TDCBF_CANCEL_BUTTON, IDCANCEL}, {TDCBF_RETRY_BUTTON, IDRETRY}, {TDCBF_CLOSE_BUTTON, IDCLOSE}};
+  for (const auto& [flag, id] : kCommon)
+    if (request.commonButtons & flag) return id;
+  return IDOK;
 }
 
 }  // namespace qh

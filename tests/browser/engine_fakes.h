@@ -8,6 +8,7 @@
 #include "browser/engine/engine_api.h"
 #include "browser/fake_library/fake_library.h"
 #include "dialogs/dialog_service.h"
+#include "support/answering_dialogs.h"
 
 namespace qh::test {
 
@@ -29,19 +30,25 @@ private:
   FakeEngineCallsFunction calls_ = nullptr;
 };
 
-// Answers every message box with its default button and keeps what it showed.
-class RecordingDialogs final : public DialogService {
+// Answers every dialog without showing it and keeps the message boxes it was
+// asked for, with their flags. Installed for as long as it lives.
+class RecordingDialogs {
 public:
   struct Box {
     std::wstring text;
     std::wstring caption;
     UINT flags;
   };
-  int ShowMessage(HWND, std::wstring_view text, std::wstring_view caption, UINT flags) override {
-    boxes.push_back({std::wstring(text), std::wstring(caption), flags});
-    return DefaultButtonOf(flags);
+  RecordingDialogs() {
+    answers_.onMessage = [this](std::wstring_view text, std::wstring_view caption, UINT flags) {
+      boxes.push_back({std::wstring(text), std::wstring(caption), flags});
+      return DefaultButtonOf(flags);
+    };
   }
   std::vector<Box> boxes;
+
+private:
+  AnsweringDialogs answers_;
 };
 
 }  // namespace qh::test

@@ -52,7 +52,6 @@ protected:
   const std::string library_ = ReadBytes(test::FakeLibrary());
   test::ScratchFolder folder_;
   test::RecordingDialogs dialogs_;
-  ScopedDialogService useDialogs_{dialogs_};
 };
 
 TEST_F(LoaderLibraryTest, TheLoaderLibraryMustBeRecentEnoughAndFor64Bits) {

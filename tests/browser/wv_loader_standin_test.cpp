@@ -28,7 +28,6 @@ TEST(LoaderWithEngine, ReachesItsInitialisedStatusThroughTheRegistryLayout) {
   std::filesystem::path record = scratch.path() / L"record.jsonl";
   test::ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
   test::RecordingDialogs dialogs;
-  ScopedDialogService useDialogs(dialogs);
   test::FakeRuntime runtime;
 
   GlobalLoaderInstance = new TWVLoader();

@@ -59,7 +59,6 @@ protected:
   test::IsolatedLocator isolated_;
   test::ScratchFolder root_;
   test::RecordingDialogs dialogs_;
-  ScopedDialogService useDialogs_{dialogs_};
 };
 
 TEST_F(LoaderTest, StartsWithTheDocumentedDefaults) {

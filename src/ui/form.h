@@ -1,0 +1,122 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+
+#include "ui/win_control.h"
+
+namespace qh::ui {
+
+class MainMenu;
+class Button;
+
+enum class BorderStyle { None, Single, Sizeable, Dialog, ToolWindow, SizeToolWin };
+enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+inline constexpr unsigned kAllBorderIcons = biSystemMenu | biMinimize | biMaximize;
+enum class WindowState { Normal, Minimized, Maximized };
+enum class Placement {
+  Designed, Default, DefaultPosOnly, ScreenCenter, DesktopCenter, MainFormCenter, OwnerFormCenter
+};
+enum class FormStyle { Normal, StayOnTop };
+enum class CloseAction { None, Hide, Free, Minimize };
+
+enum ModalResult : int {
+  mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
+  mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO, mrClose = 8
+};
+
+// A top-level window: frame, caption, placement, state, transparency, menu bar,
+// key preview, and the close road (close query, close action) for modeless and
+// modal use. Bounds are the outer rectangle in screen coordinates.
+class Form : public WinControl {
+public:
+  explicit Form(Component* owner);
+  ~Form() override;
+
+  BorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(BorderStyle style);
+  unsigned BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(unsigned icons);
+  FormStyle GetFormStyle() const { return formStyle_; }
+  void SetFormStyle(FormStyle style);
+  WindowState GetWindowState() const;
+  void SetWindowState(WindowState state);
+  Placement GetPlacement() const { return placement_; }
+  // Applied now when the form shows, else the next time it is shown.
+  void SetPlacement(Placement placement);
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool on);
+  BYTE AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(BYTE value);
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
+  bool ShowInTaskbar() const { return showInTaskbar_; }
+  void SetShowInTaskbar(bool on);
+  // The icon set, else the program's own.
+  HICON Icon() const;
+  void SetIcon(HICON icon);
+  MainMenu* Menu() const { return menu_; }
+  void SetMenu(MainMenu* menu);
+  // The menu bar's items changed: show the bar only while it has items.
+  void MenuChanged();
+
+  // Shows the form and brings it to the front.
+  void Show();
+  void Close();
+  bool CloseQuery();
+  // Runs the form's own message loop until a modal result is set; the result.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int GetModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+  // Deletes the form from the message loop, once no message of it is running.
+  // Only for a form that nobody else holds: owned by a component, or by nobody.
+  void Release();
+
+  // Default and cancel buttons answer Enter and Esc.
+  Button* DefaultButton() const;
+  Button* CancelButton() const;
+
+  // Runs once, the first time the form is shown, before it appears.
+  std::function<void(Form&)> OnShow;
+  std::function<void(Form&, bool& canClose)> OnCloseQuery;
+  std::function<void(Form&, CloseAction& action)> OnClose;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+  void FillCreateParams(CreateParams& params) override;
+  void HandleCreated() override;
+  HWND ParentWindowForHandle() override;
+  void VisibleChanged() override;
+  void ComponentRemoved(Component& component) override;
+
+private:
+  void ApplyFrame();
+  void ApplyAlpha();
+  void ApplyPlacement();
+  void DoClose();
+  void CloseModal();
+  std::pair<DWORD, DWORD> FrameStyles() const;
+
+  BorderStyle borderStyle_ = BorderStyle::Sizeable;
+  unsigned borderIcons_ = kAllBorderIcons;
+  FormStyle formStyle_ = FormStyle::Normal;
+  WindowState state_ = WindowState::Normal;
+  Placement placement_ = Placement::Designed;
+  bool placementPending_ = false;
+  bool alphaBlend_ = false;
+  BYTE alphaBlendValue_ = 255;
+  bool keyPreview_ = false;
+  bool showInTaskbar_ = false;
+  bool shownOnce_ = false;
+  bool modal_ = false;
+  int modalResult_ = mrNone;
+  HICON icon_ = nullptr;
+  MainMenu* menu_ = nullptr;
+  HWND lastFocus_ = nullptr;
+};
+
+Form* FormOfWindow(HWND window);
+
+}  // namespace qh::ui

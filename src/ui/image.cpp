@@ -1,0 +1,121 @@
+#include "ui/image.h"
+
+#include <algorithm>
+
+#include "ui/clock.h"
+
+namespace qh::ui {
+
+Image::Image(Component* owner) : GraphicControl(owner) { SetBounds(0, 0, 105, 105); }
+
+Image::~Image() { Unschedule(); }
+
+void Image::SetPicture(Picture picture) {
+  Unschedule();
+  picture_ = std::move(picture);
+  frame_ = 0;
+  Schedule();
+  Invalidate();
+}
+
+void Image::SetCenter(bool on) {
+  center_ = on;
+  Invalidate();
+}
+
+void Image::SetStretch(bool on) {
+  stretch_ = on;
+  Invalidate();
+}
+
+void Image::SetProportional(bool on) {
+  proportional_ = on;
+  Invalidate();
+}
+
+void Image::SetAnimate(bool on) {
+  if (on == animate_) return;
+  animate_ = on;
+  Unschedule();
+  Schedule();
+}
+
+void Image::SetAnimationSpeed(int percent) {
+  speed_ = std::clamp(percent, 1, 1000);
+  Unschedule();
+  Schedule();
+}
+
+void Image::Schedule() {
+  if (!animate_ || picture_.FrameCount() < 2) return;
+  unsigned delay = std::max(1u, picture_.FrameAt(frame_).delayMs * 100 / static_cast<unsigned>(speed_));
+  clock_ = &CurrentClock();
+  auto life = LifeToken();
+  timer_ = clock_->Start(delay, [this, life] {
+    if (!life.expired()) NextFrame();
+  });
+}
+
+void Image::Unschedule() {
+  if (timer_) clock_->Stop(timer_);
+  timer_ = 0;
+}
+
+void Image::NextFrame() {
+  // Every frame keeps its own delay, so each one restarts the timer.
+  Unschedule();
+  frame_ = (frame_ + 1) % picture_.FrameCount();
+  Invalidate();
+  Schedule();
+}
+
+RECT Image::DestRect() const {
+  int width = picture_.Width();
+  int height = picture_.Height();
+  int clientWidth = Width();
+  int clientHeight = Height();
+  if (stretch_ || (proportional_ && (width > clientWidth || height > clientHeight))) {
+    if (proportional_ && width > 0 && height > 0) {
+      double aspect = static_cast<double>(width) / height;
+      if (width > height) {
+        width = clientWidth;
+        height = static_cast<int>(clientWidth / aspect);
+        if (height > clientHeight) {
+          height = clientHeight;
+          width = static_cast<int>(clientHeight * aspect);
+        }
+      } else {
+        height = clientHeight;
+        width = static_cast<int>(clientHeight * aspect);
+        if (width > clientWidth) {
+          width = clientWidth;
+          height = static_cast<int>(clientWidth / aspect);
+        }
+      }
+    } else {
+      width = clientWidth;
+      height = clientHeight;
+    }
+  }
+  int left = center_ ? (clientWidth - width) / 2 : 0;
+  int top = center_ ? (clientHeight - height) / 2 : 0;
+  return {left, top, left + width, top + height};
+}
+
+void Image::Paint(HDC dc) {
+  if (!Transparent()) FillSolid(dc, {0, 0, Width(), Height()}, BackgroundRgb());
+  HBITMAP bitmap = picture_.Bitmap(frame_);
+  if (!bitmap) return;
+  RECT target = DestRect();
+  HDC source = CreateCompatibleDC(dc);
+  {
+    SelectScope selected(source, bitmap);
+    SetStretchBltMode(dc, HALFTONE);
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source,
+               0, 0, picture_.Width(), picture_.Height(), blend);
+  }
+  DeleteDC(source);
+}
+
+}  // namespace qh::ui

@@ -1,0 +1,273 @@
+#include "ui/menu.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "ui/form.h"
+#include "ui/image_list.h"
+
+namespace qh::ui {
+namespace {
+
+std::unordered_set<UINT>& LiveCommands() {
+  static std::unordered_set<UINT> commands;
+  return commands;
+}
+
+// Menu command ids below 0x1000 are left to dialogs (IDOK, IDCANCEL...) and those
+// from 0xF000 to the system menu. A page that rebuilds its menus for long enough
+// wraps round; ids still in use are skipped, so a click never finds another item.
+UINT NextCommand() {
+  static UINT next = 0x1000;
+  do {
+    if (++next >= 0xF000) next = 0x1001;
+  } while (LiveCommands().contains(next));
+  LiveCommands().insert(next);
+  return next;
+}
+
+void RemoveAll(HMENU menu) {
+  while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
+}
+
+HWND HiddenOwnerWindow() {
+  static HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return window;
+}
+
+}  // namespace
+
+MenuItem::MenuItem(Component* owner, std::wstring caption)
+    : Component(owner), caption_(std::move(caption)), command_(NextCommand()) {}
+
+MenuItem::~MenuItem() {
+  while (!items_.empty()) delete items_.back();
+  if (parent_) parent_->Remove(*this);
+  if (subMenu_) DestroyMenu(subMenu_);
+  LiveCommands().erase(command_);
+}
+
+Menu* MenuItem::OwningMenu() const {
+  const MenuItem* item = this;
+  while (item->parent_) item = item->parent_;
+  return item->menu_;
+}
+
+void MenuItem::Changed() {
+  if (Menu* menu = OwningMenu()) menu->ItemChanged();
+}
+
+int MenuItem::IndexOf(const MenuItem& item) const {
+  auto found = std::find(items_.begin(), items_.end(), &item);
+  return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
+}
+
+void MenuItem::Add(MenuItem& item) { Insert(Count(), item); }
+
+void MenuItem::Insert(int index, MenuItem& item) {
+  if (&item == this) return;
+  if (item.parent_) item.parent_->Remove(item);
+  index = std::clamp(index, 0, Count());
+  items_.insert(items_.begin() + index, &item);
+  item.parent_ = this;
+  Changed();
+}
+
+void MenuItem::Remove(MenuItem& item) {
+  auto found = std::find(items_.begin(), items_.end(), &item);
+  if (found == items_.end()) return;
+  // Out of the built menu at once: the item's own pop-up may be destroyed next.
+  HMENU built = menu_ ? menu_->handle_ : subMenu_;
+  if (built) RemoveMenu(built, item.command_, MF_BYCOMMAND);
+  items_.erase(found);
+  item.parent_ = nullptr;
+  Changed();
+}
+
+void MenuItem::Clear() {
+  while (!items_.empty()) delete items_.back();
+}
+
+void MenuItem::SetCaption(std::wstring caption) {
+  if (caption == caption_) return;
+  caption_ = std::move(caption);
+  Changed();
+}
+
+void MenuItem::SetShortCut(ShortCut shortcut) {
+  if (shortcut == shortcut_) return;
+  shortcut_ = shortcut;
+  Changed();
+}
+
+void MenuItem::SetChecked(bool checked) {
+  checked_ = checked;
+  if (checked && radioItem_ && parent_)
+    for (MenuItem* sibling : parent_->items_)
+      if (sibling != this && sibling->radioItem_ && sibling->groupIndex_ == groupIndex_)
+        sibling->checked_ = false;
+  Changed();
+}
+
+void MenuItem::SetRadioItem(bool on) {
+  radioItem_ = on;
+  Changed();
+}
+
+void MenuItem::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Changed();
+}
+
+void MenuItem::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Changed();
+}
+
+void MenuItem::SetImageIndex(int index) {
+  if (index == imageIndex_) return;
+  imageIndex_ = index;
+  Changed();
+}
+
+MenuItem* MenuItem::FindByCommand(UINT command) {
+  for (MenuItem* item : items_) {
+    if (item->command_ == command) return item;
+    if (MenuItem* found = item->FindByCommand(command)) return found;
+  }
+  return nullptr;
+}
+
+MenuItem* MenuItem::FindByShortCut(ShortCut shortcut) {
+  if (shortcut == scNone) return nullptr;
+  for (MenuItem* item : items_) {
+    if (item->shortcut_ == shortcut) return item;
+    if (MenuItem* found = item->FindByShortCut(shortcut)) return found;
+  }
+  return nullptr;
+}
+
+void MenuItem::Click() {
+  if (autoCheck_) SetChecked(radioItem_ ? true : !checked_);
+  if (OnClick) OnClick(*this);
+}
+
+HMENU MenuItem::SubMenu(const ImageList* images) {
+  if (!subMenu_) subMenu_ = CreatePopupMenu();
+  RemoveAll(subMenu_);
+  for (MenuItem* item : items_)
+    if (item->visible_) item->AppendTo(subMenu_, images);
+  return subMenu_;
+}
+
+void MenuItem::AppendTo(HMENU menu, const ImageList* images) {
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
+  info.wID = command_;
+  info.dwItemData = reinterpret_cast<ULONG_PTR>(this);
+  std::wstring text = caption_;
+  if (IsSeparator()) {
+    info.fType = MFT_SEPARATOR;
+  } else {
+    if (shortcut_ != scNone) text += L"\t" + ShortCutToText(shortcut_);
+    info.fMask |= MIIM_STATE | MIIM_STRING;
+    info.fType = radioItem_ ? MFT_RADIOCHECK : 0;
+    info.fState = (checked_ ? MFS_CHECKED : 0u) | (enabled_ ? 0u : MFS_DISABLED);
+    info.dwTypeData = text.data();
+    if (!items_.empty()) {
+      info.fMask |= MIIM_SUBMENU;
+      info.hSubMenu = SubMenu(images);
+    }
+    if (HBITMAP image = images ? images->Bitmap(imageIndex_) : nullptr) {
+      info.fMask |= MIIM_BITMAP;
+      info.hbmpItem = image;
+    }
+  }
+  InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &info);
+}
+
+Menu::Menu(Component* owner) : Component(owner), root_(std::make_unique<MenuItem>(nullptr)) {
+  root_->menu_ = this;
+}
+
+Menu::~Menu() {
+  closing_ = true;
+  root_.reset();
+  if (handle_) DestroyMenu(handle_);
+}
+
+HMENU Menu::Handle() {
+  if (!handle_) handle_ = CreateHandle();
+  if (dirty_) {
+    dirty_ = false;
+    RemoveAll(handle_);
+    for (MenuItem* item : root_->items_)
+      if (item->visible_) item->AppendTo(handle_, images_);
+  }
+  return handle_;
+}
+
+void Menu::SetImages(ImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(*this);
+  images_ = images;
+  if (images_) images_->FreeNotification(*this);
+  ItemChanged();
+}
+
+void Menu::ComponentRemoved(Component& component) {
+  if (&component == images_) {
+    images_ = nullptr;
+    ItemChanged();
+  }
+}
+
+bool Menu::HasVisibleItems() const {
+  return std::any_of(root_->items_.begin(), root_->items_.end(),
+                     [](const MenuItem* item) { return item->visible_; });
+}
+
+void Menu::ItemChanged() {
+  if (closing_) return;
+  dirty_ = true;
+  Changed();
+}
+
+bool Menu::DispatchCommand(UINT command) {
+  MenuItem* item = FindItem(command);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+bool Menu::ClickShortCut(ShortCut shortcut) {
+  MenuItem* item = root_->FindByShortCut(shortcut);
+  if (!item || !item->Enabled()) return false;
+  item->Click();
+  return true;
+}
+
+void MainMenu::Changed() {
+  if (form_) form_->MenuChanged();
+}
+
+void PopupMenu::Popup(int x, int y, HWND owner) {
+  if (!owner) {
+    auto* form = dynamic_cast<Form*>(Owner());
+    owner = (form && form->HandleAllocated()) ? form->HandleIfAllocated() : HiddenOwnerWindow();
+  }
+  if (OnPopup) OnPopup(*this);
+  HMENU menu = Handle();
+  // A menu opened for a window in the background only closes again when its
+  // owner is in the foreground.
+  SetForegroundWindow(owner);
+  UINT command = static_cast<UINT>(
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, owner, nullptr));
+  PostMessageW(owner, WM_NULL, 0, 0);
+  if (command) DispatchCommand(command);
+}
+
+}  // namespace qh::ui

@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+namespace qh::ui {
+
+// What forms do with a message before it is dispatched: key preview, menu
+// shortcuts, then the dialog keys (Tab, Enter, Esc, arrows, mnemonics) while one
+// of our own controls has the focus. True when the message was used up.
+bool PreTranslateMessage(MSG& message);
+
+// Waits for one message and handles it. False when WM_QUIT arrived; the quit is
+// posted again so that every enclosing loop ends too.
+bool PumpOneMessage();
+
+// Handles every message that is waiting, without waiting for more.
+void ProcessPendingMessages();
+
+}  // namespace qh::ui

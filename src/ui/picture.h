@@ -1,0 +1,50 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/bitmap_pixels.h"
+#include "ui/gdi.h"
+
+namespace qh::ui {
+
+// A still or animated picture: frames of premultiplied 32-bit pixels, all of one
+// size, each shown for its delay.
+class Picture {
+public:
+  struct Frame {
+    Pixels pixels;
+    unsigned delayMs = 0;
+  };
+
+  Picture() = default;
+  // Copies any bitmap (a decoded PNG or JPEG arrives this way).
+  static std::optional<Picture> FromBitmap(HBITMAP bitmap);
+  // An icon's image with its transparency (the system's warning icon, say).
+  static std::optional<Picture> FromIcon(HICON icon);
+  static Picture FromPixels(Pixels pixels);
+  // Frames already composed to full size; they must share one size.
+  static std::optional<Picture> FromFrames(std::vector<Frame> frames);
+
+  bool Empty() const { return frames_.empty(); }
+  int Width() const { return Empty() ? 0 : frames_[0].pixels.width; }
+  int Height() const { return Empty() ? 0 : frames_[0].pixels.height; }
+  size_t FrameCount() const { return frames_.size(); }
+  const Frame& FrameAt(size_t index) const { return frames_.at(index); }
+  // A bitmap of one frame, made on first use.
+  HBITMAP Bitmap(size_t index) const;
+
+private:
+  std::vector<Frame> frames_;
+  mutable std::vector<UniqueBitmap> bitmaps_;
+};
+
+// Decodes GIF (every frame, composed the way the file says), BMP and icon bytes
+// through the imaging component. Other formats are refused: their decoders live
+// with the content store, which hands over bitmaps instead.
+std::optional<Picture> DecodePicture(std::string_view bytes, std::wstring* error = nullptr);
+
+}  // namespace qh::ui

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "dialogs/dialog_service.h"
+#include "dialogs/file_dialog_text.h"
+#include "support/answering_dialogs.h"
+#include "support/log_capture.h"
+#include "ui/button.h"
+#include "ui/form.h"
+#include "ui/ui_thread.h"
+
+namespace qh {
+namespace {
+
+TEST(DialogServiceTest, ReplacementAnswersWhileInstalled) {
+  DialogService* before = &Dialogs();
+  {
+    test::AnsweringDialogs answers;
+    answers.onSaveFile = [](const FileDialogRequest& request) { return L"C:\\shots\\" + request.fileName; };
+    answers.onModalForm = [](ui::Form& form) {
+      form.SetCaption(L"filled by the test");
+      return ui::mrOk;
+    };
+    EXPECT_EQ(&Dialogs(), &answers);
+    EXPECT_EQ(Dialogs().ShowMessage(nullptr, L"Exit Sample ?", L"Sample Closing", MB_OKCANCEL | MB_DEFBUTTON2),
+              IDCANCEL);
+    EXPECT_EQ(Dialogs().SaveFile({.title = L"Save File As", .fileName = L"a.png"}), L"C:\\shots\\a.png");
+    EXPECT_TRUE(Dialogs().OpenFiles({.title = L"Open File"}).empty());
+    ui::Form form(nullptr);
+    EXPECT_EQ(Dialogs().ShowModal(form), ui::mrOk);
+    EXPECT_EQ(form.Caption(), L"filled by the test");
+    EXPECT_EQ(answers.asked, (std::vector<std::wstring>{L"MESSAGEBOX: Sample Closing: Exit Sample ?",
+                                                        L"SAVEDIALOG: Save File As", L"OPENDIALOG: Open File",
+                                                        L"MODALFORM: "}));
+  }
+  EXPECT_EQ(&Dialogs(), before);
+}
+
+TEST(DialogServiceTest, LoggingServiceAnswersWithDefaultsAndWritesEachDialog) {
+  auto service = CreateLoggingDialogService();
+  test::LogCapture log;
+  TaskDialogRequest yesNo{.caption = L"Question", .content = L"Go on?",
+                          .commonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON, .defaultButton = IDNO};
+  EXPECT_EQ(service->ShowTaskDialog(yesNo), (TaskDialogResult{IDNO, false}));
+  TaskDialogRequest links{.caption = L"Links", .customButtons = {{10, L"First"}, {101, L"Second"}}};
+  EXPECT_EQ(service->ShowTaskDialog(links).button, 10);
+  EXPECT_EQ(service->SelectFolder({.title = L"Select Folder"}), std::nullopt);
+  ui::Form form(nullptr);
+  form.SetCaption(L"WebView2 Runtime Required");
+  EXPECT_EQ(service->ShowModal(form), ui::mrCancel);
+  auto* install = new ui::Button(&form);
+  install->SetParent(&form);
+  install->SetDefault(true);
+  install->SetModalResult(ui::mrOk);
+  EXPECT_EQ(service->ShowModal(form), ui::mrOk);
+  EXPECT_FALSE(form.Visible());
+  EXPECT_TRUE(log.Contains(L"TASKDIALOG: Question: : Go on?"));
+  EXPECT_TRUE(log.Contains(L"FOLDERDIALOG: Select Folder"));
+  EXPECT_TRUE(log.Contains(L"MODALFORM: WebView2 Runtime Required"));
+}
+
+TEST(DialogServiceTest, DefaultButtonOfTaskDialogs) {
+  struct Case {
+    TaskDialogRequest request;
+    int expected;
+  };
+  const Case cases[] = {
+      {{.commonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON}, IDOK},
+      {{.commonButtons = TDCBF_RETRY_BUTTON | TDCBF_CANCEL_BUTTON}, IDCANCEL},
+      {{.commonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON | TDCBF_CANCEL_BUTTON}, IDYES},
+      {{.commonButtons = TDCBF_OK_BUTTON, .defaultButton = IDCLOSE}, IDCLOSE},
+      {{.customButtons = {{100, L"A"}}}, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(DefaultButtonOf(c.request), c.expected);
+  }
+}
+
+// The real task dialog, answered by a task that the dialog's own loop runs.
+TEST(DialogServiceTest, Win32TaskDialogReturnsTheButtonAndTheCheckBox) {
+  auto service = CreateWin32DialogService();
+  std::function<void()> answer = [&] {
+    HWND dialog = FindWindowW(nullptr, L"Task dialog under test");
+    if (!dialog) return ui::PostToUiThread(answer);
+    SendMessageW(dialog, TDM_CLICK_VERIFICATION, TRUE, FALSE);
+    SendMessageW(dialog, TDM_CLICK_BUTTON, 101, 0);
+  };
+  ui::PostToUiThread(answer);
+  TaskDialogRequest request{.caption = L"Task dialog under test", .heading = L"Heading",
+                            .content = L"Pick one", .verificationText = L"Remember",
+                            .commonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON,
+                            .customButtons = {{100, L"First"}, {101, L"Second"}}, .commandLinks = true};
+  EXPECT_EQ(service->ShowTaskDialog(request), (TaskDialogResult{101, true}));
+}
+
+TEST(DialogServiceTest, Win32ServiceShowsOurFormsModally) {
+  auto service = CreateWin32DialogService();
+  ui::Form form(nullptr);
+  ui::PostToUiThread([&] { form.SetModalResult(ui::mrRetry); });
+  EXPECT_EQ(service->ShowModal(form), ui::mrRetry);
+}
+
+template <size_t N>
+std::wstring WithZeros(const wchar_t (&text)[N]) {
+  return std::wstring(text, N - 1);
+}
+
+TEST(FileDialogTextTest, FiltersBecomeZeroSeparatedLists) {
+  EXPECT_EQ(FilterToList(L"PNG files (*.png)|*.png"), WithZeros(L"PNG files (*.png)\0*.png\0\0"));
+  EXPECT_EQ(FilterToList(L"A|*.a|B|*.b;*.c"), WithZeros(L"A\0*.a\0B\0*.b;*.c\0\0"));
+}
+
+TEST(FileDialogTextTest, SelectionsSplitIntoFullPaths) {
+  const wchar_t single[] = L"C:\\a\\x.txt\0";
+  EXPECT_EQ(SplitSelection(single), (std::vector<std::wstring>{L"C:\\a\\x.txt"}));
+  const wchar_t several[] = L"C:\\b\0x.txt\0y's.txt\0";
+  EXPECT_EQ(SplitSelection(several), (std::vector<std::wstring>{L"C:\\b\\x.txt", L"C:\\b\\y's.txt"}));
+  const wchar_t root[] = L"C:\\\0x.txt\0y.txt\0";
+  EXPECT_EQ(SplitSelection(root), (std::vector<std::wstring>{L"C:\\x.txt", L"C:\\y.txt"}));
+  EXPECT_TRUE(SplitSelection(L"").empty());
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/image_list.h"
+#include "ui/menu.h"
+#include "ui/shortcut.h"
+
+namespace qh::ui {
+namespace {
+
+std::wstring ItemText(HMENU menu, UINT position) {
+  wchar_t text[128] = {};
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  info.cch = 128;
+  GetMenuItemInfoW(menu, position, TRUE, &info);
+  return text;
+}
+
+MENUITEMINFOW ItemInfo(HMENU menu, UINT position) {
+  MENUITEMINFOW info{sizeof(info)};
+  info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_BITMAP;
+  EXPECT_TRUE(GetMenuItemInfoW(menu, position, TRUE, &info));
+  return info;
+}
+
+MenuItem* AddItem(Form& form, MenuItem& parent, const wchar_t* caption, ShortCut shortcut = scNone) {
+  auto* item = new MenuItem(&form, caption);
+  item->SetShortCut(shortcut);
+  parent.Add(*item);
+  return item;
+}
+
+TEST(ShortCutTest, TextsReadAndWriteTheSameShortcut) {
+  struct Case {
+    const wchar_t* text;
+    ShortCut shortcut;
+    const wchar_t* written;
+  };
+  const Case cases[] = {
+      {L"Ctrl+O", scCtrl | 'O', L"Ctrl+O"},
+      {L"^o", scCtrl | 'O', L"Ctrl+O"},
+      {L"alt+shift+f4", scAlt | scShift | VK_F4, L"Shift+Alt+F4"},
+      {L"Ctrl+Shift+S", scCtrl | scShift | 'S', L"Shift+Ctrl+S"},
+      {L"F24", VK_F24, L"F24"},
+      {L"Esc", VK_ESCAPE, L"Esc"},
+      {L"Ctrl+Del", scCtrl | VK_DELETE, L"Ctrl+Del"},
+      {L"PgDn", VK_NEXT, L"PgDn"},
+      {L"Ctrl+", scNone, L""},
+      {L"Ctrl+Banana", scNone, L""},
+      {L"", scNone, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    EXPECT_EQ(TextToShortCut(c.text), c.shortcut);
+    EXPECT_EQ(ShortCutToText(c.shortcut), c.written);
+  }
+}
+
+TEST(MenuTest, BuiltMenuCarriesCaptionsShortcutsMarksAndImages) {
+  Form form(nullptr);
+  auto* images = new ImageList(&form, 24, 24);
+  DWORD red[16 * 16];
+  std::fill(std::begin(red), std::end(red), 0xFFFF0000u);
+  ASSERT_EQ(images->AddPixels(red, 16, 16), 0);
+
+  auto* menu = new MainMenu(&form);
+  menu->SetImages(images);
+  MenuItem* file = AddItem(form, menu->Items(), L"&File");
+  MenuItem* open = AddItem(form, *file, L"Open", TextToShortCut(L"Ctrl+O"));
+  open->SetImageIndex(0);
+  AddItem(form, *file, L"-");
+  MenuItem* wrap = AddItem(form, *file, L"Word wrap");
+  wrap->SetChecked(true);
+  MenuItem* left = AddItem(form, *file, L"Left");
+  MenuItem* right = AddItem(form, *file, L"Right");
+  for (MenuItem* radio : {left, right}) {
+    radio->SetRadioItem(true);
+    radio->SetGroupIndex(1);
+    radio->SetAutoCheck(true);
+  }
+  MenuItem* hidden = AddItem(form, *file, L"Hidden");
+  hidden->SetVisible(false);
+  MenuItem* off = AddItem(form, *file, L"Off");
+  off->SetEnabled(false);
+
+  HMENU bar = menu->Handle();
+  ASSERT_EQ(GetMenuItemCount(bar), 1);
+  MENUITEMINFOW fileInfo = ItemInfo(bar, 0);
+  ASSERT_NE(fileInfo.hSubMenu, nullptr);
+  HMENU sub = fileInfo.hSubMenu;
+  ASSERT_EQ(GetMenuItemCount(sub), 6);  // the hidden item is left out
+  EXPECT_EQ(ItemText(sub, 0), L"Open\tCtrl+O");
+  MENUITEMINFOW openInfo = ItemInfo(sub, 0);
+  EXPECT_EQ(openInfo.wID, open->Command());
+  EXPECT_EQ(openInfo.hbmpItem, images->Bitmap(0));
+  BITMAP bitmap{};
+  GetObjectW(openInfo.hbmpItem, sizeof(bitmap), &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, 24);
+  EXPECT_EQ(bitmap.bmBitsPixel, 32);
+  EXPECT_TRUE(ItemInfo(sub, 1).fType & MFT_SEPARATOR);
+  EXPECT_TRUE(ItemInfo(sub, 2).fState & MFS_CHECKED);
+  EXPECT_TRUE(ItemInfo(sub, 3).fType & MFT_RADIOCHECK);
+  EXPECT_TRUE(ItemInfo(sub, 5).fState & MFS_DISABLED);
+
+  // Radio items of one group check automatically, one at a time.
+  menu->DispatchCommand(left->Command());
+  menu->DispatchCommand(right->Command());
+  EXPECT_FALSE(left->Checked());
+  EXPECT_TRUE(right->Checked());
+  menu->Handle();
+  EXPECT_FALSE(ItemInfo(sub, 3).fState & MFS_CHECKED);
+  EXPECT_TRUE(ItemInfo(sub, 4).fState & MFS_CHECKED);
+}
+
+TEST(MenuTest, CommandsAndShortcutsFindTheirItemAtAnyDepth) {
+  Form form(nullptr);
+  auto* menu = new PopupMenu(&form);
+  MenuItem* top = AddItem(form, menu->Items(), L"Top");
+  MenuItem* deep = AddItem(form, *AddItem(form, *top, L"Middle"), L"Deep", scCtrl | scShift | 'S');
+  std::vector<std::wstring> clicks;
+  deep->OnClick = [&](MenuItem& item) { clicks.push_back(item.Caption()); };
+  UINT command = deep->Command();
+  deep->SetCaption(L"Renamed");
+  EXPECT_EQ(deep->Command(), command);  // the id outlives every change
+  EXPECT_TRUE(menu->DispatchCommand(command));
+  EXPECT_TRUE(menu->ClickShortCut(scCtrl | scShift | 'S'));
+  EXPECT_FALSE(menu->ClickShortCut(scCtrl | 'S'));
+  deep->SetEnabled(false);
+  EXPECT_FALSE(menu->ClickShortCut(scCtrl | scShift | 'S'));
+  EXPECT_EQ(clicks, (std::vector<std::wstring>{L"Renamed", L"Renamed"}));
+  EXPECT_FALSE(menu->DispatchCommand(0xEEEE));
+}
+
+TEST(MenuTest, CommandIdsStayUniqueWhenMenusAreRebuiltForLong) {
+  Form form(nullptr);
+  auto* menu = new PopupMenu(&form);
+  MenuItem* kept = AddItem(form, menu->Items(), L"Kept");
+  for (int round = 0; round < 0xF000 / 50; ++round) {  // beyond the whole id range
+    menu->Items().Remove(*kept);
+    menu->Items().Clear();
+    menu->Items().Add(*kept);
+    for (int i = 0; i < 50; ++i) AddItem(form, menu->Items(), L"Item");
+  }
+  for (MenuItem* item : menu->Items().Items()) {
+    if (item == kept) continue;
+    EXPECT_NE(item->Command(), kept->Command());
+  }
+  EXPECT_EQ(menu->FindItem(kept->Command()), kept);
+}
+
+TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
+  Form form(nullptr);
+  auto* menu = new MainMenu(&form);
+  form.SetMenu(menu);
+  form.Handle();
+  EXPECT_EQ(GetMenu(form.Handle()), nullptr);  // no items, no bar
+  MenuItem* file = AddItem(form, menu->Items(), L"File");
+  AddItem(form, *file, L"Exit");
+  EXPECT_EQ(GetMenu(form.Handle()), menu->Handle());
+  size_t before = form.Components().size();
+  menu->Items().Clear();
+  EXPECT_EQ(form.Components().size(), before - 2);
+  EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+}
+
+}  // namespace
+}  // namespace qh::ui

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/manual_clock.h"
+#include "ui/form.h"
+#include "ui/gdi.h"
+#include "ui/image.h"
+#include "ui/panel.h"
+#include "ui/picture.h"
+
+namespace qh::ui {
+namespace {
+
+// 4 x 4, two frames: all red for 100 ms, then a 2 x 2 patch at (2, 2) of green,
+// transparent, transparent, blue for 200 ms (the red shows through the holes).
+const unsigned char kTwoFrameGif[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00,
+    0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xFF, 0x0B, 0x4E, 0x45, 0x54, 0x53, 0x43, 0x41,
+    0x50, 0x45, 0x32, 0x2E, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x04, 0x0A, 0x00, 0x00,
+    0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02, 0x0A, 0x04, 0x08, 0x10, 0x20,
+    0x40, 0x80, 0x00, 0x01, 0x02, 0x05, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x14, 0x00, 0x03, 0x00, 0x2C, 0x02,
+    0x00, 0x02, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0xCC, 0x38, 0x15, 0x00, 0x3B};
+
+std::string_view GifBytes() { return {reinterpret_cast<const char*>(kTwoFrameGif), sizeof(kTwoFrameGif)}; }
+
+COLORREF At(const Picture& picture, size_t frame, int x, int y) {
+  DWORD pixel = picture.FrameAt(frame).pixels.pixels[static_cast<size_t>(y) * picture.Width() + x];
+  return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+Pixels Solid(int width, int height, DWORD bgra) {
+  return {width, height, std::vector<DWORD>(static_cast<size_t>(width) * height, bgra)};
+}
+
+TEST(PictureTest, GifFramesAreComposedOverTheCanvasWithTheirDelays) {
+  std::wstring error;
+  auto picture = DecodePicture(GifBytes(), &error);
+  ASSERT_TRUE(picture) << testing::PrintToString(error);
+  ASSERT_EQ(picture->FrameCount(), 2u);
+  EXPECT_EQ(picture->Width(), 4);
+  EXPECT_EQ(picture->FrameAt(0).delayMs, 100u);
+  EXPECT_EQ(picture->FrameAt(1).delayMs, 200u);
+  EXPECT_EQ(At(*picture, 0, 3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(At(*picture, 1, 2, 2), RGB(0, 255, 0));
+  EXPECT_EQ(At(*picture, 1, 3, 2), RGB(255, 0, 0));
+  EXPECT_EQ(At(*picture, 1, 3, 3), RGB(0, 0, 255));
+  EXPECT_EQ(At(*picture, 1, 0, 0), RGB(255, 0, 0));
+}
+
+TEST(PictureTest, OtherFormatsAndBrokenBytesAreRefused) {
+  for (std::string_view bytes : {std::string_view("\x89PNG\r\n\x1a\n0000"), std::string_view("GIF89a\x01"),
+                                 std::string_view("")}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    std::wstring error;
+    EXPECT_FALSE(DecodePicture(bytes, &error));
+    EXPECT_FALSE(error.empty());
+  }
+  std::vector<Picture::Frame> mismatched;
+  mismatched.push_back({Solid(2, 2, 0xFF000000), 100});
+  mismatched.push_back({Solid(3, 2, 0xFF000000), 100});
+  EXPECT_FALSE(Picture::FromFrames(std::move(mismatched)));
+}
+
+TEST(ImageTest, PlacesThePictureCentredStretchedOrProportional) {
+  Form form(nullptr);
+  auto* image = new Image(&form);
+  image->SetBounds(0, 0, 100, 50);
+  image->SetPicture(Picture::FromPixels(Solid(20, 20, 0xFF0000FF)));
+  struct Case {
+    bool center, stretch, proportional;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {false, false, false, {0, 0, 20, 20}},   {true, false, false, {40, 15, 60, 35}},
+      {false, true, false, {0, 0, 100, 50}},   {true, true, true, {25, 0, 75, 50}},
+      {false, false, true, {0, 0, 20, 20}},  // proportional alone never enlarges
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.center << c.stretch << c.proportional);
+    image->SetCenter(c.center);
+    image->SetStretch(c.stretch);
+    image->SetProportional(c.proportional);
+    RECT got = image->DestRect();
+    EXPECT_TRUE(EqualRect(&got, &c.expected)) << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+  }
+  image->SetPicture(Picture::FromPixels(Solid(400, 100, 0xFF0000FF)));
+  image->SetStretch(false);
+  RECT shrunk = image->DestRect();  // too big: proportional shrinks it to fit
+  EXPECT_EQ(shrunk.right - shrunk.left, 100);
+  EXPECT_EQ(shrunk.bottom - shrunk.top, 25);
+}
+
+TEST(ImageTest, AnimatedPictureAdvancesWithEachFramesDelayAndPaints) {
+  test::ManualClock clock;
+  Form form(nullptr);
+  auto* panel = new Panel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 40, 40);
+  auto* image = new Image(&form);
+  image->SetParent(panel);
+  image->SetBounds(0, 0, 40, 40);
+  image->SetStretch(true);
+  image->SetPicture(*DecodePicture(GifBytes()));
+  image->SetAnimate(true);
+  EXPECT_EQ(image->CurrentFrame(), 0u);
+  clock.Advance(99);
+  EXPECT_EQ(image->CurrentFrame(), 0u);
+  clock.Advance(1);
+  EXPECT_EQ(image->CurrentFrame(), 1u);
+  clock.Advance(199);
+  EXPECT_EQ(image->CurrentFrame(), 1u);
+  clock.Advance(1);
+  EXPECT_EQ(image->CurrentFrame(), 0u);
+  image->SetAnimationSpeed(200);  // twice as fast
+  clock.Advance(50);
+  EXPECT_EQ(image->CurrentFrame(), 1u);
+
+  MemoryCanvas canvas(40, 40);
+  panel->PaintTo(canvas.dc(), {0, 0, 40, 40});
+  EXPECT_EQ(canvas.Pixel(5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(canvas.Pixel(25, 25), RGB(0, 255, 0));
+  EXPECT_EQ(canvas.Pixel(35, 35), RGB(0, 0, 255));
+
+  image->SetAnimate(false);
+  EXPECT_EQ(clock.RunningTimers(), 0u);
+}
+
+
+TEST(PictureTest, IconsKeepTheirTransparency) {
+  // A 2 x 2 icon whose top row is masked out.
+  BYTE andMask[] = {0xFF, 0, 0, 0, 0x00, 0, 0, 0};  // rows padded to 32 bits
+  DWORD xorBits[] = {0x000000FF, 0x000000FF, 0x0000FF00, 0x0000FF00};
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, andMask);
+  HBITMAP color = CreateBitmap(2, 2, 1, 32, xorBits);
+  ICONINFO info{TRUE, 0, 0, mask, color};
+  HICON icon = CreateIconIndirect(&info);
+  DeleteObject(mask);
+  DeleteObject(color);
+  ASSERT_TRUE(icon);
+  auto picture = Picture::FromIcon(icon);
+  DestroyIcon(icon);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->Width(), 2);
+  const auto& pixels = picture->FrameAt(0).pixels.pixels;
+  EXPECT_EQ(pixels[0] >> 24, 0u);     // masked: transparent
+  EXPECT_EQ(pixels[2] >> 24, 0xFFu);  // shown: opaque
+  EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x00FF00u);
+  EXPECT_TRUE(Picture::FromIcon(LoadIconW(nullptr, IDI_WARNING)));
+}
+
+}  // namespace
+}  // namespace qh::ui
