@@ -24,15 +24,9 @@ constexpr std::wstring_view kExternalCipherSuffix = L".brdx";
 // An external file is read whole; the same bound as an archive entry.
 constexpr uint64_t kMaxExternalFileSize = ZipLimits{}.maxEntrySize;
 
-std::wstring Lowered(std::wstring_view name) {
-  std::wstring folded(name);
-  bool ascii = true;
-  for (wchar_t& c : folded) {
-    if (c >= 0x80) ascii = false;
-    c = AsciiLower(c);
-  }
-  if (!ascii) CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
-  return folded;
+wchar_t Folded(wchar_t c) {
+  if (c < 0x80) return AsciiLower(c);
+  return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)))));
 }
 
 bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
@@ -48,6 +42,13 @@ std::wstring SlashesToBackslashes(std::wstring_view name) {
 }
 
 std::wstring Bytes(size_t count) { return std::to_wstring(count) + L" bytes"; }
+
+// The lines of every entry and every lookup are composed only when someone
+// will read them: thousands of them come at start-up.
+template <typename Compose>
+void Trace(Compose compose) {
+  if (DebugLogActive()) DebugLog(compose());
+}
 
 std::wstring CurrentFolder() {
   std::error_code error;
@@ -92,6 +93,19 @@ std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view
   return std::wstring(TrimView(contentHash).empty() ? guid : contentHash);
 }
 
+size_t ContentStore::FoldedHash::operator()(std::wstring_view name) const {
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (wchar_t c : name) hash = (hash ^ static_cast<uint16_t>(Folded(c))) * 0x100000001b3ull;
+  return static_cast<size_t>(hash);
+}
+
+bool ContentStore::FoldedEqual::operator()(std::wstring_view a, std::wstring_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
 ContentStore::ContentStore(std::wstring contentPassword) : password_(std::move(contentPassword)) {}
 
 void ContentStore::Clear() {
@@ -107,15 +121,14 @@ void ContentStore::Count(ContentKind kind, int change) {
 void ContentStore::Remove(uint32_t position) {
   ContentEntry& entry = entries_[position];
   Count(entry.kind, -1);
-  index_.erase(Lowered(entry.name));
+  index_.erase(entry.name);
   entry.bytes = std::string();
 }
 
 ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
   ContentKind kind = IsStoredAsText(bytes) ? ContentKind::Text : ContentKind::Binary;
   if (name.empty()) return kind;
-  std::wstring key = Lowered(name);
-  auto found = index_.find(key);
+  auto found = index_.find(name);
   if (bytes.empty()) {
     if (found != index_.end()) Remove(found->second);
     return kind;
@@ -127,7 +140,7 @@ ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
     entry.kind = kind;
     entry.bytes = std::move(bytes);
   } else {
-    index_.emplace(std::move(key), static_cast<uint32_t>(entries_.size()));
+    index_.emplace(name, static_cast<uint32_t>(entries_.size()));
     entries_.push_back({std::move(name), kind, std::move(bytes)});
   }
   Count(kind, +1);
@@ -135,45 +148,45 @@ ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
 }
 
 const ContentEntry* ContentStore::FindExact(std::wstring_view name) const {
-  auto found = index_.find(Lowered(name));
+  auto found = index_.find(name);
   return found == index_.end() ? nullptr : &entries_[found->second];
 }
 
 const ContentEntry* ContentStore::Find(std::wstring_view name) const {
-  std::wstring wanted(name);
-  DebugLog(L"GetMemoryFileContent: Looking for \"" + wanted + L"\" (Text: " + std::to_wstring(textCount_) +
-           L" files, Binary: " + std::to_wstring(binaryCount_) + L" files)");
-  auto kindWord = [](const ContentEntry* entry) {
-    return entry->kind == ContentKind::Text ? std::wstring(L"text") : std::wstring(L"binary");
-  };
-  if (const ContentEntry* entry = FindExact(name)) {
-    DebugLog(L"GetMemoryFileContent: Found direct " + kindWord(entry) + L" match: " + wanted);
+  Trace([&] {
+    return L"GetMemoryFileContent: Looking for \"" + std::wstring(name) + L"\" (Text: " +
+           std::to_wstring(textCount_) + L" files, Binary: " + std::to_wstring(binaryCount_) + L" files)";
+  });
+  auto found = [](const ContentEntry* entry, const wchar_t* how, std::wstring_view asked) {
+    Trace([&] {
+      return L"GetMemoryFileContent: Found " + std::wstring(how) +
+             (entry->kind == ContentKind::Text ? L" text match: " : L" binary match: ") + std::wstring(asked);
+    });
     return entry;
-  }
-  std::wstring normalized = SlashesToBackslashes(name);
-  if (normalized != wanted) {
-    if (const ContentEntry* entry = FindExact(normalized)) {
-      DebugLog(L"GetMemoryFileContent: Found normalized " + kindWord(entry) + L" match: " + normalized);
-      return entry;
-    }
+  };
+  if (const ContentEntry* entry = FindExact(name)) return found(entry, L"direct", name);
+  if (name.find(L'/') != std::wstring_view::npos) {
+    std::wstring normalized = SlashesToBackslashes(name);
+    if (const ContentEntry* entry = FindExact(normalized)) return found(entry, L"normalized", normalized);
   }
   // Only a whole trailing part of a path: "a.js" must not answer for "data.js",
   // and an empty name answers for nothing.
-  DebugLog(L"GetMemoryFileContent: Available files:");
+  Trace([] { return std::wstring(L"GetMemoryFileContent: Available files:"); });
   size_t textIndex = 0;
   for (const ContentEntry& entry : entries_) {
     if (entry.bytes.empty() || entry.kind != ContentKind::Text) continue;
-    DebugLog(L"  [" + std::to_wstring(textIndex++) + L"] \"" + entry.name + L"\"");
+    Trace([&] { return L"  [" + std::to_wstring(textIndex) + L"] \"" + entry.name + L"\""; });
+    ++textIndex;
     std::wstring_view candidate = entry.name;
     if (!name.empty() && candidate.size() > name.size() && candidate.ends_with(name)) {
       wchar_t before = candidate[candidate.size() - name.size() - 1];
       if (before == L'/' || before == L'\\') {
-        DebugLog(L"GetMemoryFileContent: Found partial match: " + entry.name);
+        Trace([&] { return L"GetMemoryFileContent: Found partial match: " + entry.name; });
         return &entry;
       }
     }
   }
-  DebugLog(L"GetMemoryFileContent: NOT FOUND: " + wanted);
+  Trace([&] { return L"GetMemoryFileContent: NOT FOUND: " + std::wstring(name); });
   return nullptr;
 }
 
@@ -236,41 +249,33 @@ void ContentStore::LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry) 
     DebugLog(L"Skipping entry without a name: " + name);
     return;
   }
-  if (enciphered) DebugLog(L"Processing encrypted file: " + name + L" -> " + storeName);
+  if (enciphered) Trace([&] { return L"Processing encrypted file: " + name + L" -> " + storeName; });
   std::string bytes;
+  const wchar_t* stage = L"ERROR: Failed to read ";
   try {
     bytes = archive.Read(entry);
+    if (enciphered) {
+      stage = L"ERROR: Failed to decrypt ";
+      bytes = THTMLEncryption::DecryptBytes(bytes, password_);
+    }
   } catch (const Failure& failure) {
-    DebugLog(L"ERROR: Failed to read " + name + L": " + failure.message());
-    return;
-  }
-  if (!enciphered) {
-    size_t size = bytes.size();
-    if (Store(std::move(storeName), std::move(bytes)) == ContentKind::Text)
-      DebugLog(L"Loaded text file: " + name + L" (" + Bytes(size) + L")");
-    else
-      DebugLog(L"Loaded binary file: " + name + L" (" + Bytes(size) + L",  Base64: " +
-               std::to_wstring(Base64EncodedLength(size)) + L" chars)");
-    return;
-  }
-  std::string plain;
-  try {
-    plain = THTMLEncryption::DecryptBytes(bytes, password_);
-  } catch (const Failure& failure) {
-    DebugLog(L"ERROR: Failed to decrypt " + name + L": " + failure.message());
+    DebugLog(stage + name + L": " + failure.message());
     return;
   } catch (const std::bad_alloc&) {
-    DebugLog(L"ERROR: Failed to decrypt " + name + L": not enough memory");
+    DebugLog(stage + name + L": not enough memory");
     return;
   }
-  bytes = std::string();  // the enciphered copy goes before the plain one is kept
-  size_t size = plain.size();
-  std::wstring arrow = name + L" -> " + storeName;
-  if (Store(std::move(storeName), std::move(plain)) == ContentKind::Text)
-    DebugLog(L"Decrypted text file: " + arrow + L" (" + Bytes(size) + L")");
-  else
-    DebugLog(L"Decrypted binary file: " + arrow + L" (" + Bytes(size) + L", Base64: " +
-             std::to_wstring(Base64EncodedLength(size)) + L" chars)");
+  size_t size = bytes.size();
+  std::wstring logged = enciphered ? name + L" -> " + storeName : name;
+  ContentKind kind = Store(std::move(storeName), std::move(bytes));
+  Trace([&] {
+    std::wstring line = enciphered ? L"Decrypted " : L"Loaded ";
+    line += kind == ContentKind::Text ? L"text file: " : L"binary file: ";
+    line += logged + L" (" + Bytes(size);
+    if (kind == ContentKind::Binary)
+      line += (enciphered ? L", Base64: " : L",  Base64: ") + std::to_wstring(Base64EncodedLength(size)) + L" chars";
+    return line + L")";
+  });
 }
 
 void ContentStore::LoadExternalEncryptedFiles(const std::wstring& Folder) {

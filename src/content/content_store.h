@@ -66,8 +66,18 @@ private:
   std::wstring password_;
   // In the order added; a removed entry stays behind as a hole with no bytes.
   std::vector<ContentEntry> entries_;
-  // Name in lower case -> position in entries_.
-  std::unordered_map<std::wstring, uint32_t> index_;
+  // Letter case is ignored by the hash and the comparison themselves, so a
+  // lookup needs no lower-cased copy of the name.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const;
+  };
+  // Name -> position in entries_.
+  std::unordered_map<std::wstring, uint32_t, FoldedHash, FoldedEqual> index_;
   size_t textCount_ = 0;
   size_t binaryCount_ = 0;
 };

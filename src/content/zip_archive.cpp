@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/text.h"
+#include "content/crc32.h"
 #include "content/deflate64.h"
 
 namespace qh {
@@ -197,8 +198,7 @@ std::string ZipArchive::Read(const ZipEntry& entry) {
       case InflateResult::ShorterThanDeclared: throw Failure(L"the data is shorter than its declared size");
     }
   }
-  uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
-  if (crc != entry.crc32) throw Failure(L"CRC-32 mismatch");
+  if (Crc32(bytes) != entry.crc32) throw Failure(L"CRC-32 mismatch");
   granted_ += entry.size;
   return bytes;
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "common/failure.h"
+#include "content/crc32.h"
 #include "content/deflate64.h"
 #include "content/zip_archive.h"
 #include "deflate64_streams.h"
@@ -189,6 +192,20 @@ TEST(Deflate64Test, NeverWritesPastTheDeclaredSize) {
   EXPECT_EQ(out.substr(100), std::string(out.size() - 100, '#'));
   EXPECT_EQ(InflateDeflate64(stream.substr(0, 3), out.data(), 65539), InflateResult::Damaged);
   EXPECT_EQ(InflateDeflate64(std::string("\x07", 1), out.data(), 10), InflateResult::Damaged);  // block type 3
+}
+
+// The folding path takes whole 16-byte blocks from 64 bytes on; the rest goes
+// byte by byte. Every length around those edges must agree with zlib.
+TEST(Crc32Test, AgreesWithZlibAtEveryLengthAroundTheBlockEdges) {
+  std::string bytes = Varied(5000);
+  for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i * 131);
+  for (size_t size = 0; size <= 300; ++size) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(Crc32(std::string_view(bytes).substr(3, size)),
+              crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 3), size));
+  }
+  EXPECT_EQ(Crc32(bytes), crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
 }
 
 }  // namespace
