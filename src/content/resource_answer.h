@@ -2,19 +2,17 @@
 #include <objidl.h>
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/com_owner.h"
 
 namespace qh {
 
 class ContentStore;
 
-struct ReleaseStream {
-  void operator()(IStream* stream) const { stream->Release(); }
-};
-using ContentStream = std::unique_ptr<IStream, ReleaseStream>;
+using ContentStream = ComOwner<IStream>;
 
 // What the host answers to one "file:///" request of the browser; the engine
 // handler hands these four parts to the response it makes.
