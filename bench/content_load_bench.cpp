@@ -281,7 +281,7 @@ int main() {
   }
 
   std::error_code ignored;
-  if (GetEnvironmentVariableW(L"QH_BENCH_KEEP", nullptr, 0) == 0) std::filesystem::remove_all(folder, ignored);
+  std::filesystem::remove_all(folder, ignored);
   std::printf("load-time ratio: %.3f\n", load.wall / baseline.wall);
   return 0;
 }

@@ -31,9 +31,9 @@ void MappedFile::Reset() {
   file_.reset();
 }
 
-bool MappedFile::Open(const std::filesystem::path& path) {
+bool MappedFile::Open(const std::filesystem::path& path, DWORD share) {
   Reset();
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return false;

@@ -19,10 +19,10 @@ public:
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  // Opens for reading; others may read but not write while the view lives.
-  // False (with GetLastError set) when the file cannot be opened or mapped; an
-  // empty file gives true and an empty view.
-  bool Open(const std::filesystem::path& path);
+  // Opens for reading; by default others may read but not write while the view
+  // lives. False (with GetLastError set) when the file cannot be opened or
+  // mapped; an empty file gives true and an empty view.
+  bool Open(const std::filesystem::path& path, DWORD share = FILE_SHARE_READ);
   std::string_view bytes() const { return {view_, size_}; }
 
 private:

@@ -9,7 +9,7 @@
 #include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
-#include "common/unique_handle.h"
+#include "common/mapped_file.h"
 #include "content/appended_archive.h"
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
@@ -32,13 +32,6 @@ wchar_t Folded(wchar_t c) {
 bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
   return text.size() >= suffix.size() &&
          EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
-std::wstring SlashesToBackslashes(std::wstring_view name) {
-  std::wstring swapped(name);
-  for (wchar_t& c : swapped)
-    if (c == L'/') c = L'\\';
-  return swapped;
 }
 
 std::wstring Bytes(size_t count) { return std::to_wstring(count) + L" bytes"; }
@@ -64,30 +57,24 @@ std::wstring WithTrailingDelimiter(std::wstring folder) {
   return folder;
 }
 
-// Read whole, without denying others any access (the packaging tool may be
-// rewriting a neighbour while the program runs).
-std::string ReadWholeFile(const std::wstring& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size))
+// Deciphered straight from a view of the file, which others may go on reading,
+// writing or deleting meanwhile.
+std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
+  MappedFile file;
+  if (!file.Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
     throw Failure(L"Cannot open file, error " + std::to_wstring(GetLastError()));
-  if (static_cast<uint64_t>(size.QuadPart) > kMaxExternalFileSize)
-    throw Failure(L"The file is larger than allowed");
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD read = 0;
-    DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    if (!ReadFile(file.get(), bytes.data() + done, want, &read, nullptr) || read == 0)
-      throw Failure(L"Cannot read file, error " + std::to_wstring(GetLastError()));
-    done += read;
-  }
-  return bytes;
+  if (file.bytes().size() > kMaxExternalFileSize) throw Failure(L"The file is larger than allowed");
+  return THTMLEncryption::DecryptBytes(file.bytes(), password);
 }
 
 }  // namespace
+
+std::wstring WithBackslashes(std::wstring_view name) {
+  std::wstring swapped(name);
+  for (wchar_t& c : swapped)
+    if (c == L'/') c = L'\\';
+  return swapped;
+}
 
 std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view guid) {
   return std::wstring(TrimView(contentHash).empty() ? guid : contentHash);
@@ -166,7 +153,7 @@ const ContentEntry* ContentStore::Find(std::wstring_view name) const {
   };
   if (const ContentEntry* entry = FindExact(name)) return found(entry, L"direct", name);
   if (name.find(L'/') != std::wstring_view::npos) {
-    std::wstring normalized = SlashesToBackslashes(name);
+    std::wstring normalized = WithBackslashes(name);
     if (const ContentEntry* entry = FindExact(normalized)) return found(entry, L"normalized", normalized);
   }
   // Only a whole trailing part of a path: "a.js" must not answer for "data.js",
@@ -317,7 +304,7 @@ int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const s
     std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
     DebugLog(L"Loading external encrypted file: " + path + L" -> " + storeName);
     try {
-      std::string plain = THTMLEncryption::DecryptBytes(ReadWholeFile(path), password_);
+      std::string plain = DecipherFile(path, password_);
       size_t size = plain.size();
       ContentKind kind = Store(storeName, std::move(plain));
       DebugLog(std::wstring(kind == ContentKind::Text ? L"Loaded external text file: "

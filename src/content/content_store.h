@@ -19,6 +19,9 @@ struct ContentEntry {
   std::string bytes;  // exactly the file's bytes; a text entry's are valid UTF-8
 };
 
+// The name with every "/" turned into "\", the second name a lookup tries.
+std::wstring WithBackslashes(std::wstring_view name);
+
 // The password of enciphered content: the project's content hash exactly as
 // stored (blanks included) when it holds more than blanks, else its GUID.
 std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view guid);

@@ -1,36 +1,17 @@
 #include "content/image_collection.h"
 
-#include <windows.h>
-
+#include "common/mapped_file.h"
 #include "common/text.h"
-#include "common/unique_handle.h"
 #include "content/content_store.h"
 #include "content/picture_decoder.h"
 
 namespace qh {
 namespace {
 
-// A picture file is read whole; nothing sensible for an icon is larger.
-constexpr uint64_t kMaxPictureFile = 64ull << 20;
-
-std::optional<std::string> ReadPictureFile(const std::filesystem::path& path) {
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size) || static_cast<uint64_t>(size.QuadPart) > kMaxPictureFile)
-    return std::nullopt;
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD read = 0;
-  if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-    return std::nullopt;
-  return bytes;
-}
-
-std::wstring SlashesToBackslashes(std::wstring_view path) {
-  std::wstring swapped(path);
-  for (wchar_t& c : swapped)
-    if (c == L'/') c = L'\\';
-  return swapped;
+std::optional<DecodedImage> DecodePictureFile(const std::filesystem::path& path) {
+  MappedFile file;
+  if (!file.Open(path)) return std::nullopt;
+  return DecodePicture(file.bytes());
 }
 
 // Whether `path` lies inside `folder` (both absolute and in normal form).
@@ -51,10 +32,10 @@ ImageCollection::ImageCollection(const ContentStore& store, std::filesystem::pat
 
 // The first of the four names that a binary entry holds, or empty.
 std::wstring ImageCollection::StoreNameOf(std::wstring_view ImagePath) const {
-  std::vector<std::wstring> names = {std::wstring(ImagePath), SlashesToBackslashes(ImagePath)};
+  std::vector<std::wstring> names = {std::wstring(ImagePath), WithBackslashes(ImagePath)};
   if (ImagePath.starts_with(L'/')) {
     names.emplace_back(ImagePath.substr(1));
-    names.push_back(SlashesToBackslashes(ImagePath.substr(1)));
+    names.push_back(WithBackslashes(ImagePath.substr(1)));
   }
   for (const std::wstring& name : names) {
     const ContentEntry* entry = store_.FindExact(name);
@@ -117,9 +98,7 @@ int ImageCollection::LoadImageIntoCollection(std::wstring_view ImagePath) {
   } else if (std::filesystem::path file = FileInsideFolder(resolved); !file.empty()) {
     index = IndexOfName(file.wstring());
     if (index < 0) {
-      std::optional<std::string> bytes = ReadPictureFile(file);
-      std::optional<DecodedImage> image = bytes ? DecodePicture(*bytes) : std::nullopt;
-      if (image) {
+      if (std::optional<DecodedImage> image = DecodePictureFile(file)) {
         pictures_.emplace_back(file.wstring(), std::move(*image));
         index = Count() - 1;
       }

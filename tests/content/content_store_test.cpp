@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "common/base64.h"
+#include "common/text.h"
 #include "content/content_store.h"
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
 #include "deflate64_streams.h"
 #include "dialogs/dialog_service.h"
-#include "common/text.h"
+#include "fixtures.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/pump.h"
@@ -109,6 +108,29 @@ TEST(ContentStoreTest, LoadsTheAppendedArchiveEntryByEntry) {
   EXPECT_EQ(store.BinaryCount(), 5u);
   // A text with a byte-order mark keeps it as its first character.
   EXPECT_EQ(store.GetMemoryFileContent(L"bom.txt"), L"\uFEFFhi");
+}
+
+// The real runtime with an archive made by another tool appended, and data
+// after it: what a packaged application looks like, signature block included.
+TEST(ContentStoreTest, LoadsAnArchiveAppendedToTheRealRuntime) {
+  std::string runtime = test::FileBytes(test::ProgramFolder() / L"quillhaven.exe");
+  ASSERT_FALSE(runtime.empty());
+  test::ScratchFolder folder;
+  std::wstring exe =
+      folder.Write(L"packaged.exe", runtime + test::FileBytes(test::FixturePath(L"deflate64.zip")) + "signature")
+          .wstring();
+  test::LogCapture log;
+  ContentStore store(kPassword);
+  store.LoadZipFromExe(exe);
+  std::filesystem::path input = test::FixturePath(L"archive-input");
+  for (const wchar_t* name : {L"long.txt", L"zeros.bin", L"small.txt", L"nested/deeper/data.json"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    std::optional<std::string> bytes = store.GetMemoryFileStream(name);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, test::FileBytes(input / name));
+  }
+  EXPECT_TRUE(log.Contains(L"Skipping directory: nested/"));
+  EXPECT_TRUE(log.Contains(L"ExtractAppendedZipToStream: First 4 bytes of overlay: 50 4B 03 04"));
 }
 
 TEST(ContentStoreTest, AMissingOrUnreadableArchiveIsReportedAndLeavesTheStoreEmpty) {

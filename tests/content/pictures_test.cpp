@@ -1,22 +1,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "content/content_store.h"
 #include "content/image_collection.h"
 #include "content/picture_decoder.h"
+#include "fixtures.h"
 #include "support/package_builder.h"
 #include "support/scratch.h"
 
 namespace qh {
 namespace {
 
-std::string Fixture(const wchar_t* name) {
-  std::ifstream in(test::ProgramFolder() / L"fixtures" / L"pictures" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string Fixture(const wchar_t* name) { return test::FileBytes(test::FixturePath(L"pictures") / name); }
 
 // Premultiplied BGRA, as 0xAARRGGBB.
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <zlib.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "common/failure.h"
 #include "content/crc32.h"
 #include "content/deflate64.h"
 #include "content/zip_archive.h"
 #include "deflate64_streams.h"
+#include "fixtures.h"
 #include "support/package_builder.h"
 #include "support/scratch.h"
 
@@ -160,18 +157,12 @@ TEST(ZipArchiveTest, NamesFollowTheUtf8Flag) {
   EXPECT_TRUE(entries[3].IsFolder());
 }
 
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Made at build time by the 7-Zip command line: real streams of the 64 KiB
 // window variant, with matches longer than 258 bytes and further than 32 KiB.
 TEST(ZipArchiveTest, ReadsArchivesMadeByAnotherTool) {
-  std::filesystem::path fixtures = test::ProgramFolder() / L"fixtures";
   for (const wchar_t* archiveName : {L"deflate64.zip", L"deflate.zip"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(archiveName)));
-    std::string data = FileBytes(fixtures / archiveName);
+    std::string data = test::FileBytes(test::FixturePath(archiveName));
     ASSERT_FALSE(data.empty());
     ZipArchive archive = ZipArchive::Open(data);
     size_t files = 0;
@@ -179,7 +170,7 @@ TEST(ZipArchiveTest, ReadsArchivesMadeByAnotherTool) {
       if (entry.IsFolder()) continue;
       SCOPED_TRACE(testing::PrintToString(entry.name));
       ++files;
-      EXPECT_EQ(archive.Read(entry), FileBytes(fixtures / L"archive-input" / entry.name));
+      EXPECT_EQ(archive.Read(entry), test::FileBytes(test::FixturePath(L"archive-input") / entry.name));
     }
     EXPECT_GE(files, 3u);
   }
