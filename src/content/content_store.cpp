@@ -8,8 +8,8 @@
 #include "common/base64.h"
 #include "common/failure.h"
 #include "common/log.h"
-#include "common/text.h"
 #include "common/mapped_file.h"
+#include "common/text.h"
 #include "content/appended_archive.h"
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
@@ -24,9 +24,12 @@ constexpr std::wstring_view kExternalCipherSuffix = L".brdx";
 // An external file is read whole; the same bound as an archive entry.
 constexpr uint64_t kMaxExternalFileSize = ZipLimits{}.maxEntrySize;
 
+// Letter case as the system folds it; a single character passes through
+// CharLowerW in the pointer's low word.
 wchar_t Folded(wchar_t c) {
   if (c < 0x80) return AsciiLower(c);
-  return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)))));
+  LPWSTR folded = CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)));
+  return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(folded));
 }
 
 bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
