@@ -126,3 +126,33 @@ qh_wine_env() {
     touch "$WINEPREFIX/.qh-ready"
   fi
 }
+
+# Cleanup steps run at exit, last added first.
+QH_EXIT_STEPS=()
+qh_on_exit() {
+  QH_EXIT_STEPS=("$1" "${QH_EXIT_STEPS[@]}")
+  trap 'for step in "${QH_EXIT_STEPS[@]}"; do eval "$step" || true; done' EXIT
+}
+
+# A private Xvfb on a display number the server picks itself (-displayfd), so
+# that runs sharing the machine never meet on one display; stopped at exit.
+qh_start_xvfb() {
+  local size=$1 fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  local pid=$!
+  read -r number < "$fifo"
+  rm -f "$fifo"
+  qh_on_exit "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
+  export DISPLAY=":$number"
+}
+
+# One persistent wineserver for the session; Wine's own background programs are
+# started here with their output sent nowhere: started by a test instead, they
+# would inherit its output pipe and hold it open after the test ends.
+qh_start_wine_session() {
+  wineserver -p
+  qh_on_exit "wineserver -k >/dev/null 2>&1"
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}

@@ -22,20 +22,17 @@ pack_sample() {
     --out "$(winepath -w "$exe")" </dev/null
 }
 
-if [ -n "${DISPLAY:-}" ] && [ -z "${QH_INSIDE_XVFB:-}" ]; then
+if [ -n "${DISPLAY:-}" ]; then
   pack_sample
   exec wine "$exe" "$@"
 fi
 
-if [ -z "${QH_INSIDE_XVFB:-}" ]; then
-  export QH_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" bash "${BASH_SOURCE[0]}" "$@"
-fi
-
+qh_start_xvfb 1280x800x24
+qh_start_wine_session
 pack_sample
 shot="$QH_BUILD/screenshot.png"
 log=$(mktemp)
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -f "$log"' EXIT
+qh_on_exit "rm -f '$log'"
 QH_LOG_FILE="$log" QH_TEST_DIALOGS=1 wine "$exe" "$@" </dev/null >/dev/null 2>&1 &
 for _ in $(seq 1 300); do
   grep -q 'MainWindow: created' "$log" 2>/dev/null && break

@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# ./qh test: set-up, build, then every test program through Wine under one Xvfb
-# and one persistent wineserver.
+# ./qh test: set-up, build, then every test program through Wine on a private
+# Xvfb with one persistent wineserver.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-if [ -z "${QH_INSIDE_XVFB:-}" ]; then
-  qh_setup
-  qh_build
-  qh_wine_env
-  export QH_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "${BASH_SOURCE[0]}" "$@"
-fi
-
+qh_setup
+qh_build
 qh_wine_env
-wineserver -p
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# Wine's own background programs start with the first Windows process and
-# inherit its output; start them here so that no test's output pipe is held open.
-wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+qh_start_xvfb 1280x1024x24
+qh_start_wine_session
+# Xvfb has no window manager: Wine would wait two seconds for one at every hidden
+# window. Test windows are left unmanaged for the run, and the prefix restored.
+unmanaged='HKCU\Software\Wine\X11 Driver'
+wine reg add "$unmanaged" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&1"
 cd "$QH_BUILD"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"

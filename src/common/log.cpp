@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -15,6 +16,7 @@ namespace {
 struct LogState {
   std::mutex lock;
   std::vector<std::pair<int, LogSink>> sinks;
+  std::atomic<size_t> sinkCount{0};
   int nextId = 1;
 };
 
@@ -23,8 +25,13 @@ LogState& State() {
   return state;
 }
 
-void AppendToLogFile(std::wstring_view line) {
+const std::wstring& LogFilePath() {
   static const std::wstring path = GetEnvironmentText(L"QH_LOG_FILE");
+  return path;
+}
+
+void AppendToLogFile(std::wstring_view line) {
+  const std::wstring& path = LogFilePath();
   if (path.empty()) return;
   // Opened per line so that two processes can share one file and nothing is lost
   // when the process ends abruptly.
@@ -38,11 +45,36 @@ void AppendToLogFile(std::wstring_view line) {
   CloseHandle(file);
 }
 
+// OutputDebugStringW costs tens of microseconds even when nobody listens (it
+// raises an exception and then probes for a viewer's shared buffer), which the
+// content store's thousands of lines at start-up would pay for nothing. So it is
+// called only while a debugger or a debug-output viewer is there to see the line;
+// a viewer is looked for at most once a second.
+bool SystemDebugOutputWatched() {
+  if (IsDebuggerPresent()) return true;
+  static std::atomic<uint64_t> checkedAt{0};
+  static std::atomic<bool> viewer{false};
+  uint64_t now = GetTickCount64();
+  uint64_t last = checkedAt.load(std::memory_order_relaxed);
+  if (last == 0 || now - last >= 1000) {
+    HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, L"DBWIN_BUFFER_READY");
+    viewer.store(ready != nullptr, std::memory_order_relaxed);
+    if (ready) CloseHandle(ready);
+    checkedAt.store(now ? now : 1, std::memory_order_relaxed);
+  }
+  return viewer.load(std::memory_order_relaxed);
+}
+
 }  // namespace
+
+bool DebugLogActive() {
+  return State().sinkCount.load(std::memory_order_relaxed) > 0 || !LogFilePath().empty() ||
+         SystemDebugOutputWatched();
+}
 
 void DebugLog(std::wstring_view line) {
   std::wstring text(line);
-  OutputDebugStringW(text.c_str());
+  if (SystemDebugOutputWatched()) OutputDebugStringW(text.c_str());
   AppendToLogFile(text);
   LogState& state = State();
   std::vector<LogSink> sinks;
@@ -58,12 +90,14 @@ ScopedLogSink::ScopedLogSink(LogSink sink) {
   std::lock_guard guard(state.lock);
   id_ = state.nextId++;
   state.sinks.emplace_back(id_, std::move(sink));
+  state.sinkCount = state.sinks.size();
 }
 
 ScopedLogSink::~ScopedLogSink() {
   LogState& state = State();
   std::lock_guard guard(state.lock);
   std::erase_if(state.sinks, [this](const auto& entry) { return entry.first == id_; });
+  state.sinkCount = state.sinks.size();
 }
 
 }  // namespace qh

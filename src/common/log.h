@@ -10,6 +10,11 @@ namespace qh {
 // can read what a separate process reported.
 void DebugLog(std::wstring_view line);
 
+// Whether a line would reach anyone: a debugger or debug-output viewer, a sink
+// or the log file. Code that writes many lines on a hot path composes them only
+// when this holds.
+bool DebugLogActive();
+
 using LogSink = std::function<void(std::wstring_view)>;
 
 // Registers a sink for as long as the object lives.

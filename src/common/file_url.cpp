@@ -1,0 +1,50 @@
+#include "common/file_url.h"
+
+#include "common/text.h"
+
+namespace qh {
+namespace {
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::wstring PercentDecode(std::wstring_view text) {
+  if (text.find(L'%') == std::wstring_view::npos) return std::wstring(text);
+  // Escapes become bytes; other characters their UTF-8 bytes; then all of it is
+  // read as UTF-8, so a character split over several escapes comes back whole.
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+      continue;
+    }
+    size_t run = i;
+    while (run < text.size() && text[run] != L'%') ++run;
+    if (run == i) run = i + 1;
+    bytes += WideToUtf8(text.substr(i, run - i));
+    i = run - 1;
+  }
+  return Utf8ToWide(bytes);
+}
+
+std::wstring FileUrlToPath(std::wstring_view url) {
+  constexpr std::wstring_view kThreeSlashes = L"file:///";
+  constexpr std::wstring_view kTwoSlashes = L"file://";
+  if (url.size() >= kThreeSlashes.size() && EqualsIgnoreAsciiCase(url.substr(0, kThreeSlashes.size()), kThreeSlashes))
+    url.remove_prefix(kThreeSlashes.size());
+  else if (url.size() >= kTwoSlashes.size() && EqualsIgnoreAsciiCase(url.substr(0, kTwoSlashes.size()), kTwoSlashes))
+    url.remove_prefix(kTwoSlashes.size());
+  std::wstring path = PercentDecode(url);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
+}  // namespace qh

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// Percent escapes decoded to bytes and read as UTF-8; a "%" that starts no
+// escape stays as it is.
+std::wstring PercentDecode(std::wstring_view text);
+
+// A "file:" address as a Windows path: without "file:///" (any letter case) or
+// else "file://", escapes decoded, "/" turned into "\". A "+" stays a "+": in a
+// file address it is part of the name, not a blank.
+std::wstring FileUrlToPath(std::wstring_view url);
+
+}  // namespace qh

@@ -1,0 +1,327 @@
+#include "content/content_store.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <new>
+
+#include "common/base64.h"
+#include "common/failure.h"
+#include "common/log.h"
+#include "common/mapped_file.h"
+#include "common/text.h"
+#include "content/appended_archive.h"
+#include "content/html_encryption.h"
+#include "content/text_decision.h"
+#include "content/zip_archive.h"
+#include "dialogs/dialog_service.h"
+
+namespace qh {
+namespace {
+
+constexpr std::wstring_view kArchiveCipherSuffix = L".qhvx";
+constexpr std::wstring_view kExternalCipherSuffix = L".brdx";
+// An external file is read whole; the same bound as an archive entry.
+constexpr uint64_t kMaxExternalFileSize = ZipLimits{}.maxEntrySize;
+
+// Letter case as the system folds it; a single character passes through
+// CharLowerW in the pointer's low word.
+wchar_t Folded(wchar_t c) {
+  if (c < 0x80) return AsciiLower(c);
+  LPWSTR folded = CharLowerW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(c)));
+  return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(folded));
+}
+
+bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
+  return text.size() >= suffix.size() &&
+         EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::wstring Bytes(size_t count) { return std::to_wstring(count) + L" bytes"; }
+
+// The lines of every entry and every lookup are composed only when someone
+// will read them: thousands of them come at start-up.
+template <typename Compose>
+void Trace(Compose compose) {
+  if (DebugLogActive()) DebugLog(compose());
+}
+
+std::wstring CurrentFolder() {
+  std::error_code error;
+  return std::filesystem::current_path(error).wstring();
+}
+
+void ShowError(const std::wstring& exePath, const std::wstring& text) {
+  Dialogs().ShowMessage(nullptr, text, std::filesystem::path(exePath).stem().wstring(), MB_OK);
+}
+
+std::wstring WithTrailingDelimiter(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  return folder;
+}
+
+// Deciphered straight from a view of the file, which others may go on reading,
+// writing or deleting meanwhile.
+std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
+  MappedFile file;
+  if (!file.Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+    throw Failure(L"Cannot open file, error " + std::to_wstring(GetLastError()));
+  if (file.bytes().size() > kMaxExternalFileSize) throw Failure(L"The file is larger than allowed");
+  return THTMLEncryption::DecryptBytes(file.bytes(), password);
+}
+
+}  // namespace
+
+std::wstring WithBackslashes(std::wstring_view name) {
+  std::wstring swapped(name);
+  for (wchar_t& c : swapped)
+    if (c == L'/') c = L'\\';
+  return swapped;
+}
+
+std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view guid) {
+  return std::wstring(TrimView(contentHash).empty() ? guid : contentHash);
+}
+
+size_t ContentStore::FoldedHash::operator()(std::wstring_view name) const {
+  uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+  for (wchar_t c : name) hash = (hash ^ static_cast<uint16_t>(Folded(c))) * 0x100000001b3ull;
+  return static_cast<size_t>(hash);
+}
+
+bool ContentStore::FoldedEqual::operator()(std::wstring_view a, std::wstring_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && Folded(a[i]) != Folded(b[i])) return false;
+  return true;
+}
+
+ContentStore::ContentStore(std::wstring contentPassword) : password_(std::move(contentPassword)) {}
+
+void ContentStore::Clear() {
+  entries_.clear();
+  index_.clear();
+  textCount_ = binaryCount_ = 0;
+}
+
+void ContentStore::Count(ContentKind kind, int change) {
+  (kind == ContentKind::Text ? textCount_ : binaryCount_) += change;
+}
+
+void ContentStore::Remove(uint32_t position) {
+  ContentEntry& entry = entries_[position];
+  Count(entry.kind, -1);
+  index_.erase(entry.name);
+  entry.bytes = std::string();
+}
+
+ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
+  ContentKind kind = IsStoredAsText(bytes) ? ContentKind::Text : ContentKind::Binary;
+  if (name.empty()) return kind;
+  auto found = index_.find(name);
+  if (bytes.empty()) {
+    if (found != index_.end()) Remove(found->second);
+    return kind;
+  }
+  if (found != index_.end()) {
+    // Replaced in place, whichever kind it had: one name, one entry.
+    ContentEntry& entry = entries_[found->second];
+    Count(entry.kind, -1);
+    entry.kind = kind;
+    entry.bytes = std::move(bytes);
+  } else {
+    index_.emplace(name, static_cast<uint32_t>(entries_.size()));
+    entries_.push_back({std::move(name), kind, std::move(bytes)});
+  }
+  Count(kind, +1);
+  return kind;
+}
+
+const ContentEntry* ContentStore::FindExact(std::wstring_view name) const {
+  auto found = index_.find(name);
+  return found == index_.end() ? nullptr : &entries_[found->second];
+}
+
+const ContentEntry* ContentStore::Find(std::wstring_view name) const {
+  Trace([&] {
+    return L"GetMemoryFileContent: Looking for \"" + std::wstring(name) + L"\" (Text: " +
+           std::to_wstring(textCount_) + L" files, Binary: " + std::to_wstring(binaryCount_) + L" files)";
+  });
+  auto found = [](const ContentEntry* entry, const wchar_t* how, std::wstring_view asked) {
+    Trace([&] {
+      return L"GetMemoryFileContent: Found " + std::wstring(how) +
+             (entry->kind == ContentKind::Text ? L" text match: " : L" binary match: ") + std::wstring(asked);
+    });
+    return entry;
+  };
+  if (const ContentEntry* entry = FindExact(name)) return found(entry, L"direct", name);
+  if (name.find(L'/') != std::wstring_view::npos) {
+    std::wstring normalized = WithBackslashes(name);
+    if (const ContentEntry* entry = FindExact(normalized)) return found(entry, L"normalized", normalized);
+  }
+  // Only a whole trailing part of a path: "a.js" must not answer for "data.js",
+  // and an empty name answers for nothing.
+  Trace([] { return std::wstring(L"GetMemoryFileContent: Available files:"); });
+  size_t textIndex = 0;
+  for (const ContentEntry& entry : entries_) {
+    if (entry.bytes.empty() || entry.kind != ContentKind::Text) continue;
+    Trace([&] { return L"  [" + std::to_wstring(textIndex) + L"] \"" + entry.name + L"\""; });
+    ++textIndex;
+    std::wstring_view candidate = entry.name;
+    if (!name.empty() && candidate.size() > name.size() && candidate.ends_with(name)) {
+      wchar_t before = candidate[candidate.size() - name.size() - 1];
+      if (before == L'/' || before == L'\\') {
+        Trace([&] { return L"GetMemoryFileContent: Found partial match: " + entry.name; });
+        return &entry;
+      }
+    }
+  }
+  Trace([&] { return L"GetMemoryFileContent: NOT FOUND: " + std::wstring(name); });
+  return nullptr;
+}
+
+std::wstring ContentStore::GetMemoryFileContent(std::wstring_view AFileName) const {
+  const ContentEntry* entry = Find(AFileName);
+  if (!entry) return {};
+  return entry->kind == ContentKind::Text ? Utf8ToWide(entry->bytes) : Base64Encode(entry->bytes);
+}
+
+std::optional<std::string> ContentStore::GetMemoryFileStream(std::wstring_view AFileName) const {
+  const ContentEntry* entry = Find(AFileName);
+  if (!entry) return std::nullopt;
+  return entry->bytes;
+}
+
+void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
+  Clear();
+  DebugLog(L"Loading zip from exe file: " + ExePath);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(ExePath, error)) {
+    std::wstring folder = CurrentFolder();
+    DebugLog(L"ERROR: Exe file not found: " + ExePath);
+    DebugLog(L"Current directory: " + folder);
+    ShowError(ExePath, L"Exe file not found: " + ExePath + L"\r\nCurrent dir: " + folder);
+    return;
+  }
+  AppendedData overlay;
+  if (!ExtractAppendedZipToStream(ExePath, overlay)) {
+    DebugLog(L"ERROR: Failed to extract appended zip from: " + ExePath);
+    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
+    return;
+  }
+  // An archive that cannot be read is reported like missing data: the program
+  // goes on with an empty store.
+  std::optional<ZipArchive> archive;
+  try {
+    archive = ZipArchive::Open(overlay.bytes());
+  } catch (const Failure& failure) {
+    DebugLog(L"ERROR: Failed to open appended zip from: " + ExePath + L": " + failure.message());
+    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
+    return;
+  }
+  DebugLog(L"Zip opened successfully. File count: " + std::to_wstring(archive->entries().size()));
+  entries_.reserve(archive->entries().size());
+  index_.reserve(archive->entries().size());
+  for (const ZipEntry& entry : archive->entries()) LoadArchiveEntry(*archive, entry);
+  DebugLog(L"Successfully loaded " + std::to_wstring(textCount_) + L" text files and " +
+           std::to_wstring(binaryCount_) + L" binary files to memory VFS");
+}
+
+void ContentStore::LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry) {
+  const std::wstring& name = entry.name;
+  if (entry.IsFolder()) {
+    DebugLog(L"Skipping directory: " + name);
+    return;
+  }
+  bool enciphered = EndsWithIgnoringCase(name, kArchiveCipherSuffix);
+  std::wstring storeName = enciphered ? name.substr(0, name.size() - kArchiveCipherSuffix.size()) : name;
+  if (storeName.empty()) {
+    DebugLog(L"Skipping entry without a name: " + name);
+    return;
+  }
+  if (enciphered) Trace([&] { return L"Processing encrypted file: " + name + L" -> " + storeName; });
+  std::string bytes;
+  const wchar_t* stage = L"ERROR: Failed to read ";
+  try {
+    bytes = archive.Read(entry);
+    if (enciphered) {
+      stage = L"ERROR: Failed to decrypt ";
+      bytes = THTMLEncryption::DecryptBytes(bytes, password_);
+    }
+  } catch (const Failure& failure) {
+    DebugLog(stage + name + L": " + failure.message());
+    return;
+  } catch (const std::bad_alloc&) {
+    DebugLog(stage + name + L": not enough memory");
+    return;
+  }
+  size_t size = bytes.size();
+  std::wstring logged = enciphered ? name + L" -> " + storeName : name;
+  ContentKind kind = Store(std::move(storeName), std::move(bytes));
+  Trace([&] {
+    std::wstring line = enciphered ? L"Decrypted " : L"Loaded ";
+    line += kind == ContentKind::Text ? L"text file: " : L"binary file: ";
+    line += logged + L" (" + Bytes(size);
+    if (kind == ContentKind::Binary)
+      line += (enciphered ? L", Base64: " : L",  Base64: ") + std::to_wstring(Base64EncodedLength(size)) + L" chars";
+    return line + L")";
+  });
+}
+
+void ContentStore::LoadExternalEncryptedFiles(const std::wstring& Folder) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(Folder, error)) {
+    DebugLog(L"LoadExternalEncryptedFiles: Directory not found: " + Folder);
+    return;
+  }
+  DebugLog(L"Scanning for external encrypted (.brdx) files in: " + Folder);
+  int count = ScanExternalEncryptedFiles(Folder, Folder);
+  DebugLog(L"Loaded " + std::to_wstring(count) + L" external encrypted files");
+}
+
+int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root) {
+  std::wstring folder = WithTrailingDelimiter(Folder);
+  std::wstring root = WithTrailingDelimiter(Root);
+  std::vector<std::wstring> files, folders;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    std::wstring_view entry = found.cFileName;
+    // A link (junction or symbolic) could lead anywhere on the machine, or round
+    // in a circle: the scan stays inside the real folder tree.
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (entry != L"." && entry != L"..") folders.emplace_back(entry);
+    } else if (EndsWithIgnoringCase(entry, kExternalCipherSuffix)) {
+      files.emplace_back(entry);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+
+  int count = 0;
+  for (const std::wstring& file : files) {
+    std::wstring path = folder + file;
+    std::wstring relative = path.substr(std::min(root.size(), path.size()));
+    std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
+    DebugLog(L"Loading external encrypted file: " + path + L" -> " + storeName);
+    try {
+      std::string plain = DecipherFile(path, password_);
+      size_t size = plain.size();
+      ContentKind kind = Store(storeName, std::move(plain));
+      DebugLog(std::wstring(kind == ContentKind::Text ? L"Loaded external text file: "
+                                                      : L"Loaded external binary file: ") +
+               storeName + L" (" + Bytes(size) + L")");
+      ++count;
+    } catch (const Failure& failure) {
+      DebugLog(L"ERROR: Failed to decrypt external file " + path + L": " + failure.message());
+    } catch (const std::bad_alloc&) {
+      DebugLog(L"ERROR: Failed to decrypt external file " + path + L": not enough memory");
+    }
+  }
+  for (const std::wstring& sub : folders) count += ScanExternalEncryptedFiles(folder + sub, Root);
+  return count;
+}
+
+}  // namespace qh

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qh {
+
+class ZipArchive;
+struct ZipEntry;
+
+enum class ContentKind : uint8_t { Text, Binary };
+
+struct ContentEntry {
+  std::wstring name;
+  ContentKind kind = ContentKind::Binary;
+  std::string bytes;  // exactly the file's bytes; a text entry's are valid UTF-8
+};
+
+// The name with every "/" turned into "\", the second name a lookup tries.
+std::wstring WithBackslashes(std::wstring_view name);
+
+// The password of enciphered content: the project's content hash exactly as
+// stored (blanks included) when it holds more than blanks, else its GUID.
+std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view guid);
+
+// The packaged application in memory: the archive appended to the executable
+// plus the enciphered content files beside it, found by name without regard to
+// letter case. Every entry keeps its raw bytes once; the text and Base64 forms
+// are made only when a caller asks for them.
+class ContentStore {
+public:
+  explicit ContentStore(std::wstring contentPassword = {});
+
+  // Empties the store and fills it from the archive appended to ExePath.
+  void LoadZipFromExe(const std::wstring& ExePath);
+  // Adds the "*.brdx" files in Folder and below; they replace archive entries.
+  void LoadExternalEncryptedFiles(const std::wstring& Folder);
+  // The recursive worker: the number of files loaded from Folder and below.
+  int ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root);
+
+  // A text entry's text, a binary entry's bytes in Base64, or empty.
+  std::wstring GetMemoryFileContent(std::wstring_view AFileName) const;
+  // The entry's bytes, or nothing.
+  std::optional<std::string> GetMemoryFileStream(std::wstring_view AFileName) const;
+
+  // The lookup behind both, with its debug lines: the name itself, the name with
+  // "/" turned into "\", then a text entry whose name ends with the name at a
+  // folder boundary (letter case counts there).
+  const ContentEntry* Find(std::wstring_view name) const;
+  // One name exactly (letter case aside), without debug lines.
+  const ContentEntry* FindExact(std::wstring_view name) const;
+
+  // Adds or replaces the entry, deciding text or binary from the bytes; empty
+  // bytes remove the name. Returns the kind the bytes were given.
+  ContentKind Store(std::wstring name, std::string bytes);
+  void Clear();
+
+  size_t TextCount() const { return textCount_; }
+  size_t BinaryCount() const { return binaryCount_; }
+
+private:
+  void LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry);
+  void Remove(uint32_t position);
+  void Count(ContentKind kind, int change);
+
+  std::wstring password_;
+  // In the order added; a removed entry stays behind as a hole with no bytes.
+  std::vector<ContentEntry> entries_;
+  // Letter case is ignored by the hash and the comparison themselves, so a
+  // lookup needs no lower-cased copy of the name.
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::wstring_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::wstring_view a, std::wstring_view b) const;
+  };
+  // Name -> position in entries_.
+  std::unordered_map<std::wstring, uint32_t, FoldedHash, FoldedEqual> index_;
+  size_t textCount_ = 0;
+  size_t binaryCount_ = 0;
+};
+
+}  // namespace qh

@@ -1,0 +1,281 @@
+#include "content/picture_decoder.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+#include <wincodec.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// libjpeg's header wants size_t and FILE declared first.
+#include <jpeglib.h>
+#include <png.h>
+
+#include "common/com_owner.h"
+
+namespace qh {
+namespace {
+
+constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+
+bool StartsWith(std::string_view bytes, std::string_view signature) { return bytes.starts_with(signature); }
+
+bool SizeAllowed(uint64_t width, uint64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+uint32_t Premultiplied(uint32_t bgra) {
+  uint32_t alpha = bgra >> 24;
+  if (alpha == 255) return bgra;
+  if (alpha == 0) return 0;
+  auto scale = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+  return alpha << 24 | scale((bgra >> 16) & 0xFF) << 16 | scale((bgra >> 8) & 0xFF) << 8 | scale(bgra & 0xFF);
+}
+
+// One frame of width x height pixels, or nothing when the memory is not there.
+DecodedFrame* NewFrame(DecodedImage& image, uint32_t width, uint32_t height) {
+  try {
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.frames.emplace_back().pixels.resize(size_t{width} * height);
+    return &image.frames.back();
+  } catch (const std::bad_alloc&) {
+    image.frames.clear();
+    return nullptr;
+  }
+}
+
+std::optional<DecodedImage> DecodePng(std::string_view bytes) {
+  png_image png;
+  std::memset(&png, 0, sizeof(png));
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
+  DecodedImage image;
+  DecodedFrame* frame = SizeAllowed(png.width, png.height) ? NewFrame(image, png.width, png.height) : nullptr;
+  if (!frame) {
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  png.format = PNG_FORMAT_BGRA;
+  if (!png_image_finish_read(&png, nullptr, frame->pixels.data(), 0, nullptr)) return std::nullopt;
+  for (uint32_t& pixel : frame->pixels) pixel = Premultiplied(pixel);
+  return image;
+}
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnJpegError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+void IgnoreJpegMessage(j_common_ptr) {}
+
+// The library reports errors by a long jump back here: nothing in this frame
+// between the jump's start and its target has a destructor to skip, and the
+// picture being filled belongs to the caller.
+bool DecodeJpegInto(std::string_view bytes, DecodedImage* image) {
+  jpeg_decompress_struct info;
+  std::memset(&info, 0, sizeof(info));  // destroying it is safe before it is created
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = JumpOnJpegError;
+  failure.manager.output_message = IgnoreJpegMessage;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRA;  // alpha comes out opaque
+  DecodedFrame* frame = SizeAllowed(info.image_width, info.image_height)
+                            ? NewFrame(*image, info.image_width, info.image_height)
+                            : nullptr;
+  if (!frame) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_start_decompress(&info);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(frame->pixels.data() + size_t{info.output_scanline} * info.output_width);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+std::optional<DecodedImage> DecodeJpeg(std::string_view bytes) {
+  DecodedImage image;
+  if (!DecodeJpegInto(bytes, &image)) return std::nullopt;
+  return image;
+}
+
+// GIF, BMP and icons: the platform's imaging component.
+class Imaging {
+public:
+  Imaging() {
+    IWICImagingFactory* factory = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_PPV_ARGS(&factory))))
+      factory_.reset(factory);
+  }
+
+  std::optional<DecodedImage> Decode(std::string_view bytes) {
+    if (!factory_ || bytes.size() > UINT_MAX) return std::nullopt;
+    ComOwner<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    IWICBitmapDecoder* rawDecoder = nullptr;
+    if (!stream || FAILED(factory_->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                                             &rawDecoder)))
+      return std::nullopt;
+    ComOwner<IWICBitmapDecoder> decoder(rawDecoder);
+    GUID container{};
+    UINT frames = 0;
+    if (FAILED(decoder->GetContainerFormat(&container)) || FAILED(decoder->GetFrameCount(&frames)) || frames == 0)
+      return std::nullopt;
+    return container == GUID_ContainerFormatGif ? Animation(decoder.get(), frames) : Largest(decoder.get(), frames);
+  }
+
+private:
+  struct Pixels {
+    UINT width = 0, height = 0;
+    std::vector<uint32_t> bgra;  // premultiplied
+  };
+
+  std::optional<Pixels> Convert(IWICBitmapFrameDecode* frame) {
+    Pixels pixels;
+    IWICFormatConverter* rawConverter = nullptr;
+    if (FAILED(frame->GetSize(&pixels.width, &pixels.height)) || !SizeAllowed(pixels.width, pixels.height) ||
+        FAILED(factory_->CreateFormatConverter(&rawConverter)))
+      return std::nullopt;
+    ComOwner<IWICFormatConverter> converter(rawConverter);
+    if (FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom)))
+      return std::nullopt;
+    try {
+      pixels.bgra.resize(size_t{pixels.width} * pixels.height);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    UINT stride = pixels.width * 4;
+    if (FAILED(converter->CopyPixels(nullptr, stride, stride * pixels.height,
+                                     reinterpret_cast<BYTE*>(pixels.bgra.data()))))
+      return std::nullopt;
+    return pixels;
+  }
+
+  ComOwner<IWICBitmapFrameDecode> Frame(IWICBitmapDecoder* decoder, UINT index) {
+    IWICBitmapFrameDecode* frame = nullptr;
+    if (FAILED(decoder->GetFrame(index, &frame))) return nullptr;
+    return ComOwner<IWICBitmapFrameDecode>(frame);
+  }
+
+  // An icon file holds one picture in several sizes: the largest is kept.
+  std::optional<DecodedImage> Largest(IWICBitmapDecoder* decoder, UINT frames) {
+    UINT best = 0;
+    uint64_t bestArea = 0;
+    for (UINT i = 0; i < frames; ++i) {
+      UINT width = 0, height = 0;
+      auto frame = Frame(decoder, i);
+      if (frame && SUCCEEDED(frame->GetSize(&width, &height)) && uint64_t{width} * height > bestArea) {
+        best = i;
+        bestArea = uint64_t{width} * height;
+      }
+    }
+    auto frame = Frame(decoder, best);
+    std::optional<Pixels> pixels = frame ? Convert(frame.get()) : std::nullopt;
+    if (!pixels) return std::nullopt;
+    DecodedImage image;
+    image.width = static_cast<int>(pixels->width);
+    image.height = static_cast<int>(pixels->height);
+    image.frames.push_back({std::move(pixels->bgra), 0});
+    return image;
+  }
+
+  static UINT Number(IWICMetadataQueryReader* reader, const wchar_t* query, UINT fallback) {
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    UINT result = fallback;
+    if (reader && SUCCEEDED(reader->GetMetadataByName(query, &value))) {
+      if (value.vt == VT_UI1) result = value.bVal;
+      else if (value.vt == VT_UI2) result = value.uiVal;
+      else if (value.vt == VT_UI4) result = value.ulVal;
+    }
+    PropVariantClear(&value);
+    return result;
+  }
+
+  static ComOwner<IWICMetadataQueryReader> Metadata(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame) {
+    IWICMetadataQueryReader* reader = nullptr;
+    HRESULT result = frame ? frame->GetMetadataQueryReader(&reader) : decoder->GetMetadataQueryReader(&reader);
+    return ComOwner<IWICMetadataQueryReader>(SUCCEEDED(result) ? reader : nullptr);
+  }
+
+  // The frames of a GIF are patches over one canvas: each is drawn at its place
+  // over what the previous frame left, after that frame's disposal (keep it,
+  // clear its patch, or restore what was under it). Every frame handed out is
+  // the whole canvas, as a viewer shows it.
+  std::optional<DecodedImage> Animation(IWICBitmapDecoder* decoder, UINT frames) {
+    auto screen = Metadata(decoder, nullptr);
+    auto first = Frame(decoder, 0);
+    UINT firstWidth = 0, firstHeight = 0;
+    if (!first || FAILED(first->GetSize(&firstWidth, &firstHeight))) return std::nullopt;
+    UINT width = Number(screen.get(), L"/logscrdesc/Width", firstWidth);
+    UINT height = Number(screen.get(), L"/logscrdesc/Height", firstHeight);
+    if (!SizeAllowed(width, height) || uint64_t{width} * height * frames > kMaxPixels) return std::nullopt;
+    DecodedImage image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    std::vector<uint32_t> canvas(size_t{width} * height, 0), saved;
+    RECT previous{};
+    UINT previousDisposal = 0;
+    for (UINT i = 0; i < frames; ++i) {
+      if (previousDisposal == 2) {
+        for (LONG y = previous.top; y < previous.bottom; ++y)
+          std::fill(canvas.begin() + y * width + previous.left, canvas.begin() + y * width + previous.right, 0);
+      } else if (previousDisposal == 3 && !saved.empty()) {
+        canvas = saved;
+      }
+      auto frame = Frame(decoder, i);
+      std::optional<Pixels> patch = frame ? Convert(frame.get()) : std::nullopt;
+      if (!patch) return std::nullopt;
+      auto metadata = Metadata(decoder, frame.get());
+      UINT left = Number(metadata.get(), L"/imgdesc/Left", 0);
+      UINT top = Number(metadata.get(), L"/imgdesc/Top", 0);
+      UINT disposal = Number(metadata.get(), L"/grctlext/Disposal", 0);
+      UINT delay = Number(metadata.get(), L"/grctlext/Delay", 0);
+      if (disposal == 3) saved = canvas;
+      UINT right = std::min(width, left + patch->width), bottom = std::min(height, top + patch->height);
+      for (UINT y = top; y < bottom; ++y)
+        for (UINT x = left; x < right; ++x) {
+          uint32_t pixel = patch->bgra[size_t{y - top} * patch->width + (x - left)];
+          if (pixel >> 24) canvas[size_t{y} * width + x] = pixel;  // GIF pixels are opaque or not there
+        }
+      previous = {static_cast<LONG>(std::min(left, width)), static_cast<LONG>(std::min(top, height)),
+                  static_cast<LONG>(right), static_cast<LONG>(bottom)};
+      previousDisposal = disposal;
+      image.frames.push_back({canvas, delay * 10});
+    }
+    return image;
+  }
+
+  ComOwner<IWICImagingFactory> factory_;
+};
+
+}  // namespace
+
+std::optional<DecodedImage> DecodePicture(std::string_view bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1A\n")) return DecodePng(bytes);
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpeg(bytes);
+  bool gif = StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
+  bool bmp = StartsWith(bytes, "BM");
+  bool icon = StartsWith(bytes, std::string_view("\0\0\1\0", 4));
+  if (gif || bmp || icon) return Imaging().Decode(bytes);
+  return std::nullopt;
+}
+
+}  // namespace qh

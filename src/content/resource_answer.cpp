@@ -1,0 +1,116 @@
+#include "content/resource_answer.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include "common/file_url.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "content/content_store.h"
+#include "content/content_types.h"
+
+namespace qh {
+namespace {
+
+constexpr std::wstring_view kFileScheme = L"file:///";
+constexpr std::wstring_view kIndexPrefix = L"index.html/";
+
+bool IsFileAddress(std::wstring_view uri) { return uri.starts_with(kFileScheme); }
+
+ResourceAnswer Status(int code, const wchar_t* reason) { return {code, reason, {}, nullptr}; }
+ResourceAnswer NotFound() { return Status(404, L"Not Found"); }
+ResourceAnswer ServerError() { return Status(500, L"Internal Server Error"); }
+
+ResourceAnswer Ok(std::wstring headers, IStream* content) {
+  return {200, L"OK", std::move(headers), ContentStream(content)};
+}
+
+// The path with the debug lines the main window writes as it goes.
+std::wstring RequestPath(std::wstring_view uri, bool log) {
+  std::wstring path(uri.substr(kFileScheme.size()));
+  if (path.ends_with(L'/')) path.pop_back();
+  if (size_t query = path.find(L'?'); query != std::wstring::npos) {
+    if (log) DebugLog(L"Removing query parameters from: " + path);
+    path.resize(query);
+  }
+  if (path.starts_with(kIndexPrefix)) {
+    path.erase(0, kIndexPrefix.size());
+    if (log) DebugLog(L"Fixed relative URL resolution: " + std::wstring(uri) + L" -> " + path);
+  }
+  // The browser escapes blanks and every non-ASCII letter, while the store holds
+  // names as written; unescaped last, so an escaped "?" stays part of the name.
+  path = PercentDecode(path);
+  if (log) DebugLog(L"Extracted filename: " + path + L" (Original: " + std::wstring(uri) + L")");
+  return path;
+}
+
+std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::wstring& path, bool log) {
+  const ContentEntry* entry = store.Find(path);
+  if (!entry) return std::nullopt;
+  IStream* content = SHCreateMemStream(reinterpret_cast<const BYTE*>(entry->bytes.data()),
+                                       static_cast<UINT>(entry->bytes.size()));
+  if (!content) {
+    if (log) DebugLog(L"ERROR: Failed to serve " + path + L": out of memory");
+    return ServerError();
+  }
+  if (log)
+    DebugLog(std::wstring(entry->kind == ContentKind::Text ? L"SUCCESS: Served text file "
+                                                           : L"SUCCESS: Served binary file ") +
+             path + L" (" + std::to_wstring(entry->bytes.size()) + L" bytes)");
+  return Ok(GetContentTypeHeader(path), content);
+}
+
+// A network path would make the machine connect to another one (and offer it
+// the user's credentials) merely because a page named it.
+bool IsNetworkOrDevicePath(std::wstring_view path) {
+  return path.starts_with(L"\\\\") || path.starts_with(L"//");
+}
+
+ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeFolder) {
+  std::wstring diskPath = FileUrlToPath(uri);
+  if (IsNetworkOrDevicePath(diskPath)) {
+    DebugLog(L"ERROR: File not found: " + diskPath + L" (network paths are not served)");
+    return NotFound();
+  }
+  std::filesystem::path file(diskPath);
+  if (!file.is_absolute()) file = exeFolder / file;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    DebugLog(L"ERROR: File not found: " + file.wstring());
+    return NotFound();
+  }
+  // The bytes as they are on disk, text or not; others may read the file
+  // meanwhile but not change it.
+  IStream* content = nullptr;
+  HRESULT result = SHCreateStreamOnFileEx(file.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
+                                          FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, &content);
+  if (FAILED(result) || !content) {
+    DebugLog(L"ERROR: Failed to read file " + file.wstring() + L": 0x" + Hex8(static_cast<uint32_t>(result)));
+    return ServerError();
+  }
+  return Ok(GetContentTypeHeader(diskPath), content);
+}
+
+}  // namespace
+
+std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, const ContentStore& store,
+                                                      const std::filesystem::path& exeFolder) {
+  DebugLog(L"=== WebResourceRequested EVENT FIRED! ===");
+  DebugLog(L"Intercepting URI: " + std::wstring(uri));
+  if (!IsFileAddress(uri)) {
+    DebugLog(L"IGNORED: Non-file request: " + std::wstring(uri));
+    return std::nullopt;
+  }
+  std::wstring path = RequestPath(uri, true);
+  if (auto answer = FromStore(store, path, true)) return answer;
+  return FromDisk(uri, exeFolder);
+}
+
+std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore) {
+  if (!IsFileAddress(uri)) return std::nullopt;
+  if (!mainStore) return ServerError();
+  if (auto answer = FromStore(*mainStore, RequestPath(uri, false), false)) return answer;
+  return NotFound();
+}
+
+}  // namespace qh

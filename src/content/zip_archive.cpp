@@ -1,0 +1,206 @@
+#include "content/zip_archive.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <new>
+
+#include "common/failure.h"
+#include "common/text.h"
+#include "content/crc32.h"
+#include "content/deflate64.h"
+
+namespace qh {
+namespace {
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr char kEndRecordSignature[] = "PK\x05\x06";
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagUtf8Name = 0x0800;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+constexpr uint16_t kDeflated64 = 9;
+
+template <typename T>
+T Field(std::string_view data, uint64_t offset) {
+  T value;
+  std::memcpy(&value, data.data() + offset, sizeof(T));
+  return value;
+}
+
+// True when [offset, offset + size) lies inside data.
+bool Inside(std::string_view data, uint64_t offset, uint64_t size) {
+  return offset <= data.size() && size <= data.size() - offset;
+}
+
+// Names without the UTF-8 flag are in the archive format's own code page.
+std::wstring DecodeName(std::string_view bytes, uint16_t flags) {
+  if (flags & kFlagUtf8Name) return Utf8ToWide(bytes);
+  if (bytes.empty()) return {};
+  int size = static_cast<int>(bytes.size());
+  int length = MultiByteToWideChar(437, 0, bytes.data(), size, nullptr, 0);
+  std::wstring name(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(437, 0, bytes.data(), size, name.data(), length);
+  return name;
+}
+
+struct EndRecord {
+  uint64_t directoryStart;  // where the central directory really begins in the data
+  uint64_t directorySize;
+  uint64_t entryCount;
+  uint64_t shift;  // bytes in front of the archive that its offsets do not count
+};
+
+// The last end record whose central directory is where it says, searching
+// backwards so that data appended after the archive (a signature block) and a
+// comment are both passed over.
+bool FindEndRecord(std::string_view data, EndRecord& found) {
+  if (data.size() < kEndRecordSize) return false;
+  size_t at = data.size() - kEndRecordSize;
+  for (;;) {
+    at = data.rfind(std::string_view(kEndRecordSignature, 4), at);
+    if (at == std::string_view::npos || !Inside(data, at, kEndRecordSize)) return false;
+    uint64_t entries = Field<uint16_t>(data, at + 10);
+    uint64_t size = Field<uint32_t>(data, at + 12);
+    uint64_t offset = Field<uint32_t>(data, at + 16);
+    if (size <= at && offset <= at - size) {
+      uint64_t start = at - size;
+      bool empty = entries == 0 && size == 0;
+      if (empty || (size >= kCentralHeaderSize && Field<uint32_t>(data, start) == kCentralHeaderSignature)) {
+        found = {start, size, entries, start - offset};
+        return true;
+      }
+    }
+    if (at == 0) return false;
+    --at;
+  }
+}
+
+// Sizes come from 32-bit fields (the 64-bit form is refused), so one call fits.
+void Inflate(std::string_view input, std::string& out) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uInt>(input.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  int status = inflate(&stream, Z_FINISH);
+  bool longer = false;
+  if (status == Z_BUF_ERROR && stream.avail_out == 0) {
+    // The output is full; one spare byte tells a stream that only has its end
+    // code left from one that would write more than it declared.
+    Bytef spare;
+    stream.next_out = &spare;
+    stream.avail_out = 1;
+    status = inflate(&stream, Z_FINISH);
+    longer = stream.avail_out == 0;
+  }
+  uint64_t produced = stream.total_out;
+  inflateEnd(&stream);
+  if (longer) throw Failure(L"the data expands beyond its declared size");
+  if (status == Z_STREAM_END) {
+    if (produced != out.size()) throw Failure(L"the data is shorter than its declared size");
+    return;
+  }
+  if (status == Z_BUF_ERROR) throw Failure(L"the compressed data ends early");
+  throw Failure(L"the compressed data is damaged");
+}
+
+// The most a stream of `compressed` bytes can give: a match costs at least two
+// bits (a one-bit length code and a one-bit distance code) and gives at most
+// 258 bytes; the 64 KiB variant's longest match, 65538 bytes, costs 18 bits.
+uint64_t MostExpandedSize(uint16_t method, uint64_t compressed) {
+  if (method == kStored) return compressed;
+  if (method == kDeflated) return compressed * 8 / 2 * 258 + 258;
+  return compressed * 8 / 18 * 65538 + 65538;
+}
+
+}  // namespace
+
+bool ZipEntry::IsFolder() const {
+  return !name.empty() && (name.back() == L'/' || name.back() == L'\\');
+}
+
+ZipArchive ZipArchive::Open(std::string_view data, ZipLimits limits) {
+  EndRecord end{};
+  if (!FindEndRecord(data, end)) throw Failure(L"No ZIP end of central directory record was found");
+  ZipArchive archive;
+  archive.data_ = data;
+  archive.limits_ = limits;
+  std::string_view directory = data.substr(end.directoryStart, end.directorySize);
+  archive.entries_.reserve(std::min<uint64_t>(end.entryCount, directory.size() / kCentralHeaderSize));
+  size_t at = 0;
+  while (at < directory.size()) {
+    if (!Inside(directory, at, kCentralHeaderSize) || Field<uint32_t>(directory, at) != kCentralHeaderSignature)
+      throw Failure(L"The ZIP central directory is damaged");
+    size_t nameLength = Field<uint16_t>(directory, at + 28);
+    size_t extraLength = Field<uint16_t>(directory, at + 30);
+    size_t commentLength = Field<uint16_t>(directory, at + 32);
+    size_t next = at + kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (next > directory.size()) throw Failure(L"The ZIP central directory is damaged");
+    ZipEntry entry;
+    entry.flags = Field<uint16_t>(directory, at + 8);
+    entry.method = Field<uint16_t>(directory, at + 10);
+    entry.crc32 = Field<uint32_t>(directory, at + 16);
+    entry.compressedSize = Field<uint32_t>(directory, at + 20);
+    entry.size = Field<uint32_t>(directory, at + 24);
+    entry.localHeader = uint64_t{Field<uint32_t>(directory, at + 42)} + end.shift;
+    entry.name = DecodeName(directory.substr(at + kCentralHeaderSize, nameLength), entry.flags);
+    archive.entries_.push_back(std::move(entry));
+    at = next;
+  }
+  return archive;
+}
+
+std::string ZipArchive::Read(const ZipEntry& entry) {
+  if (entry.flags & kFlagEncrypted) throw Failure(L"the entry is protected by a ZIP password");
+  if (entry.method != kStored && entry.method != kDeflated && entry.method != kDeflated64)
+    throw Failure(L"unsupported compression method " + std::to_wstring(entry.method));
+  if (entry.size == 0xFFFFFFFFu || entry.compressedSize == 0xFFFFFFFFu)
+    throw Failure(L"the entry needs 64-bit sizes, which are not supported");
+  if (!Inside(data_, entry.localHeader, kLocalHeaderSize) ||
+      Field<uint32_t>(data_, entry.localHeader) != kLocalHeaderSignature)
+    throw Failure(L"the local header is missing");
+  uint64_t start = entry.localHeader + kLocalHeaderSize + Field<uint16_t>(data_, entry.localHeader + 26) +
+                   Field<uint16_t>(data_, entry.localHeader + 28);
+  if (!Inside(data_, start, entry.compressedSize)) throw Failure(L"the entry's data lies outside the archive");
+  std::string_view input = data_.substr(start, entry.compressedSize);
+
+  // Declared sizes are checked before anything is allocated for them.
+  if (entry.method == kStored && entry.size != entry.compressedSize)
+    throw Failure(L"a stored entry's sizes differ");
+  if (entry.size > limits_.maxEntrySize) throw Failure(L"the entry is larger than allowed");
+  if (entry.size > MostExpandedSize(entry.method, entry.compressedSize))
+    throw Failure(L"the entry claims to expand further than its method can");
+  if (entry.size > limits_.maxTotalSize - granted_)
+    throw Failure(L"the archive expands to more than allowed in total");
+
+  std::string bytes;
+  try {
+    bytes.resize(entry.size);
+  } catch (const std::bad_alloc&) {
+    throw Failure(L"not enough memory for the entry");
+  }
+  if (entry.method == kStored) {
+    std::memcpy(bytes.data(), input.data(), input.size());
+  } else if (entry.method == kDeflated) {
+    Inflate(input, bytes);
+  } else {
+    switch (InflateDeflate64(input, bytes.data(), bytes.size())) {
+      case InflateResult::Complete: break;
+      case InflateResult::Damaged: throw Failure(L"the compressed data is damaged");
+      case InflateResult::LongerThanDeclared: throw Failure(L"the data expands beyond its declared size");
+      case InflateResult::ShorterThanDeclared: throw Failure(L"the data is shorter than its declared size");
+    }
+  }
+  if (Crc32(bytes) != entry.crc32) throw Failure(L"CRC-32 mismatch");
+  granted_ += entry.size;
+  return bytes;
+}
+
+}  // namespace qh

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh {
+
+struct ZipEntry {
+  std::wstring name;  // as the archive holds it: "/" or "\" between folders
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc32 = 0;
+  uint64_t compressedSize = 0;
+  uint64_t size = 0;
+  uint64_t localHeader = 0;  // offset in the data given to Open
+  bool IsFolder() const;
+};
+
+// Bounds on what an archive may make us allocate. A declared size is all a
+// hostile archive needs to ask for memory, so every size is checked before the
+// allocation: per entry, per archive, and against the most its method can
+// expand its compressed bytes to.
+struct ZipLimits {
+  uint64_t maxEntrySize = uint64_t{1} << 30;
+  uint64_t maxTotalSize = uint64_t{2} << 30;
+};
+
+// A ZIP archive read from memory. The data must outlive the archive. Entries may
+// be stored (0), deflated (8) or deflated with the 64 KiB window (9).
+class ZipArchive {
+public:
+  // Finds the central directory (searching backwards past any data appended
+  // after the archive) and reads the entry list. Throws qh::Failure when there is
+  // no readable central directory.
+  static ZipArchive Open(std::string_view data, ZipLimits limits = {});
+
+  const std::vector<ZipEntry>& entries() const { return entries_; }
+
+  // The entry's uncompressed bytes, CRC-checked. Throws qh::Failure (saying why)
+  // when the entry is refused: unsupported, damaged or beyond the limits.
+  std::string Read(const ZipEntry& entry);
+
+private:
+  std::string_view data_;
+  ZipLimits limits_;
+  uint64_t granted_ = 0;  // bytes handed out so far, against maxTotalSize
+  std::vector<ZipEntry> entries_;
+};
+
+}  // namespace qh

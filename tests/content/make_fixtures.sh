@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds the content tests' fixtures into $1 (run by the build, on the build host):
+# archives made by the 7-Zip command line and tiny pictures made by ImageMagick,
+# with the inputs they came from, so each test compares against known bytes.
+set -eu
+out=$1
+rm -rf "$out"
+mkdir -p "$out/archive-input/nested/deeper" "$out/pictures"
+cd "$out/archive-input"
+
+# Letters from a four-letter alphabet, then the same 40000 again: the match lies
+# further back than 32 KiB, which only the 64 KiB variant can reach.
+awk 'BEGIN { srand(7); for (i = 0; i < 40000; i++) printf "%c", substr("acgt", int(rand() * 4) + 1, 1) }' > half.txt
+cat half.txt half.txt half.txt > long.txt
+rm half.txt
+head -c 200000 /dev/zero > zeros.bin
+printf 'Hello' > small.txt
+printf '{"nested": true}\n' > nested/deeper/data.json
+7zz a -tzip -mm=Deflate64 -mx=9 ../deflate64.zip . > /dev/null
+7zz a -tzip -mm=Deflate -mx=9 ../deflate.zip . > /dev/null
+
+# Pictures from raw pixels (RGBA, top row first); the tests hold the same pixels.
+cd "$out/pictures"
+px() { printf "$1" > "$2"; }
+# 3 x 2: red, half-transparent green, blue / white, quarter-opaque grey, transparent black
+px '\377\000\000\377\000\377\000\200\000\000\377\377\377\377\377\377\200\200\200\100\000\000\000\000' rgba.raw
+convert -size 3x2 -depth 8 rgba:rgba.raw -strip png32:picture.png
+convert -size 3x2 -depth 8 rgba:rgba.raw picture.ico
+convert -size 3x2 -depth 8 rgba:rgba.raw -alpha off bmp3:picture.bmp
+# A flat colour survives the lossy format within a step or two.
+convert -size 8x8 xc:'rgb(200,100,50)' -quality 100 picture.jpg
+# Two frames: all four pixels, then one pixel at (1,0) drawn over the first.
+px '\377\000\000\377\000\377\000\377\000\000\377\377\377\377\377\377' frame1.raw
+px '\000\000\000\377' frame2.raw
+convert -dispose none -depth 8 -delay 10 -size 2x2 rgba:frame1.raw \
+        -delay 20 \( -size 1x1 rgba:frame2.raw -repage 2x2+1+0 \) animated.gif
+rm -f ./*.raw

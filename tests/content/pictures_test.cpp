@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "content/content_store.h"
+#include "content/image_collection.h"
+#include "content/picture_decoder.h"
+#include "fixtures.h"
+#include "support/package_builder.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+std::string Fixture(const wchar_t* name) { return test::FileBytes(test::FixturePath(L"pictures") / name); }
+
+// Premultiplied BGRA, as 0xAARRGGBB.
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                   kBlack = 0xFF000000;
+// The 3 x 2 source: red, half-transparent green, blue / white, quarter-opaque
+// grey (128), transparent.
+const std::vector<uint32_t> kWithAlpha = {kRed, 0x80008000, kBlue, kWhite, 0x40202020, 0};
+const std::vector<uint32_t> kOpaque = {kRed, kGreen, kBlue, kWhite, 0xFF808080, kBlack};
+
+void ExpectPixels(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected, int tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int a = (actual[i] >> shift) & 0xFF, e = (expected[i] >> shift) & 0xFF;
+      EXPECT_LE(std::abs(a - e), tolerance) << "pixel " << i << std::hex << ": " << actual[i] << " against " << expected[i];
+    }
+  }
+}
+
+TEST(PictureDecoderTest, DecodesEveryFormatByContentToPremultipliedPixels) {
+  struct Case {
+    const wchar_t* file;
+    int width, height;
+    std::vector<uint32_t> pixels;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {L"picture.png", 3, 2, kWithAlpha, 0},
+      {L"picture.ico", 3, 2, kWithAlpha, 1},
+      {L"picture.bmp", 3, 2, kOpaque, 0},
+      {L"picture.jpg", 8, 8, std::vector<uint32_t>(64, 0xFFC86432), 3},  // rgb(200,100,50), lossy
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.file)));
+    std::optional<DecodedImage> image = DecodePicture(Fixture(c.file));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    ASSERT_EQ(image->frames.size(), 1u);
+    ExpectPixels(image->frames[0].pixels, c.pixels, c.tolerance);
+  }
+}
+
+TEST(PictureDecoderTest, AnAnimationGivesEveryFrameAsShown) {
+  std::optional<DecodedImage> image = DecodePicture(Fixture(L"animated.gif"));
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 2);
+  EXPECT_EQ(image->height, 2);
+  ASSERT_EQ(image->frames.size(), 2u);
+  ExpectPixels(image->frames[0].pixels, {kRed, kGreen, kBlue, kWhite}, 0);
+  // The second frame is one pixel at (1, 0), drawn over the first.
+  ExpectPixels(image->frames[1].pixels, {kRed, kBlack, kBlue, kWhite}, 0);
+  EXPECT_EQ(image->frames[0].delayMs, 100u);
+  EXPECT_EQ(image->frames[1].delayMs, 200u);
+}
+
+TEST(PictureDecoderTest, RefusesWhatIsNoPictureOrTooLarge) {
+  std::string png = Fixture(L"picture.png");
+  // The same header claiming 100000 x 100000 pixels, with its checksum fixed.
+  std::string huge = png;
+  for (size_t field : {16u, 20u}) test::Poke32(huge, field, 0xA0860100);  // 100000, big-endian
+  uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(huge.data() + 12), 17));
+  test::Poke32(huge, 29, _byteswap_ulong(crc));
+  for (const std::string& bytes : {std::string("just text"), std::string(), png.substr(0, png.size() / 2), huge,
+                                   Fixture(L"picture.jpg").substr(0, 20), std::string("GIF89a"), std::string("BM")}) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 8)));
+    EXPECT_FALSE(DecodePicture(bytes).has_value());
+  }
+}
+
+class ImageCollectionTest : public testing::Test {
+protected:
+  ImageCollectionTest() : pictures_(store_, folder_.path()) {
+    store_.Store(L"icons/a.png", Fixture(L"picture.png"));
+    store_.Store(L"icons\\b.ico", Fixture(L"picture.ico"));
+    store_.Store(L"drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    store_.Store(L"broken.png", "\x89PNG but not really");
+    store_.Store(L"appback-bg.jpg", Fixture(L"picture.jpg"));
+    folder_.Write(L"disk\\c.bmp", Fixture(L"picture.bmp"));
+    outside_.Write(L"outside.png", Fixture(L"picture.png"));
+  }
+
+  ContentStore store_;
+  test::ScratchFolder folder_, outside_;
+  ImageCollection pictures_;
+};
+
+TEST_F(ImageCollectionTest, FindsBinaryEntriesByTheFourNamesAndFilesInsideTheFolder) {
+  std::wstring outside = (outside_.path() / L"outside.png").wstring();
+  std::wstring escaping = L"..\\" + outside_.path().filename().wstring() + L"\\outside.png";
+  struct Case {
+    std::wstring asked;
+    bool inStore;
+    std::wstring resolved;
+  };
+  const Case cases[] = {
+      {L"icons/a.png", true, L"icons/a.png"},
+      {L"/icons/a.png", true, L"icons/a.png"},
+      {L"ICONS/A.PNG", true, L"ICONS/A.PNG"},
+      {L"icons/b.ico", true, L"icons\\b.ico"},
+      {L"/icons/b.ico", true, L"icons\\b.ico"},
+      {L"drawing.svg", false, L"drawing.svg"},  // a text entry is no picture
+      {L"disk/c.bmp", false, (folder_.path() / L"disk\\c.bmp").wstring()},
+      {L"/disk/c.bmp", false, (folder_.path() / L"disk\\c.bmp").wstring()},
+      {outside, false, outside},
+      {escaping, false, escaping},
+      {L"missing.png", false, L"missing.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.asked));
+    EXPECT_EQ(pictures_.ImageExistsInVFS(c.asked), c.inStore);
+    EXPECT_EQ(pictures_.ResolveImagePath(c.asked), c.resolved);
+  }
+}
+
+TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor) {
+  int a = pictures_.LoadImageIntoCollection(L"/icons/a.png");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(pictures_.Name(a), L"icons/a.png");
+  EXPECT_EQ(pictures_.Image(a).width, 3);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"/icons/a.png"), a);
+
+  int b = pictures_.LoadImageIntoCollection(L"icons/b.ico");
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(pictures_.Name(b), L"icons\\b.ico");
+
+  int c = pictures_.LoadImageIntoCollection(L"disk/c.bmp");
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(pictures_.Name(c), (folder_.path() / L"disk\\c.bmp").wstring());
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"/disk/c.bmp"), c);  // same file, same picture
+  EXPECT_EQ(pictures_.Count(), 3);
+
+  // The background picture of a project, by its store name.
+  EXPECT_GE(pictures_.LoadImageFromVFSToCollection(L"appback-bg.jpg"), 0);
+  EXPECT_EQ(pictures_.Count(), 4);
+
+  for (const std::wstring& failing :
+       {std::wstring(L"drawing.svg"), std::wstring(L"broken.png"), std::wstring(L"missing.png"), std::wstring(),
+        (outside_.path() / L"outside.png").wstring(),
+        L"..\\" + outside_.path().filename().wstring() + L"\\outside.png"}) {
+    SCOPED_TRACE(testing::PrintToString(failing));
+    EXPECT_EQ(pictures_.LoadImageIntoCollection(failing), -1);
+    EXPECT_EQ(pictures_.LoadImageIntoCollection(failing), -1);
+  }
+  EXPECT_EQ(pictures_.Count(), 4);
+
+  // A path that failed is not remembered: once the file is there, it is found.
+  folder_.Write(L"missing.png", Fixture(L"picture.png"));
+  EXPECT_GE(pictures_.LoadImageIntoCollection(L"missing.png"), 0);
+}
+
+}  // namespace
+}  // namespace qh

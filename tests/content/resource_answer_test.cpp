@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "common/unique_handle.h"
+#include "content/content_store.h"
+#include "content/resource_answer.h"
+#include "support/log_capture.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+const std::string kPng = "\x89PNG\r\n\x1A\n";
+// Not UTF-8, with a byte-order mark in front: served exactly as it lies.
+const std::string kDiskText = "\xEF\xBB\xBF" "caf\xE9";
+
+std::string ReadAll(IStream* stream) {
+  std::string bytes;
+  char buffer[4096];
+  ULONG read = 0;
+  while (SUCCEEDED(stream->Read(buffer, sizeof(buffer), &read)) && read > 0) bytes.append(buffer, read);
+  return bytes;
+}
+
+struct Expected {
+  int status;
+  const wchar_t* headers;
+  std::string body;
+  const wchar_t* logged;
+};
+
+class ResourceAnswerTest : public testing::Test {
+protected:
+  ResourceAnswerTest() {
+    store_.Store(L"index.html", "<p>home</p>");
+    store_.Store(L"css/site.css", "body{}");
+    store_.Store(L"img/logo.png", kPng);
+    store_.Store(L"app.js", "run();");
+    store_.Store(L"docs", "a text without extension");
+    store_.Store(L"my file \u00E9.html", "<p>escaped</p>");
+    folder_.Write(L"disk.txt", kDiskText);
+    folder_.Write(L"sub\\disk.png", kPng);
+  }
+
+  void Check(std::wstring_view uri, const std::optional<ResourceAnswer>& answer, const Expected& e) {
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->StatusCode, e.status);
+    EXPECT_EQ(answer->ReasonPhrase,
+              e.status == 200 ? L"OK" : e.status == 404 ? L"Not Found" : L"Internal Server Error");
+    EXPECT_EQ(answer->Headers, e.headers);
+    ASSERT_EQ(answer->Content != nullptr, e.status == 200) << testing::PrintToString(std::wstring(uri));
+    if (answer->Content) {
+      EXPECT_EQ(ReadAll(answer->Content.get()), e.body);
+    }
+  }
+
+  ContentStore store_;
+  test::ScratchFolder folder_;
+};
+
+TEST_F(ResourceAnswerTest, TheMainWindowAnswersFromTheStoreThenFromTheDisk) {
+  std::wstring absolute = L"file:///" + folder_.str() + L"/sub/disk.png";
+  for (wchar_t& c : absolute) c = c == L'\\' ? L'/' : c;
+  struct Case {
+    std::wstring uri;
+    Expected expected;
+  };
+  const Case cases[] = {
+      {L"file:///index.html",
+       {200, L"Content-Type: text/html; charset=utf-8", "<p>home</p>", L"SUCCESS: Served text file index.html (11 bytes)"}},
+      {L"file:///index.html/css/site.css",
+       {200, L"Content-Type: text/css; charset=utf-8", "body{}",
+        L"Fixed relative URL resolution: file:///index.html/css/site.css -> css/site.css"}},
+      {L"file:///app.js?v=3",
+       {200, L"Content-Type: application/javascript; charset=utf-8", "run();",
+        L"Removing query parameters from: app.js?v=3"}},
+      {L"file:///docs/",
+       {200, L"Content-Type: application/octet-stream", "a text without extension",
+        L"Extracted filename: docs (Original: file:///docs/)"}},
+      {L"file:///img/logo.png",
+       {200, L"Content-Type: image/png", kPng, L"SUCCESS: Served binary file img/logo.png (8 bytes)"}},
+      {L"file:///my%20file%20%C3%A9.html",
+       {200, L"Content-Type: text/html; charset=utf-8", "<p>escaped</p>", L"Served text file my file \u00E9.html"}},
+      {L"file:///disk.txt", {200, L"Content-Type: text/plain; charset=utf-8", kDiskText, L"NOT FOUND: disk.txt"}},
+      {absolute, {200, L"Content-Type: image/png", kPng, L"NOT FOUND: "}},
+      // The disk path keeps the query, and no file name holds a "?".
+      {L"file:///disk.txt?v=1", {404, L"", "", L"ERROR: File not found: "}},
+      {L"file:///missing.css", {404, L"", "", L"ERROR: File not found: "}},
+      {L"file://///server/share/x.png", {404, L"", "", L"(network paths are not served)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.uri));
+    test::LogCapture log;
+    Check(c.uri, AnswerMainWindowRequest(c.uri, store_, folder_.path()), c.expected);
+    EXPECT_TRUE(log.Contains(c.expected.logged)) << "missing: " << testing::PrintToString(std::wstring(c.expected.logged));
+    ASSERT_GE(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0], L"=== WebResourceRequested EVENT FIRED! ===");
+    EXPECT_EQ(log.Lines()[1], L"Intercepting URI: " + c.uri);
+  }
+}
+
+TEST_F(ResourceAnswerTest, OtherAddressesGetNoAnswer) {
+  for (const wchar_t* uri : {L"https://example.com/index.html", L"FILE:///index.html", L"file://index.html"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(uri)));
+    test::LogCapture log;
+    EXPECT_FALSE(AnswerMainWindowRequest(uri, store_, folder_.path()).has_value());
+    EXPECT_TRUE(log.Contains(L"IGNORED: Non-file request: " + std::wstring(uri)));
+    EXPECT_FALSE(AnswerPopupRequest(uri, &store_).has_value());
+  }
+}
+
+TEST_F(ResourceAnswerTest, AFileThatCannotBeReadIsAServerError) {
+  std::filesystem::path file = folder_.Write(L"locked.bin", "bytes");
+  UniqueHandle locked(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(locked);
+  test::LogCapture log;
+  Check(L"file:///locked.bin", AnswerMainWindowRequest(L"file:///locked.bin", store_, folder_.path()),
+        {500, L"", "", L""});
+  EXPECT_TRUE(log.Contains(L"ERROR: Failed to read file "));
+}
+
+TEST_F(ResourceAnswerTest, APopupAnswersFromTheMainStoreOnly) {
+  test::LogCapture log;
+  Check(L"file:///index.html/css/site.css", AnswerPopupRequest(L"file:///index.html/css/site.css", &store_),
+        {200, L"Content-Type: text/css; charset=utf-8", "body{}", L""});
+  Check(L"file:///disk.txt", AnswerPopupRequest(L"file:///disk.txt", &store_), {404, L"", "", L""});
+  Check(L"file:///index.html", AnswerPopupRequest(L"file:///index.html", nullptr), {500, L"", "", L""});
+  // Only the store's own lookup lines: the pop-up writes none.
+  for (const std::wstring& line : log.Lines()) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    EXPECT_TRUE(line.starts_with(L"GetMemoryFileContent: ") || line.starts_with(L"  ["));
+  }
+}
+
+}  // namespace
+}  // namespace qh
