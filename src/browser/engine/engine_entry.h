@@ -1,0 +1,22 @@
+#pragma once
+// The exports of the engine library "EmbeddedBrowserWebView.dll" that the runtime
+// locator calls after loading it from the runtime folder.
+#include "browser/engine/engine_forward.h"
+
+// Starts creating an environment and answers at once; the environment (or the
+// failure) reaches `handler` later through the caller's message loop.
+//   checkRuntime        the locator always passes 1
+//   explicitFolder      TRUE when the runtime folder was named rather than searched
+//   userDataFolder      may be empty or null (the engine then picks its own)
+//   environmentOptions  the host's ICoreWebView2EnvironmentOptions object, or null
+using CreateWebViewEnvironmentWithOptionsInternalFunction =
+    HRESULT(STDAPICALLTYPE*)(BOOL checkRuntime, BOOL explicitFolder, LPCWSTR userDataFolder,
+                             IUnknown* environmentOptions,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+// S_OK when no object of the library is alive any more, S_FALSE otherwise.
+using DllCanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
+
+inline constexpr char kCreateEnvironmentExportName[] = "CreateWebViewEnvironmentWithOptionsInternal";
+inline constexpr char kCanUnloadExportName[] = "DllCanUnloadNow";
+inline constexpr wchar_t kEngineLibraryName[] = L"EmbeddedBrowserWebView.dll";

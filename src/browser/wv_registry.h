@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qh {
+
+// A registry key opened for reading only, closed with the object; the engine
+// layer only ever reads the runtime's and the policies' keys.
+class ReadOnlyRegistryKey {
+public:
+  ReadOnlyRegistryKey(HKEY root, const std::wstring& path);
+  ~ReadOnlyRegistryKey();
+  ReadOnlyRegistryKey(const ReadOnlyRegistryKey&) = delete;
+  ReadOnlyRegistryKey& operator=(const ReadOnlyRegistryKey&) = delete;
+  explicit operator bool() const { return key_ != nullptr; }
+
+  // A string value: REG_SZ, and REG_EXPAND_SZ (unexpanded) when allowed.
+  std::optional<std::wstring> ReadText(const wchar_t* name, bool expandAllowed) const;
+  std::vector<std::wstring> SubKeyNames() const;
+
+private:
+  HKEY key_ = nullptr;
+};
+
+}  // namespace qh
