@@ -12,7 +12,7 @@ QH_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb xauth x11-apps imagemagick
   googletest rapidjson-dev libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  7zip nasm nodejs
+  7zip nasm nodejs python3
 )
 
 qh_install_packages() {

@@ -44,6 +44,7 @@ public:
 
   T* get() const { return pointer_; }
   T* operator->() const { return pointer_; }
+  T& operator*() const { return *pointer_; }
   explicit operator bool() const { return pointer_ != nullptr; }
 
   // For out-parameters: drops the current reference and receives a new one.

@@ -20,3 +20,11 @@ using DllCanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
 inline constexpr char kCreateEnvironmentExportName[] = "CreateWebViewEnvironmentWithOptionsInternal";
 inline constexpr char kCanUnloadExportName[] = "DllCanUnloadNow";
 inline constexpr wchar_t kEngineLibraryName[] = L"EmbeddedBrowserWebView.dll";
+
+// An export of a loaded library as the function type the caller knows it by;
+// null when the library lacks it.
+template <class Function>
+Function LookUpExport(HMODULE library, const char* name) {
+  // Through the generic function type, which converts to any other without a warning.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}

@@ -1,0 +1,44 @@
+// The stand-in engine library: the exports the runtime locator calls, and the
+// test control.
+#include <windows.h>
+
+#include "browser/engine/engine_api.h"
+#include "standin/engine/control.h"
+#include "standin/engine/dispatcher.h"
+#include "standin/engine/environment.h"
+#include "standin/engine/page_window.h"
+
+extern "C" {
+
+HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL checkRuntime, BOOL explicitFolder, LPCWSTR userDataFolder, IUnknown* environmentOptions,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  try {
+    return qh::standin::StartEnvironmentCreation(checkRuntime, explicitFolder, userDataFolder, environmentOptions,
+                                                 handler);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+STDAPI DllCanUnloadNow() { return qh::standin::CanUnloadNow(); }
+
+HRESULT STDAPICALLTYPE QuillhavenStandinControl(IQuillhavenStandinControl** control) {
+  try {
+    return qh::standin::GetControl(control);
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // Window classes point at this library's code; a later load at another address
+  // must register them afresh. At process end (reserved set) nothing matters.
+  if (reason == DLL_PROCESS_DETACH && !reserved) {
+    qh::standin::Dispatcher::UnregisterWindowClass();
+    qh::standin::UnregisterPageWindowClass();
+  }
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+#pragma once
+#include "standin/engine/environment.h"
+#include "standin/engine/event_list.h"
+
+namespace qh::standin {
+
+class WebView;
+
+// Places one browser in the host's window: bounds, visibility, zoom, focus.
+class Controller final : public ComObject<EngineStub<ICoreWebView2Controller4>> {
+public:
+  Controller(ComPtr<Environment> environment, HWND parent, std::wstring profileName, bool inPrivate,
+             COREWEBVIEW2_COLOR background);
+  ~Controller() override;
+
+  HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) override;
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL isVisible) override;
+  HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override;
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override;
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* zoomFactor) override;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double zoomFactor) override;
+  HRESULT STDMETHODCALLTYPE add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler* handler,
+                                                  EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_ZoomFactorChanged(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE SetBoundsAndZoomFactor(RECT bounds, double zoomFactor) override;
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override;
+  HRESULT STDMETHODCALLTYPE add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_MoveFocusRequested(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                         EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                          EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                      EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parentWindow) override;
+  HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parentWindow) override;
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
+  HRESULT STDMETHODCALLTYPE Close() override;
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** coreWebView2) override;
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* backgroundColor) override;
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR backgroundColor) override;
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) override;
+  HRESULT STDMETHODCALLTYPE put_RasterizationScale(double scale) override;
+  HRESULT STDMETHODCALLTYPE get_ShouldDetectMonitorScaleChanges(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_ShouldDetectMonitorScaleChanges(BOOL value) override;
+  HRESULT STDMETHODCALLTYPE add_RasterizationScaleChanged(ICoreWebView2RasterizationScaleChangedEventHandler* handler,
+                                                          EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE remove_RasterizationScaleChanged(EventRegistrationToken token) override;
+  HRESULT STDMETHODCALLTYPE get_BoundsMode(COREWEBVIEW2_BOUNDS_MODE* boundsMode) override;
+  HRESULT STDMETHODCALLTYPE put_BoundsMode(COREWEBVIEW2_BOUNDS_MODE boundsMode) override;
+  HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* value) override;
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL value) override;
+
+  WebView& webView() { return *webView_; }
+  bool visible() const { return visible_; }
+  double zoom() const { return zoom_; }
+  RECT bounds() const { return bounds_; }
+  // Raised by a test through the control interface.
+  void RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey);
+  void RaiseMoveFocusRequested(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
+
+private:
+  HRESULT Enter(const wchar_t* member, CallArguments arguments);
+  void SetZoom(double zoom);
+  void ApplyWindow();
+
+  ComPtr<Environment> environment_;
+  ComPtr<WebView> webView_;
+  HWND parent_;
+  RECT bounds_{};
+  BOOL visible_ = TRUE;
+  double zoom_ = 1.0;
+  COREWEBVIEW2_COLOR background_;
+  double rasterizationScale_ = 1.0;
+  BOOL detectScaleChanges_ = TRUE;
+  COREWEBVIEW2_BOUNDS_MODE boundsMode_ = COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS;
+  BOOL allowExternalDrop_ = TRUE;
+  bool closed_ = false;
+  EventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomChanged_;
+  EventList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_;
+  EventList<ICoreWebView2FocusChangedEventHandler> gotFocus_;
+  EventList<ICoreWebView2FocusChangedEventHandler> lostFocus_;
+  EventList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_;
+  EventList<ICoreWebView2RasterizationScaleChangedEventHandler> rasterizationScaleChanged_;
+};
+
+}  // namespace qh::standin

@@ -1,0 +1,133 @@
+#include "standin/engine/dispatcher.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <string>
+
+namespace qh::standin {
+namespace {
+
+constexpr UINT kRunTask = WM_APP + 1;
+constexpr UINT kRetire = WM_APP + 2;
+constexpr wchar_t kClassName[] = L"QuillhavenStandinDispatcher";
+
+std::atomic<long> liveObjects{0};
+
+struct State {
+  HWND window = nullptr;
+  std::deque<std::function<void()>> tasks;
+  std::map<UINT_PTR, std::function<void()>> timers;
+  UINT_PTR nextTimer = 1;
+};
+
+State& GetState() {
+  static State state;
+  return state;
+}
+
+void RunGuarded(const std::function<void()>& task) {
+  // No exception may leave a window procedure.
+  try {
+    task();
+  } catch (...) {
+  }
+}
+
+void RetireIfIdle() {
+  State& state = GetState();
+  if (!state.window || liveObjects > 0 || !state.tasks.empty() || !state.timers.empty()) return;
+  HWND window = state.window;
+  state.window = nullptr;
+  DestroyWindow(window);
+}
+
+LRESULT CALLBACK DispatcherProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  State& state = GetState();
+  switch (message) {
+    case kRunTask: {
+      if (state.tasks.empty()) return 0;
+      std::function<void()> task = std::move(state.tasks.front());
+      state.tasks.pop_front();
+      RunGuarded(task);
+      if (liveObjects == 0) RetireIfIdle();
+      return 0;
+    }
+    case WM_TIMER: {
+      KillTimer(window, wParam);
+      auto found = state.timers.find(wParam);
+      if (found == state.timers.end()) return 0;
+      std::function<void()> task = std::move(found->second);
+      state.timers.erase(found);
+      RunGuarded(task);
+      if (liveObjects == 0) RetireIfIdle();
+      return 0;
+    }
+    case kRetire:
+      RetireIfIdle();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+HWND EnsureWindow() {
+  State& state = GetState();
+  if (state.window) return state.window;
+  WNDCLASSEXW windowClass{sizeof(windowClass)};
+  windowClass.lpfnWndProc = DispatcherProc;
+  windowClass.hInstance = StandinModule();
+  windowClass.lpszClassName = kClassName;
+  RegisterClassExW(&windowClass);
+  state.window = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 StandinModule(), nullptr);
+  return state.window;
+}
+
+}  // namespace
+
+void Dispatcher::Post(std::function<void()> task) {
+  HWND window = EnsureWindow();
+  GetState().tasks.push_back(std::move(task));
+  PostMessageW(window, kRunTask, 0, 0);
+}
+
+UINT_PTR Dispatcher::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
+  HWND window = EnsureWindow();
+  State& state = GetState();
+  UINT_PTR id = state.nextTimer++;
+  state.timers[id] = std::move(task);
+  SetTimer(window, id, static_cast<UINT>(delay.count()), nullptr);
+  return id;
+}
+
+void Dispatcher::Cancel(UINT_PTR id) {
+  State& state = GetState();
+  if (state.timers.erase(id) && state.window) KillTimer(state.window, id);
+}
+
+void Dispatcher::ObjectsGone() {
+  State& state = GetState();
+  if (state.window) PostMessageW(state.window, kRetire, 0, 0);
+}
+
+bool Dispatcher::Active() { return GetState().window != nullptr; }
+
+void Dispatcher::UnregisterWindowClass() { UnregisterClassW(kClassName, StandinModule()); }
+
+long LiveObjectCount() { return liveObjects; }
+
+void ObjectCreated() { ++liveObjects; }
+
+void ObjectDestroyed() {
+  if (--liveObjects == 0) Dispatcher::ObjectsGone();
+}
+
+HINSTANCE StandinModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&StandinModule), &module);
+  return module;
+}
+
+}  // namespace qh::standin

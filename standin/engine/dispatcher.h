@@ -1,0 +1,33 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+
+namespace qh::standin {
+
+// Runs work later on the caller's thread, through its message loop: every
+// completion and event of the stand-in goes this way, so the host is never called
+// back from inside one of its own calls.
+class Dispatcher {
+public:
+  static void Post(std::function<void()> task);
+  // Runs `task` after `delay` unless Cancel is called with the returned id first.
+  static UINT_PTR PostDelayed(std::chrono::milliseconds delay, std::function<void()> task);
+  static void Cancel(UINT_PTR id);
+  // Called when the last stand-in object is gone: the window goes too, once idle.
+  static void ObjectsGone();
+  static bool Active();
+  // Forgets the window class; the library calls it while it is being unloaded.
+  static void UnregisterWindowClass();
+};
+
+// Counts every live stand-in object, for DllCanUnloadNow.
+long LiveObjectCount();
+void ObjectCreated();
+void ObjectDestroyed();
+
+// The module that holds the stand-in's code: the engine library, or a test program.
+HINSTANCE StandinModule();
+
+}  // namespace qh::standin

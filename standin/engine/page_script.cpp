@@ -1,0 +1,146 @@
+#include "standin/engine/page_script.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "common/text.h"
+#include "common/text_file.h"
+#include "standin/engine/record.h"
+#include "standin/engine/web_view.h"
+
+namespace qh::standin {
+namespace {
+
+std::string ValueAsJson(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::wstring MemberText(const rapidjson::Value& object, const char* name) {
+  auto member = object.FindMember(name);
+  return member != object.MemberEnd() && member->value.IsString() ? Utf8ToWide(member->value.GetString()) : L"";
+}
+
+std::optional<PageScript::Step> ParseStep(const rapidjson::Value& value) {
+  if (!value.IsObject()) return std::nullopt;
+  PageScript::Step step;
+  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "raise"}) {
+    auto member = value.FindMember(kind);
+    if (member == value.MemberEnd()) continue;
+    step.kind = kind;
+    if (step.kind == "postJson") {
+      step.json = ValueAsJson(member->value);
+    } else if (member->value.IsString()) {
+      step.text = Utf8ToWide(member->value.GetString());
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (step.kind.empty()) return std::nullopt;
+  auto arguments = value.FindMember("args");
+  if (step.kind == "raise") step.json = arguments != value.MemberEnd() ? ValueAsJson(arguments->value) : "{}";
+  auto timeout = value.FindMember("timeoutMs");
+  if (timeout != value.MemberEnd() && timeout->value.IsInt()) step.timeoutMs = timeout->value.GetInt();
+  return step;
+}
+
+}  // namespace
+
+std::vector<PageScript::Entry> PageScript::Parse(const std::string& json, bool* valid) {
+  std::vector<Entry> entries;
+  rapidjson::Document document;
+  document.Parse(json.c_str());
+  *valid = !document.HasParseError() && document.IsArray();
+  if (!*valid) return entries;
+  for (const auto& item : document.GetArray()) {
+    if (!item.IsObject()) continue;
+    Entry entry;
+    entry.match = MemberText(item, "match");
+    auto webView = item.FindMember("webView");
+    if (webView != item.MemberEnd() && webView->value.IsInt()) entry.webView = webView->value.GetInt();
+    auto repeat = item.FindMember("repeat");
+    entry.repeat = repeat != item.MemberEnd() && repeat->value.IsBool() && repeat->value.GetBool();
+    auto steps = item.FindMember("steps");
+    if (steps != item.MemberEnd() && steps->value.IsArray()) {
+      for (const auto& stepValue : steps->value.GetArray()) {
+        if (auto step = ParseStep(stepValue)) {
+          entry.steps.push_back(std::move(*step));
+        } else {
+          *valid = false;
+        }
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::unique_ptr<PageScript> PageScript::FromEnvironment(int webViewIndex) {
+  std::wstring path = GetEnvironmentText(L"QUILLHAVEN_STANDIN_SCRIPT");
+  if (path.empty()) return nullptr;
+  auto script = std::make_unique<PageScript>();
+  script->webViewIndex_ = webViewIndex;
+  bool valid = false;
+  if (auto bytes = ReadFileBytes(path)) script->entries_ = Parse(*bytes, &valid);
+  if (!valid) RecordLine("scriptError").Add("file", path).Write();
+  return script;
+}
+
+void PageScript::OnNavigationCompleted(WebView& view, const std::wstring& uri) {
+  for (Entry& entry : entries_) {
+    if (entry.played && !entry.repeat) continue;
+    if (entry.webView >= 0 && entry.webView != webViewIndex_) continue;
+    if (!entry.match.empty() && uri.find(entry.match) == std::wstring::npos) continue;
+    entry.played = true;
+    queue_.insert(queue_.end(), entry.steps.begin(), entry.steps.end());
+  }
+  ComPtr<WebView> keep(&view);
+  Dispatcher::Post([keep] {
+    if (PageScript* script = keep->pageScript()) script->Run(*keep);
+  });
+}
+
+void PageScript::OnScriptExecuted(WebView& view, const std::wstring& script) {
+  if (!waitingFor_ || script.find(*waitingFor_) == std::wstring::npos) return;
+  waitingFor_.reset();
+  Dispatcher::Cancel(timeout_);
+  // The host is still inside ExecuteScript: the next steps run from the loop.
+  ComPtr<WebView> keep(&view);
+  Dispatcher::Post([keep] {
+    if (PageScript* pageScript = keep->pageScript()) pageScript->Run(*keep);
+  });
+}
+
+void PageScript::Run(WebView& view) {
+  while (!queue_.empty() && !waitingFor_ && !view.closed()) {
+    Step step = std::move(queue_.front());
+    queue_.pop_front();
+    if (step.kind == "post") {
+      view.PostMessageFromPage(step.text, false);
+    } else if (step.kind == "postJson") {
+      view.PostMessageFromPage(Utf8ToWide(step.json), true);
+    } else if (step.kind == "navigate") {
+      view.NavigateFromPage(step.text);
+    } else if (step.kind == "raise") {
+      if (FAILED(view.RaiseNamedEvent(step.text, step.json))) {
+        RecordLine("scriptError").Add("webView", int64_t{webViewIndex_}).Add("event", step.text).Write();
+      }
+    } else if (step.kind == "waitScript") {
+      waitingFor_ = step.text;
+      ComPtr<WebView> keep(&view);
+      std::wstring fragment = step.text;
+      timeout_ = Dispatcher::PostDelayed(std::chrono::milliseconds(step.timeoutMs), [keep, fragment] {
+        PageScript* script = keep->pageScript();
+        if (!script || !script->waitingFor_) return;
+        RecordLine("scriptTimeout").Add("webView", int64_t{keep->index()}).Add("fragment", fragment).Write();
+        script->waitingFor_.reset();
+        script->Run(*keep);
+      });
+    }
+  }
+}
+
+}  // namespace qh::standin

@@ -1,0 +1,50 @@
+#pragma once
+// The page's part in a whole-program test: the steps of the file that
+// QUILLHAVEN_STANDIN_SCRIPT names, played after each completed navigation.
+#include <windows.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qh::standin {
+
+class WebView;
+
+class PageScript {
+public:
+  struct Step {
+    std::string kind;      // "post", "postJson", "waitScript", "navigate" or "raise"
+    std::wstring text;     // message, fragment, address or event name
+    std::string json;      // the JSON message, or the event's arguments
+    int timeoutMs = 10000;
+  };
+  struct Entry {
+    std::wstring match;    // played when the address contains this (empty: always)
+    int webView = -1;      // only for this web view (-1: any)
+    bool repeat = false;   // played again on later navigations
+    bool played = false;
+    std::vector<Step> steps;
+  };
+
+  // Null when the variable names no file; a file that does not parse gives an
+  // empty script (and a record line saying so).
+  static std::unique_ptr<PageScript> FromEnvironment(int webViewIndex);
+  static std::vector<Entry> Parse(const std::string& json, bool* valid);
+
+  void OnNavigationCompleted(WebView& view, const std::wstring& uri);
+  void OnScriptExecuted(WebView& view, const std::wstring& script);
+
+private:
+  void Run(WebView& view);
+
+  int webViewIndex_ = 0;
+  std::vector<Entry> entries_;
+  std::deque<Step> queue_;
+  std::optional<std::wstring> waitingFor_;
+  UINT_PTR timeout_ = 0;
+};
+
+}  // namespace qh::standin

@@ -1,0 +1,372 @@
+// The stand-in engine's behaviour that the host's tests rely on, against its
+// object model linked in.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "standin/browser_session.h"
+#include "standin/engine/control.h"
+#include "standin/engine/environment.h"
+#include "support/scratch.h"
+
+namespace qh::test {
+namespace {
+
+constexpr char kPage[] = "<html><head><title>Greeting</title></head><body>Hello</body></html>";
+
+class StandinEngine : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_EQ(S_OK, qh::standin::GetControl(control_.put()));
+    control_->Reset();
+  }
+  void TearDown() override { control_->Reset(); }
+
+  std::unique_ptr<BrowserSession> NewSession() {
+    auto session = std::make_unique<BrowserSession>(&qh::standin::StartEnvironmentCreation, scratch_.str());
+    EXPECT_TRUE(session->ready());
+    return session;
+  }
+
+  // Answers every "file:///" address with `body` (or with the result of `answer`).
+  EventRegistrationToken ServeFiles(BrowserSession& session,
+                                    std::function<HRESULT(ICoreWebView2WebResourceRequestedEventArgs*)> answer = {}) {
+    if (!answer) {
+      ICoreWebView2Environment* environment = session.environment.get();
+      answer = [environment](ICoreWebView2WebResourceRequestedEventArgs* args) {
+        return args->put_Response(MakeResponse(environment, kPage, 200, L"OK", L"Content-Type: text/html").get());
+      };
+    }
+    EventRegistrationToken token{};
+    auto handler = MakeCallback<ICoreWebView2WebResourceRequestedEventHandler>(
+        [answer](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return answer(args); });
+    session.webView->add_WebResourceRequested(handler.get(), &token);
+    session.webView->AddWebResourceRequestedFilter(L"file:///*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    return token;
+  }
+
+  rapidjson::Document State(int webView = -1) {
+    LPWSTR text = nullptr;
+    control_->GetState(webView, &text);
+    rapidjson::Document state;
+    state.Parse(WideToUtf8(TakeString(text)).c_str());
+    return state;
+  }
+
+  ComPtr<IQuillhavenStandinControl> control_;
+  ScratchFolder scratch_;
+};
+
+TEST_F(StandinEngine, AnswersQueryInterfaceForTheVersionsATestLeavesIt) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  struct Case {
+    const char* trace;
+    std::function<void(IQuillhavenStandinControl*)> configure;
+    IUnknown* object;
+    IID iid;
+    bool offered;
+  };
+  IUnknown* webView = session->webView.get();
+  IUnknown* environment = session->environment.get();
+  IUnknown* controller = session->controller.get();
+  auto none = [](IQuillhavenStandinControl*) {};
+  auto capWebView = [](IQuillhavenStandinControl* c) { c->SetVersionCap(L"ICoreWebView2", 10); };
+  auto refuse11 = [](IQuillhavenStandinControl* c) { c->RefuseInterface(L"ICoreWebView2_11"); };
+  auto capEnvironment = [](IQuillhavenStandinControl* c) { c->SetVersionCap(L"ICoreWebView2Environment", 7); };
+  auto capController = [](IQuillhavenStandinControl* c) { c->SetVersionCap(L"ICoreWebView2Controller", 2); };
+  const Case cases[] = {
+      {"every version by default", none, webView, __uuidof(ICoreWebView2_28), true},
+      {"every environment version by default", none, environment, __uuidof(ICoreWebView2Environment15), true},
+      {"capped web view keeps its cap", capWebView, webView, __uuidof(ICoreWebView2_10), true},
+      {"capped web view refuses above", capWebView, webView, __uuidof(ICoreWebView2_11), false},
+      {"capped web view refuses the newest", capWebView, webView, __uuidof(ICoreWebView2_28), false},
+      {"a refused version", refuse11, webView, __uuidof(ICoreWebView2_11), false},
+      {"versions after a refused one stay", refuse11, webView, __uuidof(ICoreWebView2_12), true},
+      {"capped environment", capEnvironment, environment, __uuidof(ICoreWebView2Environment8), false},
+      {"capped environment keeps its cap", capEnvironment, environment, __uuidof(ICoreWebView2Environment7), true},
+      {"capped controller", capController, controller, __uuidof(ICoreWebView2Controller3), false},
+      {"another family is not capped", capController, webView, __uuidof(ICoreWebView2_28), true},
+      {"foreign interfaces are refused", none, webView, __uuidof(ICoreWebView2Settings), false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.trace);
+    control_->Reset();
+    test.configure(control_.get());
+    ComPtr<IUnknown> answer;
+    HRESULT result = test.object->QueryInterface(test.iid, answer.put_void());
+    EXPECT_EQ(test.offered ? S_OK : E_NOINTERFACE, result);
+    EXPECT_EQ(test.offered, static_cast<bool>(answer));
+  }
+}
+
+TEST_F(StandinEngine, DeliversEventsAndCompletionsFromTheMessageLoopInNavigationOrder) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ICoreWebView2* webView = session->webView.get();
+  ServeFiles(*session);
+  std::vector<std::string> seen;
+  bool insideCall = false;
+  auto note = [&](const char* name) {
+    EXPECT_FALSE(insideCall) << name << " was raised inside the host's call";
+    seen.push_back(name);
+    return S_OK;
+  };
+  EventRegistrationToken token{};
+  auto starting = MakeCallback<ICoreWebView2NavigationStartingEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) { return note("NavigationStarting"); });
+  auto source = MakeCallback<ICoreWebView2SourceChangedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) { return note("SourceChanged"); });
+  auto loading = MakeCallback<ICoreWebView2ContentLoadingEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) { return note("ContentLoading"); });
+  auto history = MakeCallback<ICoreWebView2HistoryChangedEventHandler>(
+      [&](ICoreWebView2*, IUnknown*) { return note("HistoryChanged"); });
+  auto title = MakeCallback<ICoreWebView2DocumentTitleChangedEventHandler>(
+      [&](ICoreWebView2*, IUnknown*) { return note("DocumentTitleChanged"); });
+  auto loaded = MakeCallback<ICoreWebView2DOMContentLoadedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) { return note("DOMContentLoaded"); });
+  auto completed = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) { return note("NavigationCompleted"); });
+  auto zoom = MakeCallback<ICoreWebView2ZoomFactorChangedEventHandler>(
+      [&](ICoreWebView2Controller*, IUnknown*) { return note("ZoomFactorChanged"); });
+  webView->add_NavigationStarting(starting.get(), &token);
+  webView->add_SourceChanged(source.get(), &token);
+  webView->add_ContentLoading(loading.get(), &token);
+  webView->add_HistoryChanged(history.get(), &token);
+  webView->add_DocumentTitleChanged(title.get(), &token);
+  session->webView.query<ICoreWebView2_2>()->add_DOMContentLoaded(loaded.get(), &token);
+  webView->add_NavigationCompleted(completed.get(), &token);
+  session->controller->add_ZoomFactorChanged(zoom.get(), &token);
+
+  control_->SetScriptResult(L"answer", L"42");
+  std::wstring scriptResult;
+  auto scriptDone = MakeCallback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT, LPCWSTR result) {
+    note("ExecuteScriptCompleted");
+    scriptResult = result;
+    return S_OK;
+  });
+
+  insideCall = true;
+  ASSERT_EQ(S_OK, webView->Navigate(L"file:///index.html"));
+  insideCall = false;
+  EXPECT_TRUE(seen.empty());
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back() == "NavigationCompleted"; }));
+  EXPECT_EQ((std::vector<std::string>{"NavigationStarting", "SourceChanged", "ContentLoading", "HistoryChanged",
+                                      "DocumentTitleChanged", "DOMContentLoaded", "NavigationCompleted"}),
+            seen);
+
+  seen.clear();
+  insideCall = true;
+  ASSERT_EQ(S_OK, webView->ExecuteScript(L"window.answer()", scriptDone.get()));
+  ASSERT_EQ(S_OK, session->controller->put_ZoomFactor(1.25));
+  insideCall = false;
+  EXPECT_TRUE(seen.empty());
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+  EXPECT_EQ(L"42", scriptResult);
+}
+
+TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  scratch_.Write(L"site\\page.html", kPage);
+  scratch_.Write(L"secret.txt", "not for the page");
+  auto webView3 = session->webView.query<ICoreWebView2_3>();
+  ASSERT_EQ(S_OK, webView3->SetVirtualHostNameToFolderMapping(L"app.example", (scratch_.path() / L"site").c_str(),
+                                                              COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW));
+  ComPtr<ICoreWebView2Deferral> deferral;
+  bool defer = false;
+  ICoreWebView2Environment* environment = session->environment.get();
+  ServeFiles(*session, [&](ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    args->get_Request(request.put());
+    LPWSTR uri = nullptr;
+    request->get_Uri(&uri);
+    bool missing = TakeString(uri) == L"file:///missing.html";
+    if (defer) args->GetDeferral(deferral.put());
+    return args->put_Response(missing ? MakeResponse(environment, "", 404, L"Not Found", L"").get()
+                                      : MakeResponse(environment, kPage, 200, L"OK", L"Content-Type: text/html").get());
+  });
+
+  struct Case {
+    const wchar_t* uri;
+    bool deferred;
+    bool success;
+    int status;
+  };
+  const Case cases[] = {
+      {L"file:///index.html", false, true, 200},
+      {L"file:///index.html", true, true, 200},
+      {L"file:///missing.html", false, false, 404},
+      {L"https://app.example/page.html", false, true, 200},
+      {L"https://app.example/missing.html", false, false, 404},
+      {L"https://app.example/../secret.txt", false, false, 404},
+      {L"https://elsewhere.example/", false, false, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(test.uri) << (test.deferred ? " deferred" : ""));
+    defer = test.deferred;
+    ComPtr<ICoreWebView2NavigationCompletedEventArgs> completed;
+    EventRegistrationToken token{};
+    auto handler = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+          completed = ComPtr<ICoreWebView2NavigationCompletedEventArgs>(args);
+          return S_OK;
+        });
+    session->webView->add_NavigationCompleted(handler.get(), &token);
+    ASSERT_EQ(S_OK, session->webView->Navigate(test.uri));
+    if (test.deferred) {
+      // The answer is read only once the host completes its deferral.
+      ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
+      PumpFor(std::chrono::milliseconds(100));
+      EXPECT_FALSE(completed);
+      deferral->Complete();
+      deferral = nullptr;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(completed); }));
+    session->webView->remove_NavigationCompleted(token);
+    BOOL success = FALSE;
+    completed->get_IsSuccess(&success);
+    EXPECT_EQ(test.success, success != FALSE);
+    int status = -1;
+    completed.query<ICoreWebView2NavigationCompletedEventArgs2>()->get_HttpStatusCode(&status);
+    EXPECT_EQ(test.status, status);
+  }
+  rapidjson::Document state = State();
+  ASSERT_TRUE(state.IsObject());
+  const auto& answers = state["answers"];
+  ASSERT_EQ(6u, answers.Size());
+  EXPECT_EQ("virtualHost", Member(answers[3], "source"));
+  EXPECT_EQ(kPage, Member(answers[3], "body"));
+  EXPECT_EQ("text/html", Member(answers[3]["headers"], "Content-Type"));
+}
+
+TEST_F(StandinEngine, OpensARequestedWindowOnlyWhenTheHostCompletesItsDeferral) {
+  auto opener = NewSession();
+  ASSERT_TRUE(opener->ready());
+  int openerIndex = State()["index"].GetInt();
+  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  EventRegistrationToken token{};
+  auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args);
+        return args->GetDeferral(deferral.put());
+      });
+  opener->webView->add_NewWindowRequested(handler.get(), &token);
+  ASSERT_EQ(S_OK, control_->RaiseEvent(openerIndex, L"NewWindowRequested",
+                                       L"{\"uri\": \"https://elsewhere.example/popup\", \"width\": 300, \"height\": 200}"));
+  ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(request); }));
+  ComPtr<ICoreWebView2WindowFeatures> features;
+  request->get_WindowFeatures(features.put());
+  UINT32 width = 0;
+  BOOL hasSize = FALSE;
+  features->get_HasSize(&hasSize);
+  features->get_Width(&width);
+  EXPECT_TRUE(hasSize);
+  EXPECT_EQ(300u, width);
+
+  auto popup = NewSession();
+  ASSERT_TRUE(popup->ready());
+  ASSERT_EQ(S_OK, request->put_NewWindow(popup->webView.get()));
+  ASSERT_EQ(S_OK, request->put_Handled(TRUE));
+  PumpFor(std::chrono::milliseconds(100));
+  auto source = [&] {
+    LPWSTR text = nullptr;
+    popup->webView->get_Source(&text);
+    return TakeString(text);
+  };
+  EXPECT_EQ(L"about:blank", source());
+  ASSERT_EQ(S_OK, deferral->Complete());
+  EXPECT_TRUE(PumpUntil([&] { return source() == L"https://elsewhere.example/popup"; }));
+}
+
+TEST_F(StandinEngine, PlaysThePageScriptAfterANavigationCompletes) {
+  std::filesystem::path script = scratch_.Write(
+      L"script.json",
+      R"([{"match": "index.html", "steps": [
+            {"post": "first"},
+            {"waitScript": "window.reply"},
+            {"postJson": {"n": 2}}]}])");
+  ScopedEnvironment variable(L"QUILLHAVEN_STANDIN_SCRIPT", script.c_str());
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ServeFiles(*session);
+  struct Message {
+    std::wstring json;
+    HRESULT asString;
+    std::wstring text;
+  };
+  std::vector<Message> messages;
+  EventRegistrationToken token{};
+  auto received = MakeCallback<ICoreWebView2WebMessageReceivedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+        LPWSTR json = nullptr;
+        LPWSTR text = nullptr;
+        args->get_WebMessageAsJson(&json);
+        HRESULT asString = args->get_WebMessageAsString(&text);
+        messages.push_back({TakeString(json), asString, TakeString(text)});
+        return S_OK;
+      });
+  session->webView->add_WebMessageReceived(received.get(), &token);
+
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///index.html"));
+  ASSERT_TRUE(PumpUntil([&] { return messages.size() == 1; }));
+  EXPECT_EQ(L"\"first\"", messages[0].json);
+  EXPECT_EQ(S_OK, messages[0].asString);
+  EXPECT_EQ(L"first", messages[0].text);
+  PumpFor(std::chrono::milliseconds(150));
+  EXPECT_EQ(1u, messages.size()) << "the script went on before the host's answer";
+
+  ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"window.reply(\"ok\");", nullptr));
+  ASSERT_TRUE(PumpUntil([&] { return messages.size() == 2; }));
+  EXPECT_EQ(L"{\"n\":2}", messages[1].json);
+  EXPECT_EQ(E_INVALIDARG, messages[1].asString) << "a JSON message is not a string";
+
+  ASSERT_EQ(S_OK, session->webView->PostWebMessageAsString(L"to the page"));
+  rapidjson::Document state = State();
+  ASSERT_EQ(1u, state["messagesToPage"].Size());
+  EXPECT_EQ(std::string("to the page"), state["messagesToPage"][0].GetString());
+}
+
+TEST_F(StandinEngine, CapturesItsWindowAsPngAndAnswersUnsupportedMembersAlike) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ComPtr<IStream> image = ComPtr<IStream>::Adopt(SHCreateMemStream(nullptr, 0));
+  HRESULT captured = E_PENDING;
+  auto done = MakeCallback<ICoreWebView2CapturePreviewCompletedHandler>([&](HRESULT result) {
+    captured = result;
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, session->webView->CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG, image.get(),
+                                                   done.get()));
+  ASSERT_TRUE(PumpUntil([&] { return captured != E_PENDING; }));
+  EXPECT_EQ(S_OK, captured);
+  LARGE_INTEGER start{};
+  image->Seek(start, STREAM_SEEK_SET, nullptr);
+  unsigned char signature[4] = {};
+  ULONG read = 0;
+  image->Read(signature, 4, &read);
+  EXPECT_EQ(0, memcmp(signature, "\x89PNG", 4));
+
+  auto webView21 = session->webView.query<ICoreWebView2_21>();
+  EXPECT_EQ(E_NOTIMPL, webView21->ExecuteScriptWithResult(L"1", nullptr));
+  EXPECT_EQ(E_NOTIMPL, session->webView.query<ICoreWebView2_7>()->PrintToPdf(L"x.pdf", nullptr, nullptr));
+  LPWSTR calls = nullptr;
+  control_->GetCalls(&calls);
+  EXPECT_NE(std::wstring::npos, TakeString(calls).find(L"ICoreWebView2_21::ExecuteScriptWithResult(\"1\", null)"));
+
+  control_->FailCall(L"ICoreWebView2::Navigate", E_ACCESSDENIED);
+  EXPECT_EQ(E_ACCESSDENIED, session->webView->Navigate(L"file:///index.html"));
+  control_->FailCompletion(L"ExecuteScript", E_FAIL);
+  HRESULT scriptResult = E_PENDING;
+  auto scriptDone = MakeCallback<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT result, LPCWSTR) {
+    scriptResult = result;
+    return S_OK;
+  });
+  ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"1", scriptDone.get()));
+  ASSERT_TRUE(PumpUntil([&] { return scriptResult != E_PENDING; }));
+  EXPECT_EQ(E_FAIL, scriptResult);
+}
+
+}  // namespace
+}  // namespace qh::test

@@ -1,0 +1,73 @@
+#include "support/fake_runtime.h"
+
+#include <optional>
+
+namespace qh::test {
+namespace {
+
+std::optional<std::wstring> ReadString(const std::wstring& key, const std::wstring& name) {
+  wchar_t buffer[1024];
+  DWORD size = sizeof(buffer);
+  if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, buffer, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(buffer);
+}
+
+}  // namespace
+
+const wchar_t FakeRuntime::kClientStateKey[] =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+const wchar_t FakeRuntime::kClientsKey[] =
+    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+FakeRuntime::FakeRuntime(std::wstring version)
+    : lock_(CreateMutexW(nullptr, FALSE, L"QuillhavenTestsFakeRuntime")) {
+  WaitForSingleObject(lock_.get(), 120000);
+  versionFolder_ = root_.path() / version;
+  std::filesystem::path target = libraryPath();
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(ProgramFolder() / L"EmbeddedBrowserWebView.dll", target,
+                             std::filesystem::copy_options::overwrite_existing);
+  // Created level by level so that exactly the keys made here are removed again.
+  for (const wchar_t* key : {L"Software\\Microsoft\\EdgeUpdate", L"Software\\Microsoft\\EdgeUpdate\\ClientState",
+                             kClientStateKey, L"Software\\Microsoft\\EdgeUpdate\\Clients", kClientsKey}) {
+    HKEY handle = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, &disposition) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(handle);
+      if (disposition == REG_CREATED_NEW_KEY) createdKeys_.push_back(key);
+    }
+  }
+  SetValue(kClientStateKey, L"EBWebView", versionFolder_.wstring());
+  SetValue(kClientsKey, L"pv", version);
+}
+
+FakeRuntime::~FakeRuntime() {
+  for (auto saved = savedValues_.rbegin(); saved != savedValues_.rend(); ++saved) {
+    if (saved->existed) {
+      RegSetKeyValueW(HKEY_CURRENT_USER, saved->key.c_str(), saved->name.c_str(), REG_SZ, saved->previous.c_str(),
+                      static_cast<DWORD>((saved->previous.size() + 1) * sizeof(wchar_t)));
+    } else {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, saved->key.c_str(), saved->name.c_str());
+    }
+  }
+  for (auto key = createdKeys_.rbegin(); key != createdKeys_.rend(); ++key) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, key->c_str());
+  }
+  ReleaseMutex(lock_.get());
+}
+
+std::filesystem::path FakeRuntime::libraryPath() const {
+  return versionFolder_ / L"EBWebView" / L"x64" / L"EmbeddedBrowserWebView.dll";
+}
+
+void FakeRuntime::SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+  std::optional<std::wstring> previous = ReadString(key, name);
+  savedValues_.push_back({key, name, previous.has_value(), previous.value_or(L"")});
+  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), REG_SZ, value.c_str(),
+                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+}  // namespace qh::test
