@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "browser/app_model.h"
 #include "browser/engine_fakes.h"
+#include "browser/isolated_locator.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
 #include "browser/runtime_locator.h"
@@ -18,7 +18,7 @@ ICoreWebView2Environment* const kEnvironment = reinterpret_cast<ICoreWebView2Env
 class EnvironmentCreationTest : public testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(redirect_.active());
+    ASSERT_TRUE(isolated_.registry.active());
     test::SetRegistryText(HKEY_CURRENT_USER,
                           L"Software\\Microsoft\\EdgeUpdate\\ClientState\\"
                           L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
@@ -32,11 +32,8 @@ protected:
     return handler_->answers;
   }
 
-  test::ScopedRegistryRedirect redirect_;
+  test::IsolatedLocator isolated_;
   test::ScratchFolder root_;
-  test::ScopedEnvironment noFolder_{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr};
-  test::ScopedEnvironment noUserData_{L"WEBVIEW2_USER_DATA_FOLDER", nullptr};
-  ScopedAppModelFunctions noAppModel_{AppModelFunctions{true, true}};
   std::filesystem::path runtime_ = test::LayOutRuntimeFolder(root_.path(), L"120.0.1.2");
   test::FakeEngine engine_{runtime_};
   ComPtr<test::RecordingEnvironmentHandler> handler_ =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browser/app_model.h"
+#include "browser/isolated_locator.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
 #include "browser/runtime_search.h"
@@ -48,17 +49,11 @@ std::wstring CallGetAvailableVersion(const wchar_t* folder, HRESULT* result = nu
   return text;
 }
 
-// Every search test starts from an empty registry, no overrides from the
-// environment and a system that has none of the application-model functions.
 struct LocatorFixture {
-  LocatorFixture() { EXPECT_TRUE(redirect_.active()); }
+  LocatorFixture() { EXPECT_TRUE(isolated_.registry.active()); }
 
-  test::ScopedRegistryRedirect redirect_;
+  test::IsolatedLocator isolated_;
   test::ScratchFolder root_;
-  test::ScopedEnvironment noFolder_{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr};
-  test::ScopedEnvironment noUserData_{L"WEBVIEW2_USER_DATA_FOLDER", nullptr};
-  test::ScopedEnvironment noChannel_{L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", nullptr};
-  ScopedAppModelFunctions noAppModel_{AppModelFunctions{true, true}};
 };
 
 TEST(RuntimeSearch, WalksTheChannelsAndUpdaterKeysInOrder) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <thread>
 
-#include "browser/app_model.h"
 #include "browser/engine_fakes.h"
+#include "browser/isolated_locator.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
 #include "browser/wv_loader.h"
@@ -28,7 +28,7 @@ constexpr wchar_t kClientState[] = L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientStat
 class LoaderTest : public testing::Test {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(redirect_.active());
+    ASSERT_TRUE(isolated_.registry.active());
     GlobalLoaderInstance = new TWVLoader();
   }
   void TearDown() override { DestroyGlobalLoaderInstance(); }
@@ -61,11 +61,8 @@ protected:
     return lines;
   }
 
-  test::ScopedRegistryRedirect redirect_;
+  test::IsolatedLocator isolated_;
   test::ScratchFolder root_;
-  test::ScopedEnvironment noFolder_{L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr};
-  test::ScopedEnvironment noUserData_{L"WEBVIEW2_USER_DATA_FOLDER", nullptr};
-  ScopedAppModelFunctions noAppModel_{AppModelFunctions{true, true}};
   test::RecordingDialogs dialogs_;
   ScopedDialogService useDialogs_{dialogs_};
 };
