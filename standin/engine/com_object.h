@@ -34,7 +34,20 @@ constexpr const wchar_t* ChainFamily() {
 }
 
 template <class Interface>
+void* FindInEngineChain(Interface* object, REFIID iid);
+
+template <class Interface>
 void* FindInChain(Interface* object, REFIID iid) {
+  // IUnknown itself is answered by ComObject before any chain is searched.
+  if constexpr (std::is_same_v<Interface, IUnknown>) {
+    return nullptr;
+  } else {
+    return FindInEngineChain(object, iid);
+  }
+}
+
+template <class Interface>
+void* FindInEngineChain(Interface* object, REFIID iid) {
   if (IsEqualIID(iid, __uuidof(Interface))) {
     bool offered = ControlState::Get().Offers(qh::engine::InterfaceName<Interface>::value,
                                               ChainFamily<Interface>(), ChainDepth<Interface>());
@@ -43,9 +56,16 @@ void* FindInChain(Interface* object, REFIID iid) {
   if constexpr (std::is_same_v<BaseOf<Interface>, IUnknown>) {
     return nullptr;
   } else {
-    return FindInChain<BaseOf<Interface>>(object, iid);
+    return FindInEngineChain<BaseOf<Interface>>(object, iid);
   }
 }
+
+// For objects that are nothing but an IUnknown (the arguments of events that
+// carry none).
+class UnknownOnly : public IUnknown {
+public:
+  using Interface = IUnknown;
+};
 
 // Stubs: EngineStub<X> classes (or classes deriving from them), one per chain.
 template <class FirstStub, class... OtherStubs>

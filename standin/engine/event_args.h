@@ -488,26 +488,6 @@ private:
 };
 
 // The arguments of the events that carry nothing: a bare IUnknown.
-class EmptyArgs final : public IUnknown {
-public:
-  EmptyArgs() { ObjectCreated(); }
-  ~EmptyArgs() { ObjectDestroyed(); }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = IsEqualIID(iid, IID_IUnknown) ? this : nullptr;
-    if (!*out) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
-private:
-  std::atomic<ULONG> references_{1};
-};
+class EmptyArgs final : public ComObject<UnknownOnly> {};
 
 }  // namespace qh::standin

@@ -220,20 +220,7 @@ HRESULT WebResourceResponse::GetContent(ICoreWebView2WebResourceResponseViewGetC
   return S_OK;
 }
 
-std::string WebResourceResponse::ReadContent() const {
-  std::string bytes;
-  if (!content_) return bytes;
-  LARGE_INTEGER start{};
-  content_->Seek(start, STREAM_SEEK_SET, nullptr);
-  char buffer[65536];
-  for (;;) {
-    ULONG read = 0;
-    HRESULT result = content_->Read(buffer, sizeof(buffer), &read);
-    bytes.append(buffer, read);
-    if (FAILED(result) || read == 0) break;
-  }
-  return bytes;
-}
+std::string WebResourceResponse::ReadContent() const { return ReadWholeStream(content_.get()); }
 
 HRESULT Deferral::Complete() {
   if (completed_) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
@@ -263,6 +250,21 @@ void DeferralSlot::ContinueWhenDone(std::function<void()> continuation) {
   } else {
     Dispatcher::Post(std::move(continuation));
   }
+}
+
+std::string ReadWholeStream(IStream* stream) {
+  std::string bytes;
+  if (!stream) return bytes;
+  LARGE_INTEGER start{};
+  stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  char buffer[65536];
+  for (;;) {
+    ULONG read = 0;
+    HRESULT result = stream->Read(buffer, sizeof(buffer), &read);
+    bytes.append(buffer, read);
+    if (FAILED(result) || read == 0) break;
+  }
+  return bytes;
 }
 
 ComPtr<IStream> MemoryStream(std::string_view bytes) {

@@ -123,6 +123,9 @@ private:
   ComPtr<Deferral> deferral_;
 };
 
+// Everything in `stream` from its start.
+std::string ReadWholeStream(IStream* stream);
+
 // A stream over a copy of `bytes`.
 ComPtr<IStream> MemoryStream(std::string_view bytes);
 

@@ -86,17 +86,7 @@ ResourceAnswer ReadHostAnswer(const std::wstring& uri, ICoreWebView2WebResourceR
     }
   }
   ComPtr<IStream> content;
-  if (SUCCEEDED(response->get_Content(content.put())) && content) {
-    LARGE_INTEGER start{};
-    content->Seek(start, STREAM_SEEK_SET, nullptr);
-    char buffer[65536];
-    for (;;) {
-      ULONG read = 0;
-      HRESULT result = content->Read(buffer, sizeof(buffer), &read);
-      answer.body.append(buffer, read);
-      if (FAILED(result) || read == 0) break;
-    }
-  }
+  if (SUCCEEDED(response->get_Content(content.put()))) answer.body = ReadWholeStream(content.get());
   return answer;
 }
 
