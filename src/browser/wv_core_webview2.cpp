@@ -101,13 +101,8 @@ QH_WV_READ(TCoreWebView2, ComPtr<ICoreWebView2Profile>, Profile, 13)
 QH_WV_PROPERTY(TCoreWebView2, TWVMemoryUsageTargetLevel, MemoryUsageTargetLevel, 19)
 QH_WV_READ(TCoreWebView2, ComPtr<ICoreWebView2Find>, Find, 28)
 
-uint32_t TCoreWebView2::BrowserProcessID() const {
-  return EngineRead<uint32_t>(Intf<1>(), &ICoreWebView2::get_BrowserProcessId);
-}
-
-wvstring TCoreWebView2::FaviconURI() const {
-  return EngineRead<wvstring>(Intf<15>(), &ICoreWebView2_15::get_FaviconUri);
-}
+QH_WV_READ_FROM(TCoreWebView2, uint32_t, BrowserProcessID, 1, get_BrowserProcessId)
+QH_WV_READ_FROM(TCoreWebView2, wvstring, FaviconURI, 15, get_FaviconUri)
 
 // A failed read answers the last id read successfully.
 uint32_t TCoreWebView2::FrameId() {

@@ -63,7 +63,7 @@ protected:
       if (!QueryVersion<1>(aIntf)) return;
     }
     [&]<size_t... I>(std::index_sequence<I...>) {
-      (QueryVersion<N + 1 + I>(aIntf) && ...);
+      static_cast<void>((QueryVersion<N + 1 + I>(aIntf) && ...));
     }(std::make_index_sequence<VersionCount - N>{});
   }
 
@@ -139,25 +139,45 @@ Result EngineRead(const ComPtr<Intf>& aIntf, HRESULT (STDMETHODCALLTYPE Owner::*
   }
 }
 
-// How a wrapper's setter takes its value.
+// How a wrapper's setter takes its value: a text by reference, an interface as
+// the caller's own pointer (the engine takes its own reference), the rest as is.
 template <class T>
-using TWVParam = std::conditional_t<std::is_same_v<T, wvstring>, const wvstring&, T>;
+struct TWVParamOf {
+  using type = T;
+};
+template <>
+struct TWVParamOf<wvstring> {
+  using type = const wvstring&;
+};
+template <class T>
+struct TWVParamOf<ComPtr<T>> {
+  using type = T*;
+};
+template <class T>
+using TWVParam = typename TWVParamOf<T>::type;
 
-// Defines the reader `name` of wrapper `cls`, through version `version` and the
-// engine's get_ member of the same name; an optional last argument is the value
-// read when the version is missing or the engine refuses.
-#define QH_WV_READ(cls, type, name, version, ...)                                        \
-  type cls::name() const {                                                               \
-    return ::qh::EngineRead<type>(Intf<version>(), &Version<version>::get_##name __VA_OPT__(, ) __VA_ARGS__); \
+// Defines the reader `name` of wrapper `cls` through version `version` and the
+// engine's member `getter`; an optional last argument is the value read when
+// the version is missing or the engine refuses (else the type's default).
+#define QH_WV_READ_FROM(cls, type, name, version, getter, ...)                                     \
+  type cls::name() const {                                                                         \
+    return ::qh::EngineRead<type>(Intf<version>(), &Version<version>::getter __VA_OPT__(, ) __VA_ARGS__); \
   }
-// Defines the writer Set`name` of wrapper `cls` (the engine's put_ member).
-#define QH_WV_WRITE(cls, type, name, version)                                  \
-  void cls::Set##name(::qh::TWVParam<type> aValue) {                           \
-    ::qh::EngineWrite(Intf<version>(), &Version<version>::put_##name, aValue); \
+// Defines the writer Set`name` of wrapper `cls` through the engine's member `setter`.
+#define QH_WV_WRITE_TO(cls, type, name, version, setter)                      \
+  void cls::Set##name(::qh::TWVParam<type> aValue) {                          \
+    ::qh::EngineWrite(Intf<version>(), &Version<version>::setter, aValue);    \
   }
-#define QH_WV_PROPERTY(cls, type, name, version, ...)     \
-  QH_WV_READ(cls, type, name, version __VA_OPT__(, ) __VA_ARGS__) \
-  QH_WV_WRITE(cls, type, name, version)
+// The same where the engine's members are get_`name` and put_`name`.
+#define QH_WV_READ(cls, type, name, version, ...) \
+  QH_WV_READ_FROM(cls, type, name, version, get_##name __VA_OPT__(, ) __VA_ARGS__)
+#define QH_WV_PROPERTY(cls, type, name, version, ...)                              \
+  QH_WV_READ_FROM(cls, type, name, version, get_##name __VA_OPT__(, ) __VA_ARGS__) \
+  QH_WV_WRITE_TO(cls, type, name, version, put_##name)
+// A read-write property whose engine members are get_`engineName` and put_`engineName`.
+#define QH_WV_PROPERTY_AS(cls, type, name, version, engineName)   \
+  QH_WV_READ_FROM(cls, type, name, version, get_##engineName)     \
+  QH_WV_WRITE_TO(cls, type, name, version, put_##engineName)
 
 // One subscription step: nothing when the version is missing or the event is
 // already subscribed; otherwise a new handler object for `aEvents` goes to the
