@@ -34,6 +34,10 @@ struct WebView::Navigation {
 // A DevTools event source: the host can subscribe; a test raises its events.
 class DevToolsReceiver final : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
 public:
+  void Raise(ICoreWebView2* sender, const std::wstring& parametersJson) {
+    received_.Raise(sender, Make<DevToolsEventArgs>(parametersJson).get());
+  }
+
   HRESULT STDMETHODCALLTYPE add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
                                                               EventRegistrationToken* token) override {
     return received_.Add(handler, token);
@@ -439,8 +443,16 @@ HRESULT WebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName, ICoreWebVie
   HRESULT entered = Enter(L"ICoreWebView2::GetDevToolsProtocolEventReceiver", {CallArgument(eventName)});
   if (FAILED(entered)) return entered;
   if (!receiver || !eventName) return E_POINTER;
-  *receiver = Make<DevToolsReceiver>().detach();
-  return S_OK;
+  // One receiver per event, as long as the page lives, so that a subscription
+  // stays until the host removes it from the receiver it asks for again.
+  auto& kept = devToolsReceivers_[eventName];
+  if (!kept) kept = Make<DevToolsReceiver>();
+  return CopyOut(kept, receiver);
+}
+
+void WebView::RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson) {
+  auto found = devToolsReceivers_.find(eventName);
+  if (found != devToolsReceivers_.end()) found->second->Raise(this, parametersJson);
 }
 
 HRESULT WebView::get_BrowserProcessId(UINT32* value) { return CopyOut(GetCurrentProcessId(), value); }

@@ -3,6 +3,7 @@
 // history, scripts, filters, mappings, settings) and raises the events a real
 // navigation raises, always from the message loop.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 namespace qh::standin {
 
 class Controller;
+class DevToolsReceiver;
 class PageScript;
 
 #define QH_STANDIN_EVENT(interfaceName, eventName, handlerType)                                           \
@@ -182,6 +184,8 @@ public:
   void RaiseEmptyEvent(const std::wstring& name);
   HRESULT RaiseNamedEvent(const std::wstring& name, const std::string& argumentsJson);
   void SetDocumentTitle(const std::wstring& title);
+  // Raises the DevTools protocol event `eventName` on the receiver the host asked for.
+  void RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson);
   std::string StateJson() const;
   Controller* controller() const { return controller_; }
   PageScript* pageScript() const { return script_.get(); }
@@ -238,6 +242,7 @@ private:
   std::vector<std::wstring> executedScripts_;
   std::vector<std::wstring> messagesToPage_;
   std::vector<std::wstring> devToolsCalls_;
+  std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<std::wstring> hostObjects_;
   std::vector<ResourceAnswer> answers_;
 

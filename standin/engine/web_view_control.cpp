@@ -225,6 +225,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     ScriptDialogOpening_.Raise(sender, args.get());
   } else if (name == L"DocumentTitleChanged" && !arguments.Text("title").empty()) {
     SetDocumentTitle(arguments.Text("title"));
+  } else if (name == L"DevToolsProtocolEventReceived") {
+    RaiseDevToolsEvent(arguments.Text("event"), arguments.Text("json", L"{}"));
   } else if (name == L"StatusBarTextChanged") {
     statusBarText_ = arguments.Text("text");
     RaiseEmptyEvent(name);
