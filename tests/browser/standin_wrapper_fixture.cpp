@@ -68,11 +68,14 @@ void StandinWrapperTest::TearDown() {
 }
 
 BrowserSession& StandinWrapperTest::Browser() {
-  if (!browser_) {
-    browser_ = std::make_unique<BrowserSession>(&qh::standin::StartEnvironmentCreation, scratch_.str());
-    EXPECT_TRUE(browser_->ready());
-  }
+  if (!browser_) browser_ = NewBrowser();
   return *browser_;
+}
+
+std::unique_ptr<BrowserSession> StandinWrapperTest::NewBrowser() {
+  auto browser = std::make_unique<BrowserSession>(&qh::standin::StartEnvironmentCreation, scratch_.str());
+  EXPECT_TRUE(browser->ready());
+  return browser;
 }
 
 long StandinWrapperTest::LiveSubscriptions() const {

@@ -69,6 +69,8 @@ protected:
   // The browser, made on first use; the control's caps apply to what the
   // wrappers ask for afterwards.
   BrowserSession& Browser();
+  // Another browser of its own, for a test that closes it.
+  std::unique_ptr<BrowserSession> NewBrowser();
   long LiveSubscriptions() const;
   // The calls the host made since the last Reset or ClearCalls, one per entry.
   std::vector<std::wstring> Calls() const;
