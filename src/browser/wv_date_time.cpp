@@ -73,6 +73,13 @@ private:
   std::wstring_view text_;
 };
 
+bool IsValidDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1601 || month < 1 || month > 12 || day < 1) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 struct ParsedTime {
   SYSTEMTIME fields{};
   std::optional<int> offsetMinutes;  // east of UTC; none: local time
@@ -105,7 +112,8 @@ std::optional<ParsedTime> ParseISO8601(std::wstring_view aText) {
     if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
     parsed.offsetMinutes = (east ? 1 : -1) * (offsetHours * 60 + offsetMinutes);
   }
-  if (!in.AtEnd() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  // Checked here: not every system refuses a day the month lacks.
+  if (!in.AtEnd() || !IsValidDate(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
   parsed.fields = {static_cast<WORD>(year), static_cast<WORD>(month), 0, static_cast<WORD>(day),
                    static_cast<WORD>(hour), static_cast<WORD>(minute), static_cast<WORD>(second),
                    static_cast<WORD>(millis)};
