@@ -141,12 +141,7 @@ HRESULT Controller::Close() {
   if (FAILED(result) || closed_) return result;
   closed_ = true;
   webView_->Close();
-  zoomChanged_.clear();
-  moveFocusRequested_.clear();
-  gotFocus_.clear();
-  lostFocus_.clear();
-  acceleratorKeyPressed_.clear();
-  rasterizationScaleChanged_.clear();
+  for (EventListBase* list : eventLists_) list->clear();
   return S_OK;
 }
 

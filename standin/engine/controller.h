@@ -8,6 +8,9 @@ class WebView;
 
 // Places one browser in the host's window: bounds, visibility, zoom, focus.
 class Controller final : public ComObject<EngineStub<ICoreWebView2Controller4>> {
+  // First, so that the event lists below can enter themselves.
+  EventLists eventLists_;
+
 public:
   Controller(ComPtr<Environment> environment, HWND parent, std::wstring profileName, bool inPrivate,
              COREWEBVIEW2_COLOR background);
@@ -80,12 +83,12 @@ private:
   COREWEBVIEW2_BOUNDS_MODE boundsMode_ = COREWEBVIEW2_BOUNDS_MODE_USE_RAW_PIXELS;
   BOOL allowExternalDrop_ = TRUE;
   bool closed_ = false;
-  EventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomChanged_;
-  EventList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_;
-  EventList<ICoreWebView2FocusChangedEventHandler> gotFocus_;
-  EventList<ICoreWebView2FocusChangedEventHandler> lostFocus_;
-  EventList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_;
-  EventList<ICoreWebView2RasterizationScaleChangedEventHandler> rasterizationScaleChanged_;
+  EventList<ICoreWebView2ZoomFactorChangedEventHandler> zoomChanged_{eventLists_};
+  EventList<ICoreWebView2MoveFocusRequestedEventHandler> moveFocusRequested_{eventLists_};
+  EventList<ICoreWebView2FocusChangedEventHandler> gotFocus_{eventLists_};
+  EventList<ICoreWebView2FocusChangedEventHandler> lostFocus_{eventLists_};
+  EventList<ICoreWebView2AcceleratorKeyPressedEventHandler> acceleratorKeyPressed_{eventLists_};
+  EventList<ICoreWebView2RasterizationScaleChangedEventHandler> rasterizationScaleChanged_{eventLists_};
 };
 
 }  // namespace qh::standin

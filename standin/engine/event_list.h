@@ -14,11 +14,24 @@ inline std::atomic<long>& LiveSubscriptionCount() {
   return count;
 }
 
+class EventListBase {
+public:
+  virtual void clear() = 0;
+
+protected:
+  ~EventListBase() = default;
+};
+
+// The event lists of one object, so that closing it can drop every handler (and
+// with them any reference a handler holds back to the object).
+using EventLists = std::vector<EventListBase*>;
+
 // The handlers registered for one event, with the tokens that remove them.
 template <class Handler>
-class EventList {
+class EventList final : public EventListBase {
 public:
   EventList() = default;
+  explicit EventList(EventLists& owner) { owner.push_back(this); }
   EventList(const EventList&) = delete;
   EventList& operator=(const EventList&) = delete;
   ~EventList() { clear(); }
@@ -43,7 +56,7 @@ public:
     for (Entry& entry : snapshot) entry.handler->Invoke(sender, arguments);
   }
   bool empty() const { return entries_.empty(); }
-  void clear() {
+  void clear() override {
     LiveSubscriptionCount() -= static_cast<long>(entries_.size());
     entries_.clear();
   }

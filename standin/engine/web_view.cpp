@@ -34,16 +34,15 @@ struct WebView::Navigation {
 // A DevTools event source: the host can subscribe; a test raises its events.
 class DevToolsReceiver final : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
 public:
-  void Raise(ICoreWebView2* sender, const std::wstring& parametersJson) {
-    received_.Raise(sender, Make<DevToolsEventArgs>(parametersJson).get());
-  }
-
   HRESULT STDMETHODCALLTYPE add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
                                                               EventRegistrationToken* token) override {
     return received_.Add(handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_DevToolsProtocolEventReceived(EventRegistrationToken token) override {
     return received_.Remove(token);
+  }
+  void Raise(ICoreWebView2* sender, const std::wstring& parametersJson) {
+    received_.Raise(sender, Make<DevToolsEventArgs>(parametersJson).get());
   }
 
 private:
@@ -126,6 +125,8 @@ void WebView::Close() {
   currentNavigation_.reset();
   page_.Destroy();
   controller_ = nullptr;
+  devToolsReceivers_.clear();
+  for (EventListBase* list : eventLists_) list->clear();
 }
 
 void WebView::Repaint() {
@@ -443,9 +444,8 @@ HRESULT WebView::GetDevToolsProtocolEventReceiver(LPCWSTR eventName, ICoreWebVie
   HRESULT entered = Enter(L"ICoreWebView2::GetDevToolsProtocolEventReceiver", {CallArgument(eventName)});
   if (FAILED(entered)) return entered;
   if (!receiver || !eventName) return E_POINTER;
-  // One receiver per event, as long as the page lives, so that a subscription
-  // stays until the host removes it from the receiver it asks for again.
-  auto& kept = devToolsReceivers_[eventName];
+  // One receiver per event name, so that every subscription to it hears it.
+  ComPtr<DevToolsReceiver>& kept = devToolsReceivers_[eventName];
   if (!kept) kept = Make<DevToolsReceiver>();
   return CopyOut(kept, receiver);
 }

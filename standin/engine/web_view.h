@@ -30,7 +30,7 @@ class PageScript;
     HRESULT entered = Enter(L"" #interfaceName "::remove_" #eventName, {CallArgument(token)});             \
     return FAILED(entered) ? entered : eventName##_.Remove(token);                                         \
   }                                                                                                         \
-  EventList<handlerType> eventName##_;
+  EventList<handlerType> eventName##_{eventLists_};
 
 struct ResourceFilter {
   std::wstring pattern;
@@ -60,6 +60,9 @@ struct ResourceAnswer {
 };
 
 class WebView final : public ComObject<EngineStub<ICoreWebView2_28>> {
+  // First, so that the event lists below can enter themselves.
+  EventLists eventLists_;
+
 public:
   WebView(ComPtr<Environment> environment, Controller* controller, HWND parent, ComPtr<Profile> profile);
   ~WebView() override;
@@ -182,10 +185,9 @@ public:
   void RequestNewWindow(const std::wstring& uri, const std::wstring& name, bool userInitiated,
                         WindowFeatureValues features);
   void RaiseEmptyEvent(const std::wstring& name);
+  void RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson);
   HRESULT RaiseNamedEvent(const std::wstring& name, const std::string& argumentsJson);
   void SetDocumentTitle(const std::wstring& title);
-  // Raises the DevTools protocol event `eventName` on the receiver the host asked for.
-  void RaiseDevToolsEvent(const std::wstring& eventName, const std::wstring& parametersJson);
   std::string StateJson() const;
   Controller* controller() const { return controller_; }
   PageScript* pageScript() const { return script_.get(); }
@@ -242,8 +244,8 @@ private:
   std::vector<std::wstring> executedScripts_;
   std::vector<std::wstring> messagesToPage_;
   std::vector<std::wstring> devToolsCalls_;
-  std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<std::wstring> hostObjects_;
+  std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<ResourceAnswer> answers_;
 
   BOOL muted_ = FALSE;

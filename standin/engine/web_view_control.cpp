@@ -74,6 +74,15 @@ public:
     auto member = Find(name);
     return member && member->IsBool() ? member->GetBool() : fallback;
   }
+  // A member as JSON text (objects and arrays included).
+  std::string Json(const char* name, const char* fallback) const {
+    auto member = Find(name);
+    if (!member) return fallback;
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    member->Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+  }
   std::vector<std::wstring> TextArray(const char* name) const {
     std::vector<std::wstring> items;
     auto member = Find(name);
@@ -215,6 +224,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
           .Add("resultFilePath", args->resultFilePath())
           .Write();
     });
+  } else if (name == L"DevToolsProtocolEventReceived") {
+    RaiseDevToolsEvent(arguments.Text("name"), Utf8ToWide(arguments.Json("params", "{}")));
   } else if (name == L"ProcessFailed") {
     ProcessFailed_.Raise(sender, Make<ProcessFailedArgs>(static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(
                                                              arguments.Number("kind"))).get());
@@ -225,8 +236,6 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     ScriptDialogOpening_.Raise(sender, args.get());
   } else if (name == L"DocumentTitleChanged" && !arguments.Text("title").empty()) {
     SetDocumentTitle(arguments.Text("title"));
-  } else if (name == L"DevToolsProtocolEventReceived") {
-    RaiseDevToolsEvent(arguments.Text("event"), arguments.Text("json", L"{}"));
   } else if (name == L"StatusBarTextChanged") {
     statusBarText_ = arguments.Text("text");
     RaiseEmptyEvent(name);

@@ -145,7 +145,7 @@ TEST_F(WebViewWrapper, DevToolsEventsAreSubscribedOncePerNameWhateverTheCase) {
     EXPECT_EQ(before + 2, LiveSubscriptions());
 
     ASSERT_EQ(S_OK, control->RaiseEvent(-1, L"DevToolsProtocolEventReceived",
-                                        LR"({"event":"Network.requestWillBeSent","json":"{}"})"));
+                                        LR"({"name":"Network.requestWillBeSent","params":{}})"));
     EXPECT_TRUE(PumpUntil([&] { return component.Heard(L"HandleDevToolsProtocolEventReceived"); }));
   }
   EXPECT_EQ(before, LiveSubscriptions());

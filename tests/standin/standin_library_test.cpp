@@ -41,6 +41,26 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
   EXPECT_EQ(S_OK, canUnload());
 
   {
+    // The locator asks right after the creation call whether it may free the
+    // library: not while the answer is still to come, and that answer never
+    // arrives inside the call.
+    HRESULT answered = E_PENDING;
+    ComPtr<ICoreWebView2Environment> environment;
+    auto handler = MakeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [&](HRESULT result, ICoreWebView2Environment* created) {
+          answered = result;
+          environment = ComPtr<ICoreWebView2Environment>(created);
+          return S_OK;
+        });
+    ASSERT_EQ(S_OK, create(TRUE, TRUE, scratch.str().c_str(), nullptr, handler.get()));
+    EXPECT_EQ(E_PENDING, answered);
+    EXPECT_EQ(S_FALSE, canUnload());
+    ASSERT_TRUE(PumpUntil([&] { return answered != E_PENDING; }));
+    EXPECT_EQ(S_OK, answered);
+    EXPECT_TRUE(environment);
+  }
+
+  {
     BrowserSession session(create, scratch.str());
     ASSERT_TRUE(session.ready());
     EXPECT_EQ(S_FALSE, canUnload());
@@ -106,7 +126,7 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
     events.push_back(Member(line, "event"));
     if (events.back() == "resource") resource = &line;
   }
-  EXPECT_EQ((std::vector<std::string>{"environment", "controller", "filter", "navigate", "resource",
+  EXPECT_EQ((std::vector<std::string>{"environment", "environment", "controller", "filter", "navigate", "resource",
                                       "navigationCompleted"}),
             events);
   ASSERT_NE(nullptr, resource);
