@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "browser/engine/engine_entry.h"
 #include "common/text.h"
 
 namespace qh {
@@ -16,17 +17,16 @@ const AppModelFunctions*& Replacement() {
 OSVERSIONINFOW TrueSystemVersion() {
   OSVERSIONINFOW version{sizeof(version)};
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  auto rtlGetVersion = LookUpExport<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
   if (!rtlGetVersion || rtlGetVersion(&version) != 0) GetVersionExW(&version);
   return version;
 }
 
+// Only in a library the process has loaded already.
 template <class Fn>
 void LookUp(Fn& function, const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
-  function = handle ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(handle, name)))
-                    : nullptr;
+  function = handle ? LookUpExport<Fn>(handle, name) : nullptr;
 }
 
 AppModelFunctions SystemAppModelFunctions() {

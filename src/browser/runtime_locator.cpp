@@ -6,21 +6,15 @@
 namespace qh {
 namespace {
 
-HRESULT LastWindowsError() {
-  DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
-
 HRESULT LoadAndCreateEnvironment(const wvstring& aLibraryPath, BOOL aFirstFlag, bool aExplicitFolder,
                                  LPCWSTR aUserDataFolder, IUnknown* aOptions,
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* aHandler) {
   HMODULE library = LoadLibraryW(aLibraryPath.c_str());
-  if (!library) return LastWindowsError();
-  auto create = reinterpret_cast<CreateWebViewEnvironmentWithOptionsInternalFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, kCreateEnvironmentExportName)));
-  if (!create) return LastWindowsError();  // the library stays loaded
-  auto canUnload = reinterpret_cast<DllCanUnloadNowFunction>(
-      reinterpret_cast<void*>(GetProcAddress(library, kCanUnloadExportName)));
+  if (!library) return LastErrorAsHResult();
+  auto create = LookUpExport<CreateWebViewEnvironmentWithOptionsInternalFunction>(
+      library, kCreateEnvironmentExportName);
+  if (!create) return LastErrorAsHResult();  // the library stays loaded
+  auto canUnload = LookUpExport<DllCanUnloadNowFunction>(library, kCanUnloadExportName);
   HRESULT result = create(aFirstFlag, aExplicitFolder ? TRUE : FALSE, aUserDataFolder, aOptions, aHandler);
   if (canUnload && canUnload() == S_OK) FreeLibrary(library);
   return result;

@@ -1,6 +1,6 @@
 #include "browser/runtime_search.h"
 
-#include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "browser/app_model.h"
@@ -45,11 +45,6 @@ const ClientStateKey kClientStateKeys[] = {
 
 // Set by every ReadLoaderOverride before ReadOverrideFromRoot reads it.
 bool gPolicyKeysPresent = false;
-
-HRESULT LastErrorResult() {
-  DWORD error = GetLastError();
-  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
-}
 
 bool ReadOverrideFromRegistry(const std::wstring& aName, HKEY aRoot, const std::wstring& aValueName,
                               wvstring& aValue, bool aPolicyLayout) {
@@ -232,7 +227,7 @@ HRESULT ResolveExplicitRuntimeFolder(const wvstring& aFolder, wvstring& aLibrary
   wvstring folder = aFolder;
   if (!absolute) {
     wvstring executableFolder = GetModulePath();
-    if (executableFolder.empty()) return LastErrorResult();
+    if (executableFolder.empty()) return LastErrorAsHResult();
     folder = executableFolder + aFolder;
   }
   aLibraryPath = IncludeTrailingPathDelimiter(folder) + kEngineLibraryRelativePath;
@@ -243,16 +238,16 @@ HRESULT GetLibraryProductVersion(const wvstring& aFile, wvstring& aVersion) {
   aVersion.clear();
   DWORD ignored = 0;
   DWORD size = GetFileVersionInfoSizeW(aFile.c_str(), &ignored);
-  if (size == 0) return LastErrorResult();
+  if (size == 0) return LastErrorAsHResult();
   std::vector<BYTE> block(size);
-  if (!GetFileVersionInfoW(aFile.c_str(), 0, size, block.data())) return LastErrorResult();
+  if (!GetFileVersionInfoW(aFile.c_str(), 0, size, block.data())) return LastErrorAsHResult();
   wchar_t* text = nullptr;
   UINT length = 0;
   SetLastError(ERROR_SUCCESS);
   if (!VerQueryValueW(block.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
                       reinterpret_cast<void**>(&text), &length) ||
       !text || length == 0)
-    return LastErrorResult();
+    return LastErrorAsHResult();
   aVersion.assign(text, wcsnlen(text, length));
   return aVersion.empty() ? E_FAIL : S_OK;
 }

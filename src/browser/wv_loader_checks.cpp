@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "browser/runtime_search.h"

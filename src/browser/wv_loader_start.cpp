@@ -35,12 +35,6 @@ const wchar_t* CoInitializeFailureText(HRESULT code) {
   return L"Unknown CoInitializeEx failure.";
 }
 
-template <class Fn>
-bool LookUpExport(HMODULE library, const char* name, Fn& entryPoint) {
-  entryPoint = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  return entryPoint != nullptr;
-}
-
 }  // namespace
 
 bool TWVLoader::StartWebView2() {
@@ -72,16 +66,19 @@ bool TWVLoader::LoadLibProcedures() {
       return true;
     }
     if (!FLibHandle) return false;
+    auto bind = [this](auto& entryPoint, const char* name) {
+      entryPoint = LookUpExport<std::remove_reference_t<decltype(entryPoint)>>(FLibHandle, name);
+      return entryPoint != nullptr;
+    };
     TWVEntryPoints found;
     bool complete =
-        LookUpExport(FLibHandle, "CreateCoreWebView2EnvironmentWithOptions",
-                     found.CreateCoreWebView2EnvironmentWithOptions) &&
-        LookUpExport(FLibHandle, "CreateCoreWebView2Environment", found.CreateCoreWebView2Environment) &&
-        LookUpExport(FLibHandle, "GetAvailableCoreWebView2BrowserVersionString",
-                     found.GetAvailableCoreWebView2BrowserVersionString) &&
-        LookUpExport(FLibHandle, "GetAvailableCoreWebView2BrowserVersionStringWithOptions",
-                     found.GetAvailableCoreWebView2BrowserVersionStringWithOptions) &&
-        LookUpExport(FLibHandle, "CompareBrowserVersions", found.CompareBrowserVersions);
+        bind(found.CreateCoreWebView2EnvironmentWithOptions, "CreateCoreWebView2EnvironmentWithOptions") &&
+        bind(found.CreateCoreWebView2Environment, "CreateCoreWebView2Environment") &&
+        bind(found.GetAvailableCoreWebView2BrowserVersionString,
+             "GetAvailableCoreWebView2BrowserVersionString") &&
+        bind(found.GetAvailableCoreWebView2BrowserVersionStringWithOptions,
+             "GetAvailableCoreWebView2BrowserVersionStringWithOptions") &&
+        bind(found.CompareBrowserVersions, "CompareBrowserVersions");
     if (!complete) {
       Fail({L"There was a problem loading the library procedures"});
       return false;

@@ -114,6 +114,11 @@ bool FileExists(const wvstring& aPath) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+HRESULT LastErrorAsHResult() {
+  DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
 wvstring IncludeTrailingPathDelimiter(wvstring aFolder) {
   if (!aFolder.empty() && aFolder.back() != L'\\') aFolder += L'\\';
   return aFolder;

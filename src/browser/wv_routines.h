@@ -63,6 +63,10 @@ wchar_t* StringToCoTaskMem(std::wstring_view aText);
 wvstring GetModulePath();
 
 bool FileExists(const wvstring& aPath);
+
+// The calling thread's last Windows error as an HRESULT; E_FAIL when a failed
+// call left no error behind, so a failure never reads as success.
+HRESULT LastErrorAsHResult();
 wvstring IncludeTrailingPathDelimiter(wvstring aFolder);
 
 }  // namespace qh

@@ -13,8 +13,10 @@ const wchar_t kStandinVersion[] = L"139.0.3405.78";
 
 namespace {
 
-std::wstring TakeText(HRESULT result, LPWSTR text) {
-  CoTaskString holder(text);
+// Takes the text's address: arguments may be evaluated in any order, so the
+// text is read only once the call that fills it has run.
+std::wstring TakeText(HRESULT result, LPWSTR* text) {
+  CoTaskString holder(*text);
   return SUCCEEDED(result) ? holder.str() : std::wstring();
 }
 
@@ -25,11 +27,11 @@ EnvironmentOptionValues ReadEnvironmentOptions(IUnknown* options) {
   ComPtr<IUnknown> object(options);
   if (auto first = object.query<ICoreWebView2EnvironmentOptions>()) {
     LPWSTR text = nullptr;
-    values.additionalBrowserArguments = TakeText(first->get_AdditionalBrowserArguments(&text), text);
+    values.additionalBrowserArguments = TakeText(first->get_AdditionalBrowserArguments(&text), &text);
     text = nullptr;
-    values.language = TakeText(first->get_Language(&text), text);
+    values.language = TakeText(first->get_Language(&text), &text);
     text = nullptr;
-    values.targetCompatibleBrowserVersion = TakeText(first->get_TargetCompatibleBrowserVersion(&text), text);
+    values.targetCompatibleBrowserVersion = TakeText(first->get_TargetCompatibleBrowserVersion(&text), &text);
     BOOL flag = FALSE;
     if (SUCCEEDED(first->get_AllowSingleSignOnUsingOSPrimaryAccount(&flag))) values.allowSingleSignOn = flag;
   }
@@ -49,7 +51,7 @@ EnvironmentOptionValues ReadEnvironmentOptions(IUnknown* options) {
       for (UINT32 i = 0; i < count; ++i) {
         if (!registrations[i]) continue;
         LPWSTR name = nullptr;
-        values.customSchemes.push_back(TakeText(registrations[i]->get_SchemeName(&name), name));
+        values.customSchemes.push_back(TakeText(registrations[i]->get_SchemeName(&name), &name));
         registrations[i]->Release();
       }
       CoTaskMemFree(registrations);
@@ -90,7 +92,7 @@ HRESULT Environment::StartController(const wchar_t* member, HWND parentWindow, I
   COREWEBVIEW2_COLOR background{255, 255, 255, 255};
   if (options) {
     LPWSTR name = nullptr;
-    profileName = TakeText(options->get_ProfileName(&name), name);
+    profileName = TakeText(options->get_ProfileName(&name), &name);
     options->get_IsInPrivateModeEnabled(&inPrivate);
     ComPtr<ICoreWebView2ControllerOptions> optionsObject(options);
     if (auto third = optionsObject.query<ICoreWebView2ControllerOptions3>()) third->get_DefaultBackgroundColor(&background);

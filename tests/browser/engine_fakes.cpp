@@ -6,10 +6,8 @@ FakeEngine::FakeEngine(const std::filesystem::path& runtimeFolder) {
   std::filesystem::path library = runtimeFolder / L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
   module_ = LoadLibraryW(library.c_str());
   if (!module_) return;
-  script_ = reinterpret_cast<FakeEngineScriptFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module_, kFakeEngineScriptExport)));
-  calls_ = reinterpret_cast<FakeEngineCallsFunction>(
-      reinterpret_cast<void*>(GetProcAddress(module_, kFakeEngineCallsExport)));
+  script_ = LookUpExport<FakeEngineScriptFunction>(module_, kFakeEngineScriptExport);
+  calls_ = LookUpExport<FakeEngineCallsFunction>(module_, kFakeEngineCallsExport);
 }
 
 FakeEngine::~FakeEngine() {

@@ -7,7 +7,6 @@
 
 #include "browser/engine/engine_api.h"
 #include "browser/fake_library/fake_library.h"
-#include "browser/wv_com_object.h"
 #include "dialogs/dialog_service.h"
 
 namespace qh::test {
@@ -28,21 +27,6 @@ private:
   HMODULE module_ = nullptr;
   FakeEngineScriptFunction script_ = nullptr;
   FakeEngineCallsFunction calls_ = nullptr;
-};
-
-// A completion handler that keeps every answer it hears.
-class RecordingEnvironmentHandler final
-    : public TWVInterfacedObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> {
-public:
-  struct Answer {
-    HRESULT code;
-    ICoreWebView2Environment* environment;
-  };
-  HRESULT STDMETHODCALLTYPE Invoke(HRESULT code, ICoreWebView2Environment* environment) override {
-    answers.push_back({code, environment});
-    return S_OK;
-  }
-  std::vector<Answer> answers;
 };
 
 // Answers every message box with its default button and keeps what it showed.

@@ -2,9 +2,28 @@
 
 #include <windows.h>
 
+#include "browser/registry_redirect.h"
 #include "support/scratch.h"
 
 namespace qh::test {
+namespace {
+
+std::wstring UpdaterKey(bool view32, const wchar_t* kind, const wchar_t* channel) {
+  return std::wstring(view32 ? L"Software\\WOW6432Node\\" : L"Software\\") +
+         L"Microsoft\\EdgeUpdate\\" + kind + L"\\" + channel;
+}
+
+}  // namespace
+
+void RegisterRuntimeFolder(HKEY root, bool view32, const wchar_t* channel,
+                           const std::filesystem::path& folder) {
+  SetRegistryText(root, UpdaterKey(view32, L"ClientState", channel), L"EBWebView", folder.wstring());
+}
+
+void RegisterRuntimeVersion(HKEY root, bool view32, const wchar_t* channel,
+                            const std::wstring& version) {
+  SetRegistryText(root, UpdaterKey(view32, L"Clients", channel), L"pv", version);
+}
 
 std::filesystem::path FakeLibrary() { return ProgramFolder() / L"qh_test_fake_library.dll"; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/engine/engine_callback.h"
 #include "browser/engine_fakes.h"
 #include "browser/isolated_locator.h"
 #include "browser/registry_redirect.h"
@@ -19,25 +20,30 @@ class EnvironmentCreationTest : public testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(isolated_.registry.active());
-    test::SetRegistryText(HKEY_CURRENT_USER,
-                          L"Software\\Microsoft\\EdgeUpdate\\ClientState\\"
-                          L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
-                          L"EBWebView", runtime_.wstring());
+    test::RegisterRuntimeFolder(HKEY_CURRENT_USER, false, test::kStableChannel, runtime_);
   }
 
   HRESULT Create(const wchar_t* folder = nullptr, const wchar_t* userData = nullptr) {
     return CreateEnvironmentInternal(folder, userData, nullptr, handler_.get());
   }
-  const std::vector<test::RecordingEnvironmentHandler::Answer>& Answers() const {
-    return handler_->answers;
-  }
+  struct Answer {
+    HRESULT code;
+    ICoreWebView2Environment* environment;
+  };
+  const std::vector<Answer>& Answers() const { return answers_; }
 
   test::IsolatedLocator isolated_;
   test::ScratchFolder root_;
   std::filesystem::path runtime_ = test::LayOutRuntimeFolder(root_.path(), L"120.0.1.2");
   test::FakeEngine engine_{runtime_};
-  ComPtr<test::RecordingEnvironmentHandler> handler_ =
-      MakeComObject<test::RecordingEnvironmentHandler>();
+  // Keeps every answer the caller's handler hears.
+  std::vector<Answer> answers_;
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> handler_ =
+      engine::MakeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+          [this](HRESULT code, ICoreWebView2Environment* environment) {
+            answers_.push_back({code, environment});
+            return S_OK;
+          });
 };
 
 TEST_F(EnvironmentCreationTest, AFirstFailedCreationIsTriedExactlyOnceMore) {
@@ -60,7 +66,7 @@ TEST_F(EnvironmentCreationTest, AFirstFailedCreationIsTriedExactlyOnceMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    handler_->answers.clear();
+    answers_.clear();
     engine_.Script(c.script);
     EXPECT_EQ(Create(), S_OK);
     EXPECT_EQ(engine_.Calls(), static_cast<int>(c.script.size()));

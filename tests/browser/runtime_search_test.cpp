@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr wchar_t kStableGuid[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr wchar_t kBetaGuid[] = L"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
-constexpr wchar_t kCanaryGuid[] = L"{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
+using test::kBetaChannel;
+using test::kCanaryChannel;
+using test::kStableChannel;
 constexpr HRESULT kFileNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr wchar_t kProgramName[] = L"browser_tests.exe";
 
@@ -35,9 +35,7 @@ struct UpdaterEntry {
 };
 
 void RegisterChannel(const UpdaterEntry& entry, const fs::path& folder) {
-  std::wstring key = entry.view32 ? L"Software\\WOW6432Node\\Microsoft\\EdgeUpdate\\ClientState\\"
-                                  : L"Software\\Microsoft\\EdgeUpdate\\ClientState\\";
-  test::SetRegistryText(entry.root, key + entry.channel, L"EBWebView", folder.wstring());
+  test::RegisterRuntimeFolder(entry.root, entry.view32, entry.channel, folder);
 }
 
 std::wstring CallGetAvailableVersion(const wchar_t* folder, HRESULT* result = nullptr) {
@@ -64,33 +62,33 @@ TEST(RuntimeSearch, WalksTheChannelsAndUpdaterKeysInOrder) {
     const wchar_t* channelName;
   };
   const Case cases[] = {
-      {"stable per user", {{HKEY_CURRENT_USER, false, kStableGuid, L"120.0.1.2"}}, 0, L""},
+      {"stable per user", {{HKEY_CURRENT_USER, false, kStableChannel, L"120.0.1.2"}}, 0, L""},
       {"per user before per machine",
-       {{HKEY_LOCAL_MACHINE, false, kStableGuid, L"120.0.1.2"},
-        {HKEY_CURRENT_USER, false, kStableGuid, L"121.0.1.2"}},
+       {{HKEY_LOCAL_MACHINE, false, kStableChannel, L"120.0.1.2"},
+        {HKEY_CURRENT_USER, false, kStableChannel, L"121.0.1.2"}},
        1, L""},
       {"per machine before the 32-bit view",
-       {{HKEY_CURRENT_USER, true, kStableGuid, L"120.0.1.2"},
-        {HKEY_LOCAL_MACHINE, false, kStableGuid, L"121.0.1.2"}},
+       {{HKEY_CURRENT_USER, true, kStableChannel, L"120.0.1.2"},
+        {HKEY_LOCAL_MACHINE, false, kStableChannel, L"121.0.1.2"}},
        1, L""},
       {"32-bit view per user before per machine",
-       {{HKEY_LOCAL_MACHINE, true, kStableGuid, L"120.0.1.2"},
-        {HKEY_CURRENT_USER, true, kStableGuid, L"121.0.1.2"}},
+       {{HKEY_LOCAL_MACHINE, true, kStableChannel, L"120.0.1.2"},
+        {HKEY_CURRENT_USER, true, kStableChannel, L"121.0.1.2"}},
        1, L""},
       {"stable before beta wherever they are",
-       {{HKEY_CURRENT_USER, false, kBetaGuid, L"120.0.1.2"},
-        {HKEY_LOCAL_MACHINE, true, kStableGuid, L"121.0.1.2"}},
+       {{HKEY_CURRENT_USER, false, kBetaChannel, L"120.0.1.2"},
+        {HKEY_LOCAL_MACHINE, true, kStableChannel, L"121.0.1.2"}},
        1, L""},
-      {"beta alone", {{HKEY_LOCAL_MACHINE, false, kBetaGuid, L"120.0.1.2"}}, 0, L"beta"},
+      {"beta alone", {{HKEY_LOCAL_MACHINE, false, kBetaChannel, L"120.0.1.2"}}, 0, L"beta"},
       {"a too old stable is passed over",
-       {{HKEY_CURRENT_USER, false, kStableGuid, L"86.0.615.9"},
-        {HKEY_LOCAL_MACHINE, false, kCanaryGuid, L"130.0.0.1"}},
+       {{HKEY_CURRENT_USER, false, kStableChannel, L"86.0.615.9"},
+        {HKEY_LOCAL_MACHINE, false, kCanaryChannel, L"130.0.0.1"}},
        1, L"canary"},
-      {"the oldest accepted version", {{HKEY_CURRENT_USER, false, kStableGuid, L"86.0.616.0"}}, 0, L""},
-      {"just below it", {{HKEY_CURRENT_USER, false, kStableGuid, L"86.0.615.9"}}, -1, L""},
-      {"a three-part folder name", {{HKEY_CURRENT_USER, false, kStableGuid, L"1.2.3"}}, -1, L""},
+      {"the oldest accepted version", {{HKEY_CURRENT_USER, false, kStableChannel, L"86.0.616.0"}}, 0, L""},
+      {"just below it", {{HKEY_CURRENT_USER, false, kStableChannel, L"86.0.615.9"}}, -1, L""},
+      {"a three-part folder name", {{HKEY_CURRENT_USER, false, kStableChannel, L"1.2.3"}}, -1, L""},
       {"a folder without the engine library",
-       {{HKEY_CURRENT_USER, false, kStableGuid, L"120.0.1.2", false}}, -1, L""},
+       {{HKEY_CURRENT_USER, false, kStableChannel, L"120.0.1.2", false}}, -1, L""},
       {"no runtime at all", {}, -1, L""},
   };
   for (const Case& c : cases) {
@@ -130,9 +128,9 @@ TEST(RuntimeSearch, WalksTheChannelsAndUpdaterKeysInOrder) {
 class LocatorTest : public LocatorFixture, public testing::Test {};
 
 TEST_F(LocatorTest, CanaryPreferenceSearchesFromTheOtherEnd) {
-  RegisterChannel({HKEY_CURRENT_USER, false, kStableGuid, L"120.0.1.2"},
+  RegisterChannel({HKEY_CURRENT_USER, false, kStableChannel, L"120.0.1.2"},
                   test::LayOutRuntimeFolder(root_.path() / L"s", L"120.0.1.2"));
-  RegisterChannel({HKEY_CURRENT_USER, false, kBetaGuid, L"121.0.1.2"},
+  RegisterChannel({HKEY_CURRENT_USER, false, kBetaChannel, L"121.0.1.2"},
                   test::LayOutRuntimeFolder(root_.path() / L"b", L"121.0.1.2"));
   wvstring library, version, channel;
   EXPECT_EQ(SearchInstalledRuntime(library, kCanary, version, channel), S_OK);
@@ -168,6 +166,14 @@ TEST_F(LocatorTest, AnExplicitFolderIsAbsoluteOrBelowTheExecutable) {
     EXPECT_EQ(CallGetAvailableVersion(nullptr, &result), c.version);
     EXPECT_EQ(result, c.result);
   }
+}
+
+TEST_F(LocatorTest, AnEngineLibraryWithoutAProductVersionGivesNoVersion) {
+  fs::path notALibrary = root_.Write(L"plain.bin", "not a library");
+  fs::path folder = test::LayOutRuntimeFolder(root_.path(), L"rt", notALibrary);
+  HRESULT result = S_OK;
+  EXPECT_EQ(CallGetAvailableVersion(folder.c_str(), &result), L"");
+  EXPECT_TRUE(FAILED(result)) << std::hex << result;
 }
 
 TEST_F(LocatorTest, AStarPolicyValueNamesTheRuntimeFolderForEveryProgram) {
@@ -343,7 +349,7 @@ TEST_F(LocatorTest, PackagedRuntimesAreFoundThroughThePackageFunction) {
 }
 
 TEST_F(LocatorTest, AProcessWithoutPackageIdentityEndsTheSearchAfterTheFirstChannel) {
-  RegisterChannel({HKEY_CURRENT_USER, false, kBetaGuid, L"120.0.1.2"},
+  RegisterChannel({HKEY_CURRENT_USER, false, kBetaChannel, L"120.0.1.2"},
                   test::LayOutRuntimeFolder(root_.path() / L"b", L"120.0.1.2"));
   gPackageAnswer = kAppModelErrorNoPackage;
   AppModelFunctions appModel{true, true};

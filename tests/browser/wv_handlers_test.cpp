@@ -11,8 +11,10 @@
 namespace qh {
 namespace {
 
-// A browser component that only notes which of its methods the engine reached.
-class RecordingBrowserEvents : public IWVBrowserEvents {
+// An owner of an events interface whose life is its own, as the loader and the
+// browser component are.
+template <class Events>
+class UncountedEvents : public Events {
 public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
     *object = nullptr;
@@ -20,12 +22,23 @@ public:
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(-1); }
   ULONG STDMETHODCALLTYPE Release() override { return ULONG(-1); }
-  TWVEventsLinkRef<IWVBrowserEvents> EventsLink() override { return link_.Link(); }
+  TWVEventsLinkRef<Events> EventsLink() override { return link_.Link(); }
 
+private:
+  TWVEventsLinkOwner<Events> link_{this};
+};
+
+// A browser component that only notes which of its methods the engine reached.
+class RecordingBrowserEvents : public UncountedEvents<IWVBrowserEvents> {
+public:
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define QH_RECORD_BROWSER_EVENT(name, parameters) \
   HRESULT STDMETHODCALLTYPE name parameters override { return Record(L"" #name); }
   QH_WV_BROWSER_EVENTS(QH_RECORD_BROWSER_EVENT)
 #undef QH_RECORD_BROWSER_EVENT
+#pragma GCC diagnostic pop
 
   std::vector<std::wstring> calls;
   HRESULT answer = S_OK;
@@ -35,20 +48,10 @@ protected:
     calls.push_back(name);
     return answer;
   }
-
-private:
-  TWVEventsLinkOwner<IWVBrowserEvents> link_{this};
 };
 
-class RecordingLoaderEvents : public IWVLoaderEvents {
+class RecordingLoaderEvents : public UncountedEvents<IWVLoaderEvents> {
 public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(-1); }
-  ULONG STDMETHODCALLTYPE Release() override { return ULONG(-1); }
-  TWVEventsLinkRef<IWVLoaderEvents> EventsLink() override { return link_.Link(); }
   HRESULT STDMETHODCALLTYPE EnvironmentCompleted(HRESULT, ICoreWebView2Environment*) override {
     return Record(L"EnvironmentCompleted");
   }
@@ -70,7 +73,6 @@ private:
     calls.push_back(name);
     return S_OK;
   }
-  TWVEventsLinkOwner<IWVLoaderEvents> link_{this};
 };
 
 template <class InvokeType>

@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr wchar_t kStableGuid[] = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr wchar_t kClients[] = L"SOFTWARE\\Microsoft\\EdgeUpdate\\Clients\\";
-constexpr wchar_t kClients32[] = L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\";
-constexpr wchar_t kClientState[] = L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\";
 
 // The process's loader over an empty, private registry, with its message boxes
 // answered and kept.
@@ -38,9 +34,8 @@ protected:
   // What the runtime's updater records for an installed stable runtime.
   fs::path InstallRuntime(const wchar_t* version) {
     fs::path folder = test::LayOutRuntimeFolder(root_.path(), version);
-    test::SetRegistryText(HKEY_CURRENT_USER, std::wstring(kClients) + kStableGuid, L"pv", version);
-    test::SetRegistryText(HKEY_CURRENT_USER, std::wstring(kClientState) + kStableGuid, L"EBWebView",
-                          folder.wstring());
+    test::RegisterRuntimeVersion(HKEY_CURRENT_USER, false, test::kStableChannel, version);
+    test::RegisterRuntimeFolder(HKEY_CURRENT_USER, false, test::kStableChannel, folder);
     return folder;
   }
 
@@ -182,7 +177,7 @@ TEST_F(LoaderTest, AnInstalledProgramEntryCountsAsARuntime) {
 TEST_F(LoaderTest, InstalledRuntimeVersionPrefersThePerUserEntry) {
   struct Value {
     HKEY root;
-    const wchar_t* key;
+    bool view32;
     const wchar_t* pv;
   };
   struct Case {
@@ -191,21 +186,21 @@ TEST_F(LoaderTest, InstalledRuntimeVersionPrefersThePerUserEntry) {
     const wchar_t* version;
   };
   const Case cases[] = {
-      {"per user wins", {{HKEY_LOCAL_MACHINE, kClients, L"2.0.0.0"}, {HKEY_CURRENT_USER, kClients, L"1.0.0.0"}},
+      {"per user wins", {{HKEY_LOCAL_MACHINE, false, L"2.0.0.0"}, {HKEY_CURRENT_USER, false, L"1.0.0.0"}},
        L"1.0.0.0"},
       {"per-user 32-bit view before per machine",
-       {{HKEY_LOCAL_MACHINE, kClients, L"2.0.0.0"}, {HKEY_CURRENT_USER, kClients32, L"3.0.0.0"}},
+       {{HKEY_LOCAL_MACHINE, false, L"2.0.0.0"}, {HKEY_CURRENT_USER, true, L"3.0.0.0"}},
        L"3.0.0.0"},
       {"an empty value counts as missing",
-       {{HKEY_CURRENT_USER, kClients, L""}, {HKEY_LOCAL_MACHINE, kClients32, L"4.0.0.0"}}, L"4.0.0.0"},
+       {{HKEY_CURRENT_USER, false, L""}, {HKEY_LOCAL_MACHINE, true, L"4.0.0.0"}}, L"4.0.0.0"},
       {"an uninstalled runtime's zeros count as missing",
-       {{HKEY_CURRENT_USER, kClients, L"0.0.0.0"}}, L""},
+       {{HKEY_CURRENT_USER, false, L"0.0.0.0"}}, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ScopedRegistryRedirect redirect;
     for (const Value& v : c.values)
-      test::SetRegistryText(v.root, std::wstring(v.key) + kStableGuid, L"pv", v.pv);
+      test::RegisterRuntimeVersion(v.root, v.view32, test::kStableChannel, v.pv);
     EXPECT_EQ(loader().InstalledRuntimeVersion(), c.version);
   }
 }
