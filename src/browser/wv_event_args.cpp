@@ -1,6 +1,7 @@
 #include "browser/wv_event_args.h"
 
 #include <limits>
+#include <optional>
 
 namespace qh {
 namespace {
@@ -20,40 +21,37 @@ QH_WV_READ(TCoreWebView2AcceleratorKeyPressedEventArgs, int32_t, KeyEventLParam,
 QH_WV_PROPERTY(TCoreWebView2AcceleratorKeyPressedEventArgs, bool, Handled, 1)
 QH_WV_PROPERTY(TCoreWebView2AcceleratorKeyPressedEventArgs, bool, IsBrowserAcceleratorKeyEnabled, 2)
 
-std::optional<COREWEBVIEW2_PHYSICAL_KEY_STATUS> TCoreWebView2AcceleratorKeyPressedEventArgs::PhysicalKeyStatus()
-    const {
-  return EngineRead<std::optional<COREWEBVIEW2_PHYSICAL_KEY_STATUS>>(
+// Each of the six asks the engine for the whole record and answers its own field.
+template <class Field>
+Field TCoreWebView2AcceleratorKeyPressedEventArgs::PhysicalKeyStatus(
+    Field COREWEBVIEW2_PHYSICAL_KEY_STATUS::*aField) const {
+  auto status = EngineRead<std::optional<COREWEBVIEW2_PHYSICAL_KEY_STATUS>>(
       Intf<1>(), &ICoreWebView2AcceleratorKeyPressedEventArgs::get_PhysicalKeyStatus, std::nullopt);
+  return status ? (*status).*aField : Field{};
 }
 
 uint32_t TCoreWebView2AcceleratorKeyPressedEventArgs::RepeatCount() const {
-  auto status = PhysicalKeyStatus();
-  return status ? status->RepeatCount : 0;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::RepeatCount);
 }
 
 uint32_t TCoreWebView2AcceleratorKeyPressedEventArgs::ScanCode() const {
-  auto status = PhysicalKeyStatus();
-  return status ? status->ScanCode : 0;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::ScanCode);
 }
 
 bool TCoreWebView2AcceleratorKeyPressedEventArgs::IsExtendedKey() const {
-  auto status = PhysicalKeyStatus();
-  return status && status->IsExtendedKey != FALSE;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::IsExtendedKey) != FALSE;
 }
 
 bool TCoreWebView2AcceleratorKeyPressedEventArgs::IsMenuKeyDown() const {
-  auto status = PhysicalKeyStatus();
-  return status && status->IsMenuKeyDown != FALSE;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::IsMenuKeyDown) != FALSE;
 }
 
 bool TCoreWebView2AcceleratorKeyPressedEventArgs::WasKeyDown() const {
-  auto status = PhysicalKeyStatus();
-  return status && status->WasKeyDown != FALSE;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::WasKeyDown) != FALSE;
 }
 
 bool TCoreWebView2AcceleratorKeyPressedEventArgs::IsKeyReleased() const {
-  auto status = PhysicalKeyStatus();
-  return status && status->IsKeyReleased != FALSE;
+  return PhysicalKeyStatus(&COREWEBVIEW2_PHYSICAL_KEY_STATUS::IsKeyReleased) != FALSE;
 }
 
 TCoreWebView2NavigationStartingEventArgs::TCoreWebView2NavigationStartingEventArgs(

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 
 #include "browser/wv_wrapper.h"
 
@@ -20,7 +19,7 @@ public:
   TWVKeyEventKind KeyEventKind() const;
   uint32_t VirtualKey() const;
   int32_t KeyEventLParam() const;
-  // Each of these asks the engine for the whole physical key status.
+  // From the physical key status.
   uint32_t RepeatCount() const;
   uint32_t ScanCode() const;
   bool IsExtendedKey() const;
@@ -33,7 +32,8 @@ public:
   void SetIsBrowserAcceleratorKeyEnabled(bool aValue);
 
 private:
-  std::optional<COREWEBVIEW2_PHYSICAL_KEY_STATUS> PhysicalKeyStatus() const;
+  template <class Field>
+  Field PhysicalKeyStatus(Field COREWEBVIEW2_PHYSICAL_KEY_STATUS::*aField) const;
 };
 
 class TCoreWebView2NavigationStartingEventArgs

@@ -243,12 +243,6 @@ public:
     }(std::index_sequence_for<Events...>{});
   }
 
-  bool AnySubscribed() const {
-    for (const auto& token : FTokens)
-      if (token.value != 0) return true;
-    return false;
-  }
-
 private:
   template <size_t I>
   using Entry = std::tuple_element_t<I, std::tuple<Events...>>;
