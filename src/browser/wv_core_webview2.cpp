@@ -26,18 +26,18 @@ TCoreWebView2::TCoreWebView2(ICoreWebView2* aBaseIntf) : TCoreWebView2Versions(a
 TCoreWebView2::~TCoreWebView2() { RemoveAllEvents(); }
 
 void TCoreWebView2::RemoveAllEvents() {
-  WithExceptionGuard(L"TCoreWebView2.RemoveAllEvents", 0, [this] {
-    if (Initialized()) {
-      FEvents.RemoveAll(*this);
-      UnsubscribeAllDevToolsProtocolEvents();
-    }
-    return 0;
+  RemoveEventsGuarded(L"TCoreWebView2.RemoveAllEvents", [this] {
+    if (!Initialized()) return;
+    FEvents.RemoveAll(*this);
+    UnsubscribeAllDevToolsProtocolEvents();
   });
 }
 
+// Walks the names from the last to the first; a receiver the engine no longer
+// hands out is skipped.
 void TCoreWebView2::UnsubscribeAllDevToolsProtocolEvents() {
   if (FDevToolsEventNames.empty() || !Initialized()) return;
-  WithExceptionGuard(L"TCoreWebView2.UnsubscribeAllDevToolsProtocolEvents", 0, [this] {
+  RemoveEventsGuarded(L"TCoreWebView2.UnsubscribeAllDevToolsProtocolEvents", [this] {
     for (size_t i = FDevToolsEventNames.size(); i-- > 0;) {
       ComPtr<ICoreWebView2DevToolsProtocolEventReceiver> receiver;
       if (SUCCEEDED(Intf<1>()->GetDevToolsProtocolEventReceiver(FDevToolsEventNames[i].c_str(), receiver.put())) &&
@@ -45,7 +45,6 @@ void TCoreWebView2::UnsubscribeAllDevToolsProtocolEvents() {
         receiver->remove_DevToolsProtocolEventReceived(FDevToolsEventTokens[i]);
       }
     }
-    return 0;
   });
   // Emptied also when the walk ended early: a name left behind would refuse a
   // later subscription of the same event.

@@ -13,10 +13,7 @@ QH_WV_PROPERTY(TCoreWebView2FindOptions, bool, SuppressDefaultFindDialog, 1)
 TCoreWebView2Find::TCoreWebView2Find(ICoreWebView2Find* aBaseIntf) : TWVWrapper(aBaseIntf) {}
 
 TCoreWebView2Find::~TCoreWebView2Find() {
-  WithExceptionGuard(L"TCoreWebView2Find.RemoveAllEvents", 0, [this] {
-    FEvents.RemoveAll(*this);
-    return 0;
-  });
+  RemoveEventsGuarded(L"TCoreWebView2Find.RemoveAllEvents", [this] { FEvents.RemoveAll(*this); });
 }
 
 QH_WV_READ(TCoreWebView2Find, int32_t, ActiveMatchIndex, 1, -1)

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -178,6 +180,18 @@ using TWVParam = typename TWVParamOf<T>::type;
 #define QH_WV_PROPERTY_AS(cls, type, name, version, engineName)   \
   QH_WV_READ_FROM(cls, type, name, version, get_##engineName)     \
   QH_WV_WRITE_TO(cls, type, name, version, put_##engineName)
+
+// The removal of a wrapper's subscriptions as its destructor runs it: a failure
+// is logged like any other inside the layer, but never raised again, since
+// nothing may leave a destructor.
+template <class F>
+void RemoveEventsGuarded(std::wstring_view aWhere, F&& aRemoval) noexcept {
+  try {
+    aRemoval();
+  } catch (const std::exception& e) {
+    LogWrapperException(aWhere, e);
+  }
+}
 
 // One subscription step: nothing when the version is missing or the event is
 // already subscribed; otherwise a new handler object for `aEvents` goes to the
