@@ -17,6 +17,8 @@ wvstring ExpectedLoaderDllVersion();
 
 // The framework's colour value: red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 using TColor = uint32_t;
+// The framework's value for "no colour".
+inline constexpr TColor clNone = 0x1FFFFFFF;
 
 // The engine's colour record (bytes alpha, red, green, blue) read as a
 // little-endian number, and back.

@@ -64,6 +64,33 @@ using TWVPrintStatus = uint32_t;
 using TWVSaveAsUIResult = uint32_t;
 using TWVMenuItemKind = uint32_t;
 using TWVFileSystemHandlePermission = uint32_t;
+using TWVWebResourceContext = uint32_t;
+using TWVWebResourceRequestSourceKind = uint32_t;
+using TWVHostResourceAcccessKind = uint32_t;
+using TWVCapturePreviewImageFormat = uint32_t;
+using TWVFaviconImageFormat = uint32_t;
+using TWVPrintDialogKind = uint32_t;
+using TWVSharedBufferAccess = uint32_t;
+using TWVMoveFocusReason = uint32_t;
+using TWVKeyEventKind = uint32_t;
+using TWVNavigationKind = uint32_t;
+using TWVPermissionKind = uint32_t;
+using TWVPermissionState = uint32_t;
+using TWVBrowsingDataKinds = uint32_t;
+using TWVPrintOrientation = uint32_t;
+using TWVPrintCollation = uint32_t;
+using TWVPrintColorMode = uint32_t;
+using TWVPrintDuplex = uint32_t;
+using TWVPrintMediaSize = uint32_t;
+using TWVMouseEventKind = uint32_t;
+using TWVMouseEventVirtualKeys = uint32_t;
+using TWVPointerEventKind = uint32_t;
+using TWVNonClientRegionKind = uint32_t;
+using TWVDownloadState = uint32_t;
+using TWVDownloadInterruptReason = uint32_t;
+
+// A point in time as days since 1899-12-30 00:00, the fraction being the time of day.
+using TDateTime = double;
 
 // One custom URI scheme the application wants the engine to know.
 struct TWVCustomSchemeInfo {

@@ -67,6 +67,9 @@ public:
     // The control object itself is not counted.
     return CopyOut(LiveObjectCount() - 1, count);
   }
+  HRESULT STDMETHODCALLTYPE GetLiveSubscriptionCount(LONG* count) override {
+    return CopyOut(LiveSubscriptionCount().load(), count);
+  }
   HRESULT STDMETHODCALLTYPE Reset() override {
     ControlState::Get().Reset();
     return S_OK;

@@ -4,6 +4,7 @@
 #include "standin/engine/event_args.h"
 #include "standin/engine/options.h"
 #include "standin/engine/record.h"
+#include "standin/engine/shared_buffer.h"
 #include "standin/engine/web_view.h"
 
 namespace qh::standin {
@@ -205,6 +206,16 @@ HRESULT Environment::CreateFindOptions(ICoreWebView2FindOptions** value) {
   if (!value) return E_POINTER;
   *value = Make<FindOptions>().detach();
   return S_OK;
+}
+
+HRESULT Environment::CreateSharedBuffer(UINT64 size, ICoreWebView2SharedBuffer** sharedBuffer) {
+  HRESULT entered = ControlState::Get().Enter(L"ICoreWebView2Environment12::CreateSharedBuffer", {CallArgument(size)});
+  if (FAILED(entered)) return entered;
+  if (!sharedBuffer) return E_POINTER;
+  *sharedBuffer = nullptr;
+  if (size == 0) return E_INVALIDARG;
+  *sharedBuffer = SharedBuffer::Create(size).detach();
+  return *sharedBuffer ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT STDAPICALLTYPE StartEnvironmentCreation(BOOL checkRuntime, BOOL explicitFolder, LPCWSTR userDataFolder, IUnknown* options,

@@ -59,6 +59,7 @@ public:
       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE get_FailureReportFolderPath(LPWSTR* value) override;
   HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** value) override;
+  HRESULT STDMETHODCALLTYPE CreateSharedBuffer(UINT64 size, ICoreWebView2SharedBuffer** sharedBuffer) override;
 
   const std::wstring& userDataFolder() const { return userDataFolder_; }
   const EnvironmentOptionValues& options() const { return options_; }

@@ -406,11 +406,14 @@ public:
   QH_STANDIN_GET(State, COREWEBVIEW2_DOWNLOAD_STATE, state_)
   QH_STANDIN_GET(InterruptReason, COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON, interruptReason_)
   QH_STANDIN_GET(CanResume, BOOL, false)
+  QH_STANDIN_GET(EstimatedEndTime, LPWSTR, estimatedEndTime_)
   HRESULT STDMETHODCALLTYPE Cancel() override {
     state_ = COREWEBVIEW2_DOWNLOAD_STATE_INTERRUPTED;
     interruptReason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED;
     return S_OK;
   }
+  // The engine's estimate as ISO 8601 text, empty while it has none.
+  void SetEstimatedEndTime(std::wstring text) { estimatedEndTime_ = std::move(text); }
   HRESULT STDMETHODCALLTYPE add_BytesReceivedChanged(ICoreWebView2BytesReceivedChangedEventHandler* handler,
                                                      EventRegistrationToken* token) override {
     return bytesReceived_.Add(handler, token);
@@ -438,6 +441,7 @@ private:
   std::wstring mimeType_;
   INT64 totalBytes_;
   std::wstring resultFilePath_;
+  std::wstring estimatedEndTime_;
   COREWEBVIEW2_DOWNLOAD_STATE state_ = COREWEBVIEW2_DOWNLOAD_STATE_IN_PROGRESS;
   COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON interruptReason_ = COREWEBVIEW2_DOWNLOAD_INTERRUPT_REASON_NONE;
   EventList<ICoreWebView2BytesReceivedChangedEventHandler> bytesReceived_;

@@ -1,10 +1,18 @@
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "browser/engine/engine_types.h"
 #include "common/com_ptr.h"
 
 namespace qh::standin {
+
+// Handlers registered with any event of any live stand-in object, so that a test
+// can tell whether the host removed every subscription it made.
+inline std::atomic<long>& LiveSubscriptionCount() {
+  static std::atomic<long> count{0};
+  return count;
+}
 
 class EventListBase {
 public:
@@ -26,15 +34,18 @@ public:
   explicit EventList(EventLists& owner) { owner.push_back(this); }
   EventList(const EventList&) = delete;
   EventList& operator=(const EventList&) = delete;
+  ~EventList() { clear(); }
 
   HRESULT Add(Handler* handler, EventRegistrationToken* token) {
     if (!handler || !token) return E_POINTER;
     token->value = nextToken_++;
     entries_.push_back({token->value, ComPtr<Handler>(handler)});
+    ++LiveSubscriptionCount();
     return S_OK;
   }
   HRESULT Remove(EventRegistrationToken token) {
-    std::erase_if(entries_, [&](const Entry& entry) { return entry.token == token.value; });
+    LiveSubscriptionCount() -=
+        static_cast<long>(std::erase_if(entries_, [&](const Entry& entry) { return entry.token == token.value; }));
     return S_OK;
   }
   // Calls every handler registered when the event starts; a handler that adds or
@@ -45,7 +56,10 @@ public:
     for (Entry& entry : snapshot) entry.handler->Invoke(sender, arguments);
   }
   bool empty() const { return entries_.empty(); }
-  void clear() override { entries_.clear(); }
+  void clear() override {
+    LiveSubscriptionCount() -= static_cast<long>(entries_.size());
+    entries_.clear();
+  }
 
 private:
   struct Entry {

@@ -2,8 +2,9 @@
 
 namespace qh::standin {
 
-HRESULT Profile::CompleteClear(const wchar_t* member, ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
-  HRESULT entered = ControlState::Get().Enter(member, {CallArgument(handler)});
+HRESULT Profile::CompleteClear(const wchar_t* member, CallArguments arguments,
+                               ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
+  HRESULT entered = ControlState::Get().Enter(member, arguments);
   if (FAILED(entered)) return entered;
   if (!handler) return E_POINTER;
   ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler> keep(handler);
@@ -12,18 +13,25 @@ HRESULT Profile::CompleteClear(const wchar_t* member, ICoreWebView2ClearBrowsing
   return S_OK;
 }
 
-HRESULT Profile::ClearBrowsingData(COREWEBVIEW2_BROWSING_DATA_KINDS,
+HRESULT Profile::ClearBrowsingData(COREWEBVIEW2_BROWSING_DATA_KINDS dataKinds,
                                    ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
-  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingData", handler);
+  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingData", {CallArgument(dataKinds), CallArgument(handler)},
+                       handler);
 }
 
-HRESULT Profile::ClearBrowsingDataInTimeRange(COREWEBVIEW2_BROWSING_DATA_KINDS, double, double,
+// The range is logged as the engine got it, so a test can check the host's
+// conversion to seconds.
+HRESULT Profile::ClearBrowsingDataInTimeRange(COREWEBVIEW2_BROWSING_DATA_KINDS dataKinds, double startTime,
+                                              double endTime,
                                               ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
-  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingDataInTimeRange", handler);
+  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingDataInTimeRange",
+                       {CallArgument(dataKinds), CallArgument(startTime),
+                        CallArgument(endTime), CallArgument(handler)},
+                       handler);
 }
 
 HRESULT Profile::ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) {
-  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingDataAll", handler);
+  return CompleteClear(L"ICoreWebView2Profile2::ClearBrowsingDataAll", {CallArgument(handler)}, handler);
 }
 
 }  // namespace qh::standin

@@ -42,7 +42,8 @@ public:
   EventList<ICoreWebView2ProfileDeletedEventHandler>& deletedEvent() { return deleted_; }
 
 private:
-  HRESULT CompleteClear(const wchar_t* member, ICoreWebView2ClearBrowsingDataCompletedHandler* handler);
+  HRESULT CompleteClear(const wchar_t* member, CallArguments arguments,
+                        ICoreWebView2ClearBrowsingDataCompletedHandler* handler);
 
   std::wstring name_;
   BOOL inPrivate_;

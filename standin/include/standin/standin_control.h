@@ -30,6 +30,8 @@ QH_ENGINE_INTERFACE(IQuillhavenStandinControl, IUnknown) {
   // What the web view holds, as a JSON object (see standin/README.md).
   virtual HRESULT STDMETHODCALLTYPE GetState(INT32 webView, LPWSTR* json) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetLiveObjectCount(LONG* count) = 0;
+  // Event handlers registered with live stand-in objects and not yet removed.
+  virtual HRESULT STDMETHODCALLTYPE GetLiveSubscriptionCount(LONG* count) = 0;
   // Back to no caps, no failures, no configured results and an empty call log.
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
 };
