@@ -56,6 +56,15 @@ std::optional<Picture> Picture::FromFrames(std::vector<Frame> frames) {
   return picture;
 }
 
+std::optional<Picture> Picture::FromDecoded(const DecodedImage& image) {
+  std::vector<Frame> frames;
+  frames.reserve(image.frames.size());
+  for (const DecodedFrame& frame : image.frames)
+    frames.push_back({Pixels{image.width, image.height, std::vector<DWORD>(frame.pixels.begin(), frame.pixels.end())},
+                      frame.delayMs});
+  return FromFrames(std::move(frames));
+}
+
 HBITMAP Picture::Bitmap(size_t index) const {
   if (index >= frames_.size()) return nullptr;
   UniqueBitmap& bitmap = bitmaps_[index];

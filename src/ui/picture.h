@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/decoded_image.h"
 #include "ui/bitmap_pixels.h"
 #include "ui/gdi.h"
 
@@ -28,6 +29,8 @@ public:
   static Picture FromPixels(Pixels pixels);
   // Frames already composed to full size; they must share one size.
   static std::optional<Picture> FromFrames(std::vector<Frame> frames);
+  // A picture the content store decoded (every format, GIF frames included).
+  static std::optional<Picture> FromDecoded(const DecodedImage& image);
 
   bool Empty() const { return frames_.empty(); }
   int Width() const { return Empty() ? 0 : frames_[0].pixels.width; }
@@ -41,10 +44,5 @@ private:
   std::vector<Frame> frames_;
   mutable std::vector<UniqueBitmap> bitmaps_;
 };
-
-// Decodes GIF (every frame, composed the way the file says), BMP and icon bytes
-// through the imaging component. Other formats are refused: their decoders live
-// with the content store, which hands over bitmaps instead.
-std::optional<Picture> DecodePicture(std::string_view bytes, std::wstring* error = nullptr);
 
 }  // namespace qh::ui

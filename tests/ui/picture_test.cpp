@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/picture_decoder.h"
 #include "support/manual_clock.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
@@ -24,6 +25,12 @@ const unsigned char kTwoFrameGif[] = {
 
 std::string_view GifBytes() { return {reinterpret_cast<const char*>(kTwoFrameGif), sizeof(kTwoFrameGif)}; }
 
+// Through the content store's decoder, as every picture reaches the window layer.
+std::optional<Picture> DecodeGif() {
+  auto decoded = qh::DecodePicture(GifBytes());
+  return decoded ? Picture::FromDecoded(*decoded) : std::nullopt;
+}
+
 COLORREF At(const Picture& picture, size_t frame, int x, int y) {
   DWORD pixel = picture.FrameAt(frame).pixels.pixels[static_cast<size_t>(y) * picture.Width() + x];
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
@@ -34,9 +41,8 @@ Pixels Solid(int width, int height, DWORD bgra) {
 }
 
 TEST(PictureTest, GifFramesAreComposedOverTheCanvasWithTheirDelays) {
-  std::wstring error;
-  auto picture = DecodePicture(GifBytes(), &error);
-  ASSERT_TRUE(picture) << testing::PrintToString(error);
+  auto picture = DecodeGif();
+  ASSERT_TRUE(picture);
   ASSERT_EQ(picture->FrameCount(), 2u);
   EXPECT_EQ(picture->Width(), 4);
   EXPECT_EQ(picture->FrameAt(0).delayMs, 100u);
@@ -48,14 +54,8 @@ TEST(PictureTest, GifFramesAreComposedOverTheCanvasWithTheirDelays) {
   EXPECT_EQ(At(*picture, 1, 0, 0), RGB(255, 0, 0));
 }
 
-TEST(PictureTest, OtherFormatsAndBrokenBytesAreRefused) {
-  for (std::string_view bytes : {std::string_view("\x89PNG\r\n\x1a\n0000"), std::string_view("GIF89a\x01"),
-                                 std::string_view("")}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
-    std::wstring error;
-    EXPECT_FALSE(DecodePicture(bytes, &error));
-    EXPECT_FALSE(error.empty());
-  }
+TEST(PictureTest, FramesOfDifferentSizesAreRefused) {
+  EXPECT_FALSE(Picture::FromDecoded(DecodedImage{}));
   std::vector<Picture::Frame> mismatched;
   mismatched.push_back({Solid(2, 2, 0xFF000000), 100});
   mismatched.push_back({Solid(3, 2, 0xFF000000), 100});
@@ -101,7 +101,7 @@ TEST(ImageTest, AnimatedPictureAdvancesWithEachFramesDelayAndPaints) {
   image->SetParent(panel);
   image->SetBounds(0, 0, 40, 40);
   image->SetStretch(true);
-  image->SetPicture(*DecodePicture(GifBytes()));
+  image->SetPicture(*DecodeGif());
   image->SetAnimate(true);
   EXPECT_EQ(image->CurrentFrame(), 0u);
   clock.Advance(99);
