@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "common/com_owner.h"
+#include "common/com_ptr.h"
 
 namespace qh {
 namespace {
@@ -122,17 +122,17 @@ public:
     IWICImagingFactory* factory = nullptr;
     if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                    IID_PPV_ARGS(&factory))))
-      factory_.reset(factory);
+      factory_ = ComPtr<IWICImagingFactory>::Adopt(factory);
   }
 
   std::optional<DecodedImage> Decode(std::string_view bytes) {
     if (!factory_ || bytes.size() > UINT_MAX) return std::nullopt;
-    ComOwner<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+    auto stream = ComPtr<IStream>::Adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
     IWICBitmapDecoder* rawDecoder = nullptr;
     if (!stream || FAILED(factory_->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad,
                                                              &rawDecoder)))
       return std::nullopt;
-    ComOwner<IWICBitmapDecoder> decoder(rawDecoder);
+    auto decoder = ComPtr<IWICBitmapDecoder>::Adopt(rawDecoder);
     GUID container{};
     UINT frames = 0;
     if (FAILED(decoder->GetContainerFormat(&container)) || FAILED(decoder->GetFrameCount(&frames)) || frames == 0)
@@ -152,7 +152,7 @@ private:
     if (FAILED(frame->GetSize(&pixels.width, &pixels.height)) || !SizeAllowed(pixels.width, pixels.height) ||
         FAILED(factory_->CreateFormatConverter(&rawConverter)))
       return std::nullopt;
-    ComOwner<IWICFormatConverter> converter(rawConverter);
+    auto converter = ComPtr<IWICFormatConverter>::Adopt(rawConverter);
     if (FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
       return std::nullopt;
@@ -168,10 +168,10 @@ private:
     return pixels;
   }
 
-  ComOwner<IWICBitmapFrameDecode> Frame(IWICBitmapDecoder* decoder, UINT index) {
+  ComPtr<IWICBitmapFrameDecode> Frame(IWICBitmapDecoder* decoder, UINT index) {
     IWICBitmapFrameDecode* frame = nullptr;
     if (FAILED(decoder->GetFrame(index, &frame))) return nullptr;
-    return ComOwner<IWICBitmapFrameDecode>(frame);
+    return ComPtr<IWICBitmapFrameDecode>::Adopt(frame);
   }
 
   // An icon file holds one picture in several sizes: the largest is kept.
@@ -209,10 +209,10 @@ private:
     return result;
   }
 
-  static ComOwner<IWICMetadataQueryReader> Metadata(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame) {
+  static ComPtr<IWICMetadataQueryReader> Metadata(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame) {
     IWICMetadataQueryReader* reader = nullptr;
     HRESULT result = frame ? frame->GetMetadataQueryReader(&reader) : decoder->GetMetadataQueryReader(&reader);
-    return ComOwner<IWICMetadataQueryReader>(SUCCEEDED(result) ? reader : nullptr);
+    return ComPtr<IWICMetadataQueryReader>::Adopt(SUCCEEDED(result) ? reader : nullptr);
   }
 
   // The frames of a GIF are patches over one canvas: each is drawn at its place
@@ -263,7 +263,7 @@ private:
     return image;
   }
 
-  ComOwner<IWICImagingFactory> factory_;
+  ComPtr<IWICImagingFactory> factory_;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ ResourceAnswer NotFound() { return Status(404, L"Not Found"); }
 ResourceAnswer ServerError() { return Status(500, L"Internal Server Error"); }
 
 ResourceAnswer Ok(std::wstring headers, IStream* content) {
-  return {200, L"OK", std::move(headers), ContentStream(content)};
+  return {200, L"OK", std::move(headers), ContentStream::Adopt(content)};
 }
 
 // The path with the debug lines the main window writes as it goes.

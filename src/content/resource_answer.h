@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/com_owner.h"
+#include "common/com_ptr.h"
 
 namespace qh {
 
 class ContentStore;
 
-using ContentStream = ComOwner<IStream>;
+using ContentStream = ComPtr<IStream>;
 
 // What the host answers to one "file:///" request of the browser; the engine
 // handler hands these four parts to the response it makes.
