@@ -28,10 +28,14 @@ public:
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   TWVEventsLinkRef<IWVBrowserEvents> EventsLink() override { return link_.Link(); }
 
+// The event table names every parameter; only the method's name is noted.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #define QH_NOTE_BROWSER_EVENT(name, parameters) \
   HRESULT STDMETHODCALLTYPE name parameters override { return Note(L"" #name); }
   QH_WV_BROWSER_EVENTS(QH_NOTE_BROWSER_EVENT)
 #undef QH_NOTE_BROWSER_EVENT
+#pragma GCC diagnostic pop
 
   bool Heard(const std::wstring& name) const;
   std::vector<std::wstring> calls;
