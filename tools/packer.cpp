@@ -16,7 +16,7 @@
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
 #include "tools/package_glob.h"
-#include "tools/pe_image.h"
+#include "content/pe_image.h"
 #include "tools/zip_writer.h"
 
 namespace qh {
@@ -185,12 +185,21 @@ void WriteResources(const fs::path& file, const std::string& settings, const std
     throw Failure(L"Cannot write the runtime's resources" + SystemMessage(GetLastError()));
 }
 
+// Where the runtime will look for the archive; refuses a file that is no
+// executable the runtime could read.
+uint64_t ImageEnd(std::string_view file) {
+  PeImage image = ReadPeImage(file);
+  if (image.problem)
+    throw Failure(L"The runtime is not a Windows executable (" + std::wstring(image.problem) + L")");
+  return image.end;
+}
+
 // The archive starts exactly where the image ends: whatever stood after the image
 // (a symbol table, an earlier archive) is cut off, a short file padded.
 void AppendArchive(const fs::path& file, const std::string& archive) {
   std::optional<std::string> image = ReadFileBytes(file);
   if (!image) throw Failure(L"Cannot read the temporary output: " + file.wstring());
-  image->resize(PeImageEnd(*image), '\0');
+  image->resize(static_cast<size_t>(ImageEnd(*image)), '\0');
   image->append(archive);
   UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -204,7 +213,7 @@ void AppendArchive(const fs::path& file, const std::string& archive) {
 
 PackSummary PackApplication(const PackRequest& request) {
   CheckInputs(request);
-  PeImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
   Project project = ReadProject(request.project);
   PackSummary summary;
   std::string archive = BuildArchive(request, project.record, summary);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/log.h"
+#include "content/pe_image.h"
 
 namespace qh {
 namespace {
@@ -15,28 +16,6 @@ namespace {
 constexpr std::wstring_view kPrefix = L"ExtractAppendedZipToStream: ";
 
 void Log(std::wstring_view text) { DebugLog(std::wstring(kPrefix) + std::wstring(text)); }
-
-// Little-endian fields at file offsets; nothing when the field would reach past
-// the end of the file (offsets are 64-bit, so no sum can wrap).
-class Fields {
-public:
-  explicit Fields(std::string_view file) : file_(file) {}
-  template <typename T>
-  std::optional<T> At(uint64_t offset) const {
-    if (offset > file_.size() || file_.size() - offset < sizeof(T)) return std::nullopt;
-    T value;
-    std::memcpy(&value, file_.data() + offset, sizeof(T));
-    return value;
-  }
-
-private:
-  std::string_view file_;
-};
-
-constexpr uint16_t kDosSignature = 0x5A4D;
-constexpr uint32_t kPeSignature = 0x00004550;
-constexpr uint64_t kFileHeaderSize = 20;
-constexpr uint64_t kSectionHeaderSize = 40;
 
 std::wstring HexBytes(std::string_view bytes) {
   std::wstring text;
@@ -48,41 +27,18 @@ std::wstring HexBytes(std::string_view bytes) {
   return text;
 }
 
-// The end of the image (the largest end of a section's raw data), or nothing
+// The end of the image, with the header lines the loader has always written; nothing
 // when the headers are not those of a PE file or reach outside the file.
 std::optional<uint64_t> FindImageEnd(std::string_view file) {
-  Fields fields(file);
-  if (fields.At<uint16_t>(0) != kDosSignature || file.size() < 64) {
-    Log(L"Invalid DOS signature");
+  PeImage image = ReadPeImage(file);
+  if (image.optionalHeaderSize)
+    Log(L"FileHeader.SizeOfOptionalHeader: " + std::to_wstring(*image.optionalHeaderSize));
+  if (image.sectionCount) Log(L"Number of sections: " + std::to_wstring(*image.sectionCount));
+  if (image.problem) {
+    Log(image.problem);
     return std::nullopt;
   }
-  int32_t peOffset = *fields.At<int32_t>(60);
-  if (peOffset < 0 || fields.At<uint32_t>(static_cast<uint64_t>(peOffset)) != kPeSignature) {
-    Log(L"Invalid PE signature");
-    return std::nullopt;
-  }
-  uint64_t fileHeader = static_cast<uint64_t>(peOffset) + 4;
-  auto sectionCount = fields.At<uint16_t>(fileHeader + 2);
-  auto optionalSize = fields.At<uint16_t>(fileHeader + 16);
-  if (!sectionCount || !optionalSize) {
-    Log(L"File header lies outside the file");
-    return std::nullopt;
-  }
-  Log(L"FileHeader.SizeOfOptionalHeader: " + std::to_wstring(*optionalSize));
-  Log(L"Number of sections: " + std::to_wstring(*sectionCount));
-  uint64_t table = fileHeader + kFileHeaderSize + *optionalSize;
-  uint64_t imageEnd = 0;
-  for (uint64_t i = 0; i < *sectionCount; ++i) {
-    uint64_t header = table + i * kSectionHeaderSize;
-    auto rawSize = fields.At<uint32_t>(header + 16);
-    auto rawPointer = fields.At<uint32_t>(header + 20);
-    if (!rawSize || !rawPointer || !fields.At<uint8_t>(header + kSectionHeaderSize - 1)) {
-      Log(L"Section table lies outside the file");
-      return std::nullopt;
-    }
-    imageEnd = std::max(imageEnd, uint64_t{*rawPointer} + *rawSize);
-  }
-  return imageEnd;
+  return image.end;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "support/failure_of.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
-#include "tools/pe_image.h"
+#include "content/pe_image.h"
 
 namespace qh {
 namespace {
@@ -96,7 +96,7 @@ struct Entry {
 // and every entry's checksum.
 std::map<std::string, Entry> ReadAppendedArchive(const fs::path& exe) {
   std::string file = ReadFileBytes(exe).value_or("");
-  std::string_view zip = std::string_view(file).substr(PeImageEnd(file));
+  std::string_view zip = std::string_view(file).substr(static_cast<size_t>(ReadPeImage(file).end));
   std::map<std::string, Entry> entries;
   EXPECT_TRUE(zip.starts_with("PK\x03\x04"));
   if (zip.size() < 22) return entries;

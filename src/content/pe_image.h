@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qh {
+
+// The layout of a Portable Executable file as far as finding appended data
+// needs it. The packer writes its archive at `end` and the runtime reads it from
+// there, so both take it from this one reader.
+struct PeImage {
+  std::optional<uint16_t> sectionCount;
+  std::optional<uint16_t> optionalHeaderSize;
+  uint64_t end = 0;  // the largest end of a section's raw data; 0 without sections
+  // Why the file is not a usable PE image, as the debug line says it; null when it is.
+  const wchar_t* problem = nullptr;
+};
+
+// Every field is checked against the file and every sum is 64-bit, so a damaged or
+// hostile header gives a problem, never a read outside the file or a wrapped end.
+PeImage ReadPeImage(std::string_view file);
+
+}  // namespace qh
