@@ -1,0 +1,274 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <tuple>
+
+#include "browser/engine/engine_api.h"
+#include "browser/wv_browser_events_table.h"
+#include "browser/wv_browser_texts.h"
+#include "browser/wv_composition_controller.h"
+#include "browser/wv_controller.h"
+#include "browser/wv_core_webview2.h"
+#include "browser/wv_editing_commands.h"
+#include "browser/wv_environment.h"
+#include "browser/wv_environment_options.h"
+#include "browser/wv_events.h"
+#include "browser/wv_find.h"
+#include "browser/wv_print_settings.h"
+#include "browser/wv_profile.h"
+#include "browser/wv_settings.h"
+#include "common/com_ptr.h"
+#include "ui/component.h"
+
+namespace qh {
+
+class TWVBrowserBase;
+
+template <class Signature>
+struct TWVBrowserEventOf;
+template <class... Args>
+struct TWVBrowserEventOf<void(Args...)> {
+  using type = std::function<void(TWVBrowserBase* Sender, Args...)>;
+};
+
+// The handler type of each published event: T + the event's name + Event.
+#define QH_WV_EVENT_TYPE(name, parameters, arguments) \
+  using T##name##Event = TWVBrowserEventOf<void parameters>::type;
+QH_WV_PUBLISHED_EVENTS(QH_WV_EVENT_TYPE)
+#undef QH_WV_EVENT_TYPE
+
+// The ids with which the component runs its own scripts and DevTools calls, so
+// their results reach their own events instead of the general completions.
+enum TWVReservedExecutionID : int32_t {
+  kRetrieveHTMLID = 10000,      // script
+  kRetrieveTextID = 10001,      // script
+  kRetrieveMHTMLID = 10000,     // DevTools
+  kClearCacheID = 10001,
+  kClearDataForOriginID = 10002,
+  kOfflineID = 10003,
+  kIgnoreCertificateErrorsID = 10004,
+  kSimulateKeyEventID = 10005,
+  kRefreshIgnoreCacheID = 10006,
+};
+
+// The non-visual component through which a window owns one embedded browser:
+// it creates the engine's environment, controller and web view in turn, wraps
+// them, turns the engine's callbacks into its published events and forwards
+// the forms' operations to the wrappers.
+class TWVBrowserBase : public ui::Component, public IWVBrowserEvents {
+public:
+  explicit TWVBrowserBase(ui::Component* AOwner);
+  ~TWVBrowserBase() override;
+
+  // True when the request went to the engine; success arrives as
+  // OnAfterCreated, failure as OnInitializationError.
+  bool CreateBrowser(HWND aHandle, bool aUseDefaultEnvironment = true);
+  bool CreateBrowser(HWND aHandle, ICoreWebView2Environment* aEnvironment);
+  bool CreateInvisibleBrowser(bool aUseDefaultEnvironment = true);
+  bool CreateInvisibleBrowser(ICoreWebView2Environment* aEnvironment);
+  bool CreateWindowlessBrowser(HWND aHandle, bool aUseDefaultEnvironment = true);
+  bool CreateWindowlessBrowser(HWND aHandle, ICoreWebView2Environment* aEnvironment);
+  bool Initialized() const;
+
+  // The wrappers, nil before creation.
+  TCoreWebView2Environment* CoreWebView2Environment() const { return FCoreWebView2Environment.get(); }
+  TCoreWebView2Controller* CoreWebView2Controller() const { return FCoreWebView2Controller.get(); }
+  TCoreWebView2CompositionController* CoreWebView2CompositionController() const {
+    return FCoreWebView2CompositionController.get();
+  }
+  TCoreWebView2* CoreWebView2() const { return FCoreWebView2.get(); }
+  TCoreWebView2Settings* CoreWebView2Settings() const { return FCoreWebView2Settings.get(); }
+  TCoreWebView2PrintSettings* CoreWebView2PrintSettings() const { return FCoreWebView2PrintSettings.get(); }
+  TCoreWebView2Profile* Profile() const { return FCoreWebView2Profile.get(); }
+  TCoreWebView2FindOptions* FindOptions() const { return FCoreWebView2FindOptions.get(); }
+  TCoreWebView2Find* FindSession() const { return FCoreWebView2Find.get(); }
+
+  // Read once the controller is ready, or at the next creation.
+  wvstring DefaultURL, BrowserExecPath, AdditionalBrowserArguments, Language, ScriptLocale;
+  wvstring TargetCompatibleBrowserVersion;
+  bool AllowSingleSignOnUsingOSPrimaryAccount = false, ExclusiveUserDataFolderAccess = false,
+       CustomCrashReportingEnabled = false, EnableTrackingPrevention = true,
+       AreBrowserExtensionsEnabled = false, AllowHostInputProcessing = false;
+  TWVChannelSearchKind ChannelSearchKind = 0;
+  TWVReleaseChannels ReleaseChannels = 15;
+  TWVScrollBarStyle ScrollBarStyle = 0;
+
+  wvstring UserDataFolder() const;
+  void SetUserDataFolder(const wvstring& aValue) { FUserDataFolder = aValue; }
+  wvstring ProfileName() const;
+  void SetProfileName(const wvstring& aValue) { FProfileName = FilterProfileName(aValue); }
+  bool IsInPrivateModeEnabled() const;
+  void SetIsInPrivateModeEnabled(bool aValue) { FIsInPrivateModeEnabled = aValue; }
+  TColor DefaultBackgroundColor() const;
+  void SetDefaultBackgroundColor(TColor aValue);
+  bool IsNavigating() const { return FIsNavigating; }
+  float ScreenScale() const;
+
+  // Web view.
+  bool Navigate(const wvstring& aURI);
+  bool NavigateToString(const wvstring& aHTMLContent);
+  bool GoBack();
+  bool GoForward();
+  bool Refresh();
+  bool Stop();
+  bool ExecuteScript(const wvstring& aJavaScript, int32_t aExecutionID = 0);
+  bool CallDevToolsProtocolMethod(const wvstring& aMethodName, const wvstring& aParametersAsJson,
+                                  int32_t aExecutionID = 0);
+  bool SubscribeToDevToolsProtocolEvent(const wvstring& aEventName, int32_t aEventID = 0);
+  bool SetVirtualHostNameToFolderMapping(const wvstring& aHostName, const wvstring& aFolderPath,
+                                         TWVHostResourceAcccessKind aAccessKind);
+  bool ClearVirtualHostNameToFolderMapping(const wvstring& aHostName);
+  bool AddScriptToExecuteOnDocumentCreated(const wvstring& JavaScript);
+  bool RemoveScriptToExecuteOnDocumentCreated(const wvstring& aID);
+  bool AddWebResourceRequestedFilter(const wvstring& aURI, TWVWebResourceContext aResourceContext);
+  bool AddWebResourceRequestedFilterWithRequestSourceKinds(const wvstring& uri,
+                                                           TWVWebResourceContext ResourceContext,
+                                                           TWVWebResourceRequestSourceKind requestSourceKinds);
+  bool PostWebMessageAsJson(const wvstring& aWebMessageAsJson);
+  bool PostWebMessageAsString(const wvstring& aWebMessageAsString);
+  bool CapturePreview(TWVCapturePreviewImageFormat aImageFormat, IStream* aImageStream);
+  bool OpenDevToolsWindow();
+  wvstring DocumentTitle() const;
+  wvstring Source() const;
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+
+  // Controller.
+  bool SetFocus();
+  bool FocusNext();
+  bool FocusPrevious();
+  bool NotifyParentWindowPositionChanged();
+  RECT Bounds() const;
+  void SetBounds(const RECT& aValue);
+  bool IsVisible() const;
+  void SetIsVisible(bool aValue);
+  HWND ParentWindow() const;
+  void SetParentWindow(HWND aValue);
+  double ZoomFactor() const;
+  void SetZoomFactor(double aValue);
+  bool AllowExternalDrop() const;
+  void SetAllowExternalDrop(bool aValue);
+
+  // Settings.
+  bool DevToolsEnabled() const;
+  void SetDevToolsEnabled(bool aValue);
+  bool StatusBarEnabled() const;
+  void SetStatusBarEnabled(bool aValue);
+  bool AreBrowserAcceleratorKeysEnabled() const;
+  void SetAreBrowserAcceleratorKeysEnabled(bool aValue);
+  wvstring UserAgent() const;
+  void SetUserAgent(const wvstring& aValue);
+
+  // The component's own DevTools calls and scripts, answered through the
+  // events of their reserved ids.
+  bool RefreshIgnoreCache();
+  bool RetrieveHTML();
+  bool RetrieveText(bool aVisibleTextOnly = false);
+  bool RetrieveMHTML();
+  bool ClearCache();
+  bool ClearDataForOrigin(const wvstring& aOrigin, TWVClearDataStorageTypes aStorageTypes = cdstAll);
+  bool Offline() const { return FOffline; }
+  void SetOffline(bool aValue);
+  bool IgnoreCertificateErrors() const { return FIgnoreCertificateErrors; }
+  void SetIgnoreCertificateErrors(bool aValue);
+  virtual bool SimulateKeyEvent(const TWVKeyEvent& aEvent);
+  bool SimulateEditingCommand(TWV2EditingCommand aEditingCommand);
+  virtual bool KeyboardShortcutSearch();
+  virtual bool KeyboardShortcutRefreshIgnoreCache();
+
+  uint8_t ZoomStep() const { return FZoomStep; }
+  void SetZoomStep(uint8_t aValue);
+  double ZoomPct() const { return ZoomFactor() * 100; }
+  void SetZoomPct(double aValue);
+  void IncZoomStep();
+  void DecZoomStep();
+  void ResetZoom() { SetZoomStep(kDefaultZoomStep); }
+
+  // The engine's child windows found at the last navigation start.
+  HWND Widget0CompHWND() const { return FChildWindows[0].handle; }
+  HWND Widget1CompHWND() const { return FChildWindows[1].handle; }
+  HWND RenderCompHWND() const { return FChildWindows[2].handle; }
+  HWND D3DWindowCompHWND() const { return FChildWindows[3].handle; }
+  void UpdateChildWindows();
+
+  // The form-moving operations; the plain component has no form to move.
+  virtual void MoveFormTo(int x, int y) = 0;
+  virtual void MoveFormBy(int dx, int dy) = 0;
+  virtual void ResizeFormWidthTo(int x) = 0;
+  virtual void ResizeFormHeightTo(int y) = 0;
+  virtual void SetFormLeftTo(int x) = 0;
+  virtual void SetFormTopTo(int y) = 0;
+
+#define QH_WV_EVENT_MEMBER(name, parameters, arguments) T##name##Event On##name;
+  QH_WV_PUBLISHED_EVENTS(QH_WV_EVENT_MEMBER)
+#undef QH_WV_EVENT_MEMBER
+  // Messages of the engine's child windows, seen before the engine's own
+  // procedure; setting aHandled keeps them from it.
+  using TWVCompMsgEvent = std::function<void(TWVBrowserBase* Sender, MSG& aMessage, LRESULT& aResult, bool& aHandled)>;
+  TWVCompMsgEvent OnWidget0CompMsg, OnWidget1CompMsg, OnRenderCompMsg, OnD3DWindowCompMsg;
+
+  // IWVBrowserEvents. Not reference counted: the component's life is its owner's.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID aIID, void** aObject) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(-1); }
+  ULONG STDMETHODCALLTYPE Release() override { return ULONG(-1); }
+#define QH_WV_DECLARE_HANDLE(name, parameters) HRESULT STDMETHODCALLTYPE name parameters override;
+  QH_WV_BROWSER_EVENTS(QH_WV_DECLARE_HANDLE)
+#undef QH_WV_DECLARE_HANDLE
+  TWVEventsLinkRef<IWVBrowserEvents> EventsLink() override { return FEventsLink.Link(); }
+
+protected:
+#define QH_WV_DECLARE_TRIGGER(name, parameters, arguments) virtual void Do##name parameters;
+  QH_WV_PUBLISHED_EVENTS(QH_WV_DECLARE_TRIGGER)
+#undef QH_WV_DECLARE_TRIGGER
+  virtual bool ExtractJsonData(const wvstring& aJson, wvstring& aData) { return qh::ExtractJsonData(aJson, aData); }
+
+private:
+  struct ChildWindow {
+    HWND handle = nullptr;
+    WNDPROC oldProc = nullptr;
+  };
+  bool CreateOwnEnvironment();
+  bool CreateWindowedController();
+  bool CreateCompositionController();
+  // Creates controller options; false with the error fired when it failed for
+  // a reason other than a runtime without them.
+  bool MakeControllerOptions(ComPtr<ICoreWebView2ControllerOptions>& aOptions, const wchar_t* aStage);
+  void UseEnvironment(ICoreWebView2Environment* aEnvironment);
+  void UpdateZoomStep();
+  void ApplyZoomStep(uint8_t aStep);
+  bool SimulateKeySequence(std::initializer_list<TWVKeyEvent> aSteps);
+  bool OwnDevToolsCall(const wchar_t* aMethod, const wvstring& aParameters, int32_t aID);
+  TWVCompMsgEvent& CompMsgEvent(int aIndex);
+  void Subclass(int aIndex, HWND aHandle);
+  void Unsubclass(int aIndex);
+  static LRESULT CALLBACK CompWndProc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT CompWndProcFor(int aIndex, HWND aWindow, UINT aMessage, WPARAM wParam, LPARAM lParam);
+
+  std::unique_ptr<TCoreWebView2PrintSettings> FCoreWebView2PrintSettings;
+  std::unique_ptr<TCoreWebView2Settings> FCoreWebView2Settings;
+  std::unique_ptr<TCoreWebView2Environment> FCoreWebView2Environment;
+  std::unique_ptr<TCoreWebView2Controller> FCoreWebView2Controller;
+  std::unique_ptr<TCoreWebView2CompositionController> FCoreWebView2CompositionController;
+  std::unique_ptr<TCoreWebView2> FCoreWebView2;
+  std::unique_ptr<TCoreWebView2Profile> FCoreWebView2Profile;
+  std::unique_ptr<TCoreWebView2FindOptions> FCoreWebView2FindOptions;
+  std::unique_ptr<TCoreWebView2Find> FCoreWebView2Find;
+  HWND FWindowParentHandle = nullptr;
+  bool FUseDefaultEnvironment = false;
+  bool FUseCompositionController = false;
+  wvstring FUserDataFolder;
+  bool FIgnoreCertificateErrors = false;
+  uint8_t FZoomStep = kDefaultZoomStep;
+  bool FOffline = false;
+  bool FIsNavigating = false;
+  wvstring FProfileName;
+  bool FIsInPrivateModeEnabled = false;
+  TColor FDefaultBackgroundColor = 0xFFFFFFFF;
+  ChildWindow FChildWindows[4];
+  TWVEventsLinkOwner<IWVBrowserEvents> FEventsLink{this};
+};
+
+}  // namespace qh
