@@ -1,5 +1,6 @@
 #include "browser/wv_browser_base.h"
 
+#include "browser/app_model.h"
 #include "browser/wv_controller_options.h"
 #include "browser/wv_entry_points.h"
 #include "browser/wv_error_texts.h"
@@ -183,11 +184,7 @@ bool TWVBrowserBase::CreateWindowedController() {
 
 bool TWVBrowserBase::CreateCompositionController() {
   const wchar_t* stage = L"There was an error creating the composition controller. (3)";
-  OSVERSIONINFOW version{sizeof(version)};
-  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-  auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
-  if (rtlGetVersion && rtlGetVersion(&version) == 0 && version.dwMajorVersion < 10) {
+  if (TrueSystemVersion().dwMajorVersion < 10) {
     DoInitializationError(0, stage + kCrLf +
                                  L"The composition controller requires at least Windows 10 or Windows Server 2016.");
     return false;

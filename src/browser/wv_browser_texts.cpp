@@ -122,7 +122,7 @@ wvstring KeyEventParameters(const TWVKeyEvent& e) {
 wvstring ClearDataForOriginParameters(std::wstring_view aOrigin, TWVClearDataStorageTypes aStorageTypes) {
   // The origin is escaped: pasted in raw, a quotation mark in it would break
   // the parameters or smuggle in members of its own.
-  return L"{\"origin\": \"" + EscapeJsonText(aOrigin) + L"\", \"storageTypes\": \"" +
+  return L"{\"origin\": " + Utf8ToWide(json::Write(json::Value::String(aOrigin))) + L", \"storageTypes\": \"" +
          kStorageTypes[aStorageTypes <= cdstAll ? aStorageTypes : cdstAll] + L"\"}";
 }
 

@@ -1,0 +1,386 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/engine_fakes.h"
+#include "browser/isolated_locator.h"
+#include "browser/wv_browser.h"
+#include "browser/wv_loader.h"
+#include "browser/wv_window_parent.h"
+#include "common/co_task_string.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "standin/standin_control.h"
+#include "support/fake_runtime.h"
+#include "support/pump.h"
+#include "support/scratch.h"
+#include "ui/form.h"
+
+namespace qh {
+namespace {
+
+// A form with a host window and a browser, the engine found through the
+// runtime's registry layout by the process's loader, as the main form has them.
+class BrowserWithEngine : public testing::Test {
+protected:
+  void SetUp() override {
+    GlobalLoaderInstance = new TWVLoader();
+    GlobalLoaderInstance->UseInternalLoader = true;
+    GlobalLoaderInstance->UserDataFolder = (scratch_.path() / L"EdgeCache").wstring();
+    ASSERT_TRUE(GlobalLoaderInstance->StartWebView2());
+    ASSERT_TRUE(test::PumpUntil([] { return GlobalLoaderInstance->Initialized(); }));
+    engine_ = GetModuleHandleW(runtime_.libraryPath().c_str());
+    ASSERT_NE(engine_, nullptr);
+    auto getControl = LookUpExport<GetStandinControlFunction>(engine_, kStandinControlExportName);
+    ASSERT_TRUE(getControl);
+    ASSERT_EQ(getControl(control.put()), S_OK);
+    control->Reset();
+
+    form = std::make_unique<ui::Form>(nullptr);
+    form->SetBounds(100, 100, 800, 600);
+    host = new TWVWindowParent(form.get());
+    host->SetParent(form.get());
+    host->SetAlign(ui::Align::Client);
+    browser = new TWVBrowser(form.get());
+    host->SetBrowser(browser);
+    browser->OnInitializationError = [this](TWVBrowserBase*, HRESULT code, const wvstring& message) {
+      errorCode = code;
+      errors.push_back(message);
+      order.push_back(L"InitializationError");
+    };
+    browser->OnEnvironmentCompleted = [this](TWVBrowserBase*) { order.push_back(L"EnvironmentCompleted"); };
+    browser->OnControllerCompleted = [this](TWVBrowserBase*) { order.push_back(L"ControllerCompleted"); };
+    browser->OnAfterCreated = [this](TWVBrowserBase*) { order.push_back(L"AfterCreated"); };
+    form->Show();
+  }
+
+  void TearDown() override {
+    form.reset();
+    if (control) control->Reset();
+    control = nullptr;
+    DestroyGlobalLoaderInstance();
+    if (!engine_) return;
+    // Everything the browser made is gone once the engine may be unloaded.
+    auto canUnload = LookUpExport<DllCanUnloadNowFunction>(engine_, kCanUnloadExportName);
+    EXPECT_TRUE(test::PumpUntil([&] { return canUnload() == S_OK; }));
+    FreeLibrary(engine_);
+  }
+
+  bool CreateAndWait() {
+    if (!browser->CreateBrowser(host->Handle(), true)) return false;
+    return test::PumpUntil([&] { return browser->Initialized() || !errors.empty(); }) && browser->Initialized();
+  }
+
+  // What the page was sent through DevTools, "method parameters" each.
+  std::vector<std::wstring> DevToolsCalls() {
+    CoTaskString text;
+    control->GetState(-1, text.put());
+    std::vector<std::wstring> calls;
+    auto state = json::Parse(WideToUtf8(text.str()));
+    if (const json::Value* list = state ? state->Find("devToolsCalls") : nullptr)
+      for (const json::Value& item : list->Items()) calls.push_back(item.WideText());
+    return calls;
+  }
+
+  test::NoLocatorOverrides noOverrides_;
+  test::ScratchFolder scratch_;
+  test::RecordingDialogs dialogs_;
+  test::FakeRuntime runtime_;
+  HMODULE engine_ = nullptr;
+
+public:
+  ComPtr<IQuillhavenStandinControl> control;
+  std::unique_ptr<ui::Form> form;
+  TWVWindowParent* host = nullptr;
+  TWVBrowser* browser = nullptr;
+  std::vector<std::wstring> order;
+  std::vector<std::wstring> errors;
+  HRESULT errorCode = S_OK;
+};
+
+TEST_F(BrowserWithEngine, IsCreatedInItsHostWindowNavigatesRunsAScriptAndHearsItsEvents) {
+  browser->DefaultURL = L"about:blank";
+  bool navigated = false;
+  browser->OnNavigationStarting = [&](TWVBrowserBase* sender, ICoreWebView2* webView,
+                                      ICoreWebView2NavigationStartingEventArgs* args) {
+    EXPECT_EQ(sender, browser);
+    EXPECT_TRUE(webView && args);
+    EXPECT_TRUE(browser->IsNavigating());
+    order.push_back(L"NavigationStarting");
+  };
+  browser->OnNavigationCompleted = [&](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+    BOOL success = FALSE;
+    args->get_IsSuccess(&success);
+    EXPECT_TRUE(success);
+    navigated = true;
+  };
+  ASSERT_TRUE(CreateAndWait()) << (errors.empty() ? L"" : errors[0]);
+  ASSERT_TRUE(test::PumpUntil([&] { return navigated; }));
+  EXPECT_FALSE(browser->IsNavigating());
+  // The loader's environment: no environment stage of the browser's own.
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting"}));
+  EXPECT_EQ(browser->Source(), L"about:blank");
+
+  // A second creation on a living browser is refused.
+  EXPECT_FALSE(browser->CreateBrowser(host->Handle(), true));
+
+  control->SetScriptResult(L"answer", L"42");
+  wvstring result;
+  int32_t id = -1;
+  browser->OnExecuteScriptCompleted = [&](TWVBrowserBase*, HRESULT code, const wvstring& json, int32_t executionID) {
+    EXPECT_EQ(code, S_OK);
+    result = json;
+    id = executionID;
+  };
+  ASSERT_TRUE(browser->ExecuteScript(L"answer()", 0));
+  ASSERT_TRUE(test::PumpUntil([&] { return id == 0; }));
+  EXPECT_EQ(result, L"42");
+
+  // A page message reaches its event with the engine's arguments.
+  wvstring message;
+  browser->OnWebMessageReceived = [&](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    CoTaskString text;
+    args->get_WebMessageAsJson(text.put());
+    message = text.str();
+  };
+  control->PostWebMessageFromPage(-1, L"hello", FALSE);
+  ASSERT_TRUE(test::PumpUntil([&] { return !message.empty(); }));
+  EXPECT_EQ(message, L"\"hello\"");
+
+  // The page follows the host window's client area.
+  form->SetBounds(100, 100, 640, 480);
+  RECT client{};
+  GetClientRect(host->Handle(), &client);
+  RECT bounds = browser->Bounds();
+  EXPECT_EQ(bounds.right - bounds.left, client.right);
+  EXPECT_EQ(bounds.bottom - bounds.top, client.bottom);
+  EXPECT_EQ(client.right, host->ClientWidth());
+
+  // Focus given to the host window goes on into the page.
+  control->Reset();
+  host->SetFocus();
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  EXPECT_NE(calls.str().find(L"ICoreWebView2Controller::MoveFocus(0)"), std::wstring::npos) << calls.str();
+}
+
+TEST_F(BrowserWithEngine, ItsOwnScriptsAndDevToolsCallsAnswerThroughTheirOwnEvents) {
+  ASSERT_TRUE(CreateAndWait());
+  control->SetScriptResult(L"outerHTML", L"\"%3Cp%3Ehi%3C%2Fp%3E\"");
+  control->SetScriptResult(L"textContent", L"\"\"");
+  control->SetDevToolsResult(L"Page.captureSnapshot", L"{\"data\": \"MHTML\"}");
+  std::vector<std::wstring> heard;
+  browser->OnRetrieveHTMLCompleted = [&](TWVBrowserBase*, bool ok, const wvstring& html) {
+    heard.push_back(L"html " + std::to_wstring(ok) + L" " + html);
+  };
+  browser->OnRetrieveTextCompleted = [&](TWVBrowserBase*, bool ok, const wvstring& text) {
+    heard.push_back(L"text " + std::to_wstring(ok) + L" " + text);
+  };
+  browser->OnRetrieveMHTMLCompleted = [&](TWVBrowserBase*, bool ok, const wvstring& mhtml) {
+    heard.push_back(L"mhtml " + std::to_wstring(ok) + L" " + mhtml);
+  };
+  browser->OnExecuteScriptCompleted = [&](TWVBrowserBase*, HRESULT, const wvstring&, int32_t id) {
+    heard.push_back(L"script " + std::to_wstring(id));
+  };
+  browser->OnOfflineCompleted = [&](TWVBrowserBase*, bool ok) { heard.push_back(L"offline " + std::to_wstring(ok)); };
+  browser->OnCallDevToolsProtocolMethodCompleted = [&](TWVBrowserBase*, HRESULT, const wvstring&, int32_t id) {
+    heard.push_back(L"devtools " + std::to_wstring(id));
+  };
+
+  EXPECT_TRUE(browser->RetrieveHTML());
+  EXPECT_TRUE(browser->RetrieveText());
+  EXPECT_TRUE(browser->RetrieveMHTML());
+  // An application script with a reserved id is taken for the component's own.
+  EXPECT_TRUE(browser->ExecuteScript(L"document.documentElement.outerHTML", 10000));
+  EXPECT_TRUE(browser->ExecuteScript(L"other()", 7));
+  EXPECT_TRUE(browser->CallDevToolsProtocolMethod(L"Page.enable", L"{}", 9));
+  browser->SetOffline(true);
+  ASSERT_TRUE(test::PumpUntil([&] { return heard.size() == 7; }));
+  EXPECT_EQ(heard, (std::vector<std::wstring>{L"html 1 <p>hi</p>", L"text 0 ", L"mhtml 1 MHTML", L"html 1 <p>hi</p>",
+                                              L"script 7", L"devtools 9", L"offline 1"}));
+
+  // Failed calls still answer, with failure.
+  heard.clear();
+  control->FailCompletion(L"CallDevToolsProtocolMethod", E_FAIL);
+  control->FailCompletion(L"ExecuteScript", E_FAIL);
+  browser->SetOffline(false);
+  EXPECT_TRUE(browser->RetrieveHTML());
+  EXPECT_TRUE(browser->RetrieveMHTML());
+  ASSERT_TRUE(test::PumpUntil([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard, (std::vector<std::wstring>{L"offline 0", L"html 0 ", L"mhtml 0 "}));
+}
+
+TEST_F(BrowserWithEngine, SendsItsDevToolsCallsWithTheirExactParameters) {
+  ASSERT_TRUE(CreateAndWait());
+  browser->RefreshIgnoreCache();
+  browser->ClearCache();
+  browser->ClearDataForOrigin(L"https://a.example", cdstCookies);
+  browser->SetOffline(true);
+  browser->SetOffline(true);
+  browser->SetIgnoreCertificateErrors(true);
+  browser->SimulateEditingCommand(ecSelectAll);
+  browser->KeyboardShortcutSearch();
+  browser->KeyboardShortcutRefreshIgnoreCache();
+  EXPECT_EQ(DevToolsCalls(),
+            (std::vector<std::wstring>{
+                L"Page.reload {\"ignoreCache\": true}",
+                L"Network.clearBrowserCache {}",
+                L"Storage.clearDataForOrigin {\"origin\": \"https://a.example\", \"storageTypes\": \"cookies\"}",
+                L"Network.emulateNetworkConditions {\"offline\": true, \"latency\": 0, \"downloadThroughput\": 0, "
+                L"\"uploadThroughput\": 0}",
+                L"Security.setIgnoreCertificateErrors {\"ignore\": true}",
+                L"Input.dispatchKeyEvent {\"type\": \"char\", \"commands\": [\"SelectAll\"]}",
+                L"Input.dispatchKeyEvent {\"type\": \"rawKeyDown\", \"modifiers\": 256, \"windowsVirtualKeyCode\": 114, "
+                L"\"nativeVirtualKeyCode\": 3997697}",
+                L"Input.dispatchKeyEvent {\"type\": \"keyUp\", \"modifiers\": 256, \"windowsVirtualKeyCode\": 114, "
+                L"\"nativeVirtualKeyCode\": -1069744127}",
+                L"Input.dispatchKeyEvent {\"type\": \"rawKeyDown\", \"modifiers\": 1282, \"windowsVirtualKeyCode\": 16, "
+                L"\"nativeVirtualKeyCode\": 2752513}",
+                L"Input.dispatchKeyEvent {\"type\": \"rawKeyDown\", \"modifiers\": 258, \"windowsVirtualKeyCode\": 116, "
+                L"\"nativeVirtualKeyCode\": 4128769}",
+                L"Input.dispatchKeyEvent {\"type\": \"keyUp\", \"modifiers\": 258, \"windowsVirtualKeyCode\": 116, "
+                L"\"nativeVirtualKeyCode\": -1069613055}",
+                L"Input.dispatchKeyEvent {\"type\": \"keyUp\", \"modifiers\": 256, \"windowsVirtualKeyCode\": 16, "
+                L"\"nativeVirtualKeyCode\": -1070989311}",
+            }));
+}
+
+TEST_F(BrowserWithEngine, ZoomStepsFollowTheEngineAndBadFactorsAreNeverSent) {
+  ASSERT_TRUE(CreateAndWait());
+  int changes = 0;
+  browser->OnZoomFactorChanged = [&](TWVBrowserBase*) { ++changes; };
+  browser->IncZoomStep();
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.1);
+  ASSERT_TRUE(test::PumpUntil([&] { return changes == 1; }));
+  EXPECT_EQ(browser->ZoomStep(), 7) << "110 % read back with rounding is still its own step";
+  browser->ResetZoom();
+  browser->DecZoomStep();
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 0.9);
+
+  browser->SetZoomPct(120);
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.2);
+  EXPECT_EQ(browser->ZoomStep(), 16);
+  ASSERT_TRUE(test::PumpUntil([&] { return changes == 4; }));
+  EXPECT_EQ(browser->ZoomStep(), 8);
+  browser->IncZoomStep();
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.5);
+
+  for (double bad : {20.0, 600.0}) browser->SetZoomPct(bad);
+  for (double bad : {0.0, -1.0, std::nan("")}) browser->SetZoomFactor(bad);
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.5);
+  browser->SetZoomStep(15);
+  browser->IncZoomStep();
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 5.0);
+}
+
+// Each stage's failure reaches OnInitializationError with its own message, and
+// the browser is never announced as created.
+TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
+  struct Case {
+    const wchar_t* name;
+    void (*configure)(IQuillhavenStandinControl*);
+    bool ownEnvironment;
+    bool accepted;
+    HRESULT code;
+    const wchar_t* message;
+  } cases[] = {
+      {L"failed controller completion",
+       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Controller", 0x80070005); }, false,
+       true, HRESULT(0x80070005),
+       L"There was an error creating the controller. (2)\r\nError code : 0x80070005\r\nUnexpected error result."},
+      {L"controller options refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_ACCESSDENIED);
+       },
+       false, false, E_ACCESSDENIED, L"There was an error creating the controller options. (2)\r\nError code : 0x80070005"},
+      {L"controller request refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerWithOptions", E_INVALIDARG);
+       },
+       false, false, E_INVALIDARG, L"There was an error creating the controller. (4)\r\nError code : 0x80070057"},
+      {L"no web view",
+       [](IQuillhavenStandinControl* c) { c->FailCall(L"ICoreWebView2Controller::get_CoreWebView2", E_FAIL); }, false,
+       true, E_FAIL, L"There was an error getting the browser webview."},
+      {L"failed environment completion",
+       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Environment", E_FAIL); }, true, true,
+       E_FAIL, L"There was an error creating the browser environment. (3)\r\nError code : 0x80004005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control->Reset();
+    c.configure(control.get());
+    errors.clear();
+    order.clear();
+    auto* fresh = new TWVBrowser(form.get());
+    fresh->OnInitializationError = browser->OnInitializationError;
+    fresh->OnAfterCreated = browser->OnAfterCreated;
+    EXPECT_EQ(fresh->CreateBrowser(host->Handle(), !c.ownEnvironment), c.accepted);
+    EXPECT_TRUE(test::PumpUntil([&] { return !errors.empty(); }));
+    test::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errorCode, c.code);
+    EXPECT_EQ(errors[0].substr(0, wcslen(c.message)), c.message);
+    EXPECT_FALSE(fresh->Initialized());
+    EXPECT_EQ(std::count(order.begin(), order.end(), L"AfterCreated"), 0);
+    delete fresh;
+  }
+}
+
+TEST_F(BrowserWithEngine, ARuntimeWithoutControllerOptionsStillYieldsABrowserOnTheDefaultProfile) {
+  struct Case {
+    const wchar_t* name;
+    void (*configure)(IQuillhavenStandinControl*);
+  } cases[] = {
+      {L"older environment", [](IQuillhavenStandinControl* c) { c->SetVersionCap(L"ICoreWebView2Environment", 9); }},
+      {L"options not implemented",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_NOTIMPL);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control->Reset();
+    c.configure(control.get());
+    errors.clear();
+    auto* fresh = new TWVBrowser(form.get());
+    fresh->OnInitializationError = browser->OnInitializationError;
+    fresh->SetProfileName(L"Other");
+    fresh->SetIsInPrivateModeEnabled(true);
+    EXPECT_TRUE(fresh->IsInPrivateModeEnabled());
+    EXPECT_EQ(fresh->ProfileName(), L"") << "read from the profile, which does not exist yet";
+    ASSERT_TRUE(fresh->CreateBrowser(host->Handle(), true));
+    ASSERT_TRUE(test::PumpUntil([&] { return fresh->Initialized() || !errors.empty(); }));
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_FALSE(fresh->IsInPrivateModeEnabled());
+    EXPECT_NE(fresh->ProfileName(), L"Other");
+    delete fresh;
+  }
+}
+
+TEST_F(BrowserWithEngine, CreationIsRefusedWithoutAWindowOrAReadyLoader) {
+  EXPECT_FALSE(browser->CreateBrowser(nullptr, true));
+  EXPECT_FALSE(browser->Navigate(L"about:blank"));
+  EXPECT_EQ(browser->ZoomFactor(), 0);
+  DestroyGlobalLoaderInstance();
+  EXPECT_FALSE(browser->CreateBrowser(host->Handle(), true));
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BrowserWithEngine, ACompletionArrivingAfterTheBrowserIsGoneDoesNothing) {
+  ASSERT_TRUE(browser->CreateBrowser(host->Handle(), true));
+  delete browser;
+  browser = nullptr;
+  test::PumpFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(host->Browser(), nullptr) << "the host window lets go of a freed browser";
+  EXPECT_TRUE(order.empty());
+}
+
+}  // namespace
+}  // namespace qh
