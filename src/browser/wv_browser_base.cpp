@@ -18,6 +18,12 @@ wvstring StageError(const wchar_t* aText, HRESULT aErrorCode, const wvstring& aE
 
 bool LoaderReady() { return GlobalLoaderInstance && GlobalLoaderInstance->Initialized(); }
 
+// The loader's shared environment when asked for and there is one; nil makes
+// the browser create its own.
+ICoreWebView2Environment* LoaderEnvironment(bool aUseDefaultEnvironment) {
+  return aUseDefaultEnvironment && GlobalLoaderInstance ? GlobalLoaderInstance->Environment() : nullptr;
+}
+
 }  // namespace
 
 TWVBrowserBase::TWVBrowserBase(ui::Component* AOwner)
@@ -63,9 +69,7 @@ bool TWVBrowserBase::Initialized() const {
 }
 
 bool TWVBrowserBase::CreateBrowser(HWND aHandle, bool aUseDefaultEnvironment) {
-  ICoreWebView2Environment* environment =
-      aUseDefaultEnvironment && GlobalLoaderInstance ? GlobalLoaderInstance->Environment() : nullptr;
-  return CreateBrowser(aHandle, environment);
+  return CreateBrowser(aHandle, LoaderEnvironment(aUseDefaultEnvironment));
 }
 
 bool TWVBrowserBase::CreateBrowser(HWND aHandle, ICoreWebView2Environment* aEnvironment) {
@@ -85,9 +89,7 @@ bool TWVBrowserBase::CreateInvisibleBrowser(ICoreWebView2Environment* aEnvironme
 }
 
 bool TWVBrowserBase::CreateWindowlessBrowser(HWND aHandle, bool aUseDefaultEnvironment) {
-  ICoreWebView2Environment* environment =
-      aUseDefaultEnvironment && GlobalLoaderInstance ? GlobalLoaderInstance->Environment() : nullptr;
-  return CreateWindowlessBrowser(aHandle, environment);
+  return CreateWindowlessBrowser(aHandle, LoaderEnvironment(aUseDefaultEnvironment));
 }
 
 bool TWVBrowserBase::CreateWindowlessBrowser(HWND aHandle, ICoreWebView2Environment* aEnvironment) {
