@@ -16,6 +16,12 @@ wvstring StageError(const wchar_t* aText, HRESULT aErrorCode, const wvstring& aE
   return aText + kCrLf + ErrorCodeLine(aErrorCode) + kCrLf + aExplanation;
 }
 
+// One reference kept by the component, the object's own released.
+template <class Handler, class Interface>
+void MakePersistent(ComPtr<Interface>& aField, IWVBrowserEvents* aEvents) {
+  aField = ComPtr<Interface>(MakeComObject<Handler>(aEvents).get());
+}
+
 bool LoaderReady() { return GlobalLoaderInstance && GlobalLoaderInstance->Initialized(); }
 
 // The loader's shared environment when asked for and there is one; nil makes
@@ -27,7 +33,14 @@ ICoreWebView2Environment* LoaderEnvironment(bool aUseDefaultEnvironment) {
 }  // namespace
 
 TWVBrowserBase::TWVBrowserBase(ui::Component* AOwner)
-    : ui::Component(AOwner), TargetCompatibleBrowserVersion(ExpectedRuntimeVersion()) {}
+    : ui::Component(AOwner), TargetCompatibleBrowserVersion(ExpectedRuntimeVersion()) {
+  IWVBrowserEvents* events = this;
+  MakePersistent<TCoreWebView2ClearBrowsingDataCompletedHandler>(FClearBrowsingDataCompletedHandler, events);
+  MakePersistent<TCoreWebView2SetPermissionStateCompletedHandler>(FSetPermissionStateCompletedHandler, events);
+  MakePersistent<TCoreWebView2GetNonDefaultPermissionSettingsCompletedHandler>(FGetNonDefaultPermissionSettingsCompletedHandler, events);
+  MakePersistent<TCoreWebView2ProfileAddBrowserExtensionCompletedHandler>(FProfileAddBrowserExtensionCompletedHandler, events);
+  MakePersistent<TCoreWebView2ProfileGetBrowserExtensionsCompletedHandler>(FProfileGetBrowserExtensionsCompletedHandler, events);
+}
 
 TWVBrowserBase::~TWVBrowserBase() {
   // A completion or event arriving from now on finds nobody.
@@ -48,6 +61,11 @@ TWVBrowserBase::~TWVBrowserBase() {
   release(FCoreWebView2);
   release(FCoreWebView2Controller);
   release(FCoreWebView2CompositionController);
+  FClearBrowsingDataCompletedHandler = nullptr;
+  FSetPermissionStateCompletedHandler = nullptr;
+  FGetNonDefaultPermissionSettingsCompletedHandler = nullptr;
+  FProfileAddBrowserExtensionCompletedHandler = nullptr;
+  FProfileGetBrowserExtensionsCompletedHandler = nullptr;
 }
 
 HRESULT TWVBrowserBase::QueryInterface(REFIID aIID, void** aObject) {

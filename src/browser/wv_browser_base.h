@@ -11,6 +11,7 @@
 #include "browser/wv_browser_texts.h"
 #include "browser/wv_composition_controller.h"
 #include "browser/wv_controller.h"
+#include "browser/wv_cookie_manager.h"
 #include "browser/wv_core_webview2.h"
 #include "browser/wv_editing_commands.h"
 #include "browser/wv_environment.h"
@@ -162,6 +163,44 @@ public:
   wvstring UserAgent() const;
   void SetUserAgent(const wvstring& aValue);
 
+  bool TrySuspend();
+  bool Resume();
+  bool ShowPrintUI(bool aUseSystemPrintDialog);
+  // The printing operations use the component's print settings.
+  bool Print();
+  bool PrintToPdf(const wvstring& aResultFilePath);
+  bool PrintToPdfStream();
+  bool GetFavicon(TWVFaviconImageFormat aFormat);
+  bool IsMuted() const;
+  void SetIsMuted(bool aValue);
+  void ToggleMuteState() { SetIsMuted(!IsMuted()); }
+
+  // Profile, answering through the persistent completion handlers.
+  bool ClearBrowsingData(TWVBrowsingDataKinds dataKinds);
+  bool ClearBrowsingDataInTimeRange(TWVBrowsingDataKinds dataKinds, TDateTime startTime, TDateTime endTime);
+  bool ClearBrowsingDataAll();
+  bool SetPermissionState(TWVPermissionKind aPermissionKind, const wvstring& aOrigin, TWVPermissionState aState);
+  bool GetNonDefaultPermissionSettings();
+  bool AddBrowserExtension(const wvstring& extensionFolderPath);
+  bool GetBrowserExtensions();
+  bool DeleteProfile();
+
+  // Cookies, through a cookie-manager wrapper made for the one call.
+  ComPtr<ICoreWebView2Cookie> CreateCookie(const wvstring& aName, const wvstring& aValue, const wvstring& aDomain,
+                                           const wvstring& aPath);
+  bool GetCookies(const wvstring& aURI = L"");
+  bool AddOrUpdateCookie(ICoreWebView2Cookie* aCookie);
+  bool DeleteCookie(ICoreWebView2Cookie* aCookie);
+  bool DeleteCookies(const wvstring& aName, const wvstring& aURI);
+  bool DeleteAllCookies();
+
+  // Find in page; match changes arrive as OnFindActiveMatchIndexChanged and
+  // OnFindMatchCountChanged.
+  bool FindStart(const wvstring& aFindTerm);
+  bool FindNext();
+  bool FindPrevious();
+  bool FindStop();
+
   // The component's own DevTools calls and scripts, answered through the
   // events of their reserved ids.
   bool RefreshIgnoreCache();
@@ -240,6 +279,11 @@ private:
   void UpdateZoomStep();
   void ApplyZoomStep(uint8_t aStep);
   bool SimulateKeySequence(std::initializer_list<TWVKeyEvent> aSteps);
+  // The web view's find session, wrapped afresh and subscribed to.
+  bool RenewFindSession();
+  // The web view's cookie manager, wrapped for one call.
+  template <class Call>
+  auto WithCookieManager(Call aCall) const -> decltype(aCall(std::declval<TCoreWebView2CookieManager&>()));
   bool OwnDevToolsCall(const wchar_t* aMethod, const wvstring& aParameters, int32_t aID);
   TWVCompMsgEvent& CompMsgEvent(int aIndex);
   void Subclass(int aIndex, HWND aHandle);
@@ -267,6 +311,12 @@ private:
   wvstring FProfileName;
   bool FIsInPrivateModeEnabled = false;
   TColor FDefaultBackgroundColor = 0xFFFFFFFF;
+  // Handed to the engine on every call of their operations.
+  ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler> FClearBrowsingDataCompletedHandler;
+  ComPtr<ICoreWebView2SetPermissionStateCompletedHandler> FSetPermissionStateCompletedHandler;
+  ComPtr<ICoreWebView2GetNonDefaultPermissionSettingsCompletedHandler> FGetNonDefaultPermissionSettingsCompletedHandler;
+  ComPtr<ICoreWebView2ProfileAddBrowserExtensionCompletedHandler> FProfileAddBrowserExtensionCompletedHandler;
+  ComPtr<ICoreWebView2ProfileGetBrowserExtensionsCompletedHandler> FProfileGetBrowserExtensionsCompletedHandler;
   ChildWindow FChildWindows[4];
   TWVEventsLinkOwner<IWVBrowserEvents> FEventsLink{this};
 };
