@@ -132,6 +132,34 @@ public:
   bool PostWebMessageAsString(const wvstring& aWebMessageAsString);
   bool CapturePreview(TWVCapturePreviewImageFormat aImageFormat, IStream* aImageStream);
   bool OpenDevToolsWindow();
+  bool NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* aRequest);
+  bool ExecuteScriptWithResult(const wvstring& aJavaScript, int32_t aExecutionID = 0);
+  bool CallDevToolsProtocolMethodForSession(const wvstring& aSessionId, const wvstring& aMethodName,
+                                            const wvstring& aParametersAsJson, int32_t aExecutionID = 0);
+  bool RemoveWebResourceRequestedFilter(const wvstring& aURI, TWVWebResourceContext aResourceContext);
+  bool RemoveWebResourceRequestedFilterWithRequestSourceKinds(const wvstring& uri,
+                                                              TWVWebResourceContext ResourceContext,
+                                                              TWVWebResourceRequestSourceKind requestSourceKinds);
+  bool PostWebMessageAsJsonWithAdditionalObjects(const wvstring& webMessageAsJson,
+                                                 ICoreWebView2ObjectCollectionView* additionalObjects);
+  bool AddHostObjectToScript(const wvstring& aName, VARIANT& aObject);
+  bool RemoveHostObjectFromScript(const wvstring& aName);
+  bool OpenTaskManagerWindow();
+  bool OpenDefaultDownloadDialog();
+  bool CloseDefaultDownloadDialog();
+  bool ClearServerCertificateErrorActions();
+  bool PostSharedBufferToScript(ICoreWebView2SharedBuffer* aSharedBuffer, TWVSharedBufferAccess aAccess,
+                                const wvstring& aAdditionalDataAsJson);
+  bool ShowSaveAsUI();
+  bool SetBoundsAndZoomFactor(const RECT& aBounds, double aZoomFactor);
+  uint32_t BrowserProcessID() const;
+  bool ContainsFullScreenElement() const;
+  bool IsSuspended() const;
+  bool IsDocumentPlayingAudio() const;
+  bool IsDefaultDownloadDialogOpen() const;
+  wvstring StatusBarText() const;
+  wvstring FaviconURI() const;
+  wvstring BrowserVersionInfo() const;
   wvstring DocumentTitle() const;
   wvstring Source() const;
   bool CanGoBack() const;

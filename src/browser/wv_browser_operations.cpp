@@ -64,6 +64,58 @@ bool TWVBrowserBase::CapturePreview(TWVCapturePreviewImageFormat aImageFormat, I
   QH_WV_WEBVIEW_CALL(CapturePreview(aImageFormat, aImageStream, this));
 }
 bool TWVBrowserBase::OpenDevToolsWindow() { QH_WV_WEBVIEW_CALL(OpenDevToolsWindow()); }
+bool TWVBrowserBase::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* aRequest) {
+  QH_WV_WEBVIEW_CALL(NavigateWithWebResourceRequest(aRequest));
+}
+bool TWVBrowserBase::ExecuteScriptWithResult(const wvstring& aJavaScript, int32_t aExecutionID) {
+  QH_WV_WEBVIEW_CALL(ExecuteScriptWithResult(aJavaScript, aExecutionID, this));
+}
+bool TWVBrowserBase::CallDevToolsProtocolMethodForSession(const wvstring& aSessionId, const wvstring& aMethodName,
+                                                          const wvstring& aParametersAsJson, int32_t aExecutionID) {
+  QH_WV_WEBVIEW_CALL(
+      CallDevToolsProtocolMethodForSession(aSessionId, aMethodName, aParametersAsJson, aExecutionID, this));
+}
+bool TWVBrowserBase::RemoveWebResourceRequestedFilter(const wvstring& aURI, TWVWebResourceContext aResourceContext) {
+  QH_WV_WEBVIEW_CALL(RemoveWebResourceRequestedFilter(aURI, aResourceContext));
+}
+bool TWVBrowserBase::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    const wvstring& uri, TWVWebResourceContext ResourceContext, TWVWebResourceRequestSourceKind requestSourceKinds) {
+  QH_WV_WEBVIEW_CALL(RemoveWebResourceRequestedFilterWithRequestSourceKinds(uri, ResourceContext, requestSourceKinds));
+}
+bool TWVBrowserBase::PostWebMessageAsJsonWithAdditionalObjects(const wvstring& webMessageAsJson,
+                                                               ICoreWebView2ObjectCollectionView* additionalObjects) {
+  QH_WV_WEBVIEW_CALL(PostWebMessageAsJsonWithAdditionalObjects(webMessageAsJson, additionalObjects));
+}
+bool TWVBrowserBase::AddHostObjectToScript(const wvstring& aName, VARIANT& aObject) {
+  QH_WV_WEBVIEW_CALL(AddHostObjectToScript(aName, aObject));
+}
+bool TWVBrowserBase::RemoveHostObjectFromScript(const wvstring& aName) {
+  QH_WV_WEBVIEW_CALL(RemoveHostObjectFromScript(aName));
+}
+bool TWVBrowserBase::OpenTaskManagerWindow() { QH_WV_WEBVIEW_CALL(OpenTaskManagerWindow()); }
+bool TWVBrowserBase::OpenDefaultDownloadDialog() { QH_WV_WEBVIEW_CALL(OpenDefaultDownloadDialog()); }
+bool TWVBrowserBase::CloseDefaultDownloadDialog() { QH_WV_WEBVIEW_CALL(CloseDefaultDownloadDialog()); }
+bool TWVBrowserBase::ClearServerCertificateErrorActions() { QH_WV_WEBVIEW_CALL(ClearServerCertificateErrorActions(this)); }
+bool TWVBrowserBase::PostSharedBufferToScript(ICoreWebView2SharedBuffer* aSharedBuffer, TWVSharedBufferAccess aAccess,
+                                              const wvstring& aAdditionalDataAsJson) {
+  QH_WV_WEBVIEW_CALL(PostSharedBufferToScript(aSharedBuffer, aAccess, aAdditionalDataAsJson));
+}
+bool TWVBrowserBase::ShowSaveAsUI() { QH_WV_WEBVIEW_CALL(ShowSaveAsUI(this)); }
+bool TWVBrowserBase::SetBoundsAndZoomFactor(const RECT& aBounds, double aZoomFactor) {
+  // The same guard as ZoomFactor: a factor the page cannot be shown at is not sent.
+  return IsSendableZoomFactor(aZoomFactor) && Initialized() &&
+         FCoreWebView2Controller->SetBoundsAndZoomFactor(aBounds, aZoomFactor);
+}
+uint32_t TWVBrowserBase::BrowserProcessID() const { return Initialized() ? FCoreWebView2->BrowserProcessID() : 0; }
+bool TWVBrowserBase::ContainsFullScreenElement() const { QH_WV_WEBVIEW_CALL(ContainsFullScreenElement()); }
+bool TWVBrowserBase::IsSuspended() const { QH_WV_WEBVIEW_CALL(IsSuspended()); }
+bool TWVBrowserBase::IsDocumentPlayingAudio() const { QH_WV_WEBVIEW_CALL(IsDocumentPlayingAudio()); }
+bool TWVBrowserBase::IsDefaultDownloadDialogOpen() const { QH_WV_WEBVIEW_CALL(IsDefaultDownloadDialogOpen()); }
+wvstring TWVBrowserBase::StatusBarText() const { return Initialized() ? FCoreWebView2->StatusBarText() : wvstring(); }
+wvstring TWVBrowserBase::FaviconURI() const { return Initialized() ? FCoreWebView2->FaviconURI() : wvstring(); }
+wvstring TWVBrowserBase::BrowserVersionInfo() const {
+  return Initialized() ? FCoreWebView2Environment->BrowserVersionInfo() : wvstring();
+}
 bool TWVBrowserBase::CanGoBack() const { QH_WV_WEBVIEW_CALL(CanGoBack()); }
 bool TWVBrowserBase::CanGoForward() const { QH_WV_WEBVIEW_CALL(CanGoForward()); }
 wvstring TWVBrowserBase::DocumentTitle() const { return Initialized() ? FCoreWebView2->DocumentTitle() : wvstring(); }
