@@ -286,30 +286,42 @@ TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
     const wchar_t* name;
     void (*configure)(IQuillhavenStandinControl*);
     bool ownEnvironment;
+    bool windowless;
     bool accepted;
     HRESULT code;
     const wchar_t* message;
   } cases[] = {
       {L"failed controller completion",
        [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Controller", 0x80070005); }, false,
-       true, HRESULT(0x80070005),
+       false, true, HRESULT(0x80070005),
        L"There was an error creating the controller. (2)\r\nError code : 0x80070005\r\nUnexpected error result."},
       {L"controller options refused",
        [](IQuillhavenStandinControl* c) {
          c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_ACCESSDENIED);
        },
-       false, false, E_ACCESSDENIED, L"There was an error creating the controller options. (2)\r\nError code : 0x80070005"},
+       false, false, false, E_ACCESSDENIED, L"There was an error creating the controller options. (2)\r\nError code : 0x80070005"},
       {L"controller request refused",
        [](IQuillhavenStandinControl* c) {
          c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerWithOptions", E_INVALIDARG);
        },
-       false, false, E_INVALIDARG, L"There was an error creating the controller. (4)\r\nError code : 0x80070057"},
+       false, false, false, E_INVALIDARG, L"There was an error creating the controller. (4)\r\nError code : 0x80070057"},
       {L"no web view",
        [](IQuillhavenStandinControl* c) { c->FailCall(L"ICoreWebView2Controller::get_CoreWebView2", E_FAIL); }, false,
-       true, E_FAIL, L"There was an error getting the browser webview."},
+       false, true, E_FAIL, L"There was an error getting the browser webview."},
       {L"failed environment completion",
-       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Environment", E_FAIL); }, true, true,
+       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Environment", E_FAIL); }, true, false, true,
        E_FAIL, L"There was an error creating the browser environment. (3)\r\nError code : 0x80004005"},
+      {L"composition controller refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2CompositionControllerWithOptions", E_NOTIMPL);
+       },
+       false, true, false, E_NOTIMPL,
+       L"There was an error creating the composition controller. (3)\r\nError code : 0x80004001"},
+      {L"composition controller options refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_ACCESSDENIED);
+       },
+       false, true, false, E_ACCESSDENIED, L"There was an error creating the controller options. (1)\r\nError code : 0x80070005"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,7 +332,9 @@ TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
     auto* fresh = new TWVBrowser(form.get());
     fresh->OnInitializationError = browser->OnInitializationError;
     fresh->OnAfterCreated = browser->OnAfterCreated;
-    EXPECT_EQ(fresh->CreateBrowser(host->Handle(), !c.ownEnvironment), c.accepted);
+    EXPECT_EQ(c.windowless ? fresh->CreateWindowlessBrowser(host->Handle(), !c.ownEnvironment)
+                           : fresh->CreateBrowser(host->Handle(), !c.ownEnvironment),
+              c.accepted);
     EXPECT_TRUE(test::PumpUntil([&] { return !errors.empty(); }));
     test::PumpFor(std::chrono::milliseconds(50));
     ASSERT_EQ(errors.size(), 1u);
