@@ -24,6 +24,39 @@
 #include "common/com_ptr.h"
 #include "ui/component.h"
 
+// The component's read-write properties that only pass a wrapper's through.
+#define QH_WV_FORWARDED_PROPERTIES(X) \
+  X(bool, DefaultContextMenusEnabled, FCoreWebView2Settings, AreDefaultContextMenusEnabled, SetAreDefaultContextMenusEnabled, false) \
+  X(bool, DefaultScriptDialogsEnabled, FCoreWebView2Settings, AreDefaultScriptDialogsEnabled, SetAreDefaultScriptDialogsEnabled, false) \
+  X(bool, DevToolsEnabled, FCoreWebView2Settings, AreDevToolsEnabled, SetAreDevToolsEnabled, false) \
+  X(bool, AreHostObjectsAllowed, FCoreWebView2Settings, AreHostObjectsAllowed, SetAreHostObjectsAllowed, false) \
+  X(bool, BuiltInErrorPageEnabled, FCoreWebView2Settings, IsBuiltInErrorPageEnabled, SetIsBuiltInErrorPageEnabled, false) \
+  X(bool, ScriptEnabled, FCoreWebView2Settings, IsScriptEnabled, SetIsScriptEnabled, false) \
+  X(bool, StatusBarEnabled, FCoreWebView2Settings, IsStatusBarEnabled, SetIsStatusBarEnabled, false) \
+  X(bool, WebMessageEnabled, FCoreWebView2Settings, IsWebMessageEnabled, SetIsWebMessageEnabled, false) \
+  X(bool, ZoomControlEnabled, FCoreWebView2Settings, IsZoomControlEnabled, SetIsZoomControlEnabled, false) \
+  X(wvstring, UserAgent, FCoreWebView2Settings, UserAgent, SetUserAgent, wvstring()) \
+  X(bool, AreBrowserAcceleratorKeysEnabled, FCoreWebView2Settings, AreBrowserAcceleratorKeysEnabled, SetAreBrowserAcceleratorKeysEnabled, false) \
+  X(bool, IsGeneralAutofillEnabled, FCoreWebView2Settings, IsGeneralAutofillEnabled, SetIsGeneralAutofillEnabled, false) \
+  X(bool, IsPasswordAutosaveEnabled, FCoreWebView2Settings, IsPasswordAutosaveEnabled, SetIsPasswordAutosaveEnabled, false) \
+  X(bool, IsPinchZoomEnabled, FCoreWebView2Settings, IsPinchZoomEnabled, SetIsPinchZoomEnabled, false) \
+  X(bool, IsSwipeNavigationEnabled, FCoreWebView2Settings, IsSwipeNavigationEnabled, SetIsSwipeNavigationEnabled, false) \
+  X(TWVPDFToolbarItems, HiddenPdfToolbarItems, FCoreWebView2Settings, HiddenPdfToolbarItems, SetHiddenPdfToolbarItems, 0) \
+  X(bool, IsReputationCheckingRequired, FCoreWebView2Settings, IsReputationCheckingRequired, SetIsReputationCheckingRequired, true) \
+  X(bool, IsNonClientRegionSupportEnabled, FCoreWebView2Settings, IsNonClientRegionSupportEnabled, SetIsNonClientRegionSupportEnabled, false) \
+  X(TWVBoundsMode, BoundsMode, FCoreWebView2Controller, BoundsMode, SetBoundsMode, 0) \
+  X(double, RasterizationScale, FCoreWebView2Controller, RasterizationScale, SetRasterizationScale, 0) \
+  X(bool, ShouldDetectMonitorScaleChanges, FCoreWebView2Controller, ShouldDetectMonitorScaleChanges, SetShouldDetectMonitorScaleChanges, false) \
+  X(TWVDefaultDownloadDialogCornerAlignment, DefaultDownloadDialogCornerAlignment, FCoreWebView2, DefaultDownloadDialogCornerAlignment, SetDefaultDownloadDialogCornerAlignment, 0) \
+  X(POINT, DefaultDownloadDialogMargin, FCoreWebView2, DefaultDownloadDialogMargin, SetDefaultDownloadDialogMargin, POINT{}) \
+  X(bool, IsMuted, FCoreWebView2, IsMuted, SetIsMuted, false) \
+  X(TWVMemoryUsageTargetLevel, MemoryUsageTargetLevel, FCoreWebView2, MemoryUsageTargetLevel, SetMemoryUsageTargetLevel, 0) \
+  X(wvstring, DefaultDownloadFolderPath, FCoreWebView2Profile, DefaultDownloadFolderPath, SetDefaultDownloadFolderPath, wvstring()) \
+  X(TWVPreferredColorScheme, PreferredColorScheme, FCoreWebView2Profile, PreferredColorScheme, SetPreferredColorScheme, 0) \
+  X(bool, ProfileIsPasswordAutosaveEnabled, FCoreWebView2Profile, IsPasswordAutosaveEnabled, SetIsPasswordAutosaveEnabled, false) \
+  X(bool, ProfileIsGeneralAutofillEnabled, FCoreWebView2Profile, IsGeneralAutofillEnabled, SetIsGeneralAutofillEnabled, false) \
+  X(TWVTrackingPreventionLevel, PreferredTrackingPreventionLevel, FCoreWebView2Profile, PreferredTrackingPreventionLevel, SetPreferredTrackingPreventionLevel, 2)
+
 namespace qh {
 
 class TWVBrowserBase;
@@ -181,15 +214,19 @@ public:
   bool AllowExternalDrop() const;
   void SetAllowExternalDrop(bool aValue);
 
-  // Settings.
-  bool DevToolsEnabled() const;
-  void SetDevToolsEnabled(bool aValue);
-  bool StatusBarEnabled() const;
-  void SetStatusBarEnabled(bool aValue);
-  bool AreBrowserAcceleratorKeysEnabled() const;
-  void SetAreBrowserAcceleratorKeysEnabled(bool aValue);
-  wvstring UserAgent() const;
-  void SetUserAgent(const wvstring& aValue);
+  // Read-write properties kept by one wrapper: the type, the property, the
+  // wrapper's read and write, and what is read before the browser exists.
+#define QH_WV_DECLARE_PROPERTY(type, name, wrapper, read, write, otherwise) \
+  type name() const;                                                      \
+  void Set##name(type aValue);
+  QH_WV_FORWARDED_PROPERTIES(QH_WV_DECLARE_PROPERTY)
+#undef QH_WV_DECLARE_PROPERTY
+  ComPtr<ICoreWebView2CookieManager> CookieManager() const;
+  ComPtr<ICoreWebView2CookieManager> ProfileCookieManager() const;
+  wvstring ProfilePath() const;
+  ComPtr<ICoreWebView2ProcessInfoCollection> ProcessInfos() const;
+  bool GetProcessExtendedInfos();
+  bool CreateSharedBuffer(uint64_t aSize, ComPtr<ICoreWebView2SharedBuffer>& aSharedBuffer);
 
   bool TrySuspend();
   bool Resume();
@@ -199,8 +236,6 @@ public:
   bool PrintToPdf(const wvstring& aResultFilePath);
   bool PrintToPdfStream();
   bool GetFavicon(TWVFaviconImageFormat aFormat);
-  bool IsMuted() const;
-  void SetIsMuted(bool aValue);
   void ToggleMuteState() { SetIsMuted(!IsMuted()); }
 
   // Profile, answering through the persistent completion handlers.

@@ -159,23 +159,32 @@ void TWVBrowserBase::SetDefaultBackgroundColor(TColor aValue) {
   if (Initialized()) FCoreWebView2Controller->SetDefaultBackgroundColor(aValue);
 }
 
-bool TWVBrowserBase::DevToolsEnabled() const { return Initialized() && FCoreWebView2Settings->AreDevToolsEnabled(); }
-void TWVBrowserBase::SetDevToolsEnabled(bool aValue) {
-  if (Initialized()) FCoreWebView2Settings->SetAreDevToolsEnabled(aValue);
+// The wrapper must exist besides the browser: the profile may be missing.
+#define QH_WV_DEFINE_PROPERTY(type, name, wrapper, read, write, otherwise) \
+  type TWVBrowserBase::name() const { return Initialized() && wrapper ? wrapper->read() : otherwise; } \
+  void TWVBrowserBase::Set##name(type aValue) {                                                      \
+    if (Initialized() && wrapper) wrapper->write(aValue);                                             \
+  }
+QH_WV_FORWARDED_PROPERTIES(QH_WV_DEFINE_PROPERTY)
+#undef QH_WV_DEFINE_PROPERTY
+
+ComPtr<ICoreWebView2CookieManager> TWVBrowserBase::CookieManager() const {
+  return Initialized() ? FCoreWebView2->CookieManager() : nullptr;
 }
-bool TWVBrowserBase::StatusBarEnabled() const { return Initialized() && FCoreWebView2Settings->IsStatusBarEnabled(); }
-void TWVBrowserBase::SetStatusBarEnabled(bool aValue) {
-  if (Initialized()) FCoreWebView2Settings->SetIsStatusBarEnabled(aValue);
+ComPtr<ICoreWebView2CookieManager> TWVBrowserBase::ProfileCookieManager() const {
+  return Initialized() && FCoreWebView2Profile ? FCoreWebView2Profile->CookieManager() : nullptr;
 }
-bool TWVBrowserBase::AreBrowserAcceleratorKeysEnabled() const {
-  return Initialized() && FCoreWebView2Settings->AreBrowserAcceleratorKeysEnabled();
+wvstring TWVBrowserBase::ProfilePath() const {
+  return Initialized() && FCoreWebView2Profile ? FCoreWebView2Profile->ProfilePath() : wvstring();
 }
-void TWVBrowserBase::SetAreBrowserAcceleratorKeysEnabled(bool aValue) {
-  if (Initialized()) FCoreWebView2Settings->SetAreBrowserAcceleratorKeysEnabled(aValue);
+ComPtr<ICoreWebView2ProcessInfoCollection> TWVBrowserBase::ProcessInfos() const {
+  return Initialized() ? FCoreWebView2Environment->ProcessInfos() : nullptr;
 }
-wvstring TWVBrowserBase::UserAgent() const { return Initialized() ? FCoreWebView2Settings->UserAgent() : wvstring(); }
-void TWVBrowserBase::SetUserAgent(const wvstring& aValue) {
-  if (Initialized()) FCoreWebView2Settings->SetUserAgent(aValue);
+bool TWVBrowserBase::GetProcessExtendedInfos() {
+  return Initialized() && FCoreWebView2Environment->GetProcessExtendedInfos(this);
+}
+bool TWVBrowserBase::CreateSharedBuffer(uint64_t aSize, ComPtr<ICoreWebView2SharedBuffer>& aSharedBuffer) {
+  return Initialized() && FCoreWebView2Environment->CreateSharedBuffer(aSize, aSharedBuffer);
 }
 
 wvstring TWVBrowserBase::UserDataFolder() const {

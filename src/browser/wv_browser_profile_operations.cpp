@@ -115,9 +115,5 @@ bool TWVBrowserBase::PrintToPdfStream() {
 bool TWVBrowserBase::GetFavicon(TWVFaviconImageFormat aFormat) {
   return Initialized() && FCoreWebView2->GetFavicon(aFormat, this);
 }
-bool TWVBrowserBase::IsMuted() const { return Initialized() && FCoreWebView2->IsMuted(); }
-void TWVBrowserBase::SetIsMuted(bool aValue) {
-  if (Initialized()) FCoreWebView2->SetIsMuted(aValue);
-}
 
 }  // namespace qh

@@ -113,3 +113,33 @@ TEST(HostWindow, ItsFirstChildWindowFollowsItsClientArea) {
 
 }  // namespace
 }  // namespace qh
+
+namespace qh {
+namespace {
+
+TEST(BrowserBeforeCreation, ReadsDefaultsAndKeepsOnlyWhatCreationUses) {
+  TWVBrowser browser(nullptr);
+  EXPECT_FALSE(browser.Initialized());
+  EXPECT_TRUE(browser.IsReputationCheckingRequired());
+  EXPECT_EQ(browser.PreferredTrackingPreventionLevel(), 2u);
+  EXPECT_EQ(browser.ZoomStep(), 6);
+  EXPECT_EQ(browser.DefaultBackgroundColor(), 0xFFFFFFFFu);
+  EXPECT_EQ(browser.TargetCompatibleBrowserVersion, L"139.0.3405.78");
+  EXPECT_EQ(browser.ScreenScale(), 1.0f);
+  browser.SetStatusBarEnabled(true);
+  EXPECT_FALSE(browser.StatusBarEnabled());
+  EXPECT_FALSE(browser.Navigate(L"about:blank"));
+  EXPECT_FALSE(browser.KeyboardShortcutSearch());
+  browser.IncZoomStep();
+  EXPECT_EQ(browser.ZoomStep(), 6);
+  // Written before creation: kept for it, though never sent later.
+  browser.SetOffline(true);
+  EXPECT_TRUE(browser.Offline());
+  browser.SetDefaultBackgroundColor(0xFF00FF00);
+  EXPECT_EQ(browser.DefaultBackgroundColor(), 0xFF00FF00u);
+  browser.SetUserDataFolder(L"C:\\data");
+  EXPECT_EQ(browser.UserDataFolder(), L"C:\\data");
+}
+
+}  // namespace
+}  // namespace qh
