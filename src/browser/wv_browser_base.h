@@ -238,6 +238,23 @@ public:
   bool GetFavicon(TWVFaviconImageFormat aFormat);
   void ToggleMuteState() { SetIsMuted(!IsMuted()); }
 
+  // A windowless browser's composition controller; nothing for a windowed one.
+  ComPtr<IUnknown> RootVisualTarget() const;
+  void SetRootVisualTarget(IUnknown* aValue);
+  HCURSOR Cursor() const;
+  uint32_t SystemCursorID() const;
+  ComPtr<IUnknown> AutomationProvider() const;
+  bool SendMouseInput(TWVMouseEventKind aEventKind, TWVMouseEventVirtualKeys aVirtualKeys, uint32_t aMouseData,
+                      POINT aPoint);
+  bool SendPointerInput(TWVPointerEventKind aEventKind, ICoreWebView2PointerInfo* aPointerInfo);
+  // S_OK with no effect when there is no composition controller.
+  HRESULT DragEnter(IDataObject* dataObject, uint32_t keyState, POINT point, uint32_t& effect);
+  HRESULT DragOver(uint32_t keyState, POINT point, uint32_t& effect);
+  HRESULT DragLeave();
+  HRESULT Drop(IDataObject* dataObject, uint32_t keyState, POINT point, uint32_t& effect);
+  TWVNonClientRegionKind GetNonClientRegionAtPoint(POINT point) const;
+  ComPtr<ICoreWebView2RegionRectCollectionView> QueryNonClientRegion(TWVNonClientRegionKind Kind) const;
+
   // Profile, answering through the persistent completion handlers.
   bool ClearBrowsingData(TWVBrowsingDataKinds dataKinds);
   bool ClearBrowsingDataInTimeRange(TWVBrowsingDataKinds dataKinds, TDateTime startTime, TDateTime endTime);
@@ -342,6 +359,8 @@ private:
   void UpdateZoomStep();
   void ApplyZoomStep(uint8_t aStep);
   bool SimulateKeySequence(std::initializer_list<TWVKeyEvent> aSteps);
+  // The composition controller of an initialised windowless browser, or nil.
+  TCoreWebView2CompositionController* Windowless() const;
   // The web view's find session, wrapped afresh and subscribed to.
   bool RenewFindSession();
   // The web view's cookie manager, wrapped for one call.

@@ -16,6 +16,7 @@
 #include "common/co_task_string.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "standin/engine/composition_controller.h"
 #include "standin/standin_control.h"
 #include "support/fake_runtime.h"
 #include "support/pump.h"
@@ -339,7 +340,7 @@ TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
     test::PumpFor(std::chrono::milliseconds(50));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errorCode, c.code);
-    EXPECT_EQ(errors[0].substr(0, wcslen(c.message)), c.message);
+    EXPECT_TRUE(errors[0].starts_with(c.message)) << errors[0];
     EXPECT_FALSE(fresh->Initialized());
     EXPECT_EQ(std::count(order.begin(), order.end(), L"AfterCreated"), 0);
     delete fresh;
@@ -490,6 +491,42 @@ TEST_F(BrowserWithEngine, ProfileOperationsAnswerThroughTheirPersistentHandlers)
   EXPECT_FALSE(browser->IsMuted());
   browser->ToggleMuteState();
   EXPECT_TRUE(browser->IsMuted());
+}
+
+}  // namespace
+}  // namespace qh
+
+namespace qh {
+namespace {
+
+TEST_F(BrowserWithEngine, AWindowlessBrowserStopsAtTheStageItsEngineCannotPass) {
+  uint32_t effect = 7;
+  EXPECT_EQ(browser->DragOver(0, POINT{1, 1}, effect), S_OK) << "no composition controller yet";
+  EXPECT_EQ(effect, 0u);
+
+  // The stand-in's environment makes no composition controllers.
+  EXPECT_FALSE(browser->CreateWindowlessBrowser(host->Handle(), true));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with(L"There was an error creating the composition controller. (3)\r\n")) << errors[0];
+
+  // One made elsewhere, which offers no controller.
+  errors.clear();
+  int completed = 0;
+  browser->OnCompositionControllerCompleted = [&](TWVBrowserBase*) { ++completed; };
+  auto raw = standin::Make<standin::CompositionController>();
+  EXPECT_EQ(browser->HandleCompositionControllerCompleted(S_OK, raw.get()), S_OK);
+  EXPECT_EQ(completed, 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], L"There was an error creating the controller. (3)");
+  EXPECT_EQ(errorCode, E_NOINTERFACE);
+
+  errors.clear();
+  EXPECT_EQ(browser->HandleCompositionControllerCompleted(E_ABORT, nullptr), S_OK);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with(
+      L"There was an error creating the composition controller. (2)\r\nError code : 0x80004004\r\n"))
+      << errors[0];
+  EXPECT_EQ(completed, 1);
 }
 
 }  // namespace
