@@ -13,14 +13,6 @@ const AppModelFunctions*& Replacement() {
   return replacement;
 }
 
-// The true version: GetVersionEx answers what the manifest allows it to.
-OSVERSIONINFOW TrueSystemVersion() {
-  OSVERSIONINFOW version{sizeof(version)};
-  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  auto rtlGetVersion = LookUpExport<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
-  if (!rtlGetVersion || rtlGetVersion(&version) != 0) GetVersionExW(&version);
-  return version;
-}
 
 // Only in a library the process has loaded already.
 template <class Fn>
@@ -45,6 +37,14 @@ AppModelFunctions SystemAppModelFunctions() {
 }
 
 }  // namespace
+
+OSVERSIONINFOW TrueSystemVersion() {
+  OSVERSIONINFOW version{sizeof(version)};
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  auto rtlGetVersion = LookUpExport<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+  if (!rtlGetVersion || rtlGetVersion(&version) != 0) GetVersionExW(&version);
+  return version;
+}
 
 AppModelFunctions CurrentAppModelFunctions() {
   return Replacement() ? *Replacement() : SystemAppModelFunctions();

@@ -64,4 +64,7 @@ private:
 // cannot tell.
 HRESULT GetAppUserModelId(std::wstring& aId);
 
+// The true system version: GetVersionEx answers only what the manifest allows.
+OSVERSIONINFOW TrueSystemVersion();
+
 }  // namespace qh

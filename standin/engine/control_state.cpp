@@ -36,6 +36,12 @@ bool ControlState::Offers(std::wstring_view name, std::wstring_view family, unsi
   return cap == caps_.end() || version <= cap->second;
 }
 
+HRESULT ControlState::PropertyFailure(std::wstring_view member) {
+  std::lock_guard guard(lock_);
+  auto failure = failedCalls_.find(std::wstring(member));
+  return failure == failedCalls_.end() ? S_OK : failure->second;
+}
+
 HRESULT ControlState::Enter(std::wstring_view member, CallArguments arguments) {
   std::wstring line(member);
   line += L'(';

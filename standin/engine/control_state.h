@@ -55,6 +55,8 @@ public:
 
   // Logs the call; answers the failure a test asked for, else S_OK.
   HRESULT Enter(std::wstring_view member, CallArguments arguments);
+  // The failure a test asked of a property read, which is not logged.
+  HRESULT PropertyFailure(std::wstring_view member);
   // The result code a completion of `operation` carries (S_OK unless configured).
   HRESULT CompletionResult(std::wstring_view operation);
   std::wstring ScriptResult(std::wstring_view script);

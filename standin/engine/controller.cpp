@@ -149,6 +149,9 @@ HRESULT Controller::get_CoreWebView2(ICoreWebView2** coreWebView2) {
   if (!coreWebView2) return E_POINTER;
   *coreWebView2 = nullptr;
   if (closed_) return kClosed;
+  if (HRESULT failure = ControlState::Get().PropertyFailure(L"ICoreWebView2Controller::get_CoreWebView2");
+      FAILED(failure))
+    return failure;
   *coreWebView2 = webView_.get();
   webView_->AddRef();
   return S_OK;
