@@ -110,7 +110,11 @@ QH_WV_PUBLISHED_EVENTS(QH_WV_DEFINE_TRIGGER)
     call;                                                       \
     return S_OK;                                                \
   }
+// An event without arguments of its own leaves the engine's sender and arguments unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 QH_WV_ROUTES(QH_WV_DEFINE_ROUTE)
+#pragma GCC diagnostic pop
 #undef QH_WV_DEFINE_ROUTE
 
 HRESULT TWVBrowserBase::HandleNavigationStarting(ICoreWebView2* aSender,
