@@ -152,7 +152,11 @@ qh_start_xvfb() {
 # started here with their output sent nowhere: started by a test instead, they
 # would inherit its output pipe and hold it open after the test ends.
 qh_start_wine_session() {
+  # A server an earlier run is still ending would accept this session's programs
+  # and then die under them: end it and wait until it is gone first.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
   wineserver -p
-  qh_on_exit "wineserver -k >/dev/null 2>&1"
+  qh_on_exit "wineserver -k >/dev/null 2>&1; wineserver -w"
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 }

@@ -14,5 +14,9 @@ qh_start_wine_session
 unmanaged='HKCU\Software\Wine\X11 Driver'
 wine reg add "$unmanaged" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
 qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&1"
+# A test's scratch folder that holds a library its process still has loaded (the
+# stand-in engine stays loaded until the process ends) cannot go with the test:
+# whatever is left in the prefix's temporary folder goes after the run.
+qh_on_exit "rm -rf '$WINEPREFIX'/drive_c/users/*/Temp/qhtest_*"
 cd "$QH_BUILD"
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"

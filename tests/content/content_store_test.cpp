@@ -227,27 +227,43 @@ TEST(ContentStoreTest, ExternalFilesAreFoundInNestedFoldersAndReplaceArchiveEntr
 
 // A directory link. Wine only shows links made on the host's side (as reparse
 // points), so there the host's own tool makes it.
-bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+// The host's name of a path under Wine; empty elsewhere.
+std::wstring HostName(const std::filesystem::path& path) {
   using ToUnixName = char*(CDECL*)(const wchar_t*);
   auto toUnix = reinterpret_cast<ToUnixName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) {
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
-           (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!toUnix) return L"";
+  char* name = toUnix(path.c_str());
+  std::wstring result = name ? Utf8ToWide(name) : L"";
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+bool IsLink(const std::filesystem::path& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Wine's own link call does nothing, so under Wine the host makes the link (and
+// removes it again: Wine will not delete a host link either). A host program's
+// end is not reported to us: watch the link instead.
+bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
+  std::wstring folder = HostName(link.parent_path());
+  if (folder.empty())
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
+  test::ChildProcess ln(L"Z:\\bin\\ln", {L"-s", HostName(target), folder + L"/" + link.filename().wstring()});
+  return test::PumpUntil([&] { return IsLink(link); }, std::chrono::seconds(5));
+}
+
+void RemoveDirectoryLink(const std::filesystem::path& link) {
+  std::wstring folder = HostName(link.parent_path());
+  if (folder.empty()) {
+    RemoveDirectoryW(link.c_str());
+    return;
   }
-  auto unixName = [&](const std::filesystem::path& path) {
-    char* name = toUnix(path.c_str());
-    std::wstring result = name ? Utf8ToWide(name) : L"";
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-  };
-  test::ChildProcess ln(L"Z:\\bin\\ln", {L"-s", unixName(target), unixName(link.parent_path()) + L"/" +
-                                                                          link.filename().wstring()});
-  // A host program's end is not reported to us: watch for the link instead.
-  return test::PumpUntil([&] {
-    DWORD attributes = GetFileAttributesW(link.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  }, std::chrono::seconds(5));
+  test::ChildProcess rm(L"Z:\\bin\\rm", {L"-f", folder + L"/" + link.filename().wstring()});
+  test::PumpUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                  std::chrono::seconds(5));
 }
 
 TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
@@ -260,8 +276,7 @@ TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   EXPECT_EQ(store.ScanExternalEncryptedFiles(folder.str(), folder.str()), 1);
   EXPECT_NE(store.FindExact(L"inside.txt"), nullptr);
   EXPECT_EQ(store.FindExact(L"linked\\secret.txt"), nullptr);
-  std::error_code ignored;
-  std::filesystem::remove(link, ignored);
+  RemoveDirectoryLink(link);
 }
 
 TEST(ContentStoreTest, LooksUpDirectlyThenWithBackslashesThenByATrailingPart) {
