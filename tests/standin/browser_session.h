@@ -21,6 +21,32 @@ namespace qh::test {
 
 using qh::engine::MakeCallback;
 
+// Keeps the arguments of the next NavigationCompleted of a web view for as long
+// as it lives.
+class NavigationWatch {
+public:
+  explicit NavigationWatch(ICoreWebView2* webView) : webView_(webView) {
+    handler_ = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+          completed = ComPtr<ICoreWebView2NavigationCompletedEventArgs>(args);
+          return S_OK;
+        });
+    webView_->add_NavigationCompleted(handler_.get(), &token_);
+  }
+  ~NavigationWatch() { webView_->remove_NavigationCompleted(token_); }
+  NavigationWatch(const NavigationWatch&) = delete;
+  NavigationWatch& operator=(const NavigationWatch&) = delete;
+
+  bool Wait() { return PumpUntil([&] { return static_cast<bool>(completed); }); }
+
+  ComPtr<ICoreWebView2NavigationCompletedEventArgs> completed;
+
+private:
+  ICoreWebView2* webView_;
+  ComPtr<ICoreWebView2NavigationCompletedEventHandler> handler_;
+  EventRegistrationToken token_{};
+};
+
 class BrowserSession {
 public:
   BrowserSession(CreateWebViewEnvironmentWithOptionsInternalFunction create, const std::wstring& userDataFolder) {
@@ -61,17 +87,9 @@ public:
 
   // Navigates and waits for the completion; the arguments of NavigationCompleted.
   ComPtr<ICoreWebView2NavigationCompletedEventArgs> NavigateAndWait(const std::wstring& uri) {
-    ComPtr<ICoreWebView2NavigationCompletedEventArgs> completed;
-    EventRegistrationToken token{};
-    auto handler = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
-        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-          completed = ComPtr<ICoreWebView2NavigationCompletedEventArgs>(args);
-          return S_OK;
-        });
-    webView->add_NavigationCompleted(handler.get(), &token);
-    if (SUCCEEDED(webView->Navigate(uri.c_str()))) PumpUntil([&] { return static_cast<bool>(completed); });
-    webView->remove_NavigationCompleted(token);
-    return completed;
+    NavigationWatch watch(webView.get());
+    if (SUCCEEDED(webView->Navigate(uri.c_str()))) watch.Wait();
+    return std::move(watch.completed);
   }
 
   ComPtr<ICoreWebView2Environment> environment;

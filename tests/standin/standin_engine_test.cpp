@@ -205,25 +205,18 @@ TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << WideToUtf8(test.uri) << (test.deferred ? " deferred" : ""));
     defer = test.deferred;
-    ComPtr<ICoreWebView2NavigationCompletedEventArgs> completed;
-    EventRegistrationToken token{};
-    auto handler = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
-        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-          completed = ComPtr<ICoreWebView2NavigationCompletedEventArgs>(args);
-          return S_OK;
-        });
-    session->webView->add_NavigationCompleted(handler.get(), &token);
+    NavigationWatch watch(session->webView.get());
     ASSERT_EQ(S_OK, session->webView->Navigate(test.uri));
     if (test.deferred) {
       // The answer is read only once the host completes its deferral.
       ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
       PumpFor(std::chrono::milliseconds(100));
-      EXPECT_FALSE(completed);
+      EXPECT_FALSE(watch.completed);
       deferral->Complete();
       deferral = nullptr;
     }
-    ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(completed); }));
-    session->webView->remove_NavigationCompleted(token);
+    ASSERT_TRUE(watch.Wait());
+    ComPtr<ICoreWebView2NavigationCompletedEventArgs>& completed = watch.completed;
     BOOL success = FALSE;
     completed->get_IsSuccess(&success);
     EXPECT_EQ(test.success, success != FALSE);
