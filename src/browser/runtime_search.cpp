@@ -6,6 +6,7 @@
 #include "browser/app_model.h"
 #include "browser/wv_registry.h"
 #include "browser/wv_routines.h"
+#include "common/module_path.h"
 #include "common/text.h"
 
 namespace qh {
@@ -65,11 +66,8 @@ bool DoesPolicyExistInRoot(HKEY aRoot) {
 }
 
 std::wstring ExecutableFileName() {
-  wvstring folder = GetModulePath();
-  if (folder.empty()) return {};
-  wchar_t path[MAX_PATH * 4];
-  DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  return std::wstring(path, length).substr(folder.size());
+  std::wstring path = RunningExecutablePath();
+  return path.substr(path.find_last_of(L"\\/") + 1);
 }
 
 bool ReadOverrideFromRoot(const wchar_t* aSettingName, HKEY aRoot, wvstring& aValue,

@@ -8,6 +8,7 @@
 #include "common/co_task_string.h"
 #include "common/failure.h"
 #include "common/log.h"
+#include "common/module_path.h"
 #include "common/text.h"
 
 namespace qh {
@@ -96,16 +97,7 @@ wchar_t* StringToCoTaskMem(std::wstring_view aText) {
 }
 
 wvstring GetModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  std::wstring path = RunningExecutablePath();
   return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 

@@ -31,18 +31,6 @@ std::wstring BuildAppInstanceIdFor(std::wstring_view exePath) {
   return id;
 }
 
-std::wstring RunningExecutablePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 std::wstring BuildAppInstanceId() { return BuildAppInstanceIdFor(RunningExecutablePath()); }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/module_path.h"
+
 namespace qh {
 
 uint32_t HashStringROL5(std::wstring_view text);
@@ -19,8 +21,5 @@ std::wstring BuildAppInstanceId();
 
 // Built once, before the entry's first step; the main window's class name.
 const std::wstring& AppInstanceId();
-
-// The running executable's full path as the system reports it.
-std::wstring RunningExecutablePath();
 
 }  // namespace qh
