@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/unique_handle.h"
+
 namespace qh {
 
 // A registry key opened for reading only, closed with the object; the engine
@@ -12,17 +14,14 @@ namespace qh {
 class ReadOnlyRegistryKey {
 public:
   ReadOnlyRegistryKey(HKEY root, const std::wstring& path);
-  ~ReadOnlyRegistryKey();
-  ReadOnlyRegistryKey(const ReadOnlyRegistryKey&) = delete;
-  ReadOnlyRegistryKey& operator=(const ReadOnlyRegistryKey&) = delete;
-  explicit operator bool() const { return key_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(key_); }
 
   // A string value: REG_SZ, and REG_EXPAND_SZ (unexpanded) when allowed.
   std::optional<std::wstring> ReadText(const wchar_t* name, bool expandAllowed) const;
   std::vector<std::wstring> SubKeyNames() const;
 
 private:
-  HKEY key_ = nullptr;
+  UniqueRegKey key_;
 };
 
 }  // namespace qh

@@ -8,23 +8,10 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/unique_handle.h"
 
 namespace qh {
 namespace {
-
-class UniqueRegKey {
-public:
-  explicit UniqueRegKey(HKEY key) : key_(key) {}
-  ~UniqueRegKey() {
-    if (key_) RegCloseKey(key_);
-  }
-  UniqueRegKey(const UniqueRegKey&) = delete;
-  UniqueRegKey& operator=(const UniqueRegKey&) = delete;
-  HKEY get() const { return key_; }
-
-private:
-  HKEY key_;
-};
 
 struct RawValue {
   DWORD type = REG_NONE;
