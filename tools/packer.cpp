@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "common/temporary_output.h"
 #include "common/text_file.h"
 #include "common/unique_handle.h"
 #include "content/html_encryption.h"
@@ -133,34 +134,6 @@ std::string BuildArchive(const PackRequest& request, const TProjectItem& record,
   return zip.Finish();
 }
 
-// The packaged file grows beside the output under a temporary name and replaces
-// the output only when complete; on any failure the temporary file goes.
-class TemporaryOutput {
-public:
-  explicit TemporaryOutput(const fs::path& out) {
-    std::wstring suffix = NewShortId(true).substr(0, 8);
-    path_ = fs::absolute(out);
-    path_ += L".qhpack-" + suffix + L".tmp";
-  }
-  ~TemporaryOutput() {
-    if (!committed_) DeleteFileW(path_.c_str());
-  }
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-  const fs::path& path() const { return path_; }
-  void CommitTo(const fs::path& out) {
-    if (!MoveFileExW(path_.c_str(), fs::absolute(out).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      throw Failure(L"Cannot write the output: " + out.wstring() + SystemMessage(GetLastError()));
-    committed_ = true;
-  }
-
-private:
-  fs::path path_;
-  bool committed_ = false;
-};
-
 void WriteResource(HANDLE update, const wchar_t* name, const std::string& bytes) {
   std::wstring upper(name);
   CharUpperW(upper.data());  // stored names are upper case; lookups fold case to match
@@ -222,6 +195,7 @@ PackSummary PackApplication(const PackRequest& request) {
   std::wstring settingsPassword = NewGuidString();
   std::string settings = THTMLEncryption::EncryptBytes(project.settingsText, settingsPassword);
 
+  // The packaged file grows beside the output and replaces it only when complete.
   TemporaryOutput temporary(request.out);
   if (!CopyFileW(request.runtime.c_str(), temporary.path().c_str(), FALSE))
     throw Failure(L"Cannot copy the runtime to " + temporary.path().wstring() + SystemMessage(GetLastError()));
