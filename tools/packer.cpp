@@ -16,6 +16,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/pack_project.h"
 #include "tools/package_glob.h"
 #include "content/pe_image.h"
 #include "tools/zip_writer.h"
@@ -182,14 +183,9 @@ void AppendArchive(const fs::path& file, const std::string& archive) {
     throw Failure(L"Cannot write the temporary output: " + file.wstring() + SystemMessage(GetLastError()));
 }
 
-}  // namespace
-
-PackSummary PackApplication(const PackRequest& request) {
-  CheckInputs(request);
-  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
-  Project project = ReadProject(request.project);
+PackSummary PackChecked(const PackRequest& request, const PackProject& project) {
   PackSummary summary;
-  std::string archive = BuildArchive(request, project.record, summary);
+  std::string archive = BuildArchive(request, *project.manager.FCurrent, summary);
 
   // A fresh settings password for every package.
   std::wstring settingsPassword = NewGuidString();
@@ -204,6 +200,31 @@ PackSummary PackApplication(const PackRequest& request) {
   AppendArchive(temporary.path(), archive);
   temporary.CommitTo(request.out);
   return summary;
+}
+
+}  // namespace
+
+PackProject LoadPackProject(const fs::path& file) {
+  if (IsWebProjectFile(file)) return LoadWebProject(file);
+  Project project = ReadProject(file);
+  PackProject result;
+  result.manager.ReplaceCurrent(std::make_unique<TProjectItem>(project.record));
+  result.settingsText = std::move(project.settingsText);
+  return result;
+}
+
+// The inputs are checked before the project is read, so a missing runtime or
+// folder is reported first.
+PackSummary PackApplication(const PackRequest& request) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, LoadPackProject(request.project));
+}
+
+PackSummary PackApplication(const PackRequest& request, const PackProject& project) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, project);
 }
 
 }  // namespace qh
