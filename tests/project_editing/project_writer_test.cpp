@@ -176,6 +176,13 @@ TEST_F(ProjectFilesTest, ALoadThatFailsKeepsTheCurrentProject) {
   EXPECT_EQ(manager.FCurrent->FVersion, L"2");
 }
 
+TEST_F(ProjectFilesTest, AWebAddressHomePageStaysAsWritten) {
+  scratch.Write(L"web.web", R"({"project": {"homePage": "HTTPS://example.com/app?x=1"}})");
+  ASSERT_TRUE(manager.LoadProjectFromPath(At(L"web.web")));
+  EXPECT_EQ(manager.FCurrent->FHomePage, L"HTTPS://example.com/app?x=1");
+  EXPECT_EQ(manager.FCurrentProjectPath, At(L"web.web"));
+}
+
 TEST_F(ProjectFilesTest, DeleteProject) {
   EXPECT_FALSE(manager.DeleteProject(L"a"));  // no projects folder
   manager.FProjectsFolder = scratch.str() + L"\\projects\\";
