@@ -104,12 +104,17 @@ bool IsDerivedProjectMember(std::string_view name) {
          kDerivedProjectMembers.end();
 }
 
-std::wstring LastWriteKey(std::wstring_view path, std::optional<ProjectDateTime>& time, int64_t* size) {
+struct FileFacts {
+  int64_t size;
+  ProjectDateTime lastWrite;  // local time
+};
+
+std::optional<FileFacts> ReadFileFacts(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(std::wstring(path).c_str(), GetFileExInfoStandard, &data)) return L"unreadable";
-  if (size) *size = static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
-  time = LocalDateTimeOfFileTime(data.ftLastWriteTime);
-  return {};
+  if (!FileExists(path) || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  std::optional<ProjectDateTime> time = LocalDateTimeOfFileTime(data.ftLastWriteTime);
+  if (!time) return std::nullopt;
+  return FileFacts{static_cast<int64_t>((uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow), *time};
 }
 
 }  // namespace
@@ -164,25 +169,16 @@ void TProjectFileEntry::UpdateFileInfo(std::wstring_view HomePath) {
     FModified = ProjectDateTimeNow();
     return;
   }
-  std::wstring full = GetFullPath(HomePath);
-  std::optional<ProjectDateTime> time;
-  int64_t size = -1;
-  if (!FileExists(full) || !LastWriteKey(full, time, &size).empty() || !time) {
-    FFileSize = 0;
-    FModified = 0;
-    return;
-  }
-  FFileSize = size;
-  FModified = *time;
+  std::optional<FileFacts> facts = ReadFileFacts(GetFullPath(HomePath));
+  FFileSize = facts ? facts->size : 0;
+  FModified = facts ? facts->lastWrite : 0;
 }
 
 // Compared to the millisecond: the stored value keeps no finer part, so a
 // comparison with the file system's 100 ns times would always see a change.
 bool TProjectFileEntry::IsFileChanged(std::wstring_view HomePath) const {
-  std::wstring full = GetFullPath(HomePath);
-  std::optional<ProjectDateTime> time;
-  if (!FileExists(full) || !LastWriteKey(full, time, nullptr).empty() || !time) return true;
-  return *time != FModified;
+  std::optional<FileFacts> facts = ReadFileFacts(GetFullPath(HomePath));
+  return !facts || facts->lastWrite != FModified;
 }
 
 std::wstring TProjectFileEntry::GetDisplayName() const { return std::wstring(FileNameOf(FRelativePath)); }
@@ -330,7 +326,7 @@ bool TProjectData::LoadFromFile(std::wstring_view FilePath) {
     } else {
       DebugLog(prefix + L"UTF-8 encoding failed, falling back to ANSI - No mapping for the Unicode "
                         L"character exists in the target multi-byte code page");
-      text = AnsiToWide(*bytes);
+      text = AnsiToWide(raw);
       DebugLog(prefix + L"ANSI fallback successful - " + std::to_wstring(text->size()) + L" characters");
     }
     DebugLog(prefix + L"Parsing JSON content");
