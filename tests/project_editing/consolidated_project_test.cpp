@@ -108,6 +108,23 @@ TEST(ConsolidatedProjectTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_NE(bytes.find("\"modified\": \"1899-12-30T00:00:00.000Z\""), std::string::npos);
 }
 
+TEST(ConsolidatedProjectTest, AFailedSaveLeavesThePreviousFileWhole) {
+  test::ScratchFolder scratch;
+  fs::path file = scratch.Write(L"kept.web", "previous");
+  TProjectData data;
+  {
+    // Held open without sharing: the finished text cannot take the file's place.
+    HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(data.SaveToFile(file.wstring()));
+    CloseHandle(held);
+  }
+  EXPECT_EQ(ReadFileBytes(file), std::optional<std::string>("previous"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(data.SaveToFile(file.wstring()));
+  EXPECT_TRUE(ReadFileBytes(file).value().starts_with("{\n    \"fileVersion\": \"3.0\""));
+}
+
 TEST(ConsolidatedProjectTest, AnAnsiFileLoadsThroughItsFallback) {
   test::ScratchFolder scratch;
   // "Café" in the Western code page: E9 is no valid UTF-8.
