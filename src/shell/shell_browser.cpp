@@ -2,7 +2,7 @@
 // internet check.
 #include <string>
 
-#include "browser/wv_registry.h"
+#include "browser/loader/registry.h"
 #include "common/command_line.h"
 #include "common/log.h"
 #include "common/text.h"
