@@ -40,10 +40,8 @@ int wmain(int argc, wchar_t** argv) {
                                  std::to_wstring(summary.files) + L" files, " +
                                  std::to_wstring(summary.enciphered) + L" enciphered)");
     return 0;
-  } catch (const qh::Failure& failure) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + failure.message());
-  } catch (const std::exception& error) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::Utf8ToWide(error.what()));
+  } catch (...) {
+    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::DescribeCurrentException());
   }
   return 1;
 }
