@@ -2,9 +2,9 @@
 // test control.
 #include <windows.h>
 
-#include "browser/engine/engine_api.h"
 #include "common/failure.h"
 #include "common/log.h"
+#include "engine_api/engine_api.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
