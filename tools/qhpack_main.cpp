@@ -43,7 +43,7 @@ int SaveProject(const qh::PackRequest& request) {
 int Pack(qh::PackRequest& request) {
   std::optional<qh::PackProject> project;
   if (qh::IsWebProjectFile(request.project)) {
-    project = qh::LoadWebProject(request.project);
+    project = qh::LoadPackProject(request.project);
     try {
       qh::CompleteFromProject(request, *project);
     } catch (const qh::Failure& failure) {
@@ -69,10 +69,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   try {
     return request.saveProject.empty() ? Pack(request) : SaveProject(request);
-  } catch (const qh::Failure& failure) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + failure.message());
-  } catch (const std::exception& error) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::Utf8ToWide(error.what()));
+  } catch (...) {
+    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::DescribeCurrentException());
   }
   return 1;
 }

@@ -10,7 +10,7 @@
 #include "common/failure.h"
 #include "common/log.h"
 #include "common/path_text.h"
-#include "common/temporary_output.h"
+#include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "project_editing/path_utils.h"

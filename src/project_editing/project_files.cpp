@@ -9,7 +9,6 @@
 #include "common/text_file.h"
 #include "project_editing/consolidated_project.h"
 #include "project_editing/project_names.h"
-#include "shell/shell_routines.h"
 #include "startup/project_ids.h"
 #include "startup/project_manager.h"
 #include "startup/settings_text.h"
@@ -33,11 +32,6 @@ bool SameFullPath(std::wstring_view a, std::wstring_view b) {
 bool IsLegacyTextProject(const std::wstring& path) {
   std::optional<std::wstring> text = ReadTextFile(path);
   return text && LooksLikeLegacyProjectText(*text);
-}
-
-bool HomePageIsWebUrl(const json::Value& project) {
-  const json::Value* homePage = project.Find("homePage");
-  return homePage && homePage->IsString() && IsWebUrl(homePage->WideText());
 }
 
 std::wstring FileCount(const TProjectData& data) {
@@ -130,12 +124,9 @@ bool TProjectManager::LoadConsolidatedProject(const std::wstring& ProjectPath) {
   json::Value root = json::Value::Object();
   root.Add("project", data.FProject);
   DebugLog(L"LoadConsolidatedProject: Executing JSON-to-object conversion");
-  // The reader makes a relative home page absolute against the project path it
-  // is given; a web address is no path and is read as written.
-  std::wstring previousPath = std::exchange(FCurrentProjectPath, HomePageIsWebUrl(data.FProject) ? L"" : fullPath);
-  bool converted = JSONToProject(root, *record);
-  FCurrentProjectPath = converted ? fullPath : std::move(previousPath);
-  if (!converted) {
+  std::wstring previousPath = std::exchange(FCurrentProjectPath, fullPath);
+  if (!JSONToProject(root, *record)) {
+    FCurrentProjectPath = std::move(previousPath);
     DebugLog(L"LoadConsolidatedProject: JSON-to-object conversion failed");
     return false;
   }

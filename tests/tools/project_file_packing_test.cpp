@@ -83,7 +83,7 @@ TEST(ProjectFilePackingTest, PacksFromAnOlderTextProject) {
 
 TEST(ProjectFilePackingTest, UsageErrorsNameTheMissingOption) {
   test::ScratchFolder scratch;
-  fs::path noHome = scratch.Write(L"nohome.web", R"({"project": {"appTitle": "x"}})");
+  fs::path noHome = scratch.Write(L"nohome.web", R"({"project": {"appTitle": "x", "guid": "{G}"}})");
   fs::path json = scratch.Write(L"p.json", R"({"project": {"appTitle": "x"}})");
   EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", noHome.wstring()}), 2ul);
   EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", json.wstring()}), 2ul);
