@@ -2,8 +2,8 @@
 // How a test drives the stand-in engine. The engine library exports
 // "QuillhavenStandinControl" to hand it out; a test that links the stand-in's
 // library directly calls qh::standin::GetControl.
-#include "browser/engine/engine_iid.h"
-#include "browser/engine/engine_types.h"
+#include "engine_api/iid.h"
+#include "engine_api/types.h"
 
 // Our own interface, so its identity is ours: a fixed random IID.
 inline constexpr IID kStandinControlIid = {0xd1ae02c1, 0xeaa8, 0x4e87, {0x81, 0xc7, 0xdf, 0xa7, 0x36, 0x77, 0xf0, 0xa8}};
