@@ -1,8 +1,8 @@
 #pragma once
 // Value types of the engine's interfaces. Enumerations travel through the host
 // layer unchanged as unsigned 32-bit values, so only their numbers matter to the
-// ABI; the numbers the host relies on (microphone = 1, key down = 0, the colour
-// schemes, "all" resource contexts and source kinds) are fixed here.
+// ABI: every constant the engine's table (abi/enums.tsv) lists has its number
+// from there, held to it by the engine ABI test.
 #include <windows.h>
 #include <eventtoken.h>
 
