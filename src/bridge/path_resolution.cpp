@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/failure.h"
+#include "common/file_name.h"
 #include "common/text.h"
 #include "startup/data_folder.h"
 
@@ -12,6 +13,12 @@ namespace {
 constexpr size_t kLongestPath = 32767;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool HasDevicePrefix(std::wstring_view path) {
+  if (path.size() < 4) return false;
+  return IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == L'.' || path[2] == L'?') &&
+         IsSeparator(path[3]);
+}
 
 void RefuseInvalid(std::wstring_view path) {
   if (TrimView(path).empty()) throw Failure(L"Path is empty");
@@ -26,7 +33,20 @@ void RefuseInvalid(std::wstring_view path) {
 
 }  // namespace
 
+void RefuseDevicePath(std::wstring_view path) {
+  bool refused = HasDevicePrefix(path);
+  for (size_t i = 0; i < path.size() && !refused; ++i) refused = path[i] == L':' && i != 1;
+  for (size_t start = 0; start <= path.size() && !refused;) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    refused = IsDeviceName(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (refused) throw Failure(L"Path not allowed: " + std::wstring(path));
+}
+
 std::wstring ResolveBridgePath(std::wstring_view path, std::wstring_view exeFolder) {
+  RefuseDevicePath(path);
   RefuseInvalid(path);
   // A one-character name counts from the executable's folder like any other
   // relative name, not from the process's current folder.

@@ -10,10 +10,10 @@ namespace {
 constexpr size_t kMaxNameLength = 255;
 constexpr std::wstring_view kForbidden = L"<>:\"/\\|?*";
 
-// The device names the system answers in every folder, with or without an
-// extension.
-constexpr std::array<std::wstring_view, 4> kDevices = {L"CON", L"PRN", L"AUX", L"NUL"};
+constexpr std::array<std::wstring_view, 6> kDevices = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
 constexpr std::array<std::wstring_view, 2> kNumberedDevices = {L"COM", L"LPT"};
+
+}  // namespace
 
 bool IsDeviceName(std::wstring_view name) {
   std::wstring_view stem = name.substr(0, name.find(L'.'));
@@ -28,8 +28,6 @@ bool IsDeviceName(std::wstring_view name) {
   }
   return false;
 }
-
-}  // namespace
 
 bool IsPlainFileName(std::wstring_view name) {
   if (name.empty() || name.size() > kMaxNameLength) return false;

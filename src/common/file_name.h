@@ -10,4 +10,8 @@ namespace qh {
 // and at most 255 characters.
 bool IsPlainFileName(std::wstring_view name);
 
+// The device names the system answers in every folder, with or without an
+// extension: "CON", "nul.txt", "COM1", "CONIN$".
+bool IsDeviceName(std::wstring_view name);
+
 }  // namespace qh

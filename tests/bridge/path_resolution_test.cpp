@@ -48,5 +48,26 @@ TEST(PathResolutionTest, EmptyInvalidAndOverlongPathsFail) {
   }
 }
 
+TEST(PathResolutionTest, DevicesStreamsAndDevicePrefixesAreRefusedAsSent) {
+  const wchar_t* refused[] = {L"CON", L"con", L"sub\\nul.txt", L"NUL.tar.gz", L"a/Com1/b", L"lpt9.log", L"AUX ",
+                              L"CONIN$", L"conout$.x", L"prn\\", L"C:\\data\\a.txt:secret", L"a.txt::$DATA",
+                              L"\\\\.\\C:\\x", L"\\\\?\\C:\\x", L"//./pipe/x", L"//?/C:/x"};
+  for (const wchar_t* path : refused) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+    try {
+      ResolveBridgePath(path, L"C:\\app\\");
+      ADD_FAILURE() << "not refused";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.message(), L"Path not allowed: " + std::wstring(path));
+    }
+  }
+  // Names that only begin like a device are files.
+  const wchar_t* files[] = {L"console.txt", L"nullable", L"com10", L"lpt", L"con_x\\auxiliary", L"\\\\server\\share\\a"};
+  for (const wchar_t* path : files) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
+    EXPECT_NO_THROW(ResolveBridgePath(path, L"C:\\app\\"));
+  }
+}
+
 }  // namespace
 }  // namespace qh::bridge
