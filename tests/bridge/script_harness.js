@@ -25,6 +25,11 @@ function answer(page, callbackId) {
   vm.runInContext(reply.statement.replace('CALLBACK', callbackId), page);
 }
 
+// Another host reply, with the request's callback in place of CALLBACK.
+function answer2(page, statement, callbackId) {
+  vm.runInContext(statement.replace('CALLBACK', callbackId), page);
+}
+
 const tests = {
   'every line ends with CR LF'() {
     assert.ok(script.endsWith('\r\n'));
@@ -74,6 +79,69 @@ const tests = {
     assert.equal(typeof page.window[ids[0]], 'function');
     answer(page, ids[0]);
     assert.equal(await first, reply.title);
+  },
+
+  async 'a multi-select reply gives the paths as the dialog chose them'() {
+    const { page, posted } = newPage();
+    const chosen = page.window.web.dialogs.openFile({ multiSelect: true });
+    answer2(page, reply.multiSelect, JSON.parse(posted[0]).callbackId);
+    assert.deepEqual(await chosen, ['C:\\a\\x.txt', "C:\\b\\y's.txt"]);
+  },
+
+  async 'dialogs send their defaults and settle unreadable replies as a cancel'() {
+    const { page, posted } = newPage();
+    const message = page.window.web.dialogs.message();
+    const prompt = page.window.web.dialogs.prompt();
+    const open = page.window.web.dialogs.openFile({ multiSelect: true });
+    const [m, p, o] = posted.map((text) => JSON.parse(text));
+    assert.deepEqual(Object.keys(m), ['type', 'callbackId', 'title', 'heading', 'content', 'icon', 'buttons',
+      'defaultButton', 'checkbox', 'footer', 'customButtons']);
+    assert.equal(m.icon, 'none');
+    assert.equal(m.buttons, 'ok');
+    assert.equal(m.customButtons, '');
+    assert.equal(p.caption, 'Prompt');
+    assert.equal(p.buttons, 'okcancel');
+    assert.equal(p.password, false);
+    assert.equal(o.title, 'Open File');
+    assert.equal(o.fileTypes, 'All Files|*.*');
+    page.window[m.callbackId]('not JSON');
+    page.window[p.callbackId]('');
+    page.window[o.callbackId]('');
+    assert.deepEqual({ ...(await message) }, { button: 'cancel', checked: false });
+    assert.deepEqual({ ...(await prompt) }, { button: 'cancel', value: '' });
+    assert.deepEqual([...(await open)], []);
+  },
+
+  async 'overlapping folder queries each settle, the oldest first'() {
+    const { page, posted } = newPage();
+    const first = page.window.web.directory.getTempDir();
+    const second = page.window.web.directory.getTempDir();
+    assert.deepEqual(posted, ['web.directory.getTempDir', 'web.directory.getTempDir']);
+    vm.runInContext(reply.tempFolder, page);
+    vm.runInContext('window.webDirectoryGetTempDirCallback(null);', page);
+    const folder = await first;
+    assert.ok(folder.endsWith('\\'), folder);
+    await assert.rejects(second, { message: 'Failed to get temporary directory' });
+    assert.equal(page.window.webDirectoryGetTempDirCallback, undefined);
+  },
+
+  async 'a batch passes progress on and removes both globals'() {
+    const { page, posted } = newPage();
+    const seen = [];
+    const batch = page.window.web.files.downloadBatch({
+      downloads: [{ url: 'http://x/a', filePath: 'a' }],
+      onProgress: (completed, total, current) => seen.push([completed, total, current.filename, current.success]),
+    });
+    const request = JSON.parse(posted[0]);
+    assert.equal(request.progressCallbackId, request.callbackId + '_progress');
+    assert.equal(request.parallel, 3);
+    assert.equal(request.timeout, 30000);
+    vm.runInContext(`if (window.${request.progressCallbackId}) window.${request.progressCallbackId}(1, 1, {filename: "a", success: true});`, page);
+    vm.runInContext(`window.${request.callbackId}([{"success":true,"filePath":"a","size":1,"contentType":""}]);`, page);
+    assert.equal((await batch).length, 1);
+    assert.deepEqual(seen, [[1, 1, 'a', true]]);
+    assert.equal(page.window[request.progressCallbackId], undefined);
+    assert.equal(page.window[request.callbackId], undefined);
   },
 
   async 'without the message channel the promise rejects'() {

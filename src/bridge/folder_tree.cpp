@@ -1,0 +1,116 @@
+#include "bridge/folder_tree.h"
+
+#include <windows.h>
+
+#include <functional>
+
+#include "bridge/file_operations.h"
+
+namespace qh::bridge {
+namespace {
+
+[[noreturn]] void FailWithLastError(std::wstring_view what, const std::wstring& path) {
+  bridge::FailWithLastError(std::wstring(what) + L" " + path);
+}
+
+std::wstring Child(const std::wstring& folder, const wchar_t* name) {
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + name;
+}
+
+bool IsDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
+
+// Calls `visit` for every entry of `folder` but "." and "..". A folder that cannot
+// be read fails; an empty one is no failure.
+void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN32_FIND_DATAW&)>& visit) {
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileExW(Child(folder, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                 nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return;
+    FailWithLastError(L"Cannot list the folder", folder);
+  }
+  struct Closer {
+    HANDLE find;
+    ~Closer() { FindClose(find); }
+  } closer{find};
+  do {
+    if (!IsDotEntry(entry.cFileName)) visit(entry);
+  } while (FindNextFileW(find, &entry));
+  if (GetLastError() != ERROR_NO_MORE_FILES) FailWithLastError(L"Cannot list the folder", folder);
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
+bool IsLink(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT; }
+
+bool Matches(std::wstring_view name, std::wstring_view mask) {
+  if (mask.empty()) return name.empty();
+  if (mask[0] == L'*') {
+    for (size_t skip = 0; skip <= name.size(); ++skip)
+      if (Matches(name.substr(skip), mask.substr(1))) return true;
+    return false;
+  }
+  if (name.empty()) return false;
+  if (mask[0] != L'?' && CompareStringOrdinal(&mask[0], 1, &name[0], 1, TRUE) != CSTR_EQUAL) return false;
+  return Matches(name.substr(1), mask.substr(1));
+}
+
+void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders, std::vector<std::wstring>& paths) {
+  std::vector<std::wstring> below;
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+    if (!IsFolder(entry)) {
+      if (MatchesFileMask(entry.cFileName, mask)) paths.push_back(Child(folder, entry.cFileName));
+    } else if (allFolders && !IsLink(entry)) {
+      below.push_back(Child(folder, entry.cFileName));
+    }
+  });
+  for (const std::wstring& sub : below) Collect(sub, mask, allFolders, paths);
+}
+
+void Remove(const std::wstring& path, bool folder) {
+  // A read-only mark would refuse the delete that was asked for.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!(folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())))
+    FailWithLastError(folder ? L"Cannot delete the folder" : L"Cannot delete the file", path);
+}
+
+}  // namespace
+
+bool MatchesFileMask(std::wstring_view name, std::wstring_view mask) {
+  if (mask == L"*.*" || mask == L"*") return true;
+  return Matches(name, mask);
+}
+
+std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders) {
+  std::vector<std::wstring> paths;
+  Collect(folder, mask, allFolders, paths);
+  return paths;
+}
+
+FolderContents ContentsOf(const std::wstring& folder) {
+  FolderContents contents;
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) { (IsFolder(entry) ? contents.folders : contents.files) = true; });
+  return contents;
+}
+
+void DeleteFolderTree(const std::wstring& folder) {
+  // A link given as the folder goes itself; what it leads to stays.
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Remove(folder, true);
+  // Read first, delete after: the listing does not change under its own feet.
+  std::vector<WIN32_FIND_DATAW> entries;
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) { entries.push_back(entry); });
+  for (const WIN32_FIND_DATAW& entry : entries) {
+    const std::wstring path = Child(folder, entry.cFileName);
+    if (IsFolder(entry) && !IsLink(entry))
+      DeleteFolderTree(path);
+    else
+      Remove(path, IsFolder(entry));
+  }
+  Remove(folder, true);
+}
+
+}  // namespace qh::bridge

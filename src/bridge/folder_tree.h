@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh::bridge {
+
+// A file mask's match against a long file name: "*" any run, "?" one character,
+// letter case ignored; "*.*" matches every name, also one without a dot.
+bool MatchesFileMask(std::wstring_view name, std::wstring_view mask);
+
+// The full paths of the files in `folder` (a full path) whose names match `mask`,
+// with `allFolders` also those of every folder below it. Links to folders are
+// listed through never: they may lead outside or back up. Throws qh::Failure.
+std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders);
+
+// Whether `folder` holds any file (hidden and system files too), and any folder.
+struct FolderContents {
+  bool files = false;
+  bool folders = false;
+};
+FolderContents ContentsOf(const std::wstring& folder);
+
+// Deletes `folder` with everything in it. A link inside is removed itself, its
+// target left alone. Stops at the first failure (throws qh::Failure), leaving
+// what was not yet deleted.
+void DeleteFolderTree(const std::wstring& folder);
+
+}  // namespace qh::bridge
