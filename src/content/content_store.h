@@ -8,6 +8,8 @@
 
 namespace qh {
 
+struct ArchiveLoad;
+struct ExternalLoad;
 class ZipArchive;
 struct ZipEntry;
 
@@ -33,6 +35,11 @@ std::wstring ContentPasswordFor(std::wstring_view contentHash, std::wstring_view
 class ContentStore {
 public:
   explicit ContentStore(std::wstring contentPassword = {});
+
+  // Threads that expand and decipher entries while loading (0: one per
+  // logical processor). Whatever the number, the store and its debug lines
+  // come out the same.
+  void SetLoadWorkers(size_t workers) { workers_ = workers; }
 
   // Empties the store and fills it from the archive appended to ExePath.
   void LoadZipFromExe(const std::wstring& ExePath);
@@ -62,11 +69,14 @@ public:
   size_t BinaryCount() const { return binaryCount_; }
 
 private:
-  void LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry);
+  void PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, ArchiveLoad& load) const;
+  void FinishArchiveEntry(const ZipEntry& entry, ArchiveLoad& load);
+  ContentKind Put(std::wstring name, std::string bytes, ContentKind kind);
   void Remove(uint32_t position);
   void Count(ContentKind kind, int change);
 
   std::wstring password_;
+  size_t workers_ = 0;
   // In the order added; a removed entry stays behind as a hole with no bytes.
   std::vector<ContentEntry> entries_;
   // Letter case is ignored by the hash and the comparison themselves, so a
