@@ -108,7 +108,7 @@ std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
 // Runs on a worker: nothing here touches the store or writes a line.
 void ExpandArchiveEntry(ArchiveLoad& load, std::wstring_view password) noexcept {
   try {
-    load.bytes = ZipArchive::Expand(load.grant);
+    load.bytes = ZipArchive::Expand(load.grant, std::move(load.bytes));
     if (load.enciphered) {
       load.stage = L"ERROR: Failed to decrypt ";
       load.bytes = THTMLEncryption::DecryptBytes(load.bytes, password);
@@ -349,8 +349,14 @@ void ContentStore::PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, 
   try {
     load.grant = archive.Admit(entry);
     load.step = ArchiveLoad::Step::Expand;
+    // Taken from the heap here, on one thread, and first touched by the
+    // worker: under Wine, workers that each grow the heap wait on its lock
+    // and on one another's changes to the address space.
+    load.bytes.reserve(load.grant.size);
   } catch (const Failure& failure) {
     load.failure = failure.message();
+  } catch (const std::bad_alloc&) {
+    // The worker asks again and reports what it finds.
   }
 }
 

@@ -195,8 +195,8 @@ ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
   return {entry.method, entry.crc32, entry.size, data_.substr(start, entry.compressedSize)};
 }
 
-std::string ZipArchive::Expand(const ZipGrant& grant) {
-  std::string bytes;
+std::string ZipArchive::Expand(const ZipGrant& grant, std::string room) {
+  std::string bytes = std::move(room);
   try {
     bytes.resize(grant.size);
   } catch (const std::bad_alloc&) {

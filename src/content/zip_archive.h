@@ -57,9 +57,10 @@ public:
   // of its own. The entry's declared size counts against the archive's total
   // from here on, whatever Expand then finds. Throws qh::Failure saying why.
   ZipGrant Admit(const ZipEntry& entry);
-  // The admitted entry's bytes, CRC-checked. Touches nothing shared, so grants
-  // may be expanded on several threads at once. Throws qh::Failure.
-  static std::string Expand(const ZipGrant& grant);
+  // The admitted entry's bytes, CRC-checked, written into `room` (whose
+  // capacity a caller may have reserved beforehand). Touches nothing shared,
+  // so grants may be expanded on several threads at once. Throws qh::Failure.
+  static std::string Expand(const ZipGrant& grant, std::string room = {});
 
 private:
   std::string_view data_;
