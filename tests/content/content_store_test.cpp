@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/base64.h"
 #include "common/text.h"
 #include "content/content_store.h"
@@ -197,6 +199,37 @@ TEST(ContentStoreTest, ManyWorkersLoadWhatOneLoads) {
       EXPECT_TRUE(one.entries[99] && one.entries[103]);
     }
   }
+}
+
+// Enough external files to be deciphered on the workers: the same entries and
+// the same lines, in the order the scan found the files.
+TEST(ContentStoreTest, ManyExternalFilesLoadAsOnOneWorker) {
+  test::ScratchFolder folder;
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 24; ++i) {
+    std::wstring name = (i % 3 ? L"" : L"sub" + std::to_wstring(i % 2) + L"\\") + L"f" + std::to_wstring(i) + L".txt";
+    folder.Write(name + L".brdx", i == 5 ? std::string("short") : Enciphered(i % 4 ? "text " + std::to_string(i) : kPng));
+    names.push_back(name);
+  }
+  auto load = [&](size_t workers) {
+    LoadResult result;
+    ContentStore store(kPassword);
+    store.SetLoadWorkers(workers);
+    test::LogCapture log;
+    store.LoadExternalEncryptedFiles(folder.str() + L"\\");
+    result.lines = log.Lines();
+    for (const std::wstring& name : names) {
+      const ContentEntry* entry = store.FindExact(name);
+      result.entries.push_back(entry ? std::optional(std::pair(entry->kind, entry->bytes)) : std::nullopt);
+    }
+    return result;
+  };
+  LoadResult one = load(1);
+  EXPECT_EQ(std::count(one.entries.begin(), one.entries.end(), std::nullopt), 1);
+  EXPECT_FALSE(one.entries[5].has_value());
+  LoadResult several = load(8);
+  EXPECT_EQ(several.entries, one.entries);
+  EXPECT_EQ(several.lines, one.lines);
 }
 
 // The real runtime with an archive made by another tool appended, and data
