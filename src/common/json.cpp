@@ -14,6 +14,9 @@
 #include "common/text.h"
 
 namespace qh::json {
+
+static_assert(sizeof(Value) == 16, "a value's size is what a tree of small values costs");
+
 namespace {
 
 template <typename T>
