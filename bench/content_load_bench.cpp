@@ -255,7 +255,9 @@ Spent StoreLoad(const std::wstring& exePath, int64_t* peakHeap) {
   int64_t heapBefore = g_heapNow.load();
   g_heapPeak = heapBefore;
   auto store = std::make_unique<qh::ContentStore>(kPassword);
-  Spent spent = Measure([&] { store->LoadZipFromExe(exePath); });
+  Spent spent = Measure([&] {
+    if (store->LoadZipFromExe(exePath)) std::printf("the archive could not be loaded\n");
+  });
   *peakHeap = g_heapPeak.load() - heapBefore;
   return spent;
 }
@@ -308,7 +310,7 @@ int main() {
               peakHeap / 1048576.0, content / 1048576.0);
 
   qh::ContentStore store(kPassword);
-  store.LoadZipFromExe(built.exePath);
+  if (store.LoadZipFromExe(built.exePath)) std::printf("the archive could not be loaded\n");
   Random random;
   std::vector<const std::wstring*> asked(10000);
   for (auto& name : asked) name = &built.names[random.Below(built.names.size())];

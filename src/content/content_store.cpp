@@ -15,7 +15,6 @@
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
 #include "content/zip_archive.h"
-#include "dialogs/dialog_service.h"
 
 namespace qh {
 
@@ -39,6 +38,7 @@ struct ArchiveLoad {
 struct ExternalLoad {
   std::wstring path;
   std::wstring storeName;
+  bool unnamed = false;  // nothing before the suffix: no name to find it by
   bool loaded = false;
   ContentKind kind = ContentKind::Binary;
   std::wstring failure = L"the file was not read";
@@ -79,8 +79,8 @@ std::wstring CurrentFolder() {
   return std::filesystem::current_path(error).wstring();
 }
 
-void ShowError(const std::wstring& exePath, const std::wstring& text) {
-  Dialogs().ShowMessage(nullptr, text, std::filesystem::path(exePath).stem().wstring(), MB_OK);
+ArchiveLoadFailure Failed(const std::wstring& exePath, std::wstring message) {
+  return {std::move(message), std::filesystem::path(exePath).stem().wstring()};
 }
 
 // Below this many external files, starting workers would cost more than it saves.
@@ -125,6 +125,7 @@ void ExpandArchiveEntry(ArchiveLoad& load, std::wstring_view password) noexcept 
 }
 
 void DecipherExternalFile(ExternalLoad& load, std::wstring_view password) noexcept {
+  if (load.unnamed) return;
   try {
     load.bytes = DecipherFile(load.path, password);
     load.kind = KindOf(load.bytes);
@@ -162,7 +163,8 @@ void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root, 
     std::wstring path = folder + file;
     std::wstring relative = path.substr(std::min(root.size(), path.size()));
     std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
-    found.push_back({.path = std::move(path), .storeName = std::move(storeName)});
+    bool unnamed = file.size() == kExternalCipherSuffix.size();
+    found.push_back({.path = std::move(path), .storeName = std::move(storeName), .unnamed = unnamed});
   }
   for (const std::wstring& sub : folders) CollectExternalFiles(folder + sub, root, found);
 }
@@ -293,7 +295,7 @@ std::optional<std::string> ContentStore::GetMemoryFileStream(std::wstring_view A
   return entry->bytes;
 }
 
-void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
+std::optional<ArchiveLoadFailure> ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
   Clear();
   DebugLog(L"Loading zip from exe file: " + ExePath);
   std::error_code error;
@@ -301,14 +303,12 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
     std::wstring folder = CurrentFolder();
     DebugLog(L"ERROR: Exe file not found: " + ExePath);
     DebugLog(L"Current directory: " + folder);
-    ShowError(ExePath, L"Exe file not found: " + ExePath + L"\r\nCurrent dir: " + folder);
-    return;
+    return Failed(ExePath, L"Exe file not found: " + ExePath + L"\r\nCurrent dir: " + folder);
   }
   AppendedData overlay;
   if (!ExtractAppendedZipToStream(ExePath, overlay)) {
     DebugLog(L"ERROR: Failed to extract appended zip from: " + ExePath);
-    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
-    return;
+    return Failed(ExePath, L"Failed to extract appended zip from: " + ExePath);
   }
   // An archive that cannot be read is reported like missing data: the program
   // goes on with an empty store.
@@ -317,8 +317,7 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
     archive = ZipArchive::Open(overlay.bytes());
   } catch (const Failure& failure) {
     DebugLog(L"ERROR: Failed to open appended zip from: " + ExePath + L": " + failure.message());
-    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
-    return;
+    return Failed(ExePath, L"Failed to extract appended zip from: " + ExePath);
   }
   const std::vector<ZipEntry>& entries = archive->entries();
   DebugLog(L"Zip opened successfully. File count: " + std::to_wstring(entries.size()));
@@ -335,6 +334,7 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
   for (size_t i = 0; i < entries.size(); ++i) FinishArchiveEntry(entries[i], loads[i]);
   DebugLog(L"Successfully loaded " + std::to_wstring(textCount_) + L" text files and " +
            std::to_wstring(binaryCount_) + L" binary files to memory VFS");
+  return std::nullopt;
 }
 
 // In archive order, before any worker starts: the archive's total budget and
@@ -403,6 +403,10 @@ int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const s
   ForEachOnWorkers(files.size(), workers, [&](size_t item) { DecipherExternalFile(files[item], password_); });
   int count = 0;
   for (ExternalLoad& file : files) {
+    if (file.unnamed) {
+      DebugLog(L"Skipping external file without a name: " + file.path);
+      continue;
+    }
     DebugLog(L"Loading external encrypted file: " + file.path + L" -> " + file.storeName);
     if (!file.loaded) {
       DebugLog(L"ERROR: Failed to decrypt external file " + file.path + L": " + file.failure);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
+
 namespace qh {
 namespace {
 
@@ -12,17 +14,13 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 constexpr uint32_t kPlainPixels = 0;  // BI_RGB
 constexpr uint32_t kBitFields = 3;    // BI_BITFIELDS
 
+// Every field is read where the sizes checked before show it to lie.
 template <typename T>
 T Field(std::string_view data, size_t offset) {
-  T value;
-  std::memcpy(&value, data.data() + offset, sizeof(T));
-  return value;
+  return LittleEndianAt<T>(data, offset).value_or(0);
 }
 
-uint32_t BigEndian32(std::string_view data, size_t offset) {
-  uint32_t value = Field<uint32_t>(data, offset);
-  return __builtin_bswap32(value);
-}
+uint32_t BigEndian32(std::string_view data, size_t offset) { return __builtin_bswap32(Field<uint32_t>(data, offset)); }
 
 // A directory's width or height byte: 0 stands for 256.
 uint32_t DirectorySide(uint8_t side) { return side == 0 ? 256 : side; }
