@@ -13,7 +13,7 @@
 #include "common/text_file.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 #include "content/zip_archive.h"
 #include "startup/project_ids.h"
 #include "startup/project_json.h"

@@ -20,7 +20,7 @@
 #include "support/failure_of.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 
 namespace qh {
 namespace {
