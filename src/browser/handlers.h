@@ -65,9 +65,8 @@ public:
       HRESULT result = E_FAIL;
       (TryRoute<Routes>(result, args...) || ...);
       return result;
-    } catch (const std::exception& e) {
-      LogWrapperException(std::wstring(engine::InterfaceName<Interface>::value) + L".Invoke", e);
     } catch (...) {
+      LogWrapperException(std::wstring(engine::InterfaceName<Interface>::value) + L".Invoke");
     }
     return E_FAIL;
   }
