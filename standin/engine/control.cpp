@@ -74,6 +74,7 @@ public:
     ControlState::Get().Reset();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE GetDeliveredCount(LONG* count) override { return CopyOut(DeliveredCount(), count); }
 };
 
 }  // namespace

@@ -22,6 +22,9 @@ public:
   static void UnregisterWindowClass();
 };
 
+// Tasks run from the message loop so far: every delivered completion and event.
+long DeliveredCount();
+
 // Counts every live stand-in object, for DllCanUnloadNow.
 long LiveObjectCount();
 void ObjectCreated();

@@ -34,6 +34,10 @@ QH_ENGINE_INTERFACE(IQuillhavenStandinControl, IUnknown) {
   virtual HRESULT STDMETHODCALLTYPE GetLiveSubscriptionCount(LONG* count) = 0;
   // Back to no caps, no failures, no configured results and an empty call log.
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  // Completions and events delivered through the caller's message loop since the
+  // library was loaded (Reset leaves it): a test that shows that nothing happens
+  // first waits for the delivery it expects to be ignored.
+  virtual HRESULT STDMETHODCALLTYPE GetDeliveredCount(LONG* count) = 0;
 };
 
 using GetStandinControlFunction = HRESULT(STDAPICALLTYPE*)(IQuillhavenStandinControl** control);

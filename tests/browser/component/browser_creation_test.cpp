@@ -181,9 +181,11 @@ TEST_F(BrowserWithEngine, CreationIsRefusedWithoutAWindowOrAReadyLoader) {
 
 TEST_F(BrowserWithEngine, ACompletionArrivingAfterTheBrowserIsGoneDoesNothing) {
   ASSERT_TRUE(browser->CreateBrowser(host->Handle(), true));
+  LONG before = DeliveredCount();
   delete browser;
   browser = nullptr;
-  test::PumpFor(std::chrono::milliseconds(200));
+  // The controller's completion is still on its way: it must arrive, and find nobody.
+  ASSERT_TRUE(test::PumpUntil([&] { return DeliveredCount() > before; }));
   EXPECT_EQ(host->Browser(), nullptr) << "the host window lets go of a freed browser";
   EXPECT_TRUE(order.empty());
 }

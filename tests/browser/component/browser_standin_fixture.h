@@ -79,6 +79,12 @@ protected:
     return test::PumpUntil([&] { return browser->Initialized() || !errors.empty(); }) && browser->Initialized();
   }
 
+  // How many completions and events the stand-in has delivered so far.
+  LONG DeliveredCount() {
+    LONG count = -1;
+    control->GetDeliveredCount(&count);
+    return count;
+  }
   // What the page was sent through DevTools, "method parameters" each.
   std::vector<std::wstring> DevToolsCalls() {
     CoTaskString text;
