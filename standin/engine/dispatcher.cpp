@@ -125,6 +125,11 @@ long LiveObjectCount() { return liveObjects; }
 
 long DeliveredCount() { return delivered; }
 
+long PendingCount() {
+  const State& state = GetState();
+  return static_cast<long>(state.tasks.size() + state.timers.size());
+}
+
 void ObjectCreated() { ++liveObjects; }
 
 void ObjectDestroyed() {
