@@ -18,6 +18,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/pack_project.h"
 #include "tools/package_glob.h"
 #include "tools/zip_writer.h"
 
@@ -224,14 +225,9 @@ void AppendArchive(const ReplacingFile& output, const std::string& archive) {
   output.Write(*image);
 }
 
-}  // namespace
-
-PackSummary PackApplication(const PackRequest& request) {
-  CheckInputs(request);
-  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
-  Project project = ReadProject(request.project);
+PackSummary PackChecked(const PackRequest& request, const PackProject& project) {
   PackSummary summary;
-  std::string archive = BuildArchive(request, project.record, summary);
+  std::string archive = BuildArchive(request, *project.manager.FCurrent, summary);
 
   // A fresh settings password for every package.
   std::wstring settingsPassword = NewGuidString();
@@ -246,6 +242,35 @@ PackSummary PackApplication(const PackRequest& request) {
   AppendArchive(output, archive);
   output.Commit();
   return summary;
+}
+
+}  // namespace
+
+PackProject LoadPackProject(const fs::path& file) {
+  if (IsWebProjectFile(file)) {
+    PackProject project = LoadWebProject(file);
+    CheckGuid(project.manager.FCurrent->FGUID);
+    return project;
+  }
+  Project project = ReadProject(file);
+  PackProject result;
+  result.manager.ReplaceCurrent(std::make_unique<TProjectItem>(project.record));
+  result.settingsText = std::move(project.settingsText);
+  return result;
+}
+
+// The inputs are checked before the project is read, so a missing runtime or
+// folder is reported first.
+PackSummary PackApplication(const PackRequest& request) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, LoadPackProject(request.project));
+}
+
+PackSummary PackApplication(const PackRequest& request, const PackProject& project) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, project);
 }
 
 }  // namespace qh
