@@ -37,15 +37,15 @@ void OutputDebugMessage(std::wstring_view aText);
 // asks for that through ReRaiseExceptions).
 bool LogWrapperException(std::wstring_view aWhere);
 
-// The layer's exception guard: a failure inside `operation` is logged under
-// `where` and the operation ends with `fallback`, unless it must be raised again.
+// The layer's exception guard: a failure inside `aOperation` is logged under
+// `aWhere` and the operation ends with `aFallback`, unless it must be raised again.
 template <class R, class F>
-R WithExceptionGuard(std::wstring_view where, R fallback, F&& operation) {
+R WithExceptionGuard(std::wstring_view aWhere, R aFallback, F&& aOperation) {
   try {
-    return operation();
+    return aOperation();
   } catch (const std::exception&) {
-    if (LogWrapperException(where)) throw;
-    return fallback;
+    if (LogWrapperException(aWhere)) throw;
+    return aFallback;
   }
 }
 
