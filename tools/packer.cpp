@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/failure.h"
-#include "common/file_name.h"
+#include "common/path_text.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "common/replacing_file.h"
