@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "common/failure.h"
-#include "common/file_name.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "startup/data_folder.h"
 
