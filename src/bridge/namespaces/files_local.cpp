@@ -109,10 +109,10 @@ void HandleFilesFileRename(BridgeCall& call) {
   const std::wstring source = ResolveBridgePath(RequiredText(call, "oldFileName"));
   const std::wstring destination = ResolveBridgePath(RequiredText(call, "newFileName"));
   if (!FileExists(source)) return call.ReplyFailure(L"Source file not found: " + source);
-  const bool caseOnly = EqualsIgnoreAsciiCase(source, destination) || IsSameFile(source, destination);
-  if (caseOnly) {
+  if (SameTextIgnoreCase(source, destination)) {
     if (source != destination) RenameCaseOnly(source, destination);
-    return call.Reply(FileExists(destination) ? L"true" : L"false");
+    if (!FileExists(destination)) return call.ReplyFailure(L"File rename verification failed");
+    return call.Reply(L"true");
   }
   CreateParentFolders(destination);
   // No replacing: an existing destination fails and both files stay as they were.
