@@ -39,6 +39,7 @@ class ProgressBar;
 class Stream;
 class Timer;
 class TrayIcon;
+class WinControl;
 }  // namespace ui
 
 // The one main window of the process. Its members are written in files by
@@ -74,6 +75,10 @@ public:
   void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+
+  // What runs at the creation of every document: the bridge script, then the
+  // project's first script.
+  std::wstring DocumentScript() const;
 
   // The about box's action (empty until the about box exists).
   void About1Click();
@@ -144,11 +149,16 @@ private:
   void FillAppMenuImageList();
 };
 
+// An image control filling `owner`, showing the picture in `bytes` (a GIF
+// animates); a picture naming the fault when there are no bytes or they do
+// not decode. The control is returned in every case.
+ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension);
+
 // The process's main form (nullptr outside its life).
 extern TfrmMain* frmMain;
 
 // Creates the main form for the manager's record, runs the application until it
-// ends and returns the exit code.
-int RunMainForm(TProjectManager& manager);
+// ends and returns the exit code. `arguments` follow the program's path.
+int RunMainForm(TProjectManager& manager, std::vector<std::wstring> arguments);
 
 }  // namespace qh
