@@ -59,7 +59,7 @@ std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::ws
     DebugLog(std::wstring(entry->kind == ContentKind::Text ? L"SUCCESS: Served text file "
                                                            : L"SUCCESS: Served binary file ") +
              path + L" (" + std::to_wstring(entry->bytes.size()) + L" bytes)");
-  return {200, L"OK", GetContentTypeHeader(path), std::move(content)};
+  return ResourceAnswer{200, L"OK", GetContentTypeHeader(path), std::move(content)};
 }
 
 // A network path would make the machine connect to another one (and offer it
