@@ -8,6 +8,7 @@
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
+#include "startup/app_instance.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
 #include "ui/application.h"
@@ -98,6 +99,8 @@ void TfrmMain::CreateBrowserNow() {
 }
 
 void TfrmMain::FormShow() {
+  // Scripts that start the program wait for this line.
+  DebugLog(L"MainWindow: created with class " + AppInstanceId());
   if (GlobalLoaderInstance && GlobalLoaderInstance->InitializationError()) {
     ShowError(*this, GlobalLoaderInstance->ErrorMessage());
   } else if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
