@@ -2,7 +2,7 @@
 // test control.
 #include <windows.h>
 
-#include "browser/engine/engine_api.h"
+#include "engine_api/engine_api.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "browser/engine/engine_types.h"
+#include "engine_api/types.h"
 
 namespace qh::standin {
 

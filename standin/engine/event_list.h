@@ -2,7 +2,7 @@
 #include <atomic>
 #include <vector>
 
-#include "browser/engine/engine_types.h"
+#include "engine_api/types.h"
 #include "common/com_ptr.h"
 
 namespace qh::standin {

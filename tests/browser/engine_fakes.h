@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "browser/engine/engine_api.h"
 #include "browser/fake_library/fake_library.h"
 #include "dialogs/dialog_service.h"
+#include "engine_api/engine_api.h"
 #include "support/answering_dialogs.h"
 
 namespace qh::test {

@@ -1,5 +1,5 @@
 #pragma once
-#include "browser/app_model.h"
+#include "browser/loader/app_model.h"
 #include "browser/registry_redirect.h"
 #include "support/scratch.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/wv_events.h"
+#include "browser/events.h"
 #include "common/com_ptr.h"
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"

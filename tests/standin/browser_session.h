@@ -10,8 +10,8 @@
 
 #include <rapidjson/document.h>
 
-#include "browser/engine/engine_api.h"
-#include "browser/engine/engine_callback.h"
+#include "engine_api/engine_api.h"
+#include "engine_api/callback.h"
 #include "common/co_task_string.h"
 #include "common/com_ptr.h"
 #include "common/text.h"

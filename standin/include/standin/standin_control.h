@@ -2,8 +2,8 @@
 // How a test drives the stand-in engine. The engine library exports
 // "QuillhavenStandinControl" to hand it out; a test that links the stand-in's
 // library directly calls qh::standin::GetControl.
-#include "browser/engine/engine_iid.h"
-#include "browser/engine/engine_types.h"
+#include "engine_api/iid.h"
+#include "engine_api/types.h"
 
 // Web views are named by index in creation order; -1 names the newest.
 QH_ENGINE_INTERFACE(IQuillhavenStandinControl, IUnknown) {

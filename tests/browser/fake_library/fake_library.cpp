@@ -3,9 +3,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "browser/engine/engine_api.h"
 #include "common/co_task_string.h"
 #include "common/com_ptr.h"
+#include "engine_api/engine_api.h"
 
 // Answers environment requests the way the test scripted them, completing
 // inside the call (the locator does not mind either way).

@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+
+#include "browser/component/browser_base.h"
+
+namespace qh {
+namespace ui {
+class Form;
+}
+
+// A position clamped to one axis of the desktop: not before its start, and not
+// so far that an extent of `aSize` passes its end (the end wins when the form
+// is larger than the desktop).
+int ClampToDesktop(int aPosition, int aSize, int aDesktopStart, int aDesktopExtent);
+
+// The browser component the forms place: the base component plus the moving
+// and sizing of the form that owns it, as pages ask for it.
+class TWVBrowser : public TWVBrowserBase {
+public:
+  using TWVBrowserBase::TWVBrowserBase;
+
+  void MoveFormTo(int x, int y) override;
+  void MoveFormBy(int dx, int dy) override;
+  void ResizeFormWidthTo(int x) override;
+  void ResizeFormHeightTo(int y) override;
+  void SetFormLeftTo(int x) override;
+  void SetFormTopTo(int y) override;
+
+  // The whole virtual desktop; replaceable so the clamping can be checked on
+  // any layout of monitors.
+  static RECT (*DesktopRect)();
+
+private:
+  // The first owner, walking up, that is a form; nullptr when there is none.
+  ui::Form* OwningForm() const;
+};
+
+}  // namespace qh

@@ -1,0 +1,119 @@
+#include "browser/routines.h"
+
+#include <objbase.h>
+
+#include <bit>
+
+#include "browser/loader/global_loader.h"
+#include "common/co_task_string.h"
+#include "common/failure.h"
+#include "common/log.h"
+#include "common/module_path.h"
+#include "common/text.h"
+
+namespace qh {
+namespace {
+
+wvstring JoinVersion(unsigned major, unsigned minor, unsigned build, unsigned patch) {
+  return std::to_wstring(major) + L"." + std::to_wstring(minor) + L"." + std::to_wstring(build) +
+         L"." + std::to_wstring(patch);
+}
+
+wvstring ExceptionMessage(const std::exception& exception) {
+  if (auto* failure = dynamic_cast<const Failure*>(&exception)) return failure->message();
+  return Utf8ToWide(exception.what());
+}
+
+}  // namespace
+
+wvstring ExpectedRuntimeVersion() { return JoinVersion(139, 0, 3405, 78); }
+
+wvstring ExpectedLoaderDllVersion() { return JoinVersion(1, 0, 3405, 78); }
+
+TColor EngineColorToColor(uint32_t aColor) { return std::rotr(aColor, 8); }
+
+uint32_t ColorToEngineColor(TColor aColor) { return std::rotl(aColor, 8); }
+
+int GetScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  if (!screen) return 96;
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+float GetScreenScale() { return static_cast<float>(GetScreenDpi()) / 96.0f; }
+
+void OutputDebugMessage(std::wstring_view) {}
+
+bool LogWrapperException(std::wstring_view aWhere, const std::exception& aException) {
+  OutputDebugMessage(std::wstring(aWhere) + L" error : " + ExceptionMessage(aException));
+  return GlobalLoaderReRaisesExceptions();
+}
+
+bool QueryInterfaceWithLog(IUnknown* aObject, REFIID aIID, void** aResult) {
+  *aResult = nullptr;
+  if (!aObject) return false;
+  HRESULT result = aObject->QueryInterface(aIID, aResult);
+  if (SUCCEEDED(result)) return true;
+  wchar_t iid[40] = {};
+  StringFromGUID2(aIID, iid, 40);
+  AppendGlobalLoaderErrorLog(L"The QueryInterface call for " + std::wstring(iid) + L" failed. " +
+                             L"Error code : 0x" + Hex8(static_cast<uint32_t>(result)));
+  return false;
+}
+
+wvstring EscapeJsonText(std::wstring_view aText) {
+  wvstring escaped;
+  escaped.reserve(aText.size() + aText.size() / 8);
+  for (wchar_t unit : aText) {
+    switch (unit) {
+      case 8: escaped += L"\\b"; break;
+      case 9: escaped += L"\\t"; break;
+      case 10: escaped += L"\\n"; break;
+      case 12: escaped += L"\\f"; break;
+      case 13: escaped += L"\\r"; break;
+      case L'"':
+      case L'/':
+      case L'\\':
+        escaped += L'\\';
+        escaped += unit;
+        break;
+      default:
+        if (unit < 32 || unit > 126) {
+          wchar_t code[7];
+          swprintf(code, 7, L"\\u%04X", static_cast<unsigned>(unit));
+          escaped += code;
+        } else {
+          escaped += unit;
+        }
+    }
+  }
+  return escaped;
+}
+
+wchar_t* StringToCoTaskMem(std::wstring_view aText) {
+  return aText.empty() ? nullptr : CoTaskStringCopy(aText);
+}
+
+wvstring GetModulePath() {
+  std::wstring path = RunningExecutablePath();
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+bool FileExists(const wvstring& aPath) {
+  DWORD attributes = GetFileAttributesW(aPath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+HRESULT LastErrorAsHResult() {
+  DWORD error = GetLastError();
+  return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+wvstring IncludeTrailingPathDelimiter(wvstring aFolder) {
+  if (!aFolder.empty() && aFolder.back() != L'\\') aFolder += L'\\';
+  return aFolder;
+}
+
+}  // namespace qh

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "browser/component/browser_standin_fixture.h"
+
+namespace qh {
+namespace {
+
+TEST_F(BrowserWithEngine, IsCreatedInItsHostWindowNavigatesRunsAScriptAndHearsItsEvents) {
+  browser->DefaultURL = L"about:blank";
+  bool navigated = false;
+  browser->OnNavigationStarting = [&](TWVBrowserBase* sender, ICoreWebView2* webView,
+                                      ICoreWebView2NavigationStartingEventArgs* args) {
+    EXPECT_EQ(sender, browser);
+    EXPECT_TRUE(webView && args);
+    EXPECT_TRUE(browser->IsNavigating());
+    order.push_back(L"NavigationStarting");
+  };
+  browser->OnNavigationCompleted = [&](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+    BOOL success = FALSE;
+    args->get_IsSuccess(&success);
+    EXPECT_TRUE(success);
+    navigated = true;
+  };
+  ASSERT_TRUE(CreateAndWait()) << (errors.empty() ? L"" : errors[0]);
+  ASSERT_TRUE(test::PumpUntil([&] { return navigated; }));
+  EXPECT_FALSE(browser->IsNavigating());
+  // The loader's environment: no environment stage of the browser's own.
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting"}));
+  EXPECT_EQ(browser->Source(), L"about:blank");
+
+  // A second creation on a living browser is refused.
+  EXPECT_FALSE(browser->CreateBrowser(host->Handle(), true));
+
+  control->SetScriptResult(L"answer", L"42");
+  wvstring result;
+  int32_t id = -1;
+  browser->OnExecuteScriptCompleted = [&](TWVBrowserBase*, HRESULT code, const wvstring& json, int32_t executionID) {
+    EXPECT_EQ(code, S_OK);
+    result = json;
+    id = executionID;
+  };
+  ASSERT_TRUE(browser->ExecuteScript(L"answer()", 0));
+  ASSERT_TRUE(test::PumpUntil([&] { return id == 0; }));
+  EXPECT_EQ(result, L"42");
+
+  // A page message reaches its event with the engine's arguments.
+  wvstring message;
+  browser->OnWebMessageReceived = [&](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+    CoTaskString text;
+    args->get_WebMessageAsJson(text.put());
+    message = text.str();
+  };
+  control->PostWebMessageFromPage(-1, L"hello", FALSE);
+  ASSERT_TRUE(test::PumpUntil([&] { return !message.empty(); }));
+  EXPECT_EQ(message, L"\"hello\"");
+
+  // The page follows the host window's client area.
+  form->SetBounds(100, 100, 640, 480);
+  RECT client{};
+  GetClientRect(host->Handle(), &client);
+  RECT bounds = browser->Bounds();
+  EXPECT_EQ(bounds.right - bounds.left, client.right);
+  EXPECT_EQ(bounds.bottom - bounds.top, client.bottom);
+  EXPECT_EQ(client.right, host->ClientWidth());
+
+  // Focus given to the host window goes on into the page.
+  control->Reset();
+  host->SetFocus();
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  EXPECT_NE(calls.str().find(L"ICoreWebView2Controller::MoveFocus(0)"), std::wstring::npos) << calls.str();
+}
+
+// Each stage's failure reaches OnInitializationError with its own message, and
+// the browser is never announced as created.
+TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
+  struct Case {
+    const wchar_t* name;
+    void (*configure)(IQuillhavenStandinControl*);
+    bool ownEnvironment;
+    bool windowless;
+    bool accepted;
+    HRESULT code;
+    const wchar_t* message;
+  } cases[] = {
+      {L"failed controller completion",
+       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Controller", 0x80070005); }, false,
+       false, true, HRESULT(0x80070005),
+       L"There was an error creating the controller. (2)\r\nError code : 0x80070005\r\nUnexpected error result."},
+      {L"controller options refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_ACCESSDENIED);
+       },
+       false, false, false, E_ACCESSDENIED, L"There was an error creating the controller options. (2)\r\nError code : 0x80070005"},
+      {L"controller request refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerWithOptions", E_INVALIDARG);
+       },
+       false, false, false, E_INVALIDARG, L"There was an error creating the controller. (4)\r\nError code : 0x80070057"},
+      {L"no web view",
+       [](IQuillhavenStandinControl* c) { c->FailCall(L"ICoreWebView2Controller::get_CoreWebView2", E_FAIL); }, false,
+       false, true, E_FAIL, L"There was an error getting the browser webview."},
+      {L"failed environment completion",
+       [](IQuillhavenStandinControl* c) { c->FailCompletion(L"CreateCoreWebView2Environment", E_FAIL); }, true, false, true,
+       E_FAIL, L"There was an error creating the browser environment. (3)\r\nError code : 0x80004005"},
+      {L"composition controller refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2CompositionControllerWithOptions", E_NOTIMPL);
+       },
+       false, true, false, E_NOTIMPL,
+       L"There was an error creating the composition controller. (3)\r\nError code : 0x80004001"},
+      {L"composition controller options refused",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_ACCESSDENIED);
+       },
+       false, true, false, E_ACCESSDENIED, L"There was an error creating the controller options. (1)\r\nError code : 0x80070005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control->Reset();
+    c.configure(control.get());
+    errors.clear();
+    order.clear();
+    auto* fresh = new TWVBrowser(form.get());
+    fresh->OnInitializationError = browser->OnInitializationError;
+    fresh->OnAfterCreated = browser->OnAfterCreated;
+    EXPECT_EQ(c.windowless ? fresh->CreateWindowlessBrowser(host->Handle(), !c.ownEnvironment)
+                           : fresh->CreateBrowser(host->Handle(), !c.ownEnvironment),
+              c.accepted);
+    EXPECT_TRUE(test::PumpUntil([&] { return !errors.empty(); }));
+    test::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errorCode, c.code);
+    EXPECT_TRUE(errors[0].starts_with(c.message)) << errors[0];
+    EXPECT_FALSE(fresh->Initialized());
+    EXPECT_EQ(std::count(order.begin(), order.end(), L"AfterCreated"), 0);
+    delete fresh;
+  }
+}
+
+TEST_F(BrowserWithEngine, ARuntimeWithoutControllerOptionsStillYieldsABrowserOnTheDefaultProfile) {
+  struct Case {
+    const wchar_t* name;
+    void (*configure)(IQuillhavenStandinControl*);
+  } cases[] = {
+      {L"older environment", [](IQuillhavenStandinControl* c) { c->SetVersionCap(L"ICoreWebView2Environment", 9); }},
+      {L"options not implemented",
+       [](IQuillhavenStandinControl* c) {
+         c->FailCall(L"ICoreWebView2Environment10::CreateCoreWebView2ControllerOptions", E_NOTIMPL);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    control->Reset();
+    c.configure(control.get());
+    errors.clear();
+    auto* fresh = new TWVBrowser(form.get());
+    fresh->OnInitializationError = browser->OnInitializationError;
+    fresh->SetProfileName(L"Other");
+    fresh->SetIsInPrivateModeEnabled(true);
+    EXPECT_TRUE(fresh->IsInPrivateModeEnabled());
+    EXPECT_EQ(fresh->ProfileName(), L"") << "read from the profile, which does not exist yet";
+    ASSERT_TRUE(fresh->CreateBrowser(host->Handle(), true));
+    ASSERT_TRUE(test::PumpUntil([&] { return fresh->Initialized() || !errors.empty(); }));
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_FALSE(fresh->IsInPrivateModeEnabled());
+    EXPECT_NE(fresh->ProfileName(), L"Other");
+    delete fresh;
+  }
+}
+
+TEST_F(BrowserWithEngine, CreationIsRefusedWithoutAWindowOrAReadyLoader) {
+  EXPECT_FALSE(browser->CreateBrowser(nullptr, true));
+  EXPECT_FALSE(browser->Navigate(L"about:blank"));
+  EXPECT_EQ(browser->ZoomFactor(), 0);
+  DestroyGlobalLoaderInstance();
+  EXPECT_FALSE(browser->CreateBrowser(host->Handle(), true));
+  EXPECT_TRUE(order.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(BrowserWithEngine, ACompletionArrivingAfterTheBrowserIsGoneDoesNothing) {
+  ASSERT_TRUE(browser->CreateBrowser(host->Handle(), true));
+  delete browser;
+  browser = nullptr;
+  test::PumpFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(host->Browser(), nullptr) << "the host window lets go of a freed browser";
+  EXPECT_TRUE(order.empty());
+}
+
+}  // namespace
+}  // namespace qh

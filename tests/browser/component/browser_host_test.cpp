@@ -1,0 +1,145 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "browser/component/browser.h"
+#include "browser/component/window_parent.h"
+#include "ui/form.h"
+
+namespace qh {
+namespace {
+
+// The desktop the form-moving operations see, for the duration of a test.
+class ScopedDesktop {
+public:
+  explicit ScopedDesktop(RECT desktop) : saved_(TWVBrowser::DesktopRect) {
+    current = desktop;
+    TWVBrowser::DesktopRect = [] { return current; };
+  }
+  ~ScopedDesktop() { TWVBrowser::DesktopRect = saved_; }
+
+private:
+  static inline RECT current{};
+  RECT (*saved_)();
+};
+
+class FormMovingTest : public testing::Test {
+protected:
+  void SetUp() override {
+    form = std::make_unique<ui::Form>(nullptr);
+    form->SetBounds(100, 100, 800, 600);
+    browser = new TWVBrowser(form.get());
+  }
+  std::unique_ptr<ui::Form> form;
+  TWVBrowser* browser = nullptr;
+};
+
+TEST_F(FormMovingTest, MovesStayOnTheDesktopCountedFromItsOwnEdges) {
+  ScopedDesktop primaryOnly({0, 0, 1920, 1080});
+  browser->MoveFormBy(10, 10);
+  EXPECT_EQ(form->Left(), 110);
+  EXPECT_EQ(form->Top(), 110);
+  browser->SetFormLeftTo(-200);
+  EXPECT_EQ(form->Left(), 0);
+  browser->SetFormLeftTo(5000);
+  EXPECT_EQ(form->Left(), 1120);
+  browser->SetFormTopTo(5000);
+  EXPECT_EQ(form->Top(), 480);
+  browser->MoveFormTo(-50, -50);
+  EXPECT_EQ(form->GetBounds(), (ui::Bounds{0, 0, 800, 600}));
+
+  // A monitor left of and above the primary one is part of the desktop.
+  ScopedDesktop twoMonitors({-1920, -200, 1920, 1080});
+  browser->MoveFormTo(-1500, -100);
+  EXPECT_EQ(form->Left(), -1500);
+  EXPECT_EQ(form->Top(), -100);
+  browser->MoveFormBy(-1000, 0);
+  EXPECT_EQ(form->Left(), -1920);
+}
+
+TEST_F(FormMovingTest, SizesSetTheClientAreaWithAMinimumOf100) {
+  struct Case {
+    int asked, client;
+  } cases[] = {{50, 100}, {800, 800}, {333, 333}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    browser->ResizeFormWidthTo(c.asked);
+    EXPECT_EQ(form->ClientWidth(), c.client);
+    browser->ResizeFormHeightTo(c.asked);
+    EXPECT_EQ(form->ClientHeight(), c.client);
+  }
+}
+
+TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {
+  ScopedDesktop desktop({0, 0, 1920, 1080});
+  ui::Component owner(nullptr);
+  auto* browser = new TWVBrowser(&owner);
+  browser->MoveFormTo(10, 10);
+  browser->MoveFormBy(10, 10);
+  browser->ResizeFormWidthTo(300);
+  browser->ResizeFormHeightTo(300);
+  browser->SetFormLeftTo(10);
+  browser->SetFormTopTo(10);
+
+  // Through a component between them, the form is still found.
+  ui::Form form(nullptr);
+  form.SetBounds(100, 100, 400, 300);
+  auto* middle = new ui::Component(&form);
+  auto* nested = new TWVBrowser(middle);
+  nested->MoveFormTo(20, 30);
+  EXPECT_EQ(form.Left(), 20);
+  EXPECT_EQ(form.Top(), 30);
+}
+
+TEST(HostWindow, ItsFirstChildWindowFollowsItsClientArea) {
+  ui::Form form(nullptr);
+  form.SetBounds(0, 0, 500, 400);
+  auto* host = new TWVWinControl(&form);
+  host->SetParent(&form);
+  host->SetBounds(10, 10, 200, 100);
+  EXPECT_EQ(host->FirstChildHandle(), nullptr);
+  HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, host->Handle(), nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(host->FirstChildHandle(), child);
+  host->SetBounds(10, 10, 320, 240);
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  EXPECT_EQ(rect.right - rect.left, host->ClientWidth());
+  EXPECT_EQ(rect.bottom - rect.top, host->ClientHeight());
+}
+
+}  // namespace
+}  // namespace qh
+
+namespace qh {
+namespace {
+
+TEST(BrowserBeforeCreation, ReadsDefaultsAndKeepsOnlyWhatCreationUses) {
+  TWVBrowser browser(nullptr);
+  EXPECT_FALSE(browser.Initialized());
+  EXPECT_TRUE(browser.IsReputationCheckingRequired());
+  EXPECT_EQ(browser.PreferredTrackingPreventionLevel(), 2u);
+  EXPECT_EQ(browser.ZoomStep(), 6);
+  EXPECT_EQ(browser.DefaultBackgroundColor(), 0xFFFFFFFFu);
+  EXPECT_EQ(browser.TargetCompatibleBrowserVersion, L"139.0.3405.78");
+  EXPECT_EQ(browser.ScreenScale(), 1.0f);
+  browser.SetStatusBarEnabled(true);
+  EXPECT_FALSE(browser.StatusBarEnabled());
+  EXPECT_FALSE(browser.Navigate(L"about:blank"));
+  EXPECT_FALSE(browser.KeyboardShortcutSearch());
+  browser.IncZoomStep();
+  EXPECT_EQ(browser.ZoomStep(), 6);
+  // Written before creation: kept for it, though never sent later.
+  browser.SetOffline(true);
+  EXPECT_TRUE(browser.Offline());
+  browser.SetDefaultBackgroundColor(0xFF00FF00);
+  EXPECT_EQ(browser.DefaultBackgroundColor(), 0xFF00FF00u);
+  browser.SetUserDataFolder(L"C:\\data");
+  EXPECT_EQ(browser.UserDataFolder(), L"C:\\data");
+}
+
+}  // namespace
+}  // namespace qh
