@@ -1,8 +1,8 @@
 #include "shell/main_form.h"
 
-#include "browser/wv_browser.h"
-#include "browser/wv_loader.h"
-#include "browser/wv_window_parent.h"
+#include "browser/component/browser.h"
+#include "browser/loader/loader.h"
+#include "browser/component/window_parent.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "content/content_store.h"

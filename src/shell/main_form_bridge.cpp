@@ -1,7 +1,7 @@
 #include "bridge/web_api_script.h"
 #include "bridge/web_message.h"
-#include "browser/wv_browser.h"
-#include "browser/wv_event_args.h"
+#include "browser/component/browser.h"
+#include "browser/wrappers/event_args.h"
 #include "shell/main_form.h"
 #include "startup/project_record.h"
 

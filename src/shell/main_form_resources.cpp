@@ -1,4 +1,4 @@
-#include "browser/wv_browser.h"
+#include "browser/component/browser.h"
 #include "common/module_path.h"
 #include "content/content_store.h"
 #include "shell/main_form.h"

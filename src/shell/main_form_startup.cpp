@@ -3,7 +3,7 @@
 #include <array>
 #include <filesystem>
 
-#include "browser/wv_browser.h"
+#include "browser/component/browser.h"
 #include "common/log.h"
 #include "common/module_path.h"
 #include "common/text.h"

@@ -1,8 +1,8 @@
 #include "shell/resource_request_handler.h"
 
-#include "browser/wv_environment.h"
-#include "browser/wv_event_args.h"
-#include "browser/wv_web_resource_request.h"
+#include "browser/wrappers/environment.h"
+#include "browser/wrappers/event_args.h"
+#include "browser/wrappers/web_resource_request.h"
 #include "common/log.h"
 #include "content/resource_answer.h"
 

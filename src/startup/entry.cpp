@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "dialogs/dialog_service.h"
-#include "browser/wv_loader.h"
+#include "browser/loader/loader.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
 #include "startup/app_instance.h"
