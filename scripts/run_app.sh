@@ -36,16 +36,27 @@ install_standin_runtime() {
   wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$channel" /v pv /t REG_SZ \
     /d "$version" /f >/dev/null 2>&1
 }
+# The tests share the prefix and expect no runtime of their own making: it goes
+# again when the program ends.
+remove_standin_runtime() {
+  local channel='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+  wine reg delete "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\$channel" /f >/dev/null 2>&1 || true
+  wine reg delete "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$channel" /f >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX/drive_c/QuillhavenStandin"
+}
 
 if [ -n "${DISPLAY:-}" ]; then
   install_standin_runtime
+  qh_on_exit remove_standin_runtime
   pack_sample
-  exec wine "$exe" "$@"
+  wine "$exe" "$@"
+  exit $?
 fi
 
 qh_start_xvfb 1280x800x24
 qh_start_wine_session
 install_standin_runtime
+qh_on_exit remove_standin_runtime
 pack_sample
 shot="$QH_BUILD/screenshot.png"
 log=$(mktemp)
