@@ -64,9 +64,13 @@ record=$(mktemp)
 qh_on_exit "rm -f '$log' '$record'"
 QH_LOG_FILE="$log" QH_TEST_DIALOGS=1 QUILLHAVEN_STANDIN_RECORD="$(winepath -w "$record")" \
   wine "$exe" "$@" </dev/null >/dev/null 2>&1 &
+app=$!
+# Done when the first page has loaded, a message box came up instead, or the
+# program has ended.
 for _ in $(seq 1 300); do
   grep -q '"event":"navigationCompleted"' "$record" 2>/dev/null && break
-  if grep -q 'MESSAGEBOX:' "$log" 2>/dev/null; then cat "$log" >&2; break; fi
+  grep -q 'MESSAGEBOX:' "$log" 2>/dev/null && break
+  kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
 # What the page's first address was answered with, from the stand-in's record.
@@ -82,3 +86,13 @@ done
 sleep 1
 xwd -root -silent | convert xwd:- "png:$shot"
 echo "screenshot: $shot"
+if grep -q 'MESSAGEBOX:' "$log"; then
+  qh_log "the application showed a message:"
+  grep 'MESSAGEBOX:' "$log" >&2
+  exit 1
+fi
+if ! grep -q 'MainWindow: created' "$log"; then
+  qh_log "the application did not show its main window; its log:"
+  cat "$log" >&2
+  exit 1
+fi

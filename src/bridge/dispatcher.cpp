@@ -104,36 +104,12 @@ void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* f
   }
 }
 
-int HexValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') return c - L'0';
-  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
-  std::wstring blanks(piece);
-  for (size_t i = 0; i < blanks.size(); ++i) {
-    if (blanks[i] == L'+') blanks[i] = L' ';
-    if (blanks[i] == L'%' && (i + 2 >= blanks.size() || HexValue(blanks[i + 1]) < 0 || HexValue(blanks[i + 2]) < 0))
-      return std::nullopt;
-  }
-  // The escapes must make whole UTF-8 characters; the text between them is
-  // carried over as it is, in runs, so that no surrogate pair is split.
-  std::string bytes;
-  for (size_t i = 0; i < blanks.size();) {
-    if (blanks[i] == L'%') {
-      bytes += static_cast<char>(HexValue(blanks[i + 1]) * 16 + HexValue(blanks[i + 2]));
-      i += 3;
-      continue;
-    }
-    const size_t next = std::min(blanks.find(L'%', i), blanks.size());
-    bytes += WideToUtf8(std::wstring_view(blanks).substr(i, next - i));
-    i = next;
-  }
-  return Utf8ToWideStrict(bytes);
+  std::wstring text(piece);
+  std::replace(text.begin(), text.end(), L'+', L' ');
+  return PercentDecodeStrict(text);
 }
 
 void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,

@@ -1,10 +1,20 @@
 #include "bridge/pair_commands.h"
 
-namespace qh::bridge {
+#include "shell/shell_routines.h"
 
-// The two pair commands open their address through the shell routines
-// (OpenUrlInDefaultBrowser, OpenUrlInNewBrowserWindow); until those are part of
-// the build no row is registered and a pair command does nothing.
-std::span<const PairCommandRow> PairCommands() { return {}; }
+namespace qh::bridge {
+namespace {
+
+void OpenWithDefaultBrowser(BridgeCall&, const std::wstring& address) { OpenUrlInDefaultBrowser(address); }
+void OpenInNewBrowserWindow(BridgeCall&, const std::wstring& address) { OpenUrlInNewBrowserWindow(address); }
+
+constexpr PairCommandRow kPairCommands[] = {
+    {L"UserMain.OpenWithDefaultBrowser", OpenWithDefaultBrowser},
+    {L"UserMain.OpenUrlNewWindow", OpenInNewBrowserWindow},
+};
+
+}  // namespace
+
+std::span<const PairCommandRow> PairCommands() { return kPairCommands; }
 
 }  // namespace qh::bridge

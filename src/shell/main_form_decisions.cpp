@@ -1,7 +1,7 @@
 #include <string>
 
 #include "common/text.h"
-#include "shell/interim_shell_routines.h"
+#include "shell/shell_routines.h"
 #include "shell/main_form_internal.h"
 #include "startup/project_record.h"
 
@@ -34,7 +34,8 @@ ShadowLook ShadowLookOf(const TProjectItem& record) {
   ShadowLook look;
   look.visible = SwitchIsTrue(record.FUseShadow);
   if (!look.visible) return look;
-  look.color = interim::TryStrToColor(record.FShadowColor);
+  ui::Color color = 0;
+  if (TryStrToColor(record.FShadowColor, color)) look.color = color;
   look.opacity = IntegerOr(record.FShadowAlpha, 200);
   look.offsetX = IntegerOr(record.FShadowOffsetX, 10);
   look.offsetY = IntegerOr(record.FShadowOffsetY, 10);
@@ -62,7 +63,7 @@ StyleChoice StyleChoiceOf(const std::vector<std::wstring>& args, const std::wstr
 std::wstring StartAddressOf(const std::vector<std::wstring>& args, const TProjectItem& record) {
   bool restartSwitch = !args.empty() && (args[0] == L"--STYLE-FILE" || args[0] == L"--STYLE");
   if (restartSwitch && args.size() >= 4 && args[2] == L"--URL" && !args[3].empty()) return args[3];
-  if (interim::IsWebUrl(record.FHomePage)) return record.FHomePage;
+  if (IsWebUrl(record.FHomePage)) return record.FHomePage;
   std::wstring_view home = record.FHomePage;
   size_t slash = home.find_last_of(L"\\/:");
   return L"file:///" + std::wstring(slash == std::wstring_view::npos ? home : home.substr(slash + 1));

@@ -1,4 +1,5 @@
-#include "common/log.h"
+#include "dialogs/shadow_box.h"
+#include "ui/panel.h"
 #include "shell/main_form.h"
 #include "shell/main_form_internal.h"
 #include "startup/project_record.h"
@@ -7,13 +8,19 @@
 
 namespace qh::form_steps {
 
-// The shadow behind the page's panel. The shadow box control is being built
-// beside this form; until it lands the look is decided and logged only.
+// The shadow behind the page's panel; the box's own defaults stay while it is hidden.
 void Shadow(TfrmMain& form) {
   ShadowLook look = ShadowLookOf(form.Project());
+  form.FShadow1 = new TShadowBox(&form);
+  form.FShadow1->SetName(L"FShadow1");
+  form.FShadow1->SetControl(form.WebPanel);
+  form.FShadow1->SetShadowVisible(look.visible);
   if (!look.visible) return;
-  DebugLog(L"Shadow: opacity " + std::to_wstring(look.opacity) + L", offset " + std::to_wstring(look.offsetX) +
-           L"," + std::to_wstring(look.offsetY) + L", blur " + std::to_wstring(look.blur));
+  if (look.color) form.FShadow1->SetShadowColor(*look.color);
+  form.FShadow1->SetShadowOpacity(look.opacity);
+  form.FShadow1->SetShadowOffsetX(look.offsetX);
+  form.FShadow1->SetShadowOffsetY(look.offsetY);
+  form.FShadow1->SetShadowBlur(look.blur);
 }
 
 void FrameAndBorder(TfrmMain& form) {

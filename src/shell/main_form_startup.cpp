@@ -8,7 +8,7 @@
 #include "common/module_path.h"
 #include "common/text.h"
 #include "dialogs/dialog_service.h"
-#include "shell/interim_shell_routines.h"
+#include "shell/shell_routines.h"
 #include "startup/language_table.h"
 #include "ui/application.h"
 #include "shell/main_form.h"
@@ -122,7 +122,7 @@ void Frameless(TfrmMain& form) {
 // A project that needs the internet ends at once without it; nothing has
 // been shown yet.
 bool RequiredInternet(TfrmMain& form) {
-  if (!form.Project().FRequireInternet || interim::IsInternetAvailable()) return true;
+  if (!form.Project().FRequireInternet || IsInternetAvailable()) return true;
   Dialogs().ShowMessage(form.HandleIfAllocated(), Translate(L"0741"), ui::App().Title(), MB_OK | MB_ICONERROR);
   ui::App().Terminate(0);
   return false;

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "shell/main_form_fixture.h"
+#include "seams/internet_check.h"
 #include "shell/main_form_globals.h"
+#include "dialogs/shadow_box.h"
 #include "ui/image.h"
 #include "ui/image_list.h"
 #include "ui/panel.h"
@@ -179,6 +181,8 @@ TEST_F(MainFormWithEngine, WindowLookFromTheRecord) {
     EXPECT_EQ(form->MinimizetoTray1->Caption(), c.trayVisible ? L"Minimize to Tray" : L"Minimize Window");
     EXPECT_EQ(form->TrayIcon1->GetPopupMenu(), c.trayVisible ? nullptr : form->FJSTrayMenu);
     EXPECT_EQ(form->Caption(), L"Form test");
+    ASSERT_NE(form->FShadow1, nullptr);
+    EXPECT_EQ(form->FShadow1->Control(), form->WebPanel);
     form.reset();
     DestroyGlobalLoaderInstance();
   }
@@ -240,7 +244,7 @@ TEST_F(MainFormWithEngine, PasswordFoldersAndProcessValues) {
 }
 
 TEST_F(MainFormWithEngine, RequiredInternetMissingEndsTheStartUp) {
-  test::ScopedEnvironment offline(L"QH_TEST_INTERNET", L"0");
+  ScopedInternetCheck offline([] { return false; });
   record().FRequireInternet = true;
   Create();
   EXPECT_EQ(AskedAbout(L"This app requires an active Internet connection").size(), 1u);
