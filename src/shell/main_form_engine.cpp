@@ -5,6 +5,8 @@
 #include "common/module_path.h"
 #include "content/content_store.h"
 #include "dialogs/dialog_service.h"
+#include "dialogs/webview2_install_form.h"
+#include "ui/label.h"
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
@@ -38,13 +40,10 @@ namespace form_steps {
 bool EngineLoader(TfrmMain& form) {
   if (!GlobalLoaderInstance) GlobalLoaderInstance = new TWVLoader();
   if (!GlobalLoaderInstance->InstalledRuntimeVersion().empty()) return true;
-  std::wstring message = Translate(L"0658");
-  std::wstring download = Translate(L"0659") + L"\r\n\r\n" + Translate(L"0660");
-  // The install prompt form is being built beside this one; until then its two
-  // texts and its two answers go through a message box of the dialog service.
-  int answer = Dialogs().ShowMessage(form.HandleIfAllocated(), message + L"\r\n\r\n" + download,
-                                     ui::App().Title(), MB_OKCANCEL | MB_ICONINFORMATION);
-  if (answer != IDCANCEL)
+  TWebView2InstallForm prompt(&form);
+  prompt.lblMessage->SetCaption(Translate(L"0658"));
+  prompt.lblDownloadInfo->SetCaption(Translate(L"0659") + L"\r\n\r\n" + Translate(L"0660"));
+  if (Dialogs().ShowModal(prompt) != ui::mrCancel)
     Dialogs().ShowMessage(form.HandleIfAllocated(), L"Please install WebView2 Runtime and restart the application.",
                           ui::App().Title(), MB_OK | MB_ICONINFORMATION);
   ui::App().Terminate();

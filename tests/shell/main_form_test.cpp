@@ -7,6 +7,8 @@
 #include "seams/internet_check.h"
 #include "shell/main_form_globals.h"
 #include "dialogs/shadow_box.h"
+#include "dialogs/webview2_install_form.h"
+#include "ui/label.h"
 #include "ui/image.h"
 #include "ui/image_list.h"
 #include "ui/panel.h"
@@ -256,19 +258,24 @@ TEST_F(MainFormWithEngine, RequiredInternetMissingEndsTheStartUp) {
 TEST_F(MainFormWithoutEngine, InstallPromptEndsTheStartUp) {
   struct Case {
     int answer;
-    size_t messages;
-  } cases[] = {{IDCANCEL, 1}, {IDOK, 2}};
+    size_t asked;
+  } cases[] = {{ui::mrCancel, 1}, {ui::mrOk, 2}};
   test::ScopedRegistryRedirect noRuntime;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     dialogs.asked.clear();
-    dialogs.onMessage = [&](std::wstring_view, std::wstring_view, UINT) { return c.answer; };
+    std::wstring promptText;
+    dialogs.onModalForm = [&](ui::Form& shown) {
+      if (auto* prompt = dynamic_cast<TWebView2InstallForm*>(&shown)) promptText = prompt->lblMessage->Caption();
+      return c.answer;
+    };
     Create();
-    ASSERT_EQ(dialogs.asked.size(), c.messages);
-    EXPECT_NE(dialogs.asked[0].find(L"WebView2 Runtime is required"), std::wstring::npos);
-    if (c.messages == 2)
+    EXPECT_EQ(promptText, L"WebView2 Runtime is required but not installed.");
+    ASSERT_EQ(dialogs.asked.size(), c.asked);
+    if (c.asked == 2) {
       EXPECT_NE(dialogs.asked[1].find(L"Please install WebView2 Runtime and restart the application."),
                 std::wstring::npos);
+    }
     EXPECT_EQ(GlobalLoaderInstance->Status(), wvlsCreated);
     EXPECT_EQ(form->FContentStore, nullptr);
     EXPECT_TRUE(ui::App().Terminated());
