@@ -82,7 +82,8 @@ TEST_F(ResourceRequestsTest, AnswersFromTheStoreAndTheDisk) {
 
 TEST_F(ResourceRequestsTest, AWebAddressGetsNoAnswerFromTheHost) {
   json::Value answer = Answer(L"https://www.example.com/x.js");
-  if (const json::Value* source = answer.Find("source")) EXPECT_NE(source->WideText(), L"host");
+  const json::Value* source = answer.Find("source");
+  EXPECT_TRUE(source == nullptr || source->WideText() != L"host");
 }
 
 // The answer streams the stored bytes; replacing the entry meanwhile must not
