@@ -1,15 +1,11 @@
 #include "bridge/dialog_owner.h"
 
+#include "shell/main_form.h"
+
 namespace qh::bridge {
 
-HWND DialogOwner(TfrmMain* form) {
-  (void)form;
-  return nullptr;
-}
+HWND DialogOwner(TfrmMain* form) { return form ? form->Handle() : nullptr; }
 
-ui::Form* DialogOwnerForm(TfrmMain* form) {
-  (void)form;
-  return nullptr;
-}
+ui::Form* DialogOwnerForm(TfrmMain* form) { return form; }
 
 }  // namespace qh::bridge

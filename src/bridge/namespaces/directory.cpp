@@ -12,6 +12,7 @@
 #include "common/path_text.h"
 #include "common/system_error.h"
 #include "common/text.h"
+#include "shell/main_form_globals.h"
 #include "startup/data_folder.h"
 
 namespace qh::bridge {
@@ -56,6 +57,12 @@ void GetUserDesktopDir(BridgeCall& call) {
   ReplyFolder(call, L"webDirectoryGetUserDesktopDirCallback", [] { return ShellFolder(FOLDERID_Desktop); });
 }
 void GetAppExeDir(BridgeCall& call) { ReplyFolder(call, L"webDirectoryGetAppExeDirCallback", GetExeFolder); }
+void GetAppDataDir(BridgeCall& call) {
+  ReplyFolder(call, L"webDirectoryGetAppDataDirCallback", [] {
+    if (AppDataFolder.empty()) throw Failure(L"No data folder");
+    return WithSeparator(AppDataFolder);
+  });
+}
 void GetUserDocumentsDir(BridgeCall& call) {
   ReplyFolder(call, L"webDirectoryGetUserDocumentsDirCallback", [] { return ShellFolder(FOLDERID_Documents); });
 }
@@ -101,7 +108,8 @@ bool Holds(const std::wstring& folder, const std::wstring& inner) {
 
 // Deleting these would take the program, its data or a whole drive with it.
 bool IsProtectedFolder(const std::wstring& folder) {
-  return IsRootFolder(folder) || Holds(folder, GetExeFolder());
+  return IsRootFolder(folder) || Holds(folder, GetExeFolder()) ||
+         (!AppDataFolder.empty() && Holds(folder, AppDataFolder));
 }
 
 void HandleDirectoryDeleteDirRecursively(BridgeCall& call) {
@@ -149,6 +157,7 @@ constexpr OperationRow kOperations[] = {
 constexpr CommandRow kCommands[] = {
     {L"web.directory.getUserDesktopDir", GetUserDesktopDir},
     {L"web.directory.getAppExeDir", GetAppExeDir},
+    {L"web.directory.getAppDataDir", GetAppDataDir},
     {L"web.directory.getUserDocumentsDir", GetUserDocumentsDir},
     {L"web.directory.getTempDir", GetTempDir},
 };

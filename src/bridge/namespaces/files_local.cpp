@@ -1,6 +1,8 @@
 // window.web.files: local files.
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "bridge/file_operations.h"
@@ -13,6 +15,8 @@
 #include "common/mapped_file.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
+#include "content/content_store.h"
+#include "shell/main_form.h"
 
 namespace qh::bridge {
 namespace {
@@ -149,6 +153,22 @@ void HandleFilesWriteFileAsBase64(BridgeCall& call) {
   call.Reply(L"true, null");
 }
 
+// A content-store entry to a disk file. A relative target counts from the
+// executable's folder, as every bridge path does.
+void ExtractFileFromVFS(BridgeCall& call) {
+  const std::wstring source = RequiredText(call, "sourceFile");
+  std::wstring targetText = RequiredText(call, "targetFile");
+  std::replace(targetText.begin(), targetText.end(), L'/', L'\\');
+  TfrmMain* form = call.form();
+  const std::optional<std::string> bytes =
+      form && form->FContentStore ? form->FContentStore->GetMemoryFileStream(source) : std::nullopt;
+  if (!bytes) return call.ReplyFailure(L"File not found in VFS: " + source);
+  const std::wstring target = ResolveBridgePath(targetText);
+  WriteWholeFile(target, *bytes);
+  if (!FileExists(target)) return call.ReplyFailure(L"File extraction verification failed");
+  call.Reply(L"{success: true}");
+}
+
 constexpr OperationRow kOperations[] = {
     {L"web.files.fileExists", HandleFilesFileExists, FailWithMessage(L"false, ")},
     {L"web.files.deleteFile", HandleFilesDeleteFile, FailWithMessage(L"false, ")},
@@ -160,6 +180,7 @@ constexpr OperationRow kOperations[] = {
     {L"web.files.fileRename", HandleFilesFileRename, FailWithMessage(L"false, ")},
     {L"web.files.readFileAsBase64", HandleFilesReadFileAsBase64, FailWithMessage(L"null, ")},
     {L"web.files.writeFileAsBase64", HandleFilesWriteFileAsBase64, FailWithMessage(L"false, ")},
+    {L"web.files.extractFile", ExtractFileFromVFS, FailWithMessage(L"{success: false, error: ", L"}")},
 };
 
 // --- Page script. ---

@@ -1,0 +1,116 @@
+// The operations that act on the main form: its content store, its data folder
+// and its window as the dialogs' owner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bridge/dispatcher.h"
+#include "bridge/namespace_list.h"
+#include "bridge/bridge_requests.h"
+#include "content/content_store.h"
+#include "shell/main_form.h"
+#include "shell/main_form_globals.h"
+#include "startup/data_folder.h"
+#include "startup/project_ids.h"
+#include "startup/project_manager.h"
+#include "support/answering_dialogs.h"
+#include "support/scratch.h"
+
+namespace qh::bridge {
+namespace {
+
+using test::Reply;
+using test::Request;
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring Escaped(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return out;
+}
+
+class BridgeFormTest : public testing::Test {
+protected:
+  BridgeFormTest() {
+    manager_.FCurrent = std::make_unique<TProjectItem>(L"Bridge test", L"1.0", NewGuidString());
+    form_ = std::make_unique<TfrmMain>(nullptr, manager_);
+    form_->FContentStore = std::make_unique<ContentStore>();
+  }
+  ~BridgeFormTest() override { AppDataFolder = savedDataFolder_; }
+
+  std::vector<std::wstring> Post(const Request& request) { return Post(request.Text()); }
+  std::vector<std::wstring> Post(std::wstring_view message) {
+    std::vector<std::wstring> statements;
+    DispatchWebMessage(message, MainBridgeTables(), form_.get(),
+                       [&](const std::wstring& statement) { statements.push_back(statement); });
+    return statements;
+  }
+
+  TProjectManager manager_;
+  std::unique_ptr<TfrmMain> form_;
+  std::wstring savedDataFolder_ = AppDataFolder;
+  qh::test::ScratchFolder scratch_;
+};
+
+TEST_F(BridgeFormTest, ExtractsStoredEntriesToDiskFiles) {
+  const std::string binary("\x89PNG\r\n\x1A\n\0\0\0\x0D", 12);
+  form_->FContentStore->Store(L"assets/note.txt", "stored note");
+  form_->FContentStore->Store(L"img/dot.png", binary);
+  const std::wstring folder = L"qhtest-extract-" + std::to_wstring(GetCurrentProcessId());
+  struct Cleanup {
+    fs::path path;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } cleanup{fs::path(GetExeFolder()) / folder};
+
+  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"img/dot.png").Set("targetFile", folder + L"/out/x.png")),
+            std::vector{Reply(L"{success: true}")});
+  EXPECT_EQ(ReadBytes(cleanup.path / L"out" / L"x.png"), binary);
+  const fs::path note = scratch_.path() / L"note.txt";
+  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt").Set("targetFile", note.wstring())),
+            std::vector{Reply(L"{success: true}")});
+  EXPECT_EQ(ReadBytes(note), "stored note");
+
+  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"none.txt").Set("targetFile", note.wstring())),
+            std::vector{Reply(L"{success: false, error: \"File not found in VFS: none.txt\"}")});
+  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt").Set("targetFile", L"out/CON")),
+            std::vector{Reply(L"{success: false, error: \"Path not allowed: out\\\\CON\"}")});
+  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt")),
+            std::vector{Reply(L"{success: false, error: \"Missing required parameters\"}")});
+  EXPECT_EQ(ReadBytes(note), "stored note");
+}
+
+TEST_F(BridgeFormTest, TheDataFolderIsAnsweredAndProtected) {
+  AppDataFolder = (scratch_.path() / L"data").wstring();
+  fs::create_directories(AppDataFolder);
+  EXPECT_EQ(Post(L"web.directory.getAppDataDir"),
+            std::vector<std::wstring>{L"window.webDirectoryGetAppDataDirCallback(\"" + Escaped(AppDataFolder) + L"\\\\\");"});
+  EXPECT_EQ(Post(Request(L"web.directory.deleteDirRecursively").Set("dirPath", scratch_.str())),
+            std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(scratch_.str()) + L"\"")});
+  EXPECT_TRUE(fs::exists(AppDataFolder));
+  AppDataFolder.clear();
+  EXPECT_EQ(Post(L"web.directory.getAppDataDir"),
+            std::vector<std::wstring>{L"window.webDirectoryGetAppDataDirCallback(null);"});
+}
+
+TEST_F(BridgeFormTest, DialogsAreOwnedByTheMainForm) {
+  qh::test::AnsweringDialogs dialogs;
+  HWND owner = nullptr;
+  dialogs.onTaskDialog = [&](const TaskDialogRequest& request) {
+    owner = request.owner;
+    return TaskDialogResult{IDOK, false};
+  };
+  Post(Request(L"web.dialogs.message"));
+  EXPECT_EQ(owner, form_->Handle());
+}
+
+}  // namespace
+}  // namespace qh::bridge
