@@ -53,6 +53,11 @@ TEST(BridgeProgramTest, APackagedAppUsesFilesFoldersAndDownloads) {
   steps += post(R"({"type":"web.files.downloadFromUrl","callbackId":"d","url":)" +
                 JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\d.txt"})");
   steps += wait("window.d(");
+  steps += post(R"({"type":"web.files.downloadBatch","callbackId":"b","progressCallbackId":"p","downloads":[{"url":)" +
+                JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\batch\\b.txt"}]})");
+  steps += wait("window.b(");
+  steps += post(R"({"type":"web.dialogs.message","callbackId":"m","title":"Asked","buttons":"okcancel"})");
+  steps += wait("window.m(");
   steps += R"({"post": "web.app.close"}])";
   const std::string page = R"([{"match": "index.html", "steps": )" + steps + "}]";
   std::ofstream(folder.path() / L"page.json", std::ios::binary) << page;
@@ -83,6 +88,10 @@ TEST(BridgeProgramTest, APackagedAppUsesFilesFoldersAndDownloads) {
            std::wstring(L"window.r(\"hi\");"),
            std::wstring(L"window.x({success: true});"),
            std::wstring(L"window.d({success: true, filePath: \"out\\\\d.txt\", size: 7, contentType: \"text/plain\"});"),
+           std::wstring(L"if (window.p) window.p(1, 1, {filename: \"b.txt\", success: true});"),
+           std::wstring(L"window.b([{\"success\":true,\"filePath\":\"out\\\\batch\\\\b.txt\",\"size\":7,"
+                        L"\"contentType\":\"text/plain\"}]);"),
+           std::wstring(L"window.m(JSON.stringify({\"button\":\"ok\",\"checked\":false}));"),
        }) {
     EXPECT_NE(std::find(executed.begin(), executed.end(), expected), executed.end()) << WideToUtf8(expected);
   }
@@ -95,6 +104,8 @@ TEST(BridgeProgramTest, APackagedAppUsesFilesFoldersAndDownloads) {
   EXPECT_EQ(std::count(listing->begin(), listing->end(), L','), 1);
   std::ifstream note(out / L"note.txt", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(note), {}), "stored note");
+  std::ifstream batch(out / L"batch" / L"b.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(batch), {}), "fetched");
 }
 
 }  // namespace
