@@ -1,0 +1,57 @@
+#include "seams/launch_service.h"
+
+#include <shellapi.h>
+
+#include "common/log.h"
+#include "common/text.h"
+
+namespace qh {
+namespace {
+
+class ShellLaunchService final : public LaunchService {
+public:
+  INT_PTR Launch(const LaunchRequest& request) override {
+    auto orNull = [](const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); };
+    HINSTANCE result = ShellExecuteW(nullptr, orNull(request.verb), request.file.c_str(),
+                                     orNull(request.parameters), orNull(request.folder), request.show);
+    return reinterpret_cast<INT_PTR>(result);
+  }
+};
+
+// A whole program started by a test must not open a browser or start programs
+// on the machine that runs the tests; the log tells the test what was asked.
+class LoggingLaunchService final : public LaunchService {
+public:
+  INT_PTR Launch(const LaunchRequest& request) override {
+    DebugLog(L"LAUNCH: " + request.verb + L" " + request.file + L" " + request.parameters);
+    return kLaunchAnsweredSuccess;
+  }
+};
+
+LaunchService*& Current() {
+  static std::unique_ptr<LaunchService> shell = CreateShellLaunchService();
+  static std::unique_ptr<LaunchService> logging = CreateLoggingLaunchService();
+  static LaunchService* current =
+      GetEnvironmentText(L"QH_TEST_LAUNCH").empty() ? shell.get() : logging.get();
+  return current;
+}
+
+}  // namespace
+
+LaunchService& Launcher() { return *Current(); }
+
+ScopedLaunchService::ScopedLaunchService(LaunchService& replacement) : previous_(Current()) {
+  Current() = &replacement;
+}
+
+ScopedLaunchService::~ScopedLaunchService() { Current() = previous_; }
+
+std::unique_ptr<LaunchService> CreateLoggingLaunchService() {
+  return std::make_unique<LoggingLaunchService>();
+}
+
+std::unique_ptr<LaunchService> CreateShellLaunchService() {
+  return std::make_unique<ShellLaunchService>();
+}
+
+}  // namespace qh
