@@ -1,24 +1,10 @@
 #include "dialogs/image_button.h"
 
 #include "common/log.h"
+#include "common/path_parts.h"
 #include "seams/launch_service.h"
 
 namespace qh {
-namespace {
-
-// The extension from the last "." of the file name, as the shell would see it.
-std::wstring_view Extension(std::wstring_view path) {
-  size_t dot = path.find_last_of(L".\\/:");
-  if (dot == std::wstring_view::npos || path[dot] != L'.') return {};
-  return path.substr(dot);
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-  size_t slash = path.find_last_of(L"\\/:");
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-}  // namespace
 
 IBtn::IBtn(ui::Component* owner) : Image(owner) { SetBounds(Left(), Top(), 80, 25); }
 
@@ -59,7 +45,7 @@ void IBtn::OpenPath() const {
   request.verb = L"open";
   request.file = FPath;
   request.show = SW_SHOW;
-  if (Extension(FPath) == L".exe") request.folder = FolderOf(FPath);
+  if (ExtractFileExt(FPath) == L".exe") request.folder = ExtractFilePath(FPath);
   try {
     INT_PTR answer = Launcher().Launch(request);
     if (answer <= 32) DebugLog(L"IBtn: could not open " + FPath + L" (" + std::to_wstring(answer) + L")");

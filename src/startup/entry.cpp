@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "dialogs/debug_form.h"
 #include "dialogs/dialog_service.h"
 #include "shell/main_window.h"
 #include "startup/app_instance.h"
@@ -64,14 +65,17 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& args) {
+  int exitCode = 0;
   try {
-    return RunEntrySteps(args);
+    exitCode = RunEntrySteps(args);
   } catch (const Failure& failure) {
     Dialogs().ShowMessage(nullptr, failure.message(), kProductName, MB_OK | MB_ICONERROR);
   } catch (const std::exception& error) {
     Dialogs().ShowMessage(nullptr, Utf8ToWide(error.what()), kProductName, MB_OK | MB_ICONERROR);
   }
-  return 0;
+  // The debug output window lives as long as the application, and no longer.
+  FreeDebugForm();
+  return exitCode;
 }
 
 }  // namespace qh
