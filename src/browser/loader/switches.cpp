@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "browser/loader/options.h"
+#include "common/command_line.h"
 #include "common/text.h"
 
 namespace qh {
@@ -24,20 +25,8 @@ public:
   void QuotedValue(std::wstring_view name, std::wstring_view value) {
     if (value.empty()) return;
     text_ += name;
-    text_ += L'"';
-    size_t backslashes = 0;
-    for (wchar_t c : value) {
-      if (c == L'\\') {
-        ++backslashes;
-        continue;
-      }
-      if (c == L'"') backslashes = backslashes * 2 + 1;
-      text_.append(backslashes, L'\\');
-      backslashes = 0;
-      text_ += c;
-    }
-    text_.append(backslashes * 2, L'\\');
-    text_ += L"\" ";
+    text_ += QuoteCommandLineArgument(value);
+    text_ += L' ';
   }
   wvstring& text() { return text_; }
 

@@ -1,0 +1,175 @@
+#include "dialogs/shadow_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dialogs/gblur.h"
+#include "ui/win_control.h"
+
+namespace qh {
+namespace {
+
+class MemoryDC {
+public:
+  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+  ~MemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC get() const { return dc_; }
+
+private:
+  HDC dc_;
+};
+
+// The shape of the shadow, black on white, as a 24-bit bitmap drawn by GDI.
+DibPixels DrawShadowShape(int width, int height, int margin) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  DibPixels shape(width, height, 24, 0xFF);
+  ui::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  MemoryDC memory(nullptr);
+  HDC dc = memory.get();
+  if (!bitmap || !dc) return shape;
+  {
+    ui::SelectScope selectBitmap(dc, bitmap.get());
+    RECT all{0, 0, width, height};
+    ui::FillSolid(dc, all, RGB(255, 255, 255));
+    ui::SelectScope pen(dc, GetStockObject(BLACK_PEN));
+    ui::SelectScope brush(dc, GetStockObject(BLACK_BRUSH));
+    RoundRect(dc, margin, margin, width - margin, height - margin, 10, 10);
+    GdiFlush();
+    std::memcpy(shape.bytes.data(), bits, shape.bytes.size());
+  }
+  return shape;
+}
+
+}  // namespace
+
+TShadowBox::TShadowBox(ui::Component* owner) : ui::GraphicControl(owner) {}
+
+TShadowBox::~TShadowBox() { SetControl(nullptr); }
+
+void TShadowBox::SetControl(ui::Control* value) {
+  if (value == this || value == control_) return;
+  if (control_) {
+    control_->RemoveChangeListener(listener_);
+    control_->RemoveFreeNotification(*this);
+  }
+  control_ = value;
+  listener_ = 0;
+  if (!control_) return;
+  listener_ = control_->AddChangeListener([this](ui::Control&, ui::ControlChange change) { TargetChanged(change); });
+  control_->FreeNotification(*this);
+  SetParent(control_->Parent());
+  UpdateShadowBounds();
+  SetVisible(shadowVisible_ && control_->Visible());
+}
+
+void TShadowBox::ComponentRemoved(ui::Component& component) {
+  ui::GraphicControl::ComponentRemoved(component);
+  // The target is being destroyed: its listeners go with it, nothing to undo.
+  if (&component == control_) {
+    control_ = nullptr;
+    listener_ = 0;
+  }
+}
+
+void TShadowBox::TargetChanged(ui::ControlChange change) {
+  if (!control_) return;
+  if (change == ui::ControlChange::Visibility) {
+    SetVisible(shadowVisible_ && control_->Visible());
+    return;
+  }
+  if (control_->Parent() != Parent()) SetParent(control_->Parent());
+  UpdateShadowBounds();
+}
+
+void TShadowBox::UpdateShadowBounds() {
+  if (!control_) return;
+  const int margin = Margin();
+  SetBounds(control_->Left() + offsetX_ - margin, control_->Top() + offsetY_ - margin,
+            control_->Width() + 2 * margin, control_->Height() + 2 * margin);
+  // Windowed controls always cover the box; among the painted ones it lies on
+  // top, except under a painted target.
+  if (control_->IsWindowed()) BringToFront();
+  else SendToBack();
+}
+
+void TShadowBox::SetShadowOffsetX(int value) {
+  if (value == offsetX_) return;
+  offsetX_ = value;
+  UpdateShadowBounds();
+  Invalidate();
+}
+
+void TShadowBox::SetShadowOffsetY(int value) {
+  if (value == offsetY_) return;
+  offsetY_ = value;
+  UpdateShadowBounds();
+  Invalidate();
+}
+
+void TShadowBox::SetShadowBlur(int value) {
+  // Beyond 50 the box grows by hundreds of pixels and each paint blurs them all.
+  value = std::clamp(value, 0, 50);
+  if (value == blur_) return;
+  blur_ = value;
+  UpdateShadowBounds();
+  Invalidate();
+}
+
+void TShadowBox::SetShadowColor(ui::Color value) {
+  if (value == color_) return;
+  color_ = value;
+  Invalidate();
+}
+
+void TShadowBox::SetShadowOpacity(int value) {
+  // A project's "300" is clamped, not wrapped to 44.
+  value = std::clamp(value, 0, 255);
+  if (value == opacity_) return;
+  opacity_ = value;
+  Invalidate();
+}
+
+void TShadowBox::SetShadowVisible(bool value) {
+  if (value == shadowVisible_) return;
+  shadowVisible_ = value;
+  SetVisible(value && (!control_ || control_->Visible()));
+}
+
+void TShadowBox::MakeShadowImage(int width, int height, COLORREF color) {
+  DibPixels shape = DrawShadowShape(width, height, Margin());
+  GBlur(shape, blur_);
+  std::vector<uint32_t> pixels = ColorizeShadowBitmap(shape, color);
+  void* bits = nullptr;
+  image_ = ui::CreateBitmap32(width, height, &bits);
+  if (image_ && bits) std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+}
+
+void TShadowBox::Paint(HDC dc) {
+  const int width = Width(), height = Height();
+  if (width <= 0 || height <= 0) return;
+  // A system colour is resolved first: the colouring needs its red, green and blue.
+  ImageKey key{width, height, blur_, ui::ColorToRgb(color_)};
+  if (!image_ || key != imageKey_) {
+    MakeShadowImage(width, height, key.color);
+    imageKey_ = key;
+  }
+  if (!image_) return;
+  MemoryDC source(dc);
+  if (!source.get()) return;
+  ui::SelectScope select(source.get(), image_.get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity_), AC_SRC_ALPHA};
+  AlphaBlend(dc, 0, 0, width, height, source.get(), 0, 0, width, height, blend);
+}
+
+}  // namespace qh
