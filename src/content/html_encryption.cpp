@@ -3,11 +3,15 @@
 #include <gcrypt.h>
 
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <optional>
+#include <ostream>
 #include <iterator>
 
 #include "common/failure.h"
+#include "common/replacing_file.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "content/password_resource.h"
 
 namespace qh {
@@ -16,8 +20,14 @@ namespace {
 constexpr size_t kBlock = 16;
 constexpr size_t kIvSize = 8;
 
+// The library's default generator gathers system state at every cipher
+// opening once it has been seeded: under Wine a dozen calls to the Windows
+// server, taken under one global lock, which made deciphering thousands of
+// entries wait on the server and on each other. The deterministic generator
+// is seeded once from the system and polls nothing afterwards.
 void EnsureLibrary() {
   static const bool ready = [] {
+    gcry_control(GCRYCTL_SET_PREFERRED_RNG_TYPE, GCRY_RNG_TYPE_FIPS);
     gcry_check_version(nullptr);
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
@@ -185,6 +195,9 @@ void THTMLEncryption::DecryptStream(std::istream* InputStream, std::ostream* Out
 
 namespace {
 
+// The whole file is transformed in memory and then takes the destination's
+// place: the destination may be the source itself, and a failure on the way
+// leaves it as it was.
 void TransformFile(bool encrypt, const std::filesystem::path& source,
                    const std::filesystem::path& dest, std::wstring_view password) {
   std::error_code error;
@@ -192,14 +205,10 @@ void TransformFile(bool encrypt, const std::filesystem::path& source,
     throw Failure((encrypt ? L"Source file does not exist: " : L"Encrypted file does not exist: ") +
                   source.wstring());
   CheckPassword(password);
-  std::ifstream input(source, std::ios::binary);
+  std::optional<std::string> input = ReadFileBytes(source);
   if (!input) throw Failure(L"Cannot open file: " + source.wstring());
-  std::ofstream output(dest, std::ios::binary | std::ios::trunc);
-  if (!output) throw Failure(L"Cannot create file: " + dest.wstring());
-  if (encrypt)
-    THTMLEncryption::EncryptStream(&input, &output, password);
-  else
-    THTMLEncryption::DecryptStream(&input, &output, password);
+  ReplaceFileContents(dest, encrypt ? THTMLEncryption::EncryptBytes(*input, password)
+                                    : THTMLEncryption::DecryptBytes(*input, password));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "dialogs/image_button.h"
 
 #include "common/log.h"
-#include "common/path_parts.h"
+#include "common/path_text.h"
 #include "seams/launch_service.h"
 
 namespace qh {
@@ -45,7 +45,7 @@ void IBtn::OpenPath() const {
   request.verb = L"open";
   request.file = FPath;
   request.show = SW_SHOW;
-  if (ExtractFileExt(FPath) == L".exe") request.folder = ExtractFilePath(FPath);
+  if (FileExtensionOf(FPath) == L".exe") request.folder = FolderPartOf(FPath);
   try {
     INT_PTR answer = Launcher().Launch(request);
     if (answer <= 32) DebugLog(L"IBtn: could not open " + FPath + L" (" + std::to_wstring(answer) + L")");

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "common/date_time_text.h"
-#include "common/path_parts.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "dialogs/about_form.h"
 #include "dialogs/dialog_service.h"
@@ -25,7 +25,7 @@ TfrmAbout* frmAbout = nullptr;
 // Loads "<prefix><file name of `picture`>"; a failure is told to the user.
 void LoadAboutPicture(const std::wstring& prefix, const std::wstring& picture, ui::Image& image,
                       const AboutPictureLookup& lookup) {
-  const std::wstring entry = prefix + ExtractFileName(picture);
+  const std::wstring entry = prefix + std::wstring(FileNameOf(picture));
   if (lookup && lookup(entry, image)) return;
   Dialogs().ShowMessage(nullptr,
                         L"Failed to load image from VFS. Check if " + entry + L" exists in the zip archive.",

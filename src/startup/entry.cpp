@@ -68,10 +68,8 @@ int RunEntry(const std::vector<std::wstring>& args) {
   int exitCode = 0;
   try {
     exitCode = RunEntrySteps(args);
-  } catch (const Failure& failure) {
-    Dialogs().ShowMessage(nullptr, failure.message(), kProductName, MB_OK | MB_ICONERROR);
-  } catch (const std::exception& error) {
-    Dialogs().ShowMessage(nullptr, Utf8ToWide(error.what()), kProductName, MB_OK | MB_ICONERROR);
+  } catch (...) {
+    Dialogs().ShowMessage(nullptr, DescribeCurrentException(), kProductName, MB_OK | MB_ICONERROR);
   }
   // The debug output window lives as long as the application, and no longer.
   FreeDebugForm();

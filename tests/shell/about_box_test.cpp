@@ -133,7 +133,7 @@ TEST_F(AboutBoxTest, MissingPicturesAreToldOneByOneBeforeTheBoxShows) {
   record.FAboutBrandImage = L"C:\\art\\logo.png";
   record.FNoThanks = L"false";
   record.FAboutThanksImage = L"thanks.png";
-  record.FAboutBackImg = L"images/back.jpg";
+  record.FAboutBackImg = L"images\\back.jpg";
   stored[L"abtbackimg-back.jpg"] = RGB(0, 160, 0);
   Show([](TfrmAbout& form) {
     ui::MemoryCanvas canvas(472, 240);

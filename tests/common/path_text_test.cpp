@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/path_parts.h"
+#include "common/path_text.h"
 
 namespace qh {
 namespace {
 
-TEST(PathPartsTest, SplitsFolderNameAndExtension) {
+TEST(PathTextTest, SplitsFolderNameAndExtension) {
   struct Case {
     const wchar_t* path;
     const wchar_t* folder;
@@ -14,7 +14,7 @@ TEST(PathPartsTest, SplitsFolderNameAndExtension) {
   };
   const Case cases[] = {
       {L"C:\\tools\\viewer.exe", L"C:\\tools\\", L"viewer.exe", L".exe"},
-      {L"images/brand.logo.PNG", L"images/", L"brand.logo.PNG", L".PNG"},
+      {L"art\\brand.logo.PNG", L"art\\", L"brand.logo.PNG", L".PNG"},
       {L"C:file.txt", L"C:", L"file.txt", L".txt"},
       {L"brand.png", L"", L"brand.png", L".png"},
       {L"C:\\dotted.folder\\README", L"C:\\dotted.folder\\", L"README", L""},
@@ -23,9 +23,9 @@ TEST(PathPartsTest, SplitsFolderNameAndExtension) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ExtractFilePath(c.path), c.folder);
-    EXPECT_EQ(ExtractFileName(c.path), c.name);
-    EXPECT_EQ(ExtractFileExt(c.path), c.extension);
+    EXPECT_EQ(FolderPartOf(c.path), c.folder);
+    EXPECT_EQ(FileNameOf(c.path), c.name);
+    EXPECT_EQ(FileExtensionOf(c.path), c.extension);
   }
 }
 
