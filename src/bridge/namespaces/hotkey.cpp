@@ -1,8 +1,52 @@
 // window.web.hotkey: system-wide hotkeys.
+#include <climits>
+#include <utility>
+
+#include "bridge/hotkey_bindings.h"
+#include "bridge/hotkey_keys.h"
 #include "bridge/namespaces/namespace_files.h"
+#include "common/failure.h"
 
 namespace qh::bridge {
 namespace {
+
+HotkeyBindings* replacement = nullptr;
+
+int HotkeyId(const BridgeCall& call) {
+  const int64_t id = call.IntegerOr("id", 0);
+  if (id < 1) throw Failure(L"Hotkey id must be 1 or greater");
+  if (id > INT_MAX) throw Failure(L"The member \"id\" is not a whole number");
+  return static_cast<int>(id);
+}
+
+void HandleHotkeyRegister(BridgeCall& call) {
+  const int id = HotkeyId(call);
+  const std::wstring key = call.TextOr("key");
+  const std::wstring modifiers = call.TextOr("modifiers");
+  const bool passthrough = call.BooleanOr("passthrough", false);
+  if (key.empty()) throw Failure(L"Key is required");
+  const uint32_t code = KeyNameToVirtualKey(key);
+  if (code == 0) throw Failure(L"Unknown key: " + key);
+  if (!HotkeysOf(call).Register(id, code, ParseHotkeyModifiers(modifiers), passthrough))
+    throw Failure(L"Failed to register hotkey \u2014 key combination may be in use by another application");
+  call.Reply(L"true, \"\"");
+}
+
+void HandleHotkeyUnregister(BridgeCall& call) {
+  HotkeysOf(call).Unregister(HotkeyId(call));
+  call.Reply(L"true, \"\"");
+}
+
+void HandleHotkeyUnregisterAll(BridgeCall& call) {
+  HotkeysOf(call).UnregisterAll();
+  call.Reply(L"true, \"\"");
+}
+
+constexpr OperationRow kOperations[] = {
+    {L"web.hotkey.register", HandleHotkeyRegister, FailWithMessage(L"false, ")},
+    {L"web.hotkey.unregister", HandleHotkeyUnregister, FailWithMessage(L"false, ")},
+    {L"web.hotkey.unregisterAll", HandleHotkeyUnregisterAll, FailWithMessage(L"false, ")},
+};
 
 constexpr std::wstring_view kHeading[] = {
     L"// Register system-wide hotkeys that fire even when the app is minimized. No limit on number of hotkeys.",
@@ -48,6 +92,16 @@ constexpr ScriptBlock kBlocks[] = {{ScriptSection::Hotkey, kScript}};
 
 }  // namespace
 
-extern const NamespaceFile kHotkeyNamespace{L"hotkey", {}, {}, kBlocks};
+HotkeyBindings& HotkeysOf(const BridgeCall&) {
+  if (replacement) return *replacement;
+  // The main form's bindings arrive with the main form.
+  throw Failure(L"The hotkey bindings are not available");
+}
+
+ScopedHotkeyBindings::ScopedHotkeyBindings(HotkeyBindings& bindings)
+    : previous_(std::exchange(replacement, &bindings)) {}
+ScopedHotkeyBindings::~ScopedHotkeyBindings() { replacement = previous_; }
+
+extern const NamespaceFile kHotkeyNamespace{L"hotkey", kOperations, {}, kBlocks};
 
 }  // namespace qh::bridge
