@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
+#include "bridge/restart_request.h"
 #include "bridge/style_answers.h"
 #include "bridge/escaping.h"
 #include "bridge_requests.h"
@@ -72,11 +74,79 @@ TEST(StylesTest, MenuAccentFallsBackToTheBorder) {
 
 TEST(StylesTest, ActiveStyleThroughTheBridge) {
   EXPECT_EQ(Answer(Request("web.styles.getStyle")), L"window.cb(" + Quoted(ui::Styles().Active().Name()) + L");");
-  // The test program carries no styles of its own.
-  EXPECT_EQ(Answer(Request("web.styles.listStyles")), L"window.cb([]);");
+  // The test program carries the runtime's styles.
+  EXPECT_EQ(Answer(Request("web.styles.listStyles")),
+            L"window.cb([\"AMBER DUSK\",\"CHARCOAL DARK SLATE\",\"HARBOUR MIST\",\"SAGE MEADOW\"]);");
   const std::wstring colors = Answer(Request("web.styles.getStyleColors"));
   EXPECT_TRUE(colors.starts_with(L"window.cb({\"windowBackground\":\"#")) << colors;
   EXPECT_EQ(Answer(Request("web.styles.getStyle", {}, nullptr)), L"(none)");
+}
+
+// Switching styles leaves the process's style as it found it.
+class StyleSwitchTest : public ::testing::Test {
+protected:
+  ~StyleSwitchTest() override { ui::Styles().TrySetStyle(previous_); }
+
+  std::wstring previous_ = ui::Styles().Active().Name();
+  std::vector<std::vector<std::wstring>> restarts_;
+  ScopedRestartRecorder recorder_{[this](const std::vector<std::wstring>& arguments) { restarts_.push_back(arguments); }};
+};
+
+TEST_F(StyleSwitchTest, SetStyle) {
+  struct Case {
+    std::wstring message;
+    const wchar_t* reply;
+    const wchar_t* active;  // nullptr: unchanged
+  };
+  const Case cases[] = {
+      {Request("web.styles.setStyle", {{"styleName", L"amber dusk"}}), L"window.cb(\"amber dusk\");", L"Amber Dusk"},
+      {Request("web.styles.setStyle", {{"styleName", L"No Such Style"}}), L"window.cb(\"\");", nullptr},
+      {Request("web.styles.setStyle", {}), L"window.cb(\"\");", nullptr},
+      {Request("web.styles.setStyle", {{"styleName", std::wstring(L"AMBER DUSK\0x", 12)}}), L"window.cb(\"\");",
+       nullptr},
+      {Request("web.styles.setStyle", {{"styleName", L"amber dusk"}}, nullptr), L"(none)", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ui::Styles().TrySetStyle(previous_);
+    restarts_.clear();
+    EXPECT_EQ(Answer(c.message), c.reply);
+    EXPECT_EQ(ui::Styles().Active().Name(), c.active ? c.active : previous_);
+    if (c.active)
+      EXPECT_EQ(restarts_, (std::vector<std::vector<std::wstring>>{{L"--STYLE", L"AMBER DUSK", L"--URL", L""}}));
+    else
+      EXPECT_TRUE(restarts_.empty());
+  }
+}
+
+TEST_F(StyleSwitchTest, LoadStyleFromFile) {
+  const qh::test::ScratchFolder scratch;
+  std::string text = "QHSTYLE 1\nName = Fresh From File\n";
+  for (const ui::StyleColorKey& key : ui::StyleColorKeys())
+    if (!key.optional) text += WideToUtf8(key.key) + " = #102030\n";
+  const std::wstring fresh = scratch.Write(L"fresh.qhstyle", text).wstring();
+  scratch.Write(L"again.qhstyle", text);
+  const std::wstring broken = scratch.Write(L"broken.qhstyle", "not a style").wstring();
+  struct Case {
+    std::wstring path;
+    const wchar_t* reply;
+  };
+  const Case cases[] = {
+      {(scratch.path() / L"missing.qhstyle").wstring(), L"window.cb(false);"},
+      {scratch.str(), L"window.cb(false);"},
+      {broken, L"window.cb(false);"},
+      {L"", L"window.cb(false);"},
+      {fresh + std::wstring(1, L'\0'), L"window.cb(false);"},
+      {fresh, L"window.cb(true);"},
+      // The manager holds that style now.
+      {(scratch.path() / L"again.qhstyle").wstring(), L"window.cb(false);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Answer(Request("web.styles.loadStyleFromFile", {{"filePath", c.path}})), c.reply);
+  }
+  EXPECT_EQ(ui::Styles().Active().Name(), L"Fresh From File");
+  EXPECT_EQ(restarts_, (std::vector<std::vector<std::wstring>>{{L"--STYLE-FILE", fresh, L"--URL", L""}}));
 }
 
 }  // namespace

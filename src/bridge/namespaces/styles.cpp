@@ -1,12 +1,54 @@
 // window.web.styles: the visual style of the main window.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "bridge/namespaces/namespace_files.h"
+#include "bridge/nul_refusal.h"
+#include "bridge/restart_request.h"
 #include "bridge/style_answers.h"
+#include "common/text_file.h"
+#include "ui/style.h"
 #include "ui/style_manager.h"
 
 namespace qh::bridge {
 namespace {
+
+// The address the page shows, for the restarted program to open again.
+std::wstring PageAddress(const BridgeCall&) { return {}; }
+
+bool ApplyResourceStyle(const std::wstring& name) {
+  return !name.empty() && ui::Styles().LoadFromResource(GetModuleHandleW(nullptr), name) != nullptr;
+}
+
+void HandleStylesSetStyle(BridgeCall& call) {
+  const std::wstring styleName = call.Text("styleName");
+  RefuseNul(styleName, "styleName");
+  std::wstring upper = styleName;
+  for (wchar_t& c : upper)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  if (!ApplyResourceStyle(upper)) return call.Reply(L"\"\"");
+  const std::wstring address = PageAddress(call);
+  call.Reply(Quoted(styleName));
+  RestartApplicationWith({L"--STYLE", upper, L"--URL", address});
+}
+
+// A file whose style the manager holds already would only make that one active
+// again: it answers false, as any file that brings no new style.
+void HandleStylesLoadStyleFromFile(BridgeCall& call) {
+  const std::wstring path = call.Text("filePath");
+  RefuseNul(path, "filePath");
+  const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return call.Reply(L"false");
+  const std::optional<std::wstring> text = ReadTextFile(path);
+  if (!text) return call.Reply(L"false");
+  if (ui::Styles().Find(ui::ParseStyle(*text).Name())) return call.Reply(L"false");
+  if (!ui::Styles().LoadFromText(*text)) return call.Reply(L"false");
+  const std::wstring address = PageAddress(call);
+  call.Reply(L"true");
+  RestartApplicationWith({L"--STYLE-FILE", path, L"--URL", address});
+}
 
 void HandleStylesGetStyle(BridgeCall& call) { call.Reply(Quoted(ui::Styles().Active().Name())); }
 
@@ -21,7 +63,9 @@ void HandleStylesGetStyleColors(BridgeCall& call) { call.Reply(StyleColorsLitera
 
 constexpr OperationRow kOperations[] = {
     {L"web.styles.getStyle", HandleStylesGetStyle, FailWith(L"\"\"")},
+    {L"web.styles.setStyle", HandleStylesSetStyle, FailWith(L"\"\"")},
     {L"web.styles.listStyles", HandleStylesListStyles, FailWith(L"[]")},
+    {L"web.styles.loadStyleFromFile", HandleStylesLoadStyleFromFile, FailWith(L"false")},
     {L"web.styles.getStyleColors", HandleStylesGetStyleColors, FailWith(L"null")},
 };
 
