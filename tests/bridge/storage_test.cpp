@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bridge/storage_folder.h"
-#include "bridge/storage_names.h"
 #include "bridge/escaping.h"
 #include "bridge_requests.h"
 #include "common/text.h"
@@ -169,11 +168,6 @@ TEST_F(StorageTest, RefusedNamesTouchNothing) {
               c.name.empty() || c.name == L"  .. " ? L"window.cb(true);" : L"window.cb(false);");
   }
   EXPECT_TRUE(std::filesystem::is_empty(folder()));
-  // Names near the device names are plain files.
-  for (const wchar_t* name : {L"CONSOLE", L"COM10", L"com", L"x.con"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(IsRefusedStorageName(name));
-  }
 }
 
 TEST_F(StorageTest, FailedWritesLeaveTheOldBytes) {

@@ -9,6 +9,7 @@
 #include "bridge/nul_refusal.h"
 #include "bridge/storage_folder.h"
 #include "bridge/storage_names.h"
+#include "common/file_name.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
@@ -119,13 +120,14 @@ void HandleStorageKeys(BridgeCall& call) {
 }
 
 // The file a request names in the storage folder; nothing for a name the folder
-// cannot hold as a file of its own, so that no device or stream is opened.
+// cannot hold as a plain file of its own (a device name, a stream, a trailing
+// dot, a character no file name holds), so that no device or stream is opened.
 std::optional<std::wstring> NamedFile(const BridgeCall& call, bool* empty = nullptr) {
   const std::wstring sent = call.TextOr("name");
   RefuseNul(sent, "name");
   const std::wstring name = SanitizeStorageName(sent);
   if (empty) *empty = name.empty();
-  if (name.empty() || IsRefusedStorageName(name)) return std::nullopt;
+  if (!IsPlainFileName(name)) return std::nullopt;
   return StorageFolder() + name;
 }
 
