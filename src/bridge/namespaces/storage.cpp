@@ -9,7 +9,7 @@
 #include "bridge/nul_refusal.h"
 #include "bridge/storage_folder.h"
 #include "bridge/storage_names.h"
-#include "common/file_name.h"
+#include "common/path_text.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
