@@ -12,8 +12,12 @@ HotkeyBindings* hookOwner = nullptr;
 
 }  // namespace
 
-HotkeyBindings::HotkeyBindings(HWND window, std::function<void(int id)> firePassthrough)
-    : window_(window), firePassthrough_(std::move(firePassthrough)) {}
+HotkeyBindings::HotkeyBindings(HWND window, HotkeyTables tables, std::function<void(int id)> firePassthrough)
+    : window_(window),
+      registered_(tables.registered),
+      passthrough_(tables.passthrough),
+      hook_(tables.hook),
+      firePassthrough_(std::move(firePassthrough)) {}
 
 HotkeyBindings::~HotkeyBindings() { UnregisterAll(); }
 

@@ -9,9 +9,22 @@
 #include <utility>
 #include <vector>
 
+namespace qh {
+class TfrmMain;
+}
+
 namespace qh::bridge {
 
 class BridgeCall;
+
+// The tables a window keeps of its hotkeys (the main form's fields): ids of
+// system hotkeys in registration order, passthrough key (virtual-key code) to
+// id, and the keyboard hook.
+struct HotkeyTables {
+  std::vector<int>& registered;
+  std::map<uint32_t, int>& passthrough;
+  HHOOK& hook;
+};
 
 // The page's hotkeys: system hotkeys registered on one window (they arrive there
 // as WM_HOTKEY), and passthrough keys watched by a low-level keyboard hook, which
@@ -20,7 +33,7 @@ class HotkeyBindings {
 public:
   // `firePassthrough` runs on the user-interface thread for a passthrough key
   // pressed while a window of another process is in front.
-  HotkeyBindings(HWND window, std::function<void(int id)> firePassthrough);
+  HotkeyBindings(HWND window, HotkeyTables tables, std::function<void(int id)> firePassthrough);
   ~HotkeyBindings();
   HotkeyBindings(const HotkeyBindings&) = delete;
   HotkeyBindings& operator=(const HotkeyBindings&) = delete;
@@ -32,12 +45,7 @@ public:
   void Unregister(int id);
   void UnregisterAll();
 
-  // Ids registered as system hotkeys, in registration order.
-  const std::vector<int>& Registered() const { return registered_; }
   bool IsRegistered(int id) const;
-  // Passthrough key (virtual-key code) to id.
-  const std::map<uint32_t, int>& Passthrough() const { return passthrough_; }
-  bool HookInstalled() const { return hook_ != nullptr; }
 
 private:
   static LRESULT CALLBACK LowLevelKeyboardProc(int code, WPARAM message, LPARAM data) noexcept;
@@ -46,11 +54,11 @@ private:
   void RemoveKeyboardHook();
 
   HWND window_;
+  std::vector<int>& registered_;
+  std::map<uint32_t, int>& passthrough_;
+  HHOOK& hook_;
   std::function<void(int)> firePassthrough_;
-  std::vector<int> registered_;
   std::map<int, std::pair<uint32_t, uint32_t>> combinations_;  // id -> (modifiers, key)
-  std::map<uint32_t, int> passthrough_;
-  HHOOK hook_ = nullptr;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
@@ -59,8 +67,12 @@ private:
 std::wstring PassthroughHotkeyScript(int id);
 std::wstring SystemHotkeyScript(int id);
 
-// The bindings the hotkey operations act on: the main form's.
+// The bindings the hotkey operations act on: the main form's, made at the first
+// request, on its window and its fields.
 HotkeyBindings& HotkeysOf(const BridgeCall& call);
+
+// Unregisters the main form's hotkeys and removes its hook; for its destructor.
+void ReleaseHotkeysOf(const TfrmMain& form);
 
 // Tests only: while it lives, the hotkey operations act on `bindings`.
 class ScopedHotkeyBindings {

@@ -3,22 +3,19 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "shell/main_form_globals.h"
 
 namespace qh::bridge {
-namespace {
-
-std::wstring replacement;
-
-}  // namespace
 
 std::wstring StorageFolder() {
-  // The main form's data folder arrives with the main form.
-  if (replacement.empty()) throw Failure(L"The data folder is not available");
-  return replacement + L"\\storage\\";
+  // Empty before the main form made it: the storage folder alone would be one
+  // at the root of the current drive.
+  if (AppDataFolder.empty()) throw Failure(L"The data folder is not available");
+  return AppDataFolder + L"\\storage\\";
 }
 
 ScopedStorageDataFolder::ScopedStorageDataFolder(std::wstring dataFolder)
-    : previous_(std::exchange(replacement, std::move(dataFolder))) {}
-ScopedStorageDataFolder::~ScopedStorageDataFolder() { replacement = std::move(previous_); }
+    : previous_(std::exchange(AppDataFolder, std::move(dataFolder))) {}
+ScopedStorageDataFolder::~ScopedStorageDataFolder() { AppDataFolder = std::move(previous_); }
 
 }  // namespace qh::bridge

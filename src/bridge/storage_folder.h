@@ -3,11 +3,11 @@
 
 namespace qh::bridge {
 
-// The page's storage folder: the data folder's "storage", with a trailing
+// The page's storage folder: AppDataFolder's "storage", with a trailing
 // separator, as it is at the time of the call.
 std::wstring StorageFolder();
 
-// Tests only: while it lives, the data folder is `dataFolder`.
+// Tests only: while it lives, AppDataFolder is `dataFolder`.
 class ScopedStorageDataFolder {
 public:
   explicit ScopedStorageDataFolder(std::wstring dataFolder);

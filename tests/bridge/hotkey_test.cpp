@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,10 @@ protected:
 
   HotkeyWindow window_;
   std::vector<int> fired_;
-  HotkeyBindings bindings_{window_.get(), [this](int id) { fired_.push_back(id); }};
+  std::vector<int> registered_;
+  std::map<uint32_t, int> passthrough_;
+  HHOOK hook_ = nullptr;
+  HotkeyBindings bindings_{window_.get(), {registered_, passthrough_, hook_}, [this](int id) { fired_.push_back(id); }};
   ScopedHotkeyBindings scoped_{bindings_};
 };
 
@@ -107,13 +111,13 @@ TEST_F(HotkeyTest, Refusals) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(Answer(c.message), c.reply);
   }
-  EXPECT_TRUE(bindings_.Registered().empty());
-  EXPECT_TRUE(bindings_.Passthrough().empty());
+  EXPECT_TRUE(registered_.empty());
+  EXPECT_TRUE(passthrough_.empty());
 }
 
 TEST_F(HotkeyTest, SystemHotkeyReachesTheWindow) {
   EXPECT_EQ(Register(1, L"f5", L"Ctrl+Shift"), kOk);
-  EXPECT_EQ(bindings_.Registered(), std::vector<int>{1});
+  EXPECT_EQ(registered_, std::vector<int>{1});
   Press({VK_CONTROL, VK_SHIFT, VK_F5});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{1});
@@ -127,8 +131,8 @@ TEST_F(HotkeyTest, RefusedReRegistrationKeepsTheOldBinding) {
   EXPECT_EQ(Register(3, L"Q", L"", true), kOk);
   EXPECT_EQ(Register(2, L"f7", L"alt+ctrl"), kTaken);
   EXPECT_EQ(Register(3, L"f7", L"alt+ctrl"), kTaken);
-  EXPECT_EQ(bindings_.Registered(), std::vector<int>{2});
-  EXPECT_EQ(bindings_.Passthrough(), (std::map<uint32_t, int>{{'Q', 3}}));
+  EXPECT_EQ(registered_, std::vector<int>{2});
+  EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'Q', 3}}));
   Press({VK_CONTROL, VK_MENU, VK_F6});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{2});
@@ -141,29 +145,29 @@ TEST_F(HotkeyTest, RefusedReRegistrationKeepsTheOldBinding) {
 
 TEST_F(HotkeyTest, PassthroughTable) {
   EXPECT_EQ(Register(1, L"A", L"", true), kOk);
-  EXPECT_TRUE(bindings_.HookInstalled());
+  EXPECT_NE(hook_, nullptr);
   EXPECT_EQ(Register(2, L"a", L"ctrl", true), kOk);
   EXPECT_EQ(Register(3, L"B", L"", true), kOk);
   EXPECT_EQ(Register(3, L"C", L"", true), kOk);
-  EXPECT_EQ(bindings_.Passthrough(), (std::map<uint32_t, int>{{'A', 2}, {'B', 3}, {'C', 3}}));
+  EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'A', 2}, {'B', 3}, {'C', 3}}));
   // A system hotkey on a passthrough key takes the key over.
   EXPECT_EQ(Register(4, L"c", L"ctrl+shift"), kOk);
-  EXPECT_EQ(bindings_.Passthrough(), (std::map<uint32_t, int>{{'A', 2}, {'B', 3}}));
+  EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'A', 2}, {'B', 3}}));
   // A passthrough registration releases the id's system hotkey.
   EXPECT_EQ(Register(4, L"D", L"", true), kOk);
-  EXPECT_TRUE(bindings_.Registered().empty());
+  EXPECT_TRUE(registered_.empty());
   EXPECT_EQ(Answer(Request("web.hotkey.unregister", {Raw("id", L"3")})), kOk);
-  EXPECT_EQ(bindings_.Passthrough(), (std::map<uint32_t, int>{{'A', 2}, {'D', 4}}));
+  EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'A', 2}, {'D', 4}}));
   EXPECT_EQ(Answer(Request("web.hotkey.unregister", {Raw("id", L"2")})), kOk);
-  EXPECT_TRUE(bindings_.HookInstalled());
+  EXPECT_NE(hook_, nullptr);
   EXPECT_EQ(Answer(Request("web.hotkey.unregister", {Raw("id", L"4")})), kOk);
-  EXPECT_FALSE(bindings_.HookInstalled());
+  EXPECT_EQ(hook_, nullptr);
   EXPECT_EQ(Register(5, L"E", L"", true), kOk);
   EXPECT_EQ(Register(6, L"F8", L"win"), kOk);
   EXPECT_EQ(Answer(Request("web.hotkey.unregisterAll")), kOk);
-  EXPECT_FALSE(bindings_.HookInstalled());
-  EXPECT_TRUE(bindings_.Registered().empty());
-  EXPECT_TRUE(bindings_.Passthrough().empty());
+  EXPECT_EQ(hook_, nullptr);
+  EXPECT_TRUE(registered_.empty());
+  EXPECT_TRUE(passthrough_.empty());
 }
 
 TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
@@ -191,11 +195,17 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
 TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {
   HotkeyWindow window;
   ui::MessageWindow();
+  std::vector<int> registered;
+  std::map<uint32_t, int> passthrough;
+  HHOOK hook = nullptr;
   {
-    HotkeyBindings bindings(window.get(), nullptr);
+    HotkeyBindings bindings(window.get(), {registered, passthrough, hook}, nullptr);
     ASSERT_TRUE(bindings.Register(1, VK_F10, MOD_CONTROL | MOD_SHIFT, false));
     ASSERT_TRUE(bindings.Register(2, 'Z', 0, true));
   }
+  EXPECT_TRUE(registered.empty());
+  EXPECT_TRUE(passthrough.empty());
+  EXPECT_EQ(hook, nullptr);
   // The combination is free again, and no hook calls into the object that went.
   EXPECT_TRUE(RegisterHotKey(window.get(), 5, MOD_CONTROL | MOD_SHIFT, VK_F10));
   UnregisterHotKey(window.get(), 5);

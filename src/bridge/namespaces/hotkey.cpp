@@ -1,16 +1,27 @@
 // window.web.hotkey: system-wide hotkeys.
 #include <climits>
+#include <memory>
 #include <utility>
 
 #include "bridge/hotkey_bindings.h"
 #include "bridge/hotkey_keys.h"
 #include "bridge/namespaces/namespace_files.h"
+#include "browser/component/browser.h"
 #include "common/failure.h"
+#include "shell/main_form.h"
+#include "shell/main_form_globals.h"
 
 namespace qh::bridge {
 namespace {
 
 HotkeyBindings* replacement = nullptr;
+
+// The main form's bindings and the form they were made for.
+struct FormHotkeys {
+  const TfrmMain* form = nullptr;
+  std::unique_ptr<HotkeyBindings> bindings;
+};
+FormHotkeys formHotkeys;
 
 int HotkeyId(const BridgeCall& call) {
   const int64_t id = call.IntegerOr("id", 0);
@@ -92,10 +103,28 @@ constexpr ScriptBlock kBlocks[] = {{ScriptSection::Hotkey, kScript}};
 
 }  // namespace
 
-HotkeyBindings& HotkeysOf(const BridgeCall&) {
+HotkeyBindings& HotkeysOf(const BridgeCall& call) {
   if (replacement) return *replacement;
-  // The main form's bindings arrive with the main form.
-  throw Failure(L"The hotkey bindings are not available");
+  TfrmMain* form = call.form();
+  if (!form) throw Failure(L"The main window is not available");
+  if (formHotkeys.form != form) {
+    formHotkeys.bindings.reset();
+    // A key may still be pressed while the form goes: the page is reached only
+    // through the form the hook was made for, while it is the hook's target.
+    auto fire = [form](int id) {
+      if (HookTargetForm == form && form->WVBrowser1) form->WVBrowser1->ExecuteScript(PassthroughHotkeyScript(id), 0);
+    };
+    formHotkeys.bindings = std::make_unique<HotkeyBindings>(
+        form->Handle(), HotkeyTables{form->FRegisteredHotkeys, form->FPassthroughKeys, form->FKBHook}, fire);
+    formHotkeys.form = form;
+  }
+  return *formHotkeys.bindings;
+}
+
+void ReleaseHotkeysOf(const TfrmMain& form) {
+  if (formHotkeys.form != &form) return;
+  formHotkeys.bindings.reset();
+  formHotkeys.form = nullptr;
 }
 
 ScopedHotkeyBindings::ScopedHotkeyBindings(HotkeyBindings& bindings)

@@ -8,7 +8,9 @@
 #include "bridge/nul_refusal.h"
 #include "bridge/restart_request.h"
 #include "bridge/style_answers.h"
+#include "browser/component/browser.h"
 #include "common/text_file.h"
+#include "shell/main_form.h"
 #include "ui/style.h"
 #include "ui/style_manager.h"
 
@@ -16,10 +18,9 @@ namespace qh::bridge {
 namespace {
 
 // The address the page shows, for the restarted program to open again.
-std::wstring PageAddress(const BridgeCall&) { return {}; }
-
-bool ApplyResourceStyle(const std::wstring& name) {
-  return !name.empty() && ui::Styles().LoadFromResource(GetModuleHandleW(nullptr), name) != nullptr;
+std::wstring PageAddress(const BridgeCall& call) {
+  TfrmMain* form = call.form();
+  return form && form->WVBrowser1 ? std::wstring(form->WVBrowser1->Source()) : std::wstring();
 }
 
 void HandleStylesSetStyle(BridgeCall& call) {
@@ -28,7 +29,7 @@ void HandleStylesSetStyle(BridgeCall& call) {
   std::wstring upper = styleName;
   for (wchar_t& c : upper)
     if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  if (!ApplyResourceStyle(upper)) return call.Reply(L"\"\"");
+  if (!TfrmMain::ApplyResourceStyle(upper)) return call.Reply(L"\"\"");
   const std::wstring address = PageAddress(call);
   call.Reply(Quoted(styleName));
   RestartApplicationWith({L"--STYLE", upper, L"--URL", address});

@@ -14,6 +14,7 @@
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "shell/main_form.h"
 
 namespace qh::bridge {
 namespace {
@@ -180,10 +181,10 @@ constexpr ScriptBlock kBlocks[] = {{ScriptSection::Variables, kScript}};
 
 }  // namespace
 
-VariableTable& VariablesOf(const BridgeCall&) {
+VariableTable& VariablesOf(const BridgeCall& call) {
   if (replacement) return *replacement;
-  // The main form's table arrives with the main form.
-  throw Failure(L"The variables table is not available");
+  if (!call.form()) throw Failure(L"The main window is not available");
+  return call.form()->FGlobalVariables;
 }
 
 ScopedVariableTable::ScopedVariableTable(VariableTable& table) : previous_(std::exchange(replacement, &table)) {}
