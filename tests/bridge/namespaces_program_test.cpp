@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "common/json.h"
@@ -124,6 +125,7 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
       Request("web.variables.getVar", "v4", Members({{"varName", L"a"}})),
       Request("web.registry.readValue", "r2", Members({{"key", key_.path()}, {"name", L"n"}})),
       Request("web.styles.getStyle", "y1", Members({})),
+      Request("web.styles.setStyle", "y2", Members({{"styleName", L"charcoal dark slate"}})),
   });
   EXPECT_TRUE(Ran(second, L"window.g1(\"v\\\"1\");"));
   EXPECT_TRUE(Ran(second, L"window.g2(\"a\\nb\");"));
@@ -131,6 +133,11 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   EXPECT_TRUE(Ran(second, L"window.v4(\"1\");"));
   EXPECT_TRUE(Ran(second, L"window.r2(true, \"x\");"));
   EXPECT_TRUE(Ran(second, L"window.y1(\"Amber Dusk\");"));
+  // The switch answers with the name as sent, then asks for the restart with the page's address.
+  EXPECT_TRUE(Ran(second, L"window.y2(\"charcoal dark slate\");"));
+  std::ifstream log(folder_.path() / L"program.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[--STYLE] [CHARCOAL DARK SLATE] [--URL] [file:///index.html]"), std::string::npos) << text;
 }
 
 }  // namespace
