@@ -14,6 +14,7 @@
 namespace qh::bridge {
 namespace {
 
+// A test's own bindings (ScopedHotkeyBindings), in place of the main form's.
 HotkeyBindings* replacement = nullptr;
 
 // The main form's bindings and the form they were made for.

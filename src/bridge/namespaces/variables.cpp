@@ -19,6 +19,7 @@
 namespace qh::bridge {
 namespace {
 
+// A test's own table (ScopedVariableTable), in place of the main form's.
 VariableTable* replacement = nullptr;
 
 void HandleVariablesSetVar(BridgeCall& call) {
