@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
-#include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
 #include "bridge/bridge_requests.h"
+#include "bridge/storage_folder.h"
 #include "content/content_store.h"
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
@@ -42,19 +42,11 @@ protected:
     form_ = std::make_unique<TfrmMain>(nullptr, manager_);
     form_->FContentStore = std::make_unique<ContentStore>();
   }
-  ~BridgeFormTest() override { AppDataFolder = savedDataFolder_; }
 
-  std::vector<std::wstring> Post(const Request& request) { return Post(request.Text()); }
-  std::vector<std::wstring> Post(std::wstring_view message) {
-    std::vector<std::wstring> statements;
-    DispatchWebMessage(message, MainBridgeTables(), form_.get(),
-                       [&](const std::wstring& statement) { statements.push_back(statement); });
-    return statements;
-  }
+  std::vector<std::wstring> Post(std::wstring_view message) { return test::Dispatch(message, form_.get()); }
 
   TProjectManager manager_;
   std::unique_ptr<TfrmMain> form_;
-  std::wstring savedDataFolder_ = AppDataFolder;
   qh::test::ScratchFolder scratch_;
 };
 
@@ -71,32 +63,34 @@ TEST_F(BridgeFormTest, ExtractsStoredEntriesToDiskFiles) {
     }
   } cleanup{fs::path(GetExeFolder()) / folder};
 
-  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"img/dot.png").Set("targetFile", folder + L"/out/x.png")),
+  EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"img/dot.png"}, {"targetFile", folder + L"/out/x.png"}})),
             std::vector{Reply(L"{success: true}")});
   EXPECT_EQ(ReadBytes(cleanup.path / L"out" / L"x.png"), binary);
   const fs::path note = scratch_.path() / L"note.txt";
-  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt").Set("targetFile", note.wstring())),
+  EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"assets/note.txt"}, {"targetFile", note.wstring()}})),
             std::vector{Reply(L"{success: true}")});
   EXPECT_EQ(ReadBytes(note), "stored note");
 
-  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"none.txt").Set("targetFile", note.wstring())),
+  EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"none.txt"}, {"targetFile", note.wstring()}})),
             std::vector{Reply(L"{success: false, error: \"File not found in VFS: none.txt\"}")});
-  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt").Set("targetFile", L"out/CON")),
+  EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"assets/note.txt"}, {"targetFile", L"out/CON"}})),
             std::vector{Reply(L"{success: false, error: \"Path not allowed: out\\\\CON\"}")});
-  EXPECT_EQ(Post(Request(L"web.files.extractFile").Set("sourceFile", L"assets/note.txt")),
+  EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"assets/note.txt"}})),
             std::vector{Reply(L"{success: false, error: \"Missing required parameters\"}")});
   EXPECT_EQ(ReadBytes(note), "stored note");
 }
 
 TEST_F(BridgeFormTest, TheDataFolderIsAnsweredAndProtected) {
-  AppDataFolder = (scratch_.path() / L"data").wstring();
+  std::optional<ScopedStorageDataFolder> data;
+  data.emplace((scratch_.path() / L"data").wstring());
   fs::create_directories(AppDataFolder);
   EXPECT_EQ(Post(L"web.directory.getAppDataDir"),
             std::vector<std::wstring>{L"window.webDirectoryGetAppDataDirCallback(\"" + Escaped(AppDataFolder) + L"\\\\\");"});
-  EXPECT_EQ(Post(Request(L"web.directory.deleteDirRecursively").Set("dirPath", scratch_.str())),
+  EXPECT_EQ(Post(Request("web.directory.deleteDirRecursively", {{"dirPath", scratch_.str()}})),
             std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(scratch_.str()) + L"\"")});
   EXPECT_TRUE(fs::exists(AppDataFolder));
-  AppDataFolder.clear();
+  data.reset();
+  ScopedStorageDataFolder none(L"");
   EXPECT_EQ(Post(L"web.directory.getAppDataDir"),
             std::vector<std::wstring>{L"window.webDirectoryGetAppDataDirCallback(null);"});
 }
@@ -108,7 +102,7 @@ TEST_F(BridgeFormTest, DialogsAreOwnedByTheMainForm) {
     owner = request.owner;
     return TaskDialogResult{IDOK, false};
   };
-  Post(Request(L"web.dialogs.message"));
+  Post(Request("web.dialogs.message"));
   EXPECT_EQ(owner, form_->Handle());
 }
 

@@ -1,41 +1,40 @@
-#include "bridge/bridge_requests.h"
+#include "bridge_requests.h"
 
-#include <stdexcept>
-
+#include "bridge/dispatcher.h"
 #include "bridge/namespace_list.h"
 #include "common/text.h"
 
 namespace qh::bridge::test {
 
-Request::Request(std::wstring_view type, std::wstring_view callbackId) {
-  object_.Add("type", json::Value::String(type));
-  if (!callbackId.empty()) object_.Add("callbackId", json::Value::String(callbackId));
+std::wstring Request(std::string_view type, std::initializer_list<Member> members, const char* callbackId) {
+  return Request(type, std::vector<Member>(members), callbackId);
 }
 
-Request& Request::Set(std::string name, std::wstring_view text) {
-  object_.Add(std::move(name), json::Value::String(text));
-  return *this;
+std::wstring Request(std::string_view type, const std::vector<Member>& members, const char* callbackId) {
+  std::string text = "{\"type\":";
+  text.append(json::Write(json::Value::String(std::string(type))));
+  if (callbackId) text.append(",\"callbackId\":").append(json::Write(json::Value::String(std::string(callbackId))));
+  for (const Member& member : members) {
+    text.append(",").append(json::Write(json::Value::String(member.name))).append(":");
+    text.append(member.raw ? WideToUtf8(member.value) : json::Write(json::Value::String(std::wstring_view(member.value))));
+  }
+  text.append("}");
+  return Utf8ToWide(text);
 }
 
-Request& Request::Raw(std::string name, std::string_view jsonText) {
-  std::optional<json::Value> value = json::Parse(jsonText);
-  if (!value) throw std::invalid_argument("not JSON");
-  object_.Add(std::move(name), std::move(*value));
-  return *this;
-}
+std::vector<std::wstring> Dispatch(std::wstring_view message) { return Dispatch(message, nullptr); }
 
-Request& Request::Set(std::string name, json::Value value) {
-  object_.Add(std::move(name), std::move(value));
-  return *this;
-}
-
-std::wstring Request::Text() const { return Utf8ToWide(json::Write(object_)); }
-
-std::vector<std::wstring> Post(std::wstring_view message) {
+std::vector<std::wstring> Dispatch(std::wstring_view message, TfrmMain* form) {
   std::vector<std::wstring> statements;
-  DispatchWebMessage(message, MainBridgeTables(), nullptr,
+  DispatchWebMessage(message, MainBridgeTables(), form,
                      [&](const std::wstring& statement) { statements.push_back(statement); });
   return statements;
+}
+
+std::wstring Answer(std::wstring_view message) {
+  const std::vector<std::wstring> statements = Dispatch(message);
+  if (statements.empty()) return L"(none)";
+  return statements.size() == 1 ? statements.front() : L"(several)";
 }
 
 std::wstring Reply(std::wstring_view arguments) { return L"window.cb(" + std::wstring(arguments) + L");"; }

@@ -1,33 +1,42 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
 
+namespace qh {
+class TfrmMain;
+}
+
 namespace qh::bridge::test {
 
-// A request as the page posts it: JSON text with `type`, `callbackId` "cb" (or
-// none) and the members set.
-class Request {
-public:
-  explicit Request(std::wstring_view type, std::wstring_view callbackId = L"cb");
-  Request& Set(std::string name, std::wstring_view text);
-  // A member as JSON text: Raw("contents", "{}"), Raw("allDirs", "null").
-  Request& Raw(std::string name, std::string_view jsonText);
-  Request& Set(std::string name, json::Value value);
-  std::wstring Text() const;
-
-private:
-  json::Value object_ = json::Value::Object();
+// One request member: a text, or (raw) JSON text such as 5, null or [1].
+struct Member {
+  std::string name;
+  std::wstring value;
+  bool raw = false;
 };
+inline Member Raw(std::string name, std::wstring json) { return {std::move(name), std::move(json), true}; }
 
-// The statements the main window's bridge (without a form) runs in the page for
-// one message.
-std::vector<std::wstring> Post(std::wstring_view message);
-inline std::vector<std::wstring> Post(const Request& request) { return Post(request.Text()); }
+// The JSON text the page posts for `type` with the callbackId "cb" (none when
+// `callbackId` is null) and the members in order.
+std::wstring Request(std::string_view type, std::initializer_list<Member> members = {},
+                     const char* callbackId = "cb");
+// The same from members gathered at run time.
+std::wstring Request(std::string_view type, const std::vector<Member>& members, const char* callbackId = "cb");
 
-// "window.cb(" + arguments + ");"
+// Every statement the main bridge runs for one message, in order (no main form).
+std::vector<std::wstring> Dispatch(std::wstring_view message);
+// The same with a main form, for operations that act on it.
+std::vector<std::wstring> Dispatch(std::wstring_view message, TfrmMain* form);
+
+// The one statement a message gives, or "(none)" / "(several)".
+std::wstring Answer(std::wstring_view message);
+
+// The plain reply to "cb": "window.cb(" + arguments + ");".
 std::wstring Reply(std::wstring_view arguments);
 
 }  // namespace qh::bridge::test

@@ -9,8 +9,9 @@
 namespace qh::bridge {
 namespace {
 
-using test::Post;
+using test::Dispatch;
 using test::Reply;
+using test::Raw;
 using test::Request;
 
 std::wstring Choice(std::wstring_view button, bool checked) {
@@ -27,34 +28,34 @@ TEST(DialogsTest, FileAndFolderDialogs) {
     return chosen;
   };
   // The page's single-quoted literal holds JSON whose backslashes stand doubled.
-  EXPECT_EQ(Post(Request(L"web.dialogs.openFile").Raw("multiSelect", "true")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {Raw("multiSelect", L"true")})),
             std::vector{Reply(L"'[\"C:\\\\\\\\a\\\\\\\\x.txt\",\"C:\\\\\\\\b\\\\\\\\y\\'s.txt\"]'")});
   EXPECT_EQ(asked.title, L"Open File");
   EXPECT_EQ(asked.filter, L"All Files|*.*");
   EXPECT_TRUE(asked.multiSelect);
-  EXPECT_EQ(Post(Request(L"web.dialogs.openFile").Set("title", L"Pick").Set("fileTypes", L"Text|*.txt")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {{"title", L"Pick"}, {"fileTypes", L"Text|*.txt"}})),
             std::vector{Reply(L"\"C:\\\\a\\\\x.txt\"")});
   EXPECT_EQ(asked.title, L"Pick");
   EXPECT_FALSE(asked.multiSelect);
   chosen.clear();
-  EXPECT_EQ(Post(Request(L"web.dialogs.openFile").Raw("multiSelect", "true")), std::vector{Reply(L"'[]'")});
-  EXPECT_EQ(Post(Request(L"web.dialogs.openFile")), std::vector{Reply(L"\"\"")});
-  EXPECT_EQ(Post(Request(L"web.dialogs.openFile").Raw("multiSelect", "\"maybe\"")), std::vector{Reply(L"\"\"")});
+  EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {Raw("multiSelect", L"true")})), std::vector{Reply(L"'[]'")});
+  EXPECT_EQ(Dispatch(Request("web.dialogs.openFile")), std::vector{Reply(L"\"\"")});
+  EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {Raw("multiSelect", L"\"maybe\"")})), std::vector{Reply(L"\"\"")});
 
   dialogs.onSaveFile = [&](const FileDialogRequest& request) {
     asked = request;
     return std::optional<std::wstring>(L"C:\\s\\\"q\".txt");
   };
-  EXPECT_EQ(Post(Request(L"web.dialogs.saveFile").Set("defaultExt", L"txt").Raw("overwritePrompt", "false")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.saveFile", {{"defaultExt", L"txt"}, Raw("overwritePrompt", L"false")})),
             std::vector{Reply(L"\"C:\\\\s\\\\\\\"q\\\".txt\"")});
   EXPECT_EQ(asked.title, L"Save File");
   EXPECT_EQ(asked.defaultExt, L"txt");
   EXPECT_FALSE(asked.overwritePrompt);
-  EXPECT_EQ(Post(Request(L"web.dialogs.selectFolder")), std::vector{Reply(L"\"\"")});
+  EXPECT_EQ(Dispatch(Request("web.dialogs.selectFolder")), std::vector{Reply(L"\"\"")});
   EXPECT_EQ(dialogs.asked.back(), L"FOLDERDIALOG: Select Folder");
   // Without a callback no dialog shows.
   const size_t shown = dialogs.asked.size();
-  EXPECT_TRUE(Post(Request(L"web.dialogs.selectFolder", L"")).empty());
+  EXPECT_TRUE(Dispatch(Request("web.dialogs.selectFolder", {}, nullptr)).empty());
   EXPECT_EQ(dialogs.asked.size(), shown);
 }
 
@@ -67,10 +68,7 @@ TEST(DialogsTest, TaskDialogFieldsAndAnswers) {
     return answer;
   };
   answer = {IDYES, true};
-  EXPECT_EQ(Post(Request(L"web.dialogs.message")
-                     .Set("title", L"T").Set("heading", L"H").Set("content", L"<a href=\"x\">x</a>")
-                     .Set("icon", L"WARNING").Set("buttons", L"YesNo").Set("defaultButton", L"No")
-                     .Set("checkbox", L"Again").Set("footer", L"F")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.message", {{"title", L"T"}, {"heading", L"H"}, {"content", L"<a href=\"x\">x</a>"}, {"icon", L"WARNING"}, {"buttons", L"YesNo"}, {"defaultButton", L"No"}, {"checkbox", L"Again"}, {"footer", L"F"}})),
             std::vector{Choice(L"yes", true)});
   EXPECT_EQ(asked.caption, L"T");
   EXPECT_EQ(asked.heading, L"H");
@@ -84,8 +82,7 @@ TEST(DialogsTest, TaskDialogFieldsAndAnswers) {
 
   // Command links: ids as given, else 100 + position; the common buttons OK and Cancel.
   answer = {101, false};
-  EXPECT_EQ(Post(Request(L"web.dialogs.message")
-                     .Set("customButtons", L"[{\"text\":\"Ten\",\"id\":10},{\"default\":true}]")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.message", {{"customButtons", L"[{\"text\":\"Ten\",\"id\":10},{\"default\":true}]"}})),
             std::vector{Choice(L"101", false)});
   ASSERT_EQ(asked.customButtons.size(), 2u);
   EXPECT_EQ(asked.customButtons[0].id, 10);
@@ -103,13 +100,13 @@ TEST(DialogsTest, TaskDialogFieldsAndAnswers) {
                  {{IDNO, false}, L"no"}, {{IDCLOSE, false}, L"close"}, {{10, false}, L"10"}};
   for (const auto& r : results) {
     answer = r.answer;
-    EXPECT_EQ(Post(Request(L"web.dialogs.message")), std::vector{Choice(r.name, false)});
+    EXPECT_EQ(Dispatch(Request("web.dialogs.message")), std::vector{Choice(r.name, false)});
   }
   EXPECT_EQ(asked.icon, TaskDialogIcon::None);
   EXPECT_EQ(asked.commonButtons, TDCBF_OK_BUTTON);
 
   // A request that cannot be shown answers as a cancel, with the reason.
-  EXPECT_EQ(Post(Request(L"web.dialogs.message").Set("customButtons", L"[1]")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.message", {{"customButtons", L"[1]"}})),
             std::vector{Reply(L"JSON.stringify({\"button\":\"cancel\",\"checked\":false,\"error\":"
                               L"\"An element of customButtons is not an object\"})")});
 }
@@ -134,7 +131,7 @@ TEST(DialogsTest, PromptFormAndItsAnswer) {
     edit->SetText(L"q\"b\\c\r\nd");
     return ui::mrYes;
   };
-  EXPECT_EQ(Post(Request(L"web.dialogs.prompt").Set("buttons", L"YESNO").Raw("password", "true")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.prompt", {{"buttons", L"YESNO"}, Raw("password", L"true")})),
             std::vector{Reply(L"JSON.stringify({\"button\":\"yes\",\"value\":\"q\\\"b\\\\c\\nd\"})")});
   EXPECT_EQ(dialogs.asked.back(), L"MODALFORM: Prompt");
   EXPECT_TRUE(masked);
@@ -148,10 +145,10 @@ TEST(DialogsTest, PromptFormAndItsAnswer) {
           if (auto* button = dynamic_cast<ui::Button*>(inner)) captions.push_back(button->Caption());
     return ui::mrCancel;
   };
-  EXPECT_EQ(Post(Request(L"web.dialogs.prompt").Set("button", L"Rename").Set("value", L"v")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.prompt", {{"button", L"Rename"}, {"value", L"v"}})),
             std::vector{Reply(L"JSON.stringify({\"button\":\"cancel\",\"value\":\"v\"})")});
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Rename", L"Cancel"}));
-  EXPECT_EQ(Post(Request(L"web.dialogs.prompt").Set("buttons", L"yesnocancel")),
+  EXPECT_EQ(Dispatch(Request("web.dialogs.prompt", {{"buttons", L"yesnocancel"}})),
             std::vector{Reply(L"JSON.stringify({\"button\":\"cancel\",\"value\":\"\"})")});
   EXPECT_EQ(captions, (std::vector<std::wstring>{L"Yes", L"No", L"Cancel"}));
 }

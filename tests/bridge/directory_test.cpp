@@ -5,14 +5,16 @@
 #include <fstream>
 
 #include "bridge/bridge_requests.h"
+#include "common/text.h"
 #include "startup/data_folder.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
 namespace {
 
-using test::Post;
+using test::Dispatch;
 using test::Reply;
+using test::Raw;
 using test::Request;
 namespace fs = std::filesystem;
 
@@ -28,7 +30,7 @@ void Touch(const fs::path& path) {
 }
 
 std::vector<std::wstring> Ask(std::wstring_view type, const fs::path& folder) {
-  return Post(Request(type).Set("dirPath", folder.wstring()));
+  return Dispatch(Request(WideToUtf8(type), {{"dirPath", folder.wstring()}}));
 }
 
 bool MakeLink(const fs::path& link, const fs::path& target) {
@@ -47,8 +49,8 @@ TEST(DirectoryTest, ExistsCreateAndDeleteAnEmptyFolder) {
 
   EXPECT_EQ(Ask(L"web.directory.dirExists", scratch.path()), std::vector{Reply(L"true")});
   EXPECT_EQ(Ask(L"web.directory.dirExists", scratch.path() / L"file"), std::vector{Reply(L"false")});
-  EXPECT_EQ(Post(Request(L"web.directory.dirExists")), std::vector{Reply(L"false, \"Missing required parameters\"")});
-  EXPECT_EQ(Post(Request(L"web.directory.dirExists", L"").Set("dirPath", scratch.str())), std::vector<std::wstring>{});
+  EXPECT_EQ(Dispatch(Request("web.directory.dirExists")), std::vector{Reply(L"false, \"Missing required parameters\"")});
+  EXPECT_EQ(Dispatch(Request("web.directory.dirExists", {{"dirPath", scratch.str()}}, nullptr)), std::vector<std::wstring>{});
 
   EXPECT_EQ(Ask(L"web.directory.deleteDir", hidden),
             std::vector{Reply(L"false, \"Directory is not empty - contains files\"")});
@@ -61,11 +63,11 @@ TEST(DirectoryTest, ExistsCreateAndDeleteAnEmptyFolder) {
   EXPECT_TRUE(fs::exists(hidden / L"h.txt"));
 
   const fs::path deep = scratch.path() / L"a" / L"b" / L"c";
-  EXPECT_EQ(Post(Request(L"web.directory.createDir").Set("dirPath", scratch.str() + L"\\a\\b\\c")),
+  EXPECT_EQ(Dispatch(Request("web.directory.createDir", {{"dirPath", scratch.str() + L"\\a\\b\\c"}})),
             std::vector{Reply(L"true")});
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_EQ(Ask(L"web.directory.createDir", deep), std::vector{Reply(L"false, \"Directory already exists\"")});
-  EXPECT_EQ(Post(Request(L"web.directory.createDir").Set("dirPath", L"NUL")),
+  EXPECT_EQ(Dispatch(Request("web.directory.createDir", {{"dirPath", L"NUL"}})),
             std::vector{Reply(L"false, \"Path not allowed: NUL\"")});
 }
 
@@ -92,7 +94,7 @@ TEST(DirectoryTest, DeletesATreeButNeverAProtectedFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sent));
-    EXPECT_EQ(Post(Request(L"web.directory.deleteDirRecursively").Set("dirPath", c.sent)),
+    EXPECT_EQ(Dispatch(Request("web.directory.deleteDirRecursively", {{"dirPath", c.sent}})),
               std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(c.full) + L"\"")});
   }
   EXPECT_TRUE(fs::exists(GetExeFolder()));
@@ -105,7 +107,7 @@ TEST(DirectoryTest, LinksAreRemovedNotFollowed) {
   Touch(tree / L"own.txt");
   if (!MakeLink(tree / L"out", outside.path()) || !MakeLink(tree / L"loop", tree))
     GTEST_SKIP() << "no folder links here";
-  EXPECT_EQ(Post(Request(L"web.directory.listFiles").Set("dirPath", tree.wstring()).Raw("allDirs", "true")),
+  EXPECT_EQ(Dispatch(Request("web.directory.listFiles", {{"dirPath", tree.wstring()}, Raw("allDirs", L"true")})),
             std::vector{Reply(L"[\"" + Escaped(tree / L"own.txt") + L"\"]")});
   EXPECT_EQ(Ask(L"web.directory.deleteDirRecursively", tree), std::vector{Reply(L"true")});
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
@@ -125,11 +127,10 @@ TEST(DirectoryTest, ListsMatchingFiles) {
   const std::wstring d = L"\"" + Escaped(root / L"data" / L"deep.txt" / L"d.txt") + L"\"";
 
   auto list = [&](const wchar_t* mask, const char* allDirs) {
-    Request request(L"web.directory.listFiles");
-    request.Set("dirPath", root.wstring());
-    if (mask) request.Set("fileMask", mask);
-    if (allDirs) request.Raw("allDirs", allDirs);
-    const std::vector<std::wstring> statements = Post(request);
+    std::vector<test::Member> members = {{"dirPath", root.wstring()}};
+    if (mask) members.push_back({"fileMask", mask});
+    if (allDirs) members.push_back(Raw("allDirs", Utf8ToWide(allDirs)));
+    const std::vector<std::wstring> statements = Dispatch(Request("web.directory.listFiles", members));
     return statements.size() == 1 ? statements[0] : L"(" + std::to_wstring(statements.size()) + L" statements)";
   };
   EXPECT_EQ(list(L"*.txt", nullptr), Reply(L"[" + a + L"]"));
@@ -150,13 +151,13 @@ TEST(DirectoryTest, ListsMatchingFiles) {
 }
 
 TEST(DirectoryTest, FolderQueriesAnswerTheirFixedFunctions) {
-  EXPECT_EQ(Post(L"web.directory.getAppExeDir"),
+  EXPECT_EQ(Dispatch(L"web.directory.getAppExeDir"),
             std::vector<std::wstring>{L"window.webDirectoryGetAppExeDirCallback(\"" + Escaped(GetExeFolder()) + L"\");"});
-  const std::vector<std::wstring> temp = Post(L"web.directory.getTempDir");
+  const std::vector<std::wstring> temp = Dispatch(L"web.directory.getTempDir");
   ASSERT_EQ(temp.size(), 1u);
   EXPECT_TRUE(temp[0].starts_with(L"window.webDirectoryGetTempDirCallback(\"")) << temp[0];
   EXPECT_TRUE(temp[0].ends_with(L"\\\\\");")) << temp[0];
-  EXPECT_TRUE(Post(L"{\"type\":\"web.directory.getTempDir\",\"callbackId\":\"cb\"}").empty());
+  EXPECT_TRUE(Dispatch(L"{\"type\":\"web.directory.getTempDir\",\"callbackId\":\"cb\"}").empty());
 }
 
 }  // namespace

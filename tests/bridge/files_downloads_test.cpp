@@ -6,6 +6,7 @@
 
 #include "bridge/bridge_requests.h"
 #include "common/json.h"
+#include "common/text.h"
 #include "support/answering_dialogs.h"
 #include "support/http_test_server.h"
 #include "support/scratch.h"
@@ -13,8 +14,9 @@
 namespace qh::bridge {
 namespace {
 
-using test::Post;
+using test::Dispatch;
 using test::Reply;
+using test::Raw;
 using test::Request;
 using qh::test::HttpAnswer;
 namespace fs = std::filesystem;
@@ -52,7 +54,7 @@ protected:
 TEST_F(DownloadsTest, OneAddressIntoOneFile) {
   ASSERT_TRUE(server.started());
   const std::wstring target = Path(L"sub\\hello.txt");
-  EXPECT_EQ(Post(Request(L"web.files.downloadFromUrl").Set("url", server.Url("/hello")).Set("filePath", target)),
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}, {"filePath", target}})),
             std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
                               L"\", size: 5, contentType: \"text/plain\"}")});
   EXPECT_EQ(ReadBytes(target), "hello");
@@ -75,10 +77,9 @@ TEST_F(DownloadsTest, OneAddressIntoOneFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Request request(L"web.files.downloadFromUrl");
-    request.Set("url", c.url).Set("filePath", target).Raw("overwrite", c.overwrite);
-    if (c.timeout) request.Raw("timeout", c.timeout);
-    const std::vector<std::wstring> statements = Post(request);
+    std::vector<test::Member> members = {{"url", c.url}, {"filePath", target}, test::Raw("overwrite", Utf8ToWide(c.overwrite))};
+    if (c.timeout) members.push_back(test::Raw("timeout", Utf8ToWide(c.timeout)));
+    const std::vector<std::wstring> statements = Dispatch(Request("web.files.downloadFromUrl", members));
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"" + c.errorStart)) << statements[0];
     EXPECT_EQ(ReadBytes(target), "hello");
@@ -86,11 +87,10 @@ TEST_F(DownloadsTest, OneAddressIntoOneFile) {
   }
 
   // Nothing is made for a request that cannot be fetched, nor without a callback.
-  EXPECT_EQ(Post(Request(L"web.files.downloadFromUrl").Set("url", L"file:///C:/x").Set("filePath", Path(L"new\\x"))),
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", L"file:///C:/x"}, {"filePath", Path(L"new\\x")}})),
             std::vector{Reply(L"{success: false, error: \"Only http and https addresses can be fetched: file:///C:/x\"}")});
-  EXPECT_TRUE(Post(Request(L"web.files.downloadFromUrl", L"").Set("callbackId", L"").Set("url", server.Url("/hello"))
-                       .Set("filePath", Path(L"new\\x"))).empty());
-  EXPECT_EQ(Post(Request(L"web.files.downloadFromUrl").Set("url", server.Url("/hello"))),
+  EXPECT_TRUE(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}, {"filePath", Path(L"new\\x")}}, "")).empty());
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}})),
             std::vector{Reply(L"{success: false, error: \"Missing required parameters\"}")});
   EXPECT_FALSE(fs::exists(scratch.path() / L"new"));
 }
@@ -103,8 +103,7 @@ TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
   }
   const std::wstring target = Path(L"kept.txt");
   std::ofstream(fs::path(target)) << "old";
-  const auto statements = Post(Request(L"web.files.downloadFromUrl").Set("url", url).Set("filePath", target)
-                                   .Raw("overwrite", "true").Raw("timeout", "2000"));
+  const auto statements = Dispatch(Request("web.files.downloadFromUrl", {{"url", url}, {"filePath", target}, Raw("overwrite", L"true"), Raw("timeout", L"2000")}));
   ASSERT_EQ(statements.size(), 1u);
   EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"")) << statements[0];
   EXPECT_EQ(ReadBytes(target), "old");
@@ -112,12 +111,12 @@ TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
 }
 
 TEST_F(DownloadsTest, FetchesIntoThePageAsBase64) {
-  EXPECT_EQ(Post(Request(L"web.files.fetchToBase64").Set("url", server.Url("/three"))),
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/three")}})),
             std::vector<std::wstring>{L"if (window.cb) {   window.cb(\"AQID\", null); }"});
-  EXPECT_EQ(Post(Request(L"web.files.fetchToBase64").Set("url", server.Url("/nothing"))),
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/nothing")}})),
             std::vector<std::wstring>{L"if (window.cb) {   window.cb(null, \"HTTP 404: Not Found\"); }"});
-  EXPECT_EQ(Post(Request(L"web.files.fetchToBase64")), std::vector{Reply(L"null, \"Missing required parameters\"")});
-  const auto failed = Post(Request(L"web.files.fetchToBase64").Set("url", server.Url("/hang")).Raw("timeout", "300"));
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64")), std::vector{Reply(L"null, \"Missing required parameters\"")});
+  const auto failed = Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/hang")}, Raw("timeout", L"300")}));
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0].starts_with(L"if (window.cb) {   window.cb(null, \"No answer: ")) << failed[0];
   EXPECT_EQ(failed[0].find_first_of(L"\r\n"), std::wstring::npos);
@@ -138,11 +137,9 @@ json::Value Items(std::initializer_list<json::Value> items) {
 
 TEST_F(DownloadsTest, ABatchReportsProgressInOrder) {
   const std::wstring a = Path(L"a.txt"), c = Path(L"it's.bin");
-  const auto statements = Post(Request(L"web.files.downloadBatch")
-                                   .Set("progressCallbackId", L"cb_progress")
-                                   .Set("downloads", Items({Item(server.Url("/hello"), a), Item(L"", L"x"),
+  const auto statements = Dispatch(Request("web.files.downloadBatch", {{"progressCallbackId", L"cb_progress"}, Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/hello"), a), Item(L"", L"x"),
                                                             Item(server.Url("/three"), c),
-                                                            Item(server.Url("/hello"), L"q\"x")})));
+                                                            Item(server.Url("/hello"), L"q\"x")}))))}));
   const std::wstring progress = L"if (window.cb_progress) window.cb_progress(";
   ASSERT_EQ(statements.size(), 4u);
   EXPECT_EQ(statements[0], progress + L"1, 4, {filename: \"a.txt\", success: true});");
@@ -158,47 +155,43 @@ TEST_F(DownloadsTest, ABatchReportsProgressInOrder) {
 }
 
 TEST_F(DownloadsTest, ABatchStopsOnErrorAndRefusesABadElementBeforeAnyTransfer) {
-  EXPECT_EQ(Post(Request(L"web.files.downloadBatch")
-                     .Set("progressCallbackId", L"p")
-                     .Raw("stopOnError", "true")
-                     .Set("downloads", Items({Item(server.Url("/missing"), Path(L"m")), Item(server.Url("/hello"), Path(L"h"))}))),
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch", {{"progressCallbackId", L"p"}, Raw("stopOnError", L"true"), Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/missing"), Path(L"m")), Item(server.Url("/hello"), Path(L"h"))}))))})),
             std::vector{Reply(L"[{\"success\":false,\"filePath\":\"" + Escaped(Path(L"m")) +
                               L"\",\"error\":\"HTTP 404: Not Found\"}]")});
   const size_t asked = server.requests().size();
-  EXPECT_EQ(Post(Request(L"web.files.downloadBatch")
-                     .Set("downloads", Items({Item(server.Url("/hello"), Path(L"h")), json::Value::Number("7")}))),
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch", {Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/hello"), Path(L"h")), json::Value::Number("7")}))))})),
             std::vector{Reply(L"[{success: false, error: \"An element of \\\"downloads\\\" is not an object\"}]")});
   EXPECT_EQ(server.requests().size(), asked);
-  EXPECT_EQ(Post(Request(L"web.files.downloadBatch")), std::vector{Reply(L"[]")});
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch")), std::vector{Reply(L"[]")});
   EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{});
 }
 
 TEST_F(DownloadsTest, SavesDataThePageHolds) {
   qh::test::AnsweringDialogs dialogs;
   const std::wstring folder = scratch.str();
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AQID").Set("filename", L"d.bin").Set("path", folder)),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, {"filename", L"d.bin"}, {"path", folder}})),
             std::vector{Reply(L"{success: true, path: \"" + Escaped(folder + L"\\d.bin") + L"\"}")});
   EXPECT_EQ(ReadBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
 
   // Asked before replacing; No keeps the file.
   dialogs.onMessage = [](std::wstring_view, std::wstring_view, UINT) { return IDNO; };
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AAAA").Set("filename", L"d.bin").Set("path", folder)),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AAAA"}, {"filename", L"d.bin"}, {"path", folder}})),
             std::vector{Reply(L"{success: false, error: \"Download cancelled - file exists\"}")});
   EXPECT_EQ(ReadBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
 
   // Without a folder the page is asked for one.
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AQID")),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}})),
             std::vector{Reply(L"{success: false, error: \"Download cancelled by user\"}")});
   EXPECT_EQ(dialogs.asked.back(), L"FOLDERDIALOG: Select Download Folder");
   dialogs.onSelectFolder = [&](const FolderDialogRequest&) { return std::optional<std::wstring>(folder); };
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AQID")),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}})),
             std::vector{Reply(L"{success: true, path: \"" + Escaped(folder + L"\\download.bin") + L"\"}")});
 
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"!!").Set("path", folder)),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"!!"}, {"path", folder}})),
             std::vector{Reply(L"{success: false, error: \"Invalid base64 data: the text is no valid Base64\"}")});
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AQID").Set("path", folder).Set("filename", L"CON")),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, {"path", folder}, {"filename", L"CON"}})),
             std::vector{Reply(L"{success: false, error: \"Path not allowed: " + Escaped(folder) + L"\\\\CON\"}")});
-  EXPECT_EQ(Post(Request(L"web.files.download").Set("data", L"AQID").Raw("overwrite", "null")),
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, Raw("overwrite", L"null")})),
             std::vector{Reply(L"{success: false, error: \"The member \\\"overwrite\\\" is not a Boolean\"}")});
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bridge/bridge_requests.h"
+#include "common/text.h"
 #include "common/unique_handle.h"
 #include "startup/data_folder.h"
 #include "support/scratch.h"
@@ -14,8 +15,9 @@
 namespace qh::bridge {
 namespace {
 
-using test::Post;
+using test::Dispatch;
 using test::Reply;
+using test::Raw;
 using test::Request;
 namespace fs = std::filesystem;
 
@@ -59,13 +61,15 @@ void RunCase(const Case& c) {
   }
   // A first member "callbackId" stands for the request's own, given empty.
   const bool ownCallback = !c.members.empty() && c.members[0].first == "callbackId";
-  Request request(c.type, ownCallback ? L"" : L"cb");
-  for (const auto& [name, value] : c.members) request.Set(name, Replace(value, L"$", scratch.str()));
+  std::vector<test::Member> members;
+  for (const auto& [name, value] : c.members)
+    if (name != "callbackId") members.push_back({name, Replace(value, L"$", scratch.str())});
   if (c.raw) {
     const std::string raw = c.raw;
-    request.Raw(raw.substr(0, raw.find('=')), raw.substr(raw.find('=') + 1));
+    members.push_back(test::Raw(raw.substr(0, raw.find('=')), Utf8ToWide(raw.substr(raw.find('=') + 1))));
   }
-  const std::vector<std::wstring> statements = Post(request);
+  const std::vector<std::wstring> statements =
+      Dispatch(Request(WideToUtf8(c.type), members, ownCallback ? "" : "cb"));
   if (c.reply.empty()) {
     EXPECT_TRUE(statements.empty());
   } else {
@@ -164,9 +168,7 @@ TEST(FilesLocalTest, RenameOntoAnExistingFileFailsWithTheSystemsMessage) {
   qh::test::ScratchFolder scratch;
   scratch.Write(L"a", "a");
   scratch.Write(L"b", "b");
-  const auto statements = Post(Request(L"web.files.fileRename")
-                                   .Set("oldFileName", (scratch.path() / L"a").wstring())
-                                   .Set("newFileName", (scratch.path() / L"b").wstring()));
+  const auto statements = Dispatch(Request("web.files.fileRename", {{"oldFileName", (scratch.path() / L"a").wstring()}, {"newFileName", (scratch.path() / L"b").wstring()}}));
   ASSERT_EQ(statements.size(), 1u);
   EXPECT_TRUE(statements[0].starts_with(L"window.cb(false, \"Cannot rename ")) << statements[0];
   EXPECT_EQ(ReadBytes(scratch.path() / L"a"), "a");
@@ -178,13 +180,13 @@ TEST(FilesLocalTest, SizeOfAFileAnotherProgramHoldsLocked) {
   const fs::path path = scratch.Write(L"locked", "1234");
   UniqueHandle held(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(held);
-  EXPECT_EQ(Post(Request(L"web.files.fileSize").Set("filePath", path.wstring())), std::vector{Reply(L"4")});
+  EXPECT_EQ(Dispatch(Request("web.files.fileSize", {{"filePath", path.wstring()}})), std::vector{Reply(L"4")});
 }
 
 TEST(FilesLocalTest, HundredBytesGiveOneUnbrokenLineOf136Characters) {
   qh::test::ScratchFolder scratch;
   const fs::path path = scratch.Write(L"b", std::string(100, '\x7F'));
-  const auto statements = Post(Request(L"web.files.readFileAsBase64").Set("filePath", path.wstring()));
+  const auto statements = Dispatch(Request("web.files.readFileAsBase64", {{"filePath", path.wstring()}}));
   ASSERT_EQ(statements.size(), 1u);
   const size_t open = statements[0].find(L"cb(\"") + 4;
   const std::wstring text = statements[0].substr(open, statements[0].find(L'"', open) - open);
@@ -201,10 +203,10 @@ TEST(FilesLocalTest, RelativePathsCountFromTheExecutablesFolder) {
       fs::remove_all(path, ignored);
     }
   } cleanup{fs::path(GetExeFolder()) / folder};
-  EXPECT_EQ(Post(Request(L"web.files.writeTextFile").Set("filePath", folder + L"\\sub\\a.txt").Set("contents", L"hi")),
+  EXPECT_EQ(Dispatch(Request("web.files.writeTextFile", {{"filePath", folder + L"\\sub\\a.txt"}, {"contents", L"hi"}})),
             std::vector{Reply(L"true")});
   EXPECT_EQ(ReadBytes(cleanup.path / L"sub" / L"a.txt"), kMark + "hi");
-  EXPECT_EQ(Post(Request(L"web.files.readTextFile").Set("filePath", folder + L"/sub/a.txt")),
+  EXPECT_EQ(Dispatch(Request("web.files.readTextFile", {{"filePath", folder + L"/sub/a.txt"}})),
             std::vector{Reply(L"\"hi\"")});
 }
 
