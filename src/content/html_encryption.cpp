@@ -8,6 +8,7 @@
 
 #include "common/failure.h"
 #include "common/text.h"
+#include "content/crypto_library.h"
 #include "content/password_resource.h"
 
 namespace qh {
@@ -15,16 +16,6 @@ namespace {
 
 constexpr size_t kBlock = 16;
 constexpr size_t kIvSize = 8;
-
-void EnsureLibrary() {
-  static const bool ready = [] {
-    gcry_check_version(nullptr);
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  (void)ready;
-}
 
 // Key and IV never outlive the operation in readable form, also on failure.
 template <size_t N>
@@ -133,7 +124,7 @@ uint8_t* Bytes(std::string& text) { return reinterpret_cast<uint8_t*>(text.data(
 }  // namespace
 
 std::array<uint8_t, 32> THTMLEncryption::DeriveKey(std::wstring_view Password) {
-  EnsureLibrary();
+  EnsureCryptoLibrary();
   std::string utf8 = WideToUtf8(Password);
   std::array<uint8_t, 32> key{};
   gcry_md_hash_buffer(GCRY_MD_SHA256, key.data(), utf8.data(), utf8.size());

@@ -8,6 +8,7 @@
 #include "browser/loader/registry.h"
 #include "browser/loader/runtime_search.h"
 #include "browser/routines.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
 
@@ -50,16 +51,6 @@ private:
 
 std::wstring Lower(std::wstring text) {
   if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-std::wstring SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length && buffer ? Trim(std::wstring_view(buffer, length)) : std::wstring();
-  if (buffer) LocalFree(buffer);
   return text;
 }
 
