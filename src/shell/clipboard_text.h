@@ -1,0 +1,17 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// Replaces the clipboard's content with `text` as Unicode text, owned by
+// `owner`. Throws qh::Failure with the reason when it cannot.
+void WriteClipboardText(HWND owner, std::wstring_view text);
+
+// The clipboard's text, or the empty text when it holds none (a picture only,
+// say). Throws qh::Failure when the clipboard cannot be opened.
+std::wstring ReadClipboardText(HWND owner);
+
+}  // namespace qh

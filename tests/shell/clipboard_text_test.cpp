@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/failure.h"
+#include "shell/clipboard_text.h"
+
+namespace qh {
+namespace {
+
+// A hidden window to own what the test puts on the clipboard, which it leaves
+// empty again.
+class ClipboardTest : public testing::Test {
+protected:
+  ClipboardTest()
+      : owner_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
+  ~ClipboardTest() override {
+    if (OpenClipboard(owner_)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    DestroyWindow(owner_);
+  }
+  HWND owner_;
+};
+
+TEST_F(ClipboardTest, TextRoundTripsUnchanged) {
+  const wchar_t* texts[] = {L"abc", L"a \"quoted\" C:\\path\\", L"one\r\ntwo\rthree\nfour", L"",
+                            L"\u00e9\u4e2d\U0001F600"};
+  for (const wchar_t* text : texts) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    WriteClipboardText(owner_, text);
+    EXPECT_EQ(ReadClipboardText(owner_), text);
+  }
+}
+
+TEST_F(ClipboardTest, EightBitTextIsReadToo) {
+  ASSERT_TRUE(OpenClipboard(owner_));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 4);
+  std::memcpy(GlobalLock(memory), "ab\n", 4);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_TEXT, memory);
+  CloseClipboard();
+  EXPECT_EQ(ReadClipboardText(owner_), L"ab\n");
+}
+
+TEST_F(ClipboardTest, APictureOnlyReadsAsEmptyText) {
+  WriteClipboardText(owner_, L"before");
+  ASSERT_TRUE(OpenClipboard(owner_));
+  EmptyClipboard();
+  const DWORD pixel = 0x00FF0000;
+  SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 32, &pixel));
+  CloseClipboard();
+  EXPECT_EQ(ReadClipboardText(owner_), L"");
+}
+
+TEST_F(ClipboardTest, TextWithNulIsRefusedAndTheClipboardKept) {
+  WriteClipboardText(owner_, L"kept");
+  try {
+    WriteClipboardText(owner_, std::wstring(L"a\0b", 3));
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.message(), L"Invalid NUL character in text");
+  }
+  EXPECT_EQ(ReadClipboardText(owner_), L"kept");
+}
+
+}  // namespace
+}  // namespace qh
