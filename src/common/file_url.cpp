@@ -1,5 +1,8 @@
 #include "common/file_url.h"
 
+#include <optional>
+#include <string>
+
 #include "common/text.h"
 
 namespace qh {
@@ -12,12 +15,10 @@ int HexValue(wchar_t c) {
   return -1;
 }
 
-}  // namespace
-
-std::wstring PercentDecode(std::wstring_view text) {
-  if (text.find(L'%') == std::wstring_view::npos) return std::wstring(text);
-  // Escapes become bytes; other characters their UTF-8 bytes; then all of it is
-  // read as UTF-8, so a character split over several escapes comes back whole.
+// Escapes become bytes; other characters their UTF-8 bytes; so a character split
+// over several escapes comes back whole once all of it is read as UTF-8. Strict:
+// nothing when a "%" starts no escape.
+std::optional<std::string> PercentBytes(std::wstring_view text, bool strict) {
   std::string bytes;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == L'%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
@@ -25,13 +26,27 @@ std::wstring PercentDecode(std::wstring_view text) {
       i += 2;
       continue;
     }
+    if (text[i] == L'%' && strict) return std::nullopt;
     size_t run = i;
     while (run < text.size() && text[run] != L'%') ++run;
     if (run == i) run = i + 1;
     bytes += WideToUtf8(text.substr(i, run - i));
     i = run - 1;
   }
-  return Utf8ToWide(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::wstring PercentDecode(std::wstring_view text) {
+  if (text.find(L'%') == std::wstring_view::npos) return std::wstring(text);
+  return Utf8ToWide(*PercentBytes(text, false));
+}
+
+std::optional<std::wstring> PercentDecodeStrict(std::wstring_view text) {
+  const std::optional<std::string> bytes = PercentBytes(text, true);
+  if (!bytes) return std::nullopt;
+  return Utf8ToWideStrict(*bytes);
 }
 
 std::wstring FileUrlToPath(std::wstring_view url) {

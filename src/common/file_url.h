@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,8 @@ namespace qh {
 // Percent escapes decoded to bytes and read as UTF-8; a "%" that starts no
 // escape stays as it is.
 std::wstring PercentDecode(std::wstring_view text);
+// The same, or nothing when a "%" starts no escape or the bytes are no UTF-8.
+std::optional<std::wstring> PercentDecodeStrict(std::wstring_view text);
 
 // A "file:" address as a Windows path: without "file:///" (any letter case) or
 // else "file://", escapes decoded, "/" turned into "\". A "+" stays a "+": in a

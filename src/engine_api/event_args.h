@@ -145,7 +145,8 @@ QH_ENGINE_INTERFACE(ICoreWebView2ProcessFailedEventArgs2, ICoreWebView2ProcessFa
 QH_ENGINE_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs, IUnknown) {
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* webMessageAsJson) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsString(LPWSTR* webMessageAsString) = 0;
+  // Fails (E_INVALIDARG) unless the page posted a string.
+  virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* webMessageAsString) = 0;
 };
 
 QH_ENGINE_INTERFACE(ICoreWebView2WebMessageReceivedEventArgs2, ICoreWebView2WebMessageReceivedEventArgs) {
@@ -223,6 +224,10 @@ QH_ENGINE_INTERFACE(ICoreWebView2ClientCertificateRequestedEventArgs, IUnknown) 
   virtual HRESULT STDMETHODCALLTYPE get_Host(LPWSTR* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Port(int* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_IsProxy(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_AllowedCertificateAuthorities(ICoreWebView2StringCollection** value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_MutuallyTrustedCertificates(ICoreWebView2ClientCertificateCollection** value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_SelectedCertificate(ICoreWebView2ClientCertificate** value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE put_SelectedCertificate(ICoreWebView2ClientCertificate* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) = 0;
@@ -298,6 +303,7 @@ QH_ENGINE_INTERFACE(ICoreWebView2ContextMenuRequestedEventArgs, IUnknown) {
 QH_ENGINE_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventArgs, IUnknown) {
   virtual HRESULT STDMETHODCALLTYPE get_ErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_RequestUri(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ServerCertificate(ICoreWebView2Certificate** value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION value) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;

@@ -260,3 +260,10 @@ struct ICoreWebView2_6;
 struct ICoreWebView2_7;
 struct ICoreWebView2_8;
 struct ICoreWebView2_9;
+
+// Engine interfaces we do not declare, named only by the members that hand
+// them out: their slots must exist for the layout to be the engine's.
+struct ICoreWebView2Certificate;
+struct ICoreWebView2ClientCertificate;
+struct ICoreWebView2ClientCertificateCollection;
+struct ICoreWebView2StringCollection;

@@ -312,9 +312,6 @@ QH_ENGINE_INTERFACE(ICoreWebView2Frame7, ICoreWebView2Frame6) {
 QH_ENGINE_INTERFACE(ICoreWebView2FrameInfo, IUnknown) {
   virtual HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_ParentFrameInfo(ICoreWebView2FrameInfo** frameInfo) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_FrameId(UINT32* id) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_FrameKind(COREWEBVIEW2_FRAME_KIND* kind) = 0;
 };
 
 QH_ENGINE_INTERFACE(ICoreWebView2FrameInfoCollection, IUnknown) {
@@ -407,6 +404,16 @@ QH_ENGINE_INTERFACE(ICoreWebView2Notification, IUnknown) {
   virtual HRESULT STDMETHODCALLTYPE ReportClicked() = 0;
   virtual HRESULT STDMETHODCALLTYPE ReportClosed() = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* value) = 0;
-  virtual HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Direction(COREWEBVIEW2_TEXT_DIRECTION_KIND* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;
   virtual HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_BadgeUri(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_BodyImageUri(LPWSTR* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Timestamp(double* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetVibrationPattern(UINT32* count, UINT64** vibrationPattern) = 0;
 };

@@ -181,7 +181,7 @@ public:
       : source_(std::move(source)), json_(std::move(json)), text_(std::move(text)) {}
   QH_STANDIN_GET(Source, LPWSTR, source_)
   QH_STANDIN_GET(WebMessageAsJson, LPWSTR, json_)
-  HRESULT STDMETHODCALLTYPE get_WebMessageAsString(LPWSTR* value) override {
+  HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* value) override {
     if (!value) return E_POINTER;
     *value = nullptr;
     return text_ ? CopyOut(*text_, value) : E_INVALIDARG;

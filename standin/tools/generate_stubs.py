@@ -12,7 +12,7 @@ usage: generate_stubs.py OUTPUT HEADER...
 import re
 import sys
 
-INTERFACE = re.compile(r"QH_ENGINE_INTERFACE\((I\w+),\s*(\w+)\)\s*\{(.*?)\n\};", re.S)
+INTERFACE = re.compile(r"QH_(?:ENGINE|COM)_INTERFACE\((I\w+),\s*(\w+)(?:,\s*\w+)?\)\s*\{(.*?)\n\};", re.S)
 HANDLER = re.compile(r"QH_ENGINE_HANDLER\((I\w+),")
 MEMBER = re.compile(
     r"virtual HRESULT STDMETHODCALLTYPE (\w+)\((.*?)\) = 0;|QH_ENGINE_EVENT\((\w+),\s*(\w+)\)", re.S)

@@ -28,3 +28,18 @@ TEST(FileUrlTest, AddressBecomesAWindowsPath) {
 
 }  // namespace
 }  // namespace qh
+
+namespace qh {
+namespace {
+
+TEST(FileUrlTest, StrictDecodingRefusesBrokenEscapesAndBytes) {
+  EXPECT_EQ(PercentDecodeStrict(L"a%20b%E2%82%AC+"), L"a b\u20AC+");
+  EXPECT_EQ(PercentDecodeStrict(L""), L"");
+  for (const wchar_t* text : {L"100%", L"a%2", L"%zz", L"%C3", L"%FF%FE"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
+    EXPECT_EQ(PercentDecodeStrict(text), std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace qh

@@ -296,7 +296,7 @@ TEST_F(StandinEngine, PlaysThePageScriptAfterANavigationCompletes) {
         LPWSTR json = nullptr;
         LPWSTR text = nullptr;
         args->get_WebMessageAsJson(&json);
-        HRESULT asString = args->get_WebMessageAsString(&text);
+        HRESULT asString = args->TryGetWebMessageAsString(&text);
         messages.push_back({TakeString(json), asString, TakeString(text)});
         return S_OK;
       });

@@ -103,7 +103,7 @@ TCoreWebView2WebMessageReceivedEventArgs::TCoreWebView2WebMessageReceivedEventAr
 
 QH_WV_READ(TCoreWebView2WebMessageReceivedEventArgs, wvstring, Source, 1)
 QH_WV_READ(TCoreWebView2WebMessageReceivedEventArgs, wvstring, WebMessageAsJson, 1)
-QH_WV_READ(TCoreWebView2WebMessageReceivedEventArgs, wvstring, WebMessageAsString, 1)
+QH_WV_READ_FROM(TCoreWebView2WebMessageReceivedEventArgs, wvstring, WebMessageAsString, 1, TryGetWebMessageAsString)
 QH_WV_READ(TCoreWebView2WebMessageReceivedEventArgs, ComPtr<ICoreWebView2ObjectCollectionView>, AdditionalObjects,
            2)
 

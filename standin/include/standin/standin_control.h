@@ -5,8 +5,11 @@
 #include "engine_api/iid.h"
 #include "engine_api/types.h"
 
+// Our own interface, so its identity is ours: a fixed random IID.
+inline constexpr IID kStandinControlIid = {0xd1ae02c1, 0xeaa8, 0x4e87, {0x81, 0xc7, 0xdf, 0xa7, 0x36, 0x77, 0xf0, 0xa8}};
+
 // Web views are named by index in creation order; -1 names the newest.
-QH_ENGINE_INTERFACE(IQuillhavenStandinControl, IUnknown) {
+QH_COM_INTERFACE(IQuillhavenStandinControl, IUnknown, kStandinControlIid) {
   // Interfaces of the chain beginning with `family` (for example
   // L"ICoreWebView2") answer QueryInterface only up to version `maxVersion`;
   // 0 lifts the cap.

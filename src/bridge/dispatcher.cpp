@@ -1,0 +1,125 @@
+#include "bridge/dispatcher.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "common/failure.h"
+#include "common/file_url.h"
+#include "common/json.h"
+#include "common/text.h"
+
+namespace qh::bridge {
+namespace {
+
+std::wstring MessageOf(const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return failure->message();
+  return Utf8ToWide(error.what());
+}
+
+// The shape every operation shares: which callback it answers, whether it runs at
+// all, and its failure reply for anything that escapes it.
+void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage) {
+  const json::Value* member = request.Find("callbackId");
+  std::wstring callbackId = member ? member->WideText() : std::wstring();
+  switch (row.callback) {
+    case CallbackRule::Required:
+      if (callbackId.empty()) return;
+      break;
+    case CallbackRule::RunsWhenEmpty:
+      if (!member) return;
+      break;
+    case CallbackRule::FixedWhenMissing:
+      if (!member) callbackId = row.fixedCallback;
+      break;
+  }
+  BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure);
+  try {
+    row.operation(call);
+  } catch (const std::exception& error) {
+    call.ReplyFailure(MessageOf(error));
+  } catch (...) {
+    call.ReplyFailure(L"Unknown error");
+  }
+}
+
+const OperationRow* FindOperation(const BridgeTables& tables, std::wstring_view type) {
+  for (const NamespaceFile* file : tables.files)
+    for (const OperationRow& row : file->operations)
+      if (row.type == type) return &row;
+  return nullptr;
+}
+
+const CommandRow* FindCommand(const BridgeTables& tables, std::wstring_view text) {
+  for (const NamespaceFile* file : tables.files)
+    for (const CommandRow& row : file->commands)
+      if (row.text == text) return &row;
+  return nullptr;
+}
+
+std::vector<std::wstring_view> SplitAtBars(std::wstring_view text) {
+  std::vector<std::wstring_view> pieces;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find(L'|', start);
+    pieces.push_back(text.substr(start, bar == text.npos ? text.npos : bar - start));
+    if (bar == text.npos) return pieces;
+    start = bar + 1;
+  }
+}
+
+void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
+                    const RunInPage& runInPage) {
+  const std::vector<std::wstring_view> pieces = SplitAtBars(message);
+  if (pieces.size() != 2) return;
+  for (const PairCommandRow& row : tables.pairCommands) {
+    if (row.name != pieces[0]) continue;
+    const std::optional<std::wstring> address = DecodePairAddress(pieces[1]);
+    if (!address) return;
+    BridgeCall call(nullptr, {}, form, runInPage);
+    row.open(call, L"https://" + *address);
+    return;
+  }
+}
+
+void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage) {
+  const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message));
+  if (parsed) {
+    if (!parsed->IsObject()) return;
+    const json::Value* type = parsed->Find("type");
+    if (!type) return;
+    if (const OperationRow* row = FindOperation(tables, type->WideText())) RunOperation(*row, *parsed, form, runInPage);
+    return;
+  }
+  if (const CommandRow* row = FindCommand(tables, message)) {
+    try {
+      BridgeCall call(nullptr, {}, form, runInPage);
+      row->run(call);
+    } catch (const std::exception&) {
+      // A failing command is dropped: nothing is shown and nothing is logged.
+    }
+  }
+  try {
+    RunPairCommand(message, tables, form, runInPage);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
+  std::wstring text(piece);
+  std::replace(text.begin(), text.end(), L'+', L' ');
+  return PercentDecodeStrict(text);
+}
+
+void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
+                        const RunInPage& runInPage) noexcept {
+  try {
+    Dispatch(message, tables, form, runInPage);
+  } catch (...) {
+    // Nothing crosses the engine's event: a failure here is as silent as the
+    // commands' own.
+  }
+}
+
+}  // namespace qh::bridge

@@ -1,0 +1,98 @@
+// Runs the host's page script, exactly as generated, against a stand-in for the
+// browser's web-message channel, and answers it with a reply statement that the
+// host's own code wrote. Usage: node script_harness.js <folder>
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+
+const folder = process.argv[2];
+const script = fs.readFileSync(path.join(folder, 'web_api.js'), 'utf8');
+const reply = JSON.parse(fs.readFileSync(path.join(folder, 'reply.json'), 'utf8'));
+
+function newPage() {
+  const posted = [];
+  const page = vm.createContext({ Date, Math, JSON, Promise, Error, String });
+  page.window = page;
+  page.window.chrome = { webview: { postMessage: (message) => posted.push(message) } };
+  vm.runInContext(script, page, { filename: 'web_api.js' });
+  return { page, posted };
+}
+
+// The host's reply to one request, run in the page as the browser would.
+function answer(page, callbackId) {
+  vm.runInContext(reply.statement.replace('CALLBACK', callbackId), page);
+}
+
+const tests = {
+  'every line ends with CR LF'() {
+    assert.ok(script.endsWith('\r\n'));
+    assert.equal(script.replace(/\r\n/g, '').search(/[\r\n]/), -1);
+  },
+
+  'seventeen namespaces, existing ones kept'() {
+    const { page } = newPage();
+    const names = ['dialogs', 'files', 'directory', 'shell', 'system', 'window', 'variables', 'registry', 'appMenu',
+      'trayMenu', 'app', 'browser', 'events', 'styles', 'clipboard', 'hotkey', 'storage'];
+    assert.deepEqual(Object.keys(page.window.web), names);
+    for (const name of names) assert.equal(typeof page.window.web[name], 'object');
+    const mine = page.window.web.files;
+    vm.runInContext(script, page);
+    assert.equal(page.window.web.files, mine);
+  },
+
+  async 'getTitle posts its request and settles on the host reply'() {
+    const { page, posted } = newPage();
+    const before = Date.now();
+    const title = page.window.web.window.getTitle();
+    assert.equal(posted.length, 1);
+    assert.equal(typeof posted[0], 'string');
+    const message = JSON.parse(posted[0]);
+    assert.deepEqual(Object.keys(message), ['type', 'callbackId']);
+    assert.equal(message.type, 'web.window.getTitle');
+    const id = message.callbackId.match(/^webWindowGetTitleCallback_(\d+)_([0-9a-z]{1,9})$/);
+    assert.ok(id, message.callbackId);
+    assert.ok(Number(id[1]) >= before && Number(id[1]) <= Date.now());
+    assert.equal(typeof page.window[message.callbackId], 'function');
+    answer(page, message.callbackId);
+    assert.equal(await title, reply.title);
+    assert.equal(page.window[message.callbackId], undefined);
+  },
+
+  async 'two calls, two ids, each settled by its own reply'() {
+    const { page, posted } = newPage();
+    const first = page.window.web.window.getTitle();
+    const second = page.window.web.window.getTitle();
+    const ids = posted.map((text) => JSON.parse(text).callbackId);
+    assert.notEqual(ids[0], ids[1]);
+    let firstDone = false;
+    first.then(() => { firstDone = true; });
+    answer(page, ids[1]);
+    assert.equal(await second, reply.title);
+    assert.equal(firstDone, false);
+    assert.equal(typeof page.window[ids[0]], 'function');
+    answer(page, ids[0]);
+    assert.equal(await first, reply.title);
+  },
+
+  async 'without the message channel the promise rejects'() {
+    const { page } = newPage();
+    delete page.window.chrome;
+    await assert.rejects(page.window.web.window.getTitle());
+  },
+};
+
+(async () => {
+  let failed = 0;
+  for (const [name, test] of Object.entries(tests)) {
+    try {
+      await test();
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed += 1;
+      console.log(`FAIL ${name}\n${error.stack}`);
+    }
+  }
+  process.exit(failed ? 1 : 0);
+})();
