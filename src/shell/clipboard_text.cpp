@@ -1,5 +1,7 @@
 #include "shell/clipboard_text.h"
 
+#include <windows.h>
+
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -9,13 +11,22 @@
 namespace qh {
 namespace {
 
+// What the runtime puts on the clipboard needs an owner window (a clipboard
+// emptied without one refuses new data); a message-only window of its own keeps
+// the clipboard apart from the life of any form.
+HWND OwnerWindow() {
+  static const HWND window = CreateWindowExW(0, L"STATIC", L"QhClipboardOwner", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  return window;
+}
+
 // Another program may hold the clipboard for a moment; it is asked a few times
 // before the request fails.
 class OpenedClipboard {
 public:
-  explicit OpenedClipboard(HWND owner) {
+  OpenedClipboard() {
     for (int attempt = 0; attempt < 10; ++attempt) {
-      if (OpenClipboard(owner)) return;
+      if (OpenClipboard(OwnerWindow())) return;
       Sleep(20);
     }
     throw Failure(L"Cannot open clipboard");
@@ -44,7 +55,7 @@ private:
 
 }  // namespace
 
-void WriteClipboardText(HWND owner, std::wstring_view text) {
+void WriteClipboardText(std::wstring_view text) {
   // The clipboard's text ends at its first NUL: the rest would be lost unseen.
   if (text.find(L'\0') != std::wstring_view::npos) throw Failure(L"Invalid NUL character in text");
   GlobalMemory memory((text.size() + 1) * sizeof(wchar_t));
@@ -54,14 +65,14 @@ void WriteClipboardText(HWND owner, std::wstring_view text) {
   target[text.size()] = L'\0';
   GlobalUnlock(memory.get());
 
-  OpenedClipboard clipboard(owner);
+  OpenedClipboard clipboard;
   if (!EmptyClipboard()) throw Failure(L"Cannot empty clipboard");
   if (!SetClipboardData(CF_UNICODETEXT, memory.get())) throw Failure(L"Cannot set clipboard data");
   memory.release();  // the clipboard's now
 }
 
-std::wstring ReadClipboardText(HWND owner) {
-  OpenedClipboard clipboard(owner);
+std::wstring ReadClipboardText() {
+  OpenedClipboard clipboard;
   // Plain 8-bit text counts too: the system offers it as Unicode.
   if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return {};
   HANDLE data = GetClipboardData(CF_UNICODETEXT);

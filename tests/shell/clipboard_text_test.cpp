@@ -11,8 +11,8 @@
 namespace qh {
 namespace {
 
-// A hidden window to own what the test puts on the clipboard, which it leaves
-// empty again.
+// Every test leaves the clipboard empty again; the window owns what a test
+// puts there itself.
 class ClipboardTest : public testing::Test {
 protected:
   ClipboardTest()
@@ -32,8 +32,8 @@ TEST_F(ClipboardTest, TextRoundTripsUnchanged) {
                             L"\u00e9\u4e2d\U0001F600"};
   for (const wchar_t* text : texts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
-    WriteClipboardText(owner_, text);
-    EXPECT_EQ(ReadClipboardText(owner_), text);
+    WriteClipboardText(text);
+    EXPECT_EQ(ReadClipboardText(), text);
   }
 }
 
@@ -45,28 +45,28 @@ TEST_F(ClipboardTest, EightBitTextIsReadToo) {
   GlobalUnlock(memory);
   SetClipboardData(CF_TEXT, memory);
   CloseClipboard();
-  EXPECT_EQ(ReadClipboardText(owner_), L"ab\n");
+  EXPECT_EQ(ReadClipboardText(), L"ab\n");
 }
 
 TEST_F(ClipboardTest, APictureOnlyReadsAsEmptyText) {
-  WriteClipboardText(owner_, L"before");
+  WriteClipboardText(L"before");
   ASSERT_TRUE(OpenClipboard(owner_));
   EmptyClipboard();
   const DWORD pixel = 0x00FF0000;
   SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 32, &pixel));
   CloseClipboard();
-  EXPECT_EQ(ReadClipboardText(owner_), L"");
+  EXPECT_EQ(ReadClipboardText(), L"");
 }
 
 TEST_F(ClipboardTest, TextWithNulIsRefusedAndTheClipboardKept) {
-  WriteClipboardText(owner_, L"kept");
+  WriteClipboardText(L"kept");
   try {
-    WriteClipboardText(owner_, std::wstring(L"a\0b", 3));
+    WriteClipboardText(std::wstring(L"a\0b", 3));
     ADD_FAILURE() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.message(), L"Invalid NUL character in text");
   }
-  EXPECT_EQ(ReadClipboardText(owner_), L"kept");
+  EXPECT_EQ(ReadClipboardText(), L"kept");
 }
 
 }  // namespace
