@@ -76,6 +76,63 @@ const tests = {
     assert.equal(await first, reply.title);
   },
 
+  async 'system section: messages and settlements'() {
+    const { page, posted } = newPage();
+    const web = page.window.web;
+    const last = () => JSON.parse(posted[posted.length - 1]);
+    const settle = (...args) => page.window[last().callbackId](...args);
+
+    const output = web.shell.command({ command: 'echo hi' });
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId', 'command', 'workingDir', 'showWindow', 'windowBehavior']);
+    assert.equal(last().type, 'web.shell.command');
+    assert.match(last().callbackId, /^webShellCommandCallback_\d+_[0-9a-z]{1,9}$/);
+    assert.deepEqual([last().command, last().workingDir, last().showWindow, last().windowBehavior], ['echo hi', '', false, 3]);
+    settle(null, 'Missing command parameter');
+    assert.equal(await output, null);
+    web.shell.command({ command: 'x', showWindow: true, windowBehavior: 0 });
+    assert.deepEqual([last().showWindow, last().windowBehavior], [true, 0]);
+
+    web.shell.execute({ filePath: 'a.txt' });
+    assert.deepEqual(last(), { type: 'web.shell.execute', callbackId: last().callbackId, filePath: 'a.txt', arguments: '', workingDir: '' });
+    web.shell.showInExplorer({ filePath: 'C:\\x' });
+    assert.equal(last().filePath, 'C:\\x');
+
+    for (const argument of ['abc', { text: 'abc' }]) {
+      const written = web.clipboard.writeText(argument);
+      assert.equal(last().type, 'web.clipboard.writeText');
+      assert.equal(last().text, 'abc');
+      settle(true, null);
+      assert.equal(await written, true);
+    }
+    const refused = web.clipboard.writeText({});
+    assert.equal(last().text, '');
+    settle(false, 'Invalid NUL character in text');
+    await assert.rejects(refused, { message: 'Invalid NUL character in text' });
+    const read = web.clipboard.readText();
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId']);
+    settle('a\nb', null);
+    assert.equal(await read, 'a\nb');
+
+    const shown = web.system.notification({ name: 'n', title: 't', message: 'm' });
+    assert.deepEqual([last().name, last().title, last().body], ['n', 't', 'm']);
+    settle(true, true);
+    assert.equal(await shown, true);
+
+    const info = web.system.getSysInfo();
+    assert.match(last().callbackId, /^webSystemGetSysInfoCallback_/);
+    settle({ uniqueSystemId: 'x' });
+    assert.equal((await info).uniqueSystemId, 'x');
+    const failed = web.system.getSysInfo();
+    settle(null);
+    await assert.rejects(failed, { message: 'Failed to retrieve system information' });
+
+    const opened = web.system.openUrl();
+    assert.equal(last().url, '');
+    settle(false);
+    assert.equal(await opened, false);
+    assert.equal(web.events.onNotificationClick, null);
+  },
+
   async 'without the message channel the promise rejects'() {
     const { page } = newPage();
     delete page.window.chrome;
