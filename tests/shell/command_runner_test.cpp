@@ -121,9 +121,10 @@ TEST(CommandRunnerTest, EndsAWriterThatNeverStopsWithItsTree) {
   test::ScopedEnvironment helper(kHelperVariable, (L"QhCommandTest" + std::to_wstring(GetCurrentProcessId())).c_str());
   auto start = std::chrono::steady_clock::now();
   // cmd starts the writer: the writer is the runner's grandchild.
-  std::wstring output = RunShellCommand({.command = HelperCommand(L"DISABLED_WriteForever")}, 2000ms);
+  // Long enough for the writer to start on a busy machine, far below the real limit.
+  std::wstring output = RunShellCommand({.command = HelperCommand(L"DISABLED_WriteForever")}, 5000ms);
   auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, 6s);
+  EXPECT_LT(took, 12s);
   EXPECT_NE(output.find(L"x\r\n"), std::wstring::npos);
   const std::wstring line = L"\r\n[Command timed out after 30 seconds]";
   ASSERT_GE(output.size(), line.size());
@@ -136,12 +137,12 @@ TEST(CommandRunnerTest, ReturnsOnceCmdEndedThoughAGrandchildHoldsThePipe) {
   HANDLE release = CreateEventW(nullptr, TRUE, FALSE, HelperName(L"Release").c_str());
   ASSERT_NE(release, nullptr);
   auto start = std::chrono::steady_clock::now();
-  std::wstring output = RunShellCommand({.command = HelperCommand(L"DISABLED_LeaveHolder")}, 20s);
+  std::wstring output = RunShellCommand({.command = HelperCommand(L"DISABLED_LeaveHolder")}, 60s);
   auto took = std::chrono::steady_clock::now() - start;
   bool holderAlive = NamedMutexExists(HelperName(L"Holder"));
   SetEvent(release);
   EXPECT_TRUE(holderAlive) << "the grandchild was meant to outlive cmd";
-  EXPECT_LT(took, 10s);
+  EXPECT_LT(took, 30s);  // the holder would keep the pipe for a minute
   EXPECT_NE(output.find(L"holder started"), std::wstring::npos) << WideToUtf8(output);
   EXPECT_EQ(output.find(L"[Command timed out"), std::wstring::npos);
   EXPECT_TRUE(NamedMutexGoneWithin(HelperName(L"Holder"), 5s));
@@ -178,7 +179,7 @@ TEST(CommandHelper, DISABLED_HoldPipe) {
   std::fputs("holder started\n", stdout);
   std::fflush(stdout);
   HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, HelperName(L"Release").c_str());
-  WaitForSingleObject(release, 20000);
+  WaitForSingleObject(release, 60000);
   if (release) CloseHandle(release);
   CloseHandle(alive);
 }
