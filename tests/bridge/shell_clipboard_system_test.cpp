@@ -98,6 +98,13 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
   EXPECT_EQ(launcher.requests[3].file, L"https://example.com/?q=\"x\"");
   launcher.requests.clear();
 
+  // A folder written with its trailing backslash still ends its quote.
+  EXPECT_EQ(Dispatch(Request("web.shell.showInExplorer", {{"filePath", Str(folder.str() + L"\\")}})),
+            std::vector<std::wstring>{L"window.cb(true);"});
+  ASSERT_EQ(launcher.requests.size(), 1u);
+  EXPECT_EQ(launcher.requests[0].parameters, L"\"" + folder.str() + L"\\\\\"");
+  launcher.requests.clear();
+
   const std::wstring nul(L"a\0b", 3);
   Check({
       {"execute without a file", Request("web.shell.execute", {{"arguments", Str(L"x")}}),

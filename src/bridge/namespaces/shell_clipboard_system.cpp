@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/namespaces/namespace_files.h"
+#include "common/command_line.h"
 #include "common/failure.h"
 #include "common/text.h"
 #include "seams/launch_service.h"
@@ -59,7 +60,9 @@ void HandleShellShowInExplorer(BridgeCall& call) {
   // A link counts by what it points to.
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (error || !std::filesystem::exists(status)) return call.ReplyFailure(L"The specified path does not exist");
-  const std::wstring quoted = L"\"" + path + L"\"";
+  // Quoted by the one routine: a folder's trailing backslash must not escape the
+  // closing quote.
+  const std::wstring quoted = QuoteCommandLineArgument(path);
   const std::wstring parameters = std::filesystem::is_directory(status) ? quoted : L"/select," + quoted;
   const INT_PTR result = Launcher().Launch({.verb = L"open", .file = L"explorer.exe", .parameters = parameters});
   if (result <= 32) return call.ReplyFailure(ShowInExplorerFailureText(result));
