@@ -25,75 +25,132 @@ qh_install_packages() {
     local kept=(); for p in "${missing[@]}"; do [ "$p" = nodejs ] || kept+=("$p"); done; missing=("${kept[@]}")
   fi
   [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    qh_log "missing Debian packages: ${missing[*]}"
+    qh_log "run ./qh once as root (it installs them), or: apt-get install ${missing[*]}"
+    exit 1
+  fi
   qh_log "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  apt-get update -qq >&2
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # Debian ships libjpeg-turbo and libpng only as source for mingw: fetch the source
 # package through a deb-src list derived from this machine's own apt sources.
+# Nothing here writes to standard output.
 qh_enable_deb_src() {
   local list=/etc/apt/sources.list.d/quillhaven-src.sources
-  [ -f "$list" ] && return 0
-  local f; : > "$list.tmp"
+  local legacy=/etc/apt/sources.list.d/quillhaven-src.list
+  # Only a list with content counts as done: an empty one would stop every later attempt.
+  [ -s "$list" ] || [ -s "$legacy" ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    qh_log "no Debian source packages are listed for apt; run ./qh once as root to list them"
+    exit 1
+  fi
+  local f tmp; tmp=$(mktemp)
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
     case "$f" in *quillhaven-src*) continue ;; esac
     grep -qE '^Types:.*\bdeb\b' "$f" || continue
     grep -q 'debian' "$f" || continue
-    sed -E 's/^Types:.*/Types: deb-src/' "$f" >> "$list.tmp"; echo >> "$list.tmp"
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >> "$tmp"; echo >> "$tmp"
   done
+  if [ -s "$tmp" ]; then install -m 644 "$tmp" "$list"; fi
   if [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb ' /etc/apt/sources.list | grep debian | sed -E 's/^deb /deb-src /' \
-      > /etc/apt/sources.list.d/quillhaven-src.list || true
-    [ -s /etc/apt/sources.list.d/quillhaven-src.list ] || rm -f /etc/apt/sources.list.d/quillhaven-src.list
+    grep -E '^deb ' /etc/apt/sources.list | grep debian | sed -E 's/^deb /deb-src /' > "$tmp" || true
+    if [ -s "$tmp" ]; then install -m 644 "$tmp" "$legacy"; fi
   fi
-  mv "$list.tmp" "$list"
-  apt-get update -qq
+  rm -f "$tmp"
+  if [ ! -s "$list" ] && [ ! -s "$legacy" ]; then
+    qh_log "no Debian entry found in this machine's apt sources to derive source packages from"
+    exit 1
+  fi
+  apt-get update -qq >&2
 }
 
-qh_source_version() {
-  apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'
+# The versions of source package $1 that apt knows, newest first.
+qh_source_versions() {
+  local versions=() sorted=() v best i
+  mapfile -t versions < <(apt-cache showsrc "$1" 2>/dev/null | awk -v name="$1" '
+      /^Package:/ { mine = ($2 == name) }
+      /^Version:/ && mine { print $2 }' | sort -u)
+  while [ ${#versions[@]} -gt 0 ]; do
+    best=0
+    for i in "${!versions[@]}"; do
+      dpkg --compare-versions "${versions[$i]}" gt "${versions[$best]}" && best=$i
+    done
+    sorted+=("${versions[$best]}")
+    unset 'versions[best]'; versions=("${versions[@]}")
+  done
+  printf '%s\n' "${sorted[@]}"
+}
+
+# The cross compiler's identity, part of a built library's cache key: a library
+# built by another compiler version may not link with this one's objects.
+qh_compiler_key() {
+  printf 'gcc%s' "$("$QH_TRIPLE-g++-posix" -dumpfullversion)"
 }
 
 # qh_source_dep PACKAGE CMAKE_ARGS...: builds a static mingw library from Debian's
-# source package once per version, into a cache outside the work tree.
+# source package once per package and compiler version, into a cache outside the
+# work tree, and sets QH_DEP_PREFIX to where it lies. The newest version apt
+# knows is taken; when a mirror cannot deliver it, the next older one.
 qh_source_dep() {
   local pkg=$1; shift
-  local ver; ver=$(qh_source_version "$pkg")
-  if [ -z "$ver" ]; then qh_enable_deb_src; ver=$(qh_source_version "$pkg"); fi
-  [ -n "$ver" ] || { qh_log "no source package for $pkg"; return 1; }
-  local prefix="$QH_CACHE/deps/$pkg-${ver//:/_}"
-  if [ -f "$prefix/.built" ]; then echo "$prefix"; return 0; fi
+  local versions ver
+  mapfile -t versions < <(qh_source_versions "$pkg")
+  if [ ${#versions[@]} -eq 0 ]; then qh_enable_deb_src; mapfile -t versions < <(qh_source_versions "$pkg"); fi
+  [ ${#versions[@]} -gt 0 ] || { qh_log "no source package for $pkg"; exit 1; }
+  for ver in "${versions[@]}"; do
+    QH_DEP_PREFIX="$QH_CACHE/deps/$pkg-${ver//:/_}-$(qh_compiler_key)"
+    [ -f "$QH_DEP_PREFIX/.built" ] && return 0
+    qh_build_source_dep "$pkg" "$ver" "$@" && return 0
+  done
+  qh_log "no version of $pkg could be fetched"
+  exit 1
+}
+
+# Built beside the cache entry and moved into place, so that runs sharing the
+# cache never see half a library. Fails (1) only when the source cannot be fetched.
+qh_build_source_dep() {
+  local pkg=$1 ver=$2; shift 2
   qh_log "building $pkg $ver for mingw (once)"
   local work; work=$(mktemp -d)
-  ( cd "$work" && apt-get source -qq --download-only "$pkg=$ver" >/dev/null 2>&1 \
-      && dpkg-source -x ./*.dsc src >/dev/null 2>&1 ) \
-    || { qh_log "could not fetch $pkg"; rm -rf "$work"; return 1; }
-  rm -rf "$prefix"
+  if ! ( cd "$work" && apt-get source -qq --download-only "$pkg=$ver" >/dev/null 2>&1 \
+      && dpkg-source -x ./*.dsc src >/dev/null 2>&1 ); then
+    qh_log "could not fetch the source of $pkg $ver"
+    rm -rf "$work"
+    return 1
+  fi
+  local staging="$QH_DEP_PREFIX.$$.tmp"
+  rm -rf "$staging"
   cmake -S "$work/src" -B "$work/build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$QH_ROOT/cmake/toolchain-mingw64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work/configure.log" 2>&1 \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$QH_DEP_PREFIX" "$@" >"$work/configure.log" 2>&1 \
     && cmake --build "$work/build" >"$work/build.log" 2>&1 \
-    && cmake --install "$work/build" >/dev/null 2>&1 \
-    || { qh_log "building $pkg failed; logs in $work"; return 1; }
-  touch "$prefix/.built"
-  rm -rf "$work"
-  echo "$prefix"
+    && DESTDIR="$staging" cmake --install "$work/build" >/dev/null 2>&1 \
+    || { qh_log "building $pkg failed; logs in $work"; exit 1; }
+  touch "$staging$QH_DEP_PREFIX/.built"
+  mkdir -p "$(dirname "$QH_DEP_PREFIX")"
+  mv -T "$staging$QH_DEP_PREFIX" "$QH_DEP_PREFIX" 2>/dev/null || [ -f "$QH_DEP_PREFIX/.built" ] \
+    || { qh_log "could not put $pkg into $QH_DEP_PREFIX"; exit 1; }
+  rm -rf "$staging" "$work"
 }
 
 qh_source_deps() {
-  QH_JPEG_PREFIX=$(qh_source_dep libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
-      -DWITH_TURBOJPEG=OFF -DCMAKE_ASM_NASM_COMPILER=nasm)
-  QH_PNG_PREFIX=$(qh_source_dep libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  qh_source_dep libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+      -DWITH_TURBOJPEG=OFF -DCMAKE_ASM_NASM_COMPILER=nasm
+  QH_JPEG_PREFIX=$QH_DEP_PREFIX
+  qh_source_dep libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
       -DPNG_EXECUTABLES=OFF -DZLIB_LIBRARY=/usr/$QH_TRIPLE/lib/libz.a \
-      -DZLIB_INCLUDE_DIR=/usr/$QH_TRIPLE/include)
+      -DZLIB_INCLUDE_DIR=/usr/$QH_TRIPLE/include
+  QH_PNG_PREFIX=$QH_DEP_PREFIX
   export QH_JPEG_PREFIX QH_PNG_PREFIX
 }
 
 qh_setup() {
-  if [ "$(id -u)" = 0 ]; then qh_install_packages; fi
+  qh_install_packages
   qh_source_deps
 }
 
@@ -106,16 +163,26 @@ qh_build() {
   cmake --build "$QH_BUILD" ${QH_JOBS:+-j "$QH_JOBS"}
 }
 
-# The private Wine prefix lives in the build tree; created once, Windows 10,
-# no Mono/Gecko prompts and no browser launcher.
+# The private Wine prefix of this build folder, kept in the cache so that
+# removing the build folder does not cost a new one; created once, Windows 10,
+# no Mono/Gecko prompts and no browser launcher. One prefix per build folder
+# (keyed by its path): a run ends any earlier wineserver of its prefix, so build
+# folders sharing one would end each other's runs.
+qh_wine_prefix() {
+  local key; key=$(printf '%s' "$QH_BUILD" | sha256sum | cut -c1-16)
+  printf '%s/wine/%s-%s' "$QH_CACHE" "$(basename "$(dirname "$QH_BUILD")")" "$key"
+}
+
 qh_wine_env() {
-  export WINEPREFIX="$QH_BUILD/wineprefix"
+  WINEPREFIX=$(qh_wine_prefix)
+  export WINEPREFIX
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winebrowser.exe=d"
   export WINEARCH=win64
   if [ ! -f "$WINEPREFIX/.qh-ready" ]; then
     qh_log "creating the Wine prefix (once)"
     rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
     winecfg -v win10 >/dev/null 2>&1
@@ -137,14 +204,22 @@ qh_on_exit() {
 # A private Xvfb on a display number the server picks itself (-displayfd), so
 # that runs sharing the machine never meet on one display; stopped at exit.
 qh_start_xvfb() {
-  local size=$1 fifo number
+  local size=$1 fifo output number=""
   fifo=$(mktemp -u)
+  output=$(mktemp)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo" >"$output" 2>&1 &
   local pid=$!
-  read -r number < "$fifo"
+  qh_on_exit "kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -f '$output'"
+  # An Xvfb that fails closes the pipe without a display number.
+  read -r number < "$fifo" || true
   rm -f "$fifo"
-  qh_on_exit "kill $pid 2>/dev/null; wait $pid 2>/dev/null"
+  case "$number" in
+    ''|*[!0-9]*)
+      qh_log "Xvfb could not start a display:"
+      cat "$output" >&2
+      exit 1 ;;
+  esac
   export DISPLAY=":$number"
 }
 

@@ -34,9 +34,12 @@ shot="$QH_BUILD/screenshot.png"
 log=$(mktemp)
 qh_on_exit "rm -f '$log'"
 QH_LOG_FILE="$log" QH_TEST_DIALOGS=1 wine "$exe" "$@" </dev/null >/dev/null 2>&1 &
+app=$!
+# Done when the main window exists, a message box came up instead, or the
+# program has ended.
 for _ in $(seq 1 300); do
-  grep -q 'MainWindow: created' "$log" 2>/dev/null && break
-  if grep -q 'MESSAGEBOX:' "$log" 2>/dev/null; then cat "$log" >&2; break; fi
+  grep -q -e 'MainWindow: created' -e 'MESSAGEBOX:' "$log" 2>/dev/null && break
+  kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
 # The first paint can take seconds in a fresh Wine session: wait until the
@@ -48,3 +51,13 @@ done
 sleep 1
 xwd -root -silent | convert xwd:- "png:$shot"
 echo "screenshot: $shot"
+if grep -q 'MESSAGEBOX:' "$log"; then
+  qh_log "the application showed a message:"
+  grep 'MESSAGEBOX:' "$log" >&2
+  exit 1
+fi
+if ! grep -q 'MainWindow: created' "$log"; then
+  qh_log "the application did not show its main window; its log:"
+  cat "$log" >&2
+  exit 1
+fi

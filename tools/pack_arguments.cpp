@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/failure.h"
+#include "tools/pack_project.h"
 
 namespace qh {
 namespace {
@@ -17,7 +18,26 @@ constexpr std::array kPathOptions = {
     PathOption{L"--app", &PackRequest::app},
     PathOption{L"--project", &PackRequest::project},
     PathOption{L"--out", &PackRequest::out},
+    PathOption{L"--save-project", &PackRequest::saveProject},
 };
+
+bool Given(const PackRequest& request, const PathOption& option) { return !(request.*option.member).empty(); }
+
+// Saving a project file is a command of its own: it reads the project and
+// writes the project file, nothing else.
+void CheckSaveProject(const PackRequest& request) {
+  if (request.project.empty()) throw Failure(L"--save-project needs --project");
+  for (const PathOption& option : kPathOptions)
+    if (option.member != &PackRequest::project && option.member != &PackRequest::saveProject && Given(request, option))
+      throw Failure(std::wstring(L"--save-project takes --project only, not ") + option.name);
+  if (!request.encrypt.empty()) throw Failure(L"--save-project takes --project only, not --encrypt");
+}
+
+// A ".web" project gives the application folder and the output file itself.
+bool MayComeFromProject(const PackRequest& request, const PathOption& option) {
+  return (option.member == &PackRequest::app || option.member == &PackRequest::out) &&
+         IsWebProjectFile(request.project);
+}
 
 }  // namespace
 
@@ -39,8 +59,15 @@ PackRequest ParsePackArguments(const std::vector<std::wstring>& args) {
     if (!target.empty()) throw Failure(option + L" is given twice");
     target = value;
   }
-  for (const PathOption& option : kPathOptions)
-    if ((request.*option.member).empty()) throw Failure(std::wstring(option.name) + L" is missing");
+  if (!request.saveProject.empty()) {
+    CheckSaveProject(request);
+    return request;
+  }
+  for (const PathOption& option : kPathOptions) {
+    if (option.member == &PackRequest::saveProject || Given(request, option) || MayComeFromProject(request, option))
+      continue;
+    throw Failure(std::wstring(option.name) + L" is missing");
+  }
   return request;
 }
 

@@ -7,8 +7,10 @@
 namespace qh {
 
 inline constexpr const wchar_t* kPackUsage =
-    L"usage: qhpack.exe --runtime <exe> --app <folder> --project <json> --out <exe> "
-    L"[--encrypt <pattern>]...";
+    L"usage: qhpack.exe --runtime <exe> --app <folder> --project <json> --out <exe> [--encrypt <pattern>]...\n"
+    L"       qhpack.exe --runtime <exe> --project <file.web> [--app <folder>] [--out <exe>] "
+    L"[--encrypt <pattern>]...\n"
+    L"       qhpack.exe --project <project file> --save-project <file.web>";
 
 // The packer's command line (the arguments after the program's path). Throws
 // qh::Failure naming what is wrong.

@@ -6,17 +6,20 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/file_name.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "common/replacing_file.h"
 #include "common/text_file.h"
-#include "common/unique_handle.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
+#include "content/pe_image.h"
+#include "content/zip_archive.h"
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/pack_project.h"
 #include "tools/package_glob.h"
-#include "content/pe_image.h"
 #include "tools/zip_writer.h"
 
 namespace qh {
@@ -40,6 +43,15 @@ void CheckInputs(const PackRequest& request) {
     throw Failure(L"The output must name a file: " + request.out.wstring());
   fs::path folder = fs::absolute(request.out, error).parent_path();
   if (!fs::is_directory(folder, error)) throw Failure(L"Output folder not found: " + folder.wstring());
+}
+
+// The GUID names the single-instance lock, the data folder and the registry key
+// of the application: two packages whose GUIDs are empty or lead to the same
+// place would share them, and the second one started would silently end.
+void CheckGuid(const std::wstring& guid) {
+  if (guid.empty()) throw Failure(L"The project has no \"guid\"");
+  if (!IsPlainFileName(guid))
+    throw Failure(L"The project's \"guid\" must be usable as one folder name: \"" + guid + L"\"");
 }
 
 struct Project {
@@ -66,6 +78,7 @@ Project ReadProject(const fs::path& path) {
   } catch (const Failure& failure) {
     throw Failure(L"Project file cannot be used: " + failure.message());
   }
+  CheckGuid(result.record.FGUID);
   result.settingsText = json::Write(*root);
   return result;
 }
@@ -83,6 +96,8 @@ uint32_t DosTimeOf(const fs::path& file) {
 struct AppFile {
   fs::path path;
   std::wstring name;  // relative, "/" between folders
+  uint64_t size = 0;
+  bool encipher = false;
 };
 
 std::vector<AppFile> ListAppFiles(const fs::path& folder) {
@@ -90,7 +105,8 @@ std::vector<AppFile> ListAppFiles(const fs::path& folder) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     if (it->is_regular_file(error))
-      files.push_back({it->path(), it->path().lexically_relative(folder).generic_wstring()});
+      files.push_back({it->path(), it->path().lexically_relative(folder).generic_wstring(),
+                       it->file_size(error)});
   }
   if (error) throw Failure(L"Application folder cannot be read: " + folder.wstring());
   if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
@@ -99,67 +115,72 @@ std::vector<AppFile> ListAppFiles(const fs::path& folder) {
   return files;
 }
 
+// An entry or an archive the runtime's reader refuses would be missing from the
+// running application with nothing but a debug line to say so: the packer
+// refuses it instead, under the same limits, naming the file.
+class ReaderLimits {
+public:
+  void Check(const AppFile& file, uint64_t size) {
+    if (size > kLimits.maxEntrySize)
+      throw Failure(L"Application file is larger than the runtime reads (" + Gib(kLimits.maxEntrySize) +
+                    L"): " + file.path.wstring());
+    total_ += size;
+    if (total_ > kLimits.maxTotalSize)
+      throw Failure(L"The application's files together are larger than the runtime reads (" +
+                    Gib(kLimits.maxTotalSize) + L"), passed at: " + file.path.wstring());
+  }
+
+private:
+  static constexpr ZipLimits kLimits{};
+  static std::wstring Gib(uint64_t bytes) { return std::to_wstring(bytes >> 30) + L" GiB"; }
+  uint64_t total_ = 0;
+};
+
+constexpr std::wstring_view kCipherSuffix = L".qhvx";
+
 // Enciphered entries carry ".qhvx" and the content password: the project's
 // content hash exactly as stored, or its GUID when the hash is blank.
 std::string BuildArchive(const PackRequest& request, const TProjectItem& record, PackSummary& summary) {
   std::vector<AppFile> files = ListAppFiles(request.app);
   std::vector<bool> patternUsed(request.encrypt.size(), false);
-  std::wstring password;
-  if (!request.encrypt.empty()) {
-    password = ContentPasswordOf(record);
-    if (TrimView(password).empty())
-      throw Failure(L"Cannot encipher: the project has neither a content hash nor a GUID");
-  }
-  ZipWriter zip;
-  for (const AppFile& file : files) {
-    bool encipher = false;
+  // Never blank: the GUID is a plain folder name.
+  std::wstring password = ContentPasswordOf(record);
+  // Every check that needs no file's bytes comes before any file is read: a
+  // file too large for the runtime may also be too large to read.
+  ReaderLimits planned;
+  for (AppFile& file : files) {
     for (size_t i = 0; i < request.encrypt.size(); ++i) {
-      if (MatchesPackageGlob(request.encrypt[i], file.name)) patternUsed[i] = encipher = true;
+      if (MatchesPackageGlob(request.encrypt[i], file.name)) patternUsed[i] = file.encipher = true;
     }
-    std::optional<std::string> bytes = ReadFileBytes(file.path);
-    if (!bytes) throw Failure(L"Application file cannot be read: " + file.path.wstring());
-    std::string name = WideToUtf8(file.name);
-    if (encipher) {
-      *bytes = THTMLEncryption::EncryptBytes(*bytes, password);
-      name += ".qhvx";
-      ++summary.enciphered;
-    }
-    zip.Add(name, *bytes, DosTimeOf(file.path));
-    ++summary.files;
+    // The runtime files an entry under its name less this suffix, and skips
+    // one left without a name.
+    if (!file.encipher && EqualsIgnoreAsciiCase(file.name, kCipherSuffix))
+      throw Failure(L"An application file named just \"" + std::wstring(kCipherSuffix) +
+                    L"\" has no name the runtime could find it by: " + file.path.wstring());
+    planned.Check(file, file.size);
   }
   // A mistyped pattern would silently ship plain files.
   for (size_t i = 0; i < request.encrypt.size(); ++i)
     if (!patternUsed[i]) throw Failure(L"--encrypt pattern matches no file: " + request.encrypt[i]);
+
+  ZipWriter zip;
+  ReaderLimits written;
+  for (const AppFile& file : files) {
+    std::optional<std::string> bytes = ReadFileBytes(file.path);
+    if (!bytes) throw Failure(L"Application file cannot be read: " + file.path.wstring());
+    std::string name = WideToUtf8(file.name);
+    if (file.encipher) {
+      *bytes = THTMLEncryption::EncryptBytes(*bytes, password);
+      name += WideToUtf8(kCipherSuffix);
+      ++summary.enciphered;
+    }
+    // What is stored: enciphering adds bytes, and the file may have grown.
+    written.Check(file, bytes->size());
+    zip.Add(name, *bytes, DosTimeOf(file.path));
+    ++summary.files;
+  }
   return zip.Finish();
 }
-
-// The packaged file grows beside the output under a temporary name and replaces
-// the output only when complete; on any failure the temporary file goes.
-class TemporaryOutput {
-public:
-  explicit TemporaryOutput(const fs::path& out) {
-    std::wstring suffix = NewShortId(true).substr(0, 8);
-    path_ = fs::absolute(out);
-    path_ += L".qhpack-" + suffix + L".tmp";
-  }
-  ~TemporaryOutput() {
-    if (!committed_) DeleteFileW(path_.c_str());
-  }
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-  const fs::path& path() const { return path_; }
-  void CommitTo(const fs::path& out) {
-    if (!MoveFileExW(path_.c_str(), fs::absolute(out).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      throw Failure(L"Cannot write the output: " + out.wstring() + SystemMessage(GetLastError()));
-    committed_ = true;
-  }
-
-private:
-  fs::path path_;
-  bool committed_ = false;
-};
 
 void WriteResource(HANDLE update, const wchar_t* name, const std::string& bytes) {
   std::wstring upper(name);
@@ -196,40 +217,60 @@ uint64_t ImageEnd(std::string_view file) {
 
 // The archive starts exactly where the image ends: whatever stood after the image
 // (a symbol table, an earlier archive) is cut off, a short file padded.
-void AppendArchive(const fs::path& file, const std::string& archive) {
-  std::optional<std::string> image = ReadFileBytes(file);
-  if (!image) throw Failure(L"Cannot read the temporary output: " + file.wstring());
+void AppendArchive(const ReplacingFile& output, const std::string& archive) {
+  std::optional<std::string> image = ReadFileBytes(output.temporary());
+  if (!image) throw Failure(L"Cannot read the temporary output: " + output.temporary().wstring());
   image->resize(static_cast<size_t>(ImageEnd(*image)), '\0');
   image->append(archive);
-  UniqueHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!handle || !WriteFile(handle.get(), image->data(), static_cast<DWORD>(image->size()), &written, nullptr) ||
-      written != image->size() || !FlushFileBuffers(handle.get()))
-    throw Failure(L"Cannot write the temporary output: " + file.wstring() + SystemMessage(GetLastError()));
+  output.Write(*image);
 }
 
-}  // namespace
-
-PackSummary PackApplication(const PackRequest& request) {
-  CheckInputs(request);
-  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
-  Project project = ReadProject(request.project);
+PackSummary PackChecked(const PackRequest& request, const PackProject& project) {
   PackSummary summary;
-  std::string archive = BuildArchive(request, project.record, summary);
+  std::string archive = BuildArchive(request, *project.manager.FCurrent, summary);
 
   // A fresh settings password for every package.
   std::wstring settingsPassword = NewGuidString();
   std::string settings = THTMLEncryption::EncryptBytes(project.settingsText, settingsPassword);
 
-  TemporaryOutput temporary(request.out);
-  if (!CopyFileW(request.runtime.c_str(), temporary.path().c_str(), FALSE))
-    throw Failure(L"Cannot copy the runtime to " + temporary.path().wstring() + SystemMessage(GetLastError()));
-  SetFileAttributesW(temporary.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  WriteResources(temporary.path(), settings, ScramblePassword(settingsPassword));
-  AppendArchive(temporary.path(), archive);
-  temporary.CommitTo(request.out);
+  // The packaged file grows beside the output and replaces it only when complete.
+  ReplacingFile output(request.out);
+  if (!CopyFileW(request.runtime.c_str(), output.temporary().c_str(), FALSE))
+    throw Failure(L"Cannot copy the runtime to " + output.temporary().wstring() + SystemMessage(GetLastError()));
+  SetFileAttributesW(output.temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
+  WriteResources(output.temporary(), settings, ScramblePassword(settingsPassword));
+  AppendArchive(output, archive);
+  output.Commit();
   return summary;
+}
+
+}  // namespace
+
+PackProject LoadPackProject(const fs::path& file) {
+  if (IsWebProjectFile(file)) {
+    PackProject project = LoadWebProject(file);
+    CheckGuid(project.manager.FCurrent->FGUID);
+    return project;
+  }
+  Project project = ReadProject(file);
+  PackProject result;
+  result.manager.ReplaceCurrent(std::make_unique<TProjectItem>(project.record));
+  result.settingsText = std::move(project.settingsText);
+  return result;
+}
+
+// The inputs are checked before the project is read, so a missing runtime or
+// folder is reported first.
+PackSummary PackApplication(const PackRequest& request) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, LoadPackProject(request.project));
+}
+
+PackSummary PackApplication(const PackRequest& request, const PackProject& project) {
+  CheckInputs(request);
+  ImageEnd(ReadFileBytes(request.runtime).value_or(std::string()));
+  return PackChecked(request, project);
 }
 
 }  // namespace qh

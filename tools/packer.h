@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "startup/project_manager.h"
+
 namespace qh {
 
 struct PackRequest {
@@ -11,7 +13,20 @@ struct PackRequest {
   std::filesystem::path project;  // the project JSON
   std::filesystem::path out;      // the packaged executable to write
   std::vector<std::wstring> encrypt;  // patterns of files to encipher
+  std::filesystem::path saveProject;  // a project file to save the project as
 };
+
+// The project a package is made from: its record (the manager's current one)
+// and the text that the settings resource enciphers.
+struct PackProject {
+  TProjectManager manager;
+  std::string settingsText;
+};
+
+// A project JSON as it is, or a ".web" project file (consolidated or older text)
+// through the project loaders, its record then written back compactly. Throws
+// qh::Failure with a message for the user.
+PackProject LoadPackProject(const std::filesystem::path& file);
 
 struct PackSummary {
   size_t files = 0;
@@ -23,5 +38,6 @@ struct PackSummary {
 // application's files appended as a ZIP archive. Throws qh::Failure with a
 // message for the user; the output is then left as it was.
 PackSummary PackApplication(const PackRequest& request);
+PackSummary PackApplication(const PackRequest& request, const PackProject& project);
 
 }  // namespace qh

@@ -1,11 +1,13 @@
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/text.h"
 #include "tools/pack_arguments.h"
+#include "tools/pack_project.h"
 
 namespace {
 
@@ -22,6 +24,39 @@ void Print(DWORD stream, const std::wstring& line) {
   }
 }
 
+int UsageError(const std::wstring& message) {
+  Print(STD_ERROR_HANDLE, L"qhpack: " + message);
+  Print(STD_ERROR_HANDLE, qh::kPackUsage);
+  return 2;
+}
+
+int SaveProject(const qh::PackRequest& request) {
+  if (!qh::SaveProjectAs(request.project, request.saveProject)) {
+    Print(STD_ERROR_HANDLE, L"qhpack: error: the project could not be saved as " + request.saveProject.wstring());
+    return 1;
+  }
+  Print(STD_OUTPUT_HANDLE, L"qhpack: saved " + request.saveProject.wstring());
+  return 0;
+}
+
+// A ".web" project is read first: it may give the folder and the output.
+int Pack(qh::PackRequest& request) {
+  std::optional<qh::PackProject> project;
+  if (qh::IsWebProjectFile(request.project)) {
+    project = qh::LoadPackProject(request.project);
+    try {
+      qh::CompleteFromProject(request, *project);
+    } catch (const qh::Failure& failure) {
+      return UsageError(failure.message());
+    }
+  }
+  qh::PackSummary summary =
+      project ? qh::PackApplication(request, *project) : qh::PackApplication(request);
+  Print(STD_OUTPUT_HANDLE, L"qhpack: wrote " + request.out.wstring() + L" (" + std::to_wstring(summary.files) +
+                               L" files, " + std::to_wstring(summary.enciphered) + L" enciphered)");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -30,20 +65,12 @@ int wmain(int argc, wchar_t** argv) {
   try {
     request = qh::ParsePackArguments(args);
   } catch (const qh::Failure& failure) {
-    Print(STD_ERROR_HANDLE, L"qhpack: " + failure.message());
-    Print(STD_ERROR_HANDLE, qh::kPackUsage);
-    return 2;
+    return UsageError(failure.message());
   }
   try {
-    qh::PackSummary summary = qh::PackApplication(request);
-    Print(STD_OUTPUT_HANDLE, L"qhpack: wrote " + request.out.wstring() + L" (" +
-                                 std::to_wstring(summary.files) + L" files, " +
-                                 std::to_wstring(summary.enciphered) + L" enciphered)");
-    return 0;
-  } catch (const qh::Failure& failure) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + failure.message());
-  } catch (const std::exception& error) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::Utf8ToWide(error.what()));
+    return request.saveProject.empty() ? Pack(request) : SaveProject(request);
+  } catch (...) {
+    Print(STD_ERROR_HANDLE, L"qhpack: error: " + qh::DescribeCurrentException());
   }
   return 1;
 }

@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "common/failure.h"
+#include "content/crc32.h"
 
 namespace qh {
 namespace {
@@ -32,17 +34,32 @@ uint32_t Narrow32(size_t value) {
   return static_cast<uint32_t>(value);
 }
 
+// In pieces: zlib counts bytes in 32-bit units on Windows, and an entry may be
+// larger than that.
 std::string Deflate(std::string_view bytes) {
+  constexpr size_t kPiece = size_t{1} << 20;
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Failure(L"The compressor could not be set up");
-  std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  int result = deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
+  std::string out;
+  size_t consumed = 0;
+  int result = Z_OK;
+  int flush = Z_NO_FLUSH;
+  while (result == Z_OK && flush != Z_FINISH) {
+    size_t piece = std::min(bytes.size() - consumed, kPiece);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + consumed));
+    stream.avail_in = static_cast<uInt>(piece);
+    consumed += piece;
+    flush = consumed == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      size_t had = out.size();
+      out.resize(had + kPiece);
+      stream.next_out = reinterpret_cast<Bytef*>(out.data() + had);
+      stream.avail_out = static_cast<uInt>(kPiece);
+      result = deflate(&stream, flush);
+      out.resize(had + kPiece - stream.avail_out);
+    } while (result == Z_OK && stream.avail_out == 0);
+  }
   deflateEnd(&stream);
   if (result != Z_STREAM_END) throw Failure(L"An entry could not be compressed");
   return out;
@@ -59,8 +76,7 @@ bool IsAscii(std::string_view text) {
 void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosTime) {
   if (count_ == 0xFFFF) throw Failure(L"The application has too many files for a ZIP archive");
   uint32_t size = Narrow32(bytes.size());
-  uint32_t crc = static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  uint32_t crc = Crc32(bytes);
   std::string deflated = bytes.empty() ? std::string() : Deflate(bytes);
   bool stored = deflated.size() >= bytes.size();
   std::string_view data = stored ? bytes : std::string_view(deflated);

@@ -62,4 +62,12 @@ std::wstring FileUrlToPath(std::wstring_view url) {
   return path;
 }
 
+bool IsWebUrl(std::wstring_view text) {
+  // The schemes are plain ASCII, so an ASCII fold answers as the locale's would.
+  for (std::wstring_view scheme : {L"http://", L"https://", L"ftp://"})
+    if (text.size() >= scheme.size() && EqualsIgnoreAsciiCase(text.substr(0, scheme.size()), scheme))
+      return true;
+  return false;
+}
+
 }  // namespace qh

@@ -16,4 +16,9 @@ std::optional<std::wstring> PercentDecodeStrict(std::wstring_view text);
 // file address it is part of the name, not a blank.
 std::wstring FileUrlToPath(std::wstring_view url);
 
+// Begins with "http://", "https://" or "ftp://", in any letter case. Here rather
+// than beside the main window: the project record's reader keeps such a home
+// page as written, and it knows no windows.
+bool IsWebUrl(std::wstring_view text);
+
 }  // namespace qh

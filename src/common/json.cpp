@@ -1,6 +1,7 @@
 #include "common/json.h"
 
 #include <rapidjson/memorystream.h>
+#include <rapidjson/prettywriter.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -134,7 +135,8 @@ private:
   std::vector<Value*> open_;
 };
 
-void WriteValue(const Value& value, rapidjson::Writer<rapidjson::StringBuffer>& writer) {
+template <class Writer>
+void WriteValue(const Value& value, Writer& writer) {
   switch (value.kind()) {
     case Kind::Null: writer.Null(); break;
     case Kind::False: writer.Bool(false); break;
@@ -183,6 +185,14 @@ std::optional<Value> Parse(std::string_view text) {
 std::string Write(const Value& value) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  WriteValue(value, writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string WriteIndented(const Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+  writer.SetIndent(' ', 4);
   WriteValue(value, writer);
   return std::string(buffer.GetString(), buffer.GetSize());
 }

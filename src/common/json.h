@@ -70,4 +70,9 @@ std::optional<Value> Parse(std::string_view text);
 // Compact JSON text with every string escaped as JSON requires.
 std::string Write(const Value& value);
 
+// The same text indented by four spaces per level, one member or item per line
+// ("name": value), lines ended by LF, an empty object or array as "{}" or "[]",
+// no line end after the last bracket.
+std::string WriteIndented(const Value& value);
+
 }  // namespace qh::json

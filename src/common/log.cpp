@@ -13,8 +13,11 @@
 namespace qh {
 namespace {
 
+// Sinks are called under the lock, so that a sink being removed on another
+// thread is never called once its remover has returned (its owner may be gone
+// by then). Recursive, because a sink may itself write a line.
 struct LogState {
-  std::mutex lock;
+  std::recursive_mutex lock;
   std::vector<std::pair<int, LogSink>> sinks;
   std::atomic<size_t> sinkCount{0};
   int nextId = 1;
@@ -77,12 +80,13 @@ void DebugLog(std::wstring_view line) {
   if (SystemDebugOutputWatched()) OutputDebugStringW(text.c_str());
   AppendToLogFile(text);
   LogState& state = State();
-  std::vector<LogSink> sinks;
-  {
-    std::lock_guard guard(state.lock);
-    for (auto& entry : state.sinks) sinks.push_back(entry.second);
+  std::lock_guard guard(state.lock);
+  // By position, each sink called through a copy: a sink may add or remove
+  // sinks on this thread while it runs, itself included.
+  for (size_t i = 0; i < state.sinks.size(); ++i) {
+    LogSink sink = state.sinks[i].second;
+    sink(text);
   }
-  for (auto& sink : sinks) sink(text);
 }
 
 ScopedLogSink::ScopedLogSink(LogSink sink) {

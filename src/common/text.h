@@ -22,6 +22,20 @@ wchar_t AsciiLower(wchar_t c);
 bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
 bool StartsWith(std::wstring_view text, std::wstring_view prefix);
 
+// Calls `visit` for each line; CR, LF and CR LF end a line, and a final line end
+// does not start another line.
+template <typename Visit>
+void ForEachLine(std::wstring_view text, Visit visit) {
+  while (!text.empty()) {
+    size_t end = text.find_first_of(L"\r\n");
+    visit(text.substr(0, end));
+    if (end == std::wstring_view::npos) return;
+    size_t next = end + 1;
+    if (text[end] == L'\r' && next < text.size() && text[next] == L'\n') ++next;
+    text.remove_prefix(next);
+  }
+}
+
 // Eight upper-case hexadecimal digits.
 std::wstring Hex8(uint32_t value);
 

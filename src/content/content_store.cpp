@@ -14,7 +14,6 @@
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
 #include "content/zip_archive.h"
-#include "dialogs/dialog_service.h"
 
 namespace qh {
 namespace {
@@ -51,8 +50,8 @@ std::wstring CurrentFolder() {
   return std::filesystem::current_path(error).wstring();
 }
 
-void ShowError(const std::wstring& exePath, const std::wstring& text) {
-  Dialogs().ShowMessage(nullptr, text, std::filesystem::path(exePath).stem().wstring(), MB_OK);
+ArchiveLoadFailure Failed(const std::wstring& exePath, std::wstring message) {
+  return {std::move(message), std::filesystem::path(exePath).stem().wstring()};
 }
 
 std::wstring WithTrailingDelimiter(std::wstring folder) {
@@ -192,7 +191,7 @@ std::optional<std::string> ContentStore::GetMemoryFileStream(std::wstring_view A
   return entry->bytes;
 }
 
-void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
+std::optional<ArchiveLoadFailure> ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
   Clear();
   DebugLog(L"Loading zip from exe file: " + ExePath);
   std::error_code error;
@@ -200,14 +199,12 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
     std::wstring folder = CurrentFolder();
     DebugLog(L"ERROR: Exe file not found: " + ExePath);
     DebugLog(L"Current directory: " + folder);
-    ShowError(ExePath, L"Exe file not found: " + ExePath + L"\r\nCurrent dir: " + folder);
-    return;
+    return Failed(ExePath, L"Exe file not found: " + ExePath + L"\r\nCurrent dir: " + folder);
   }
   AppendedData overlay;
   if (!ExtractAppendedZipToStream(ExePath, overlay)) {
     DebugLog(L"ERROR: Failed to extract appended zip from: " + ExePath);
-    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
-    return;
+    return Failed(ExePath, L"Failed to extract appended zip from: " + ExePath);
   }
   // An archive that cannot be read is reported like missing data: the program
   // goes on with an empty store.
@@ -216,8 +213,7 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
     archive = ZipArchive::Open(overlay.bytes());
   } catch (const Failure& failure) {
     DebugLog(L"ERROR: Failed to open appended zip from: " + ExePath + L": " + failure.message());
-    ShowError(ExePath, L"Failed to extract appended zip from: " + ExePath);
-    return;
+    return Failed(ExePath, L"Failed to extract appended zip from: " + ExePath);
   }
   DebugLog(L"Zip opened successfully. File count: " + std::to_wstring(archive->entries().size()));
   entries_.reserve(archive->entries().size());
@@ -225,6 +221,7 @@ void ContentStore::LoadZipFromExe(const std::wstring& ExePath) {
   for (const ZipEntry& entry : archive->entries()) LoadArchiveEntry(*archive, entry);
   DebugLog(L"Successfully loaded " + std::to_wstring(textCount_) + L" text files and " +
            std::to_wstring(binaryCount_) + L" binary files to memory VFS");
+  return std::nullopt;
 }
 
 void ContentStore::LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry) {
@@ -305,6 +302,11 @@ int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const s
     std::wstring path = folder + file;
     std::wstring relative = path.substr(std::min(root.size(), path.size()));
     std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
+    // Nothing before the suffix: no name to find the content by.
+    if (file.size() == kExternalCipherSuffix.size()) {
+      DebugLog(L"Skipping external file without a name: " + path);
+      continue;
+    }
     DebugLog(L"Loading external encrypted file: " + path + L" -> " + storeName);
     try {
       std::string plain = DecipherFile(path, password_);

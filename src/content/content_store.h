@@ -13,6 +13,14 @@ struct ZipEntry;
 
 enum class ContentKind : uint8_t { Text, Binary };
 
+// Why the appended archive could not be loaded, as the user is told: start-up
+// shows `message` under `caption` (the executable's name) through the dialog
+// service, with an OK button.
+struct ArchiveLoadFailure {
+  std::wstring message;
+  std::wstring caption;
+};
+
 struct ContentEntry {
   std::wstring name;
   ContentKind kind = ContentKind::Binary;
@@ -34,8 +42,9 @@ class ContentStore {
 public:
   explicit ContentStore(std::wstring contentPassword = {});
 
-  // Empties the store and fills it from the archive appended to ExePath.
-  void LoadZipFromExe(const std::wstring& ExePath);
+  // Empties the store and fills it from the archive appended to ExePath. A
+  // missing or unreadable archive leaves the store empty and says why.
+  [[nodiscard]] std::optional<ArchiveLoadFailure> LoadZipFromExe(const std::wstring& ExePath);
   // Adds the "*.brdx" files in Folder and below; they replace archive entries.
   void LoadExternalEncryptedFiles(const std::wstring& Folder);
   // The recursive worker: the number of files loaded from Folder and below.

@@ -3,11 +3,15 @@
 #include <gcrypt.h>
 
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <optional>
+#include <ostream>
 #include <iterator>
 
 #include "common/failure.h"
+#include "common/replacing_file.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "content/crypto_library.h"
 #include "content/password_resource.h"
 
@@ -176,6 +180,9 @@ void THTMLEncryption::DecryptStream(std::istream* InputStream, std::ostream* Out
 
 namespace {
 
+// The whole file is transformed in memory and then takes the destination's
+// place: the destination may be the source itself, and a failure on the way
+// leaves it as it was.
 void TransformFile(bool encrypt, const std::filesystem::path& source,
                    const std::filesystem::path& dest, std::wstring_view password) {
   std::error_code error;
@@ -183,14 +190,10 @@ void TransformFile(bool encrypt, const std::filesystem::path& source,
     throw Failure((encrypt ? L"Source file does not exist: " : L"Encrypted file does not exist: ") +
                   source.wstring());
   CheckPassword(password);
-  std::ifstream input(source, std::ios::binary);
+  std::optional<std::string> input = ReadFileBytes(source);
   if (!input) throw Failure(L"Cannot open file: " + source.wstring());
-  std::ofstream output(dest, std::ios::binary | std::ios::trunc);
-  if (!output) throw Failure(L"Cannot create file: " + dest.wstring());
-  if (encrypt)
-    THTMLEncryption::EncryptStream(&input, &output, password);
-  else
-    THTMLEncryption::DecryptStream(&input, &output, password);
+  ReplaceFileContents(dest, encrypt ? THTMLEncryption::EncryptBytes(*input, password)
+                                    : THTMLEncryption::DecryptBytes(*input, password));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "content/pe_image.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "common/little_endian.h"
 
 namespace qh {
 namespace {
@@ -11,31 +12,22 @@ constexpr uint32_t kPeSignature = 0x00004550;
 constexpr uint64_t kFileHeaderSize = 20;
 constexpr uint64_t kSectionHeaderSize = 40;
 
-// A little-endian field at a file offset; nothing when it would reach past the end.
-template <typename T>
-std::optional<T> At(std::string_view file, uint64_t offset) {
-  if (offset > file.size() || file.size() - offset < sizeof(T)) return std::nullopt;
-  T value;
-  std::memcpy(&value, file.data() + offset, sizeof(T));
-  return value;
-}
-
 }  // namespace
 
 PeImage ReadPeImage(std::string_view file) {
   PeImage image;
-  if (At<uint16_t>(file, 0) != kDosSignature || file.size() < 64) {
+  if (LittleEndianAt<uint16_t>(file, 0) != kDosSignature || file.size() < 64) {
     image.problem = L"Invalid DOS signature";
     return image;
   }
-  int32_t peOffset = *At<int32_t>(file, 60);
-  if (peOffset < 0 || At<uint32_t>(file, static_cast<uint64_t>(peOffset)) != kPeSignature) {
+  int32_t peOffset = *LittleEndianAt<int32_t>(file, 60);
+  if (peOffset < 0 || LittleEndianAt<uint32_t>(file, static_cast<uint64_t>(peOffset)) != kPeSignature) {
     image.problem = L"Invalid PE signature";
     return image;
   }
   uint64_t fileHeader = static_cast<uint64_t>(peOffset) + 4;
-  image.sectionCount = At<uint16_t>(file, fileHeader + 2);
-  image.optionalHeaderSize = At<uint16_t>(file, fileHeader + 16);
+  image.sectionCount = LittleEndianAt<uint16_t>(file, fileHeader + 2);
+  image.optionalHeaderSize = LittleEndianAt<uint16_t>(file, fileHeader + 16);
   if (!image.sectionCount || !image.optionalHeaderSize) {
     image.problem = L"File header lies outside the file";
     return image;
@@ -43,9 +35,9 @@ PeImage ReadPeImage(std::string_view file) {
   uint64_t table = fileHeader + kFileHeaderSize + *image.optionalHeaderSize;
   for (uint64_t i = 0; i < *image.sectionCount; ++i) {
     uint64_t header = table + i * kSectionHeaderSize;
-    auto rawSize = At<uint32_t>(file, header + 16);
-    auto rawPointer = At<uint32_t>(file, header + 20);
-    if (!rawSize || !rawPointer || !At<uint8_t>(file, header + kSectionHeaderSize - 1)) {
+    auto rawSize = LittleEndianAt<uint32_t>(file, header + 16);
+    auto rawPointer = LittleEndianAt<uint32_t>(file, header + 20);
+    if (!rawSize || !rawPointer || !LittleEndianAt<uint8_t>(file, header + kSectionHeaderSize - 1)) {
       image.problem = L"Section table lies outside the file";
       return image;
     }

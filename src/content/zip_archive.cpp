@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/failure.h"
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "content/crc32.h"
 #include "content/deflate64.h"
@@ -26,11 +27,10 @@ constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kDeflated64 = 9;
 
+// Every field is read where Inside() has shown it to lie.
 template <typename T>
 T Field(std::string_view data, uint64_t offset) {
-  T value;
-  std::memcpy(&value, data.data() + offset, sizeof(T));
-  return value;
+  return LittleEndianAt<T>(data, offset).value_or(0);
 }
 
 // True when [offset, offset + size) lies inside data.

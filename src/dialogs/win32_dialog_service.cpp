@@ -4,6 +4,7 @@
 #include <shobjidl.h>
 
 #include "common/com_ptr.h"
+#include "common/failure.h"
 #include "common/log.h"
 #include "dialogs/dialog_service.h"
 #include "dialogs/file_dialog_text.h"
@@ -38,8 +39,8 @@ HRESULT CALLBACK TaskDialogEvents(HWND, UINT notification, WPARAM, LPARAM lParam
   if (notification == TDN_HYPERLINK_CLICKED && request->onHyperlink) {
     try {
       request->onHyperlink(reinterpret_cast<const wchar_t*>(lParam));
-    } catch (const std::exception&) {
-      DebugLog(L"TaskDialog: the link handler failed");
+    } catch (...) {
+      DebugLog(L"TaskDialog: the link handler failed: " + DescribeCurrentException());
     }
   }
   return S_OK;

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "common/failure.h"
 #include "common/log.h"
 #include "startup/app_instance.h"
 #include "startup/instance_messages.h"
@@ -73,7 +74,7 @@ private:
         for (const Route& route : kRoutes)
           if (route.message == message) return (self->*route.handler)(wParam, lParam);
       } catch (...) {
-        DebugLog(L"MainWindow: a message handler failed");
+        DebugLog(L"MainWindow: message " + std::to_wstring(message) + L" failed: " + DescribeCurrentException());
       }
     }
     return DefWindowProcW(window, message, wParam, lParam);

@@ -111,14 +111,6 @@ std::wstring Rot13(std::wstring_view text) {
   return copy;
 }
 
-bool IsWebUrl(std::wstring_view text) {
-  // The schemes are plain ASCII, so an ASCII fold answers as the locale's would.
-  for (std::wstring_view scheme : {L"http://", L"https://", L"ftp://"})
-    if (text.size() >= scheme.size() && EqualsIgnoreAsciiCase(text.substr(0, scheme.size()), scheme))
-      return true;
-  return false;
-}
-
 bool TryStrToColor(std::wstring_view text, ui::Color& color) {
   if (std::optional<ui::Color> named = ui::ColorFromName(text)) {
     color = *named;

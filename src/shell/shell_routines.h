@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_url.h"  // IsWebUrl, FileUrlToPath
 #include "ui/color.h"
 
 namespace qh {
@@ -39,8 +40,6 @@ double LinkTimeOfImage(std::span<const uint8_t> image);
 void Rot13InPlace(std::wstring& text);
 std::wstring Rot13(std::wstring_view text);
 
-// Begins with "http://", "https://" or "ftp://", in any letter case.
-bool IsWebUrl(std::wstring_view text);
 
 // A colour name ("clRed"), a decimal or "$"-hexadecimal number, or hexadecimal
 // digits alone ("FF8000").

@@ -66,10 +66,8 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
 int RunEntry(const std::vector<std::wstring>& args) {
   try {
     return RunEntrySteps(args);
-  } catch (const Failure& failure) {
-    Dialogs().ShowMessage(nullptr, failure.message(), kProductName, MB_OK | MB_ICONERROR);
-  } catch (const std::exception& error) {
-    Dialogs().ShowMessage(nullptr, Utf8ToWide(error.what()), kProductName, MB_OK | MB_ICONERROR);
+  } catch (...) {
+    Dialogs().ShowMessage(nullptr, DescribeCurrentException(), kProductName, MB_OK | MB_ICONERROR);
   }
   return 0;
 }

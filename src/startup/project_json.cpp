@@ -1,6 +1,7 @@
 #include "startup/project_json.h"
 
 #include "common/failure.h"
+#include "common/file_url.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "startup/project_manager.h"
@@ -61,8 +62,9 @@ void ReadProjectObject(const json::Value& project, TProjectItem& record,
     if (!section) continue;
     std::wstring value = GetJSONString(*section, field.jsonKey, L"");
     if (value.empty() && field.jsonEmptyValue) value = field.jsonEmptyValue;
-    // On the packaging side a relative home page counts from the project file.
-    if (field.member == &TProjectItem::FHomePage && !projectFilePath.empty() && !value.empty())
+    // On the packaging side a relative home page counts from the project file; a
+    // web address is no path and stays as written.
+    if (field.member == &TProjectItem::FHomePage && !projectFilePath.empty() && !value.empty() && !IsWebUrl(value))
       value = TProjectManager::MakeAbsolutePath(projectFilePath, value);
     record.*field.member = std::move(value);
   }

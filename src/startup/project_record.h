@@ -22,6 +22,13 @@ public:
   TProjectItem(const std::wstring& AAppTitle, const std::wstring& AVersion,
                const std::wstring& AGUID);
 
+  // Packaging side (src/project_editing, which the runtime does not link): the
+  // folders and files derived from the home page and the project file. They
+  // throw qh::Failure when a derived folder is missing or empty.
+  std::wstring GetProjectRoot() const;
+  std::wstring GetSourceZipFile() const;
+  std::wstring GetOutputExeFile() const;
+
   std::wstring FAppTitle;
   std::wstring FProjectFilePath;
   std::wstring FVersion;

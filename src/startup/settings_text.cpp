@@ -8,20 +8,6 @@
 namespace qh {
 namespace {
 
-// Calls `visit` for each line; CR, LF and CR LF end a line, and a final line end
-// does not start another line.
-template <typename Visit>
-void ForEachLine(std::wstring_view text, Visit visit) {
-  while (!text.empty()) {
-    size_t end = text.find_first_of(L"\r\n");
-    visit(text.substr(0, end));
-    if (end == std::wstring_view::npos) return;
-    size_t next = end + 1;
-    if (text[end] == L'\r' && next < text.size() && text[next] == L'\n') ++next;
-    text.remove_prefix(next);
-  }
-}
-
 // Keys of the older record that do not name a field ("F" + key) of the record.
 constexpr std::array<std::wstring_view, 5> kExtraLegacyKeys = {
     L"AppProject", L"RequireInternet", L"ProjectRoot", L"SourceZipFile", L"OutputExeFile"};

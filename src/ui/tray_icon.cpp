@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "ui/menu.h"
@@ -66,8 +67,8 @@ LRESULT CALLBACK TrayIcon::WindowProc(HWND window, UINT message, WPARAM wParam, 
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
   try {
     return self->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    DebugLog(L"TrayIcon: " + Utf8ToWide(error.what()));
+  } catch (...) {
+    DebugLog(L"TrayIcon: " + DescribeCurrentException());
     return 0;
   }
 }

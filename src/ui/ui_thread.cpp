@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
 
@@ -39,8 +40,8 @@ void RunTasks() {
     }
     try {
       task();
-    } catch (const std::exception& error) {
-      DebugLog(L"PostToUiThread: task failed: " + Utf8ToWide(error.what()));
+    } catch (...) {
+      DebugLog(L"PostToUiThread: task failed: " + DescribeCurrentException());
     }
   }
 }
@@ -56,8 +57,8 @@ LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPA
       MessageHandler handler = found->second;  // may replace itself while running
       return handler(wParam, lParam);
     }
-  } catch (const std::exception& error) {
-    DebugLog(L"MessageWindow: " + Utf8ToWide(error.what()));
+  } catch (...) {
+    DebugLog(L"MessageWindow: " + DescribeCurrentException());
     return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -40,18 +40,6 @@ int NextControlId() {
   return next;
 }
 
-std::wstring DescribeCurrentException() {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure.message();
-  } catch (const std::exception& error) {
-    return Utf8ToWide(error.what());
-  } catch (...) {
-    return L"unknown exception";
-  }
-}
-
 // The child window a parent's notification is about.
 HWND ChildOf(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

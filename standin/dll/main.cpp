@@ -2,6 +2,8 @@
 // test control.
 #include <windows.h>
 
+#include "common/failure.h"
+#include "common/log.h"
 #include "engine_api/engine_api.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
@@ -17,6 +19,7 @@ HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     return qh::standin::StartEnvironmentCreation(checkRuntime, explicitFolder, userDataFolder, environmentOptions,
                                                  handler);
   } catch (...) {
+    qh::DebugLog(L"Stand-in: creating an environment failed: " + qh::DescribeCurrentException());
     return E_UNEXPECTED;
   }
 }
@@ -27,6 +30,7 @@ HRESULT STDAPICALLTYPE QuillhavenStandinControl(IQuillhavenStandinControl** cont
   try {
     return qh::standin::GetControl(control);
   } catch (...) {
+    qh::DebugLog(L"Stand-in: the control failed: " + qh::DescribeCurrentException());
     return E_UNEXPECTED;
   }
 }

@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "common/failure.h"
+#include "common/log.h"
+
 namespace qh::standin {
 namespace {
 
@@ -31,6 +34,7 @@ void RunGuarded(const std::function<void()>& task) {
   try {
     task();
   } catch (...) {
+    DebugLog(L"Stand-in: a task failed: " + DescribeCurrentException());
   }
 }
 

@@ -19,11 +19,8 @@ ScopedRegistryRedirect*& Innermost() {
 }  // namespace
 
 ScopedRegistryRedirect::ScopedRegistryRedirect() : outer_(Innermost()) {
-  static int counter = 0;
-  scratch_ = L"Software\\QuillhavenTests\\redirect" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-             std::to_wstring(++counter);
-  user_ = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKCU");
-  machine_ = CreateKey(HKEY_CURRENT_USER, scratch_ + L"\\HKLM");
+  user_ = CreateKey(HKEY_CURRENT_USER, scratch_.path() + L"\\HKCU");
+  machine_ = CreateKey(HKEY_CURRENT_USER, scratch_.path() + L"\\HKLM");
   active_ = user_ && machine_;
   if (active_) {
     Apply();
@@ -31,6 +28,8 @@ ScopedRegistryRedirect::ScopedRegistryRedirect() : outer_(Innermost()) {
   }
 }
 
+// The scratch key goes after this, once HKEY_CURRENT_USER leads back to where
+// it was made.
 ScopedRegistryRedirect::~ScopedRegistryRedirect() {
   if (active_) {
     Innermost() = outer_;
@@ -43,11 +42,6 @@ ScopedRegistryRedirect::~ScopedRegistryRedirect() {
   }
   if (user_) RegCloseKey(user_);
   if (machine_) RegCloseKey(machine_);
-  // The scratch key lies where HKEY_CURRENT_USER led when it was made.
-  RegDeleteTreeW(HKEY_CURRENT_USER, scratch_.c_str());
-  RegDeleteKeyW(HKEY_CURRENT_USER, scratch_.c_str());
-  // The parent goes too once no other test holds a key below it.
-  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillhavenTests");
 }
 
 void ScopedRegistryRedirect::Apply() const {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "support/scratch.h"
+
 namespace qh::test {
 
 // For as long as it lives, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE of this
@@ -22,7 +24,7 @@ public:
 private:
   void Apply() const;
 
-  std::wstring scratch_;
+  ScratchRegistryKey scratch_;
   HKEY user_ = nullptr;
   HKEY machine_ = nullptr;
   bool active_ = false;

@@ -6,10 +6,8 @@
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
 #include "deflate64_streams.h"
-#include "dialogs/dialog_service.h"
 #include "fixtures.h"
 #include "support/child_process.h"
-#include "support/answering_dialogs.h"
 #include "support/log_capture.h"
 #include "support/pump.h"
 #include "support/package_builder.h"
@@ -83,7 +81,7 @@ TEST(ContentStoreTest, LoadsTheAppendedArchiveEntryByEntry) {
   std::wstring exe = PackagedExe(folder, test::BuildZip(items) + "trailing signature block");
   test::LogCapture log;
   ContentStore store(kPassword);
-  store.LoadZipFromExe(exe);
+  ASSERT_FALSE(store.LoadZipFromExe(exe).has_value());
   for (const Expected& e : expected) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(e.name)));
     const ContentEntry* entry = store.FindExact(e.name);
@@ -113,7 +111,7 @@ TEST(ContentStoreTest, LoadsAnArchiveAppendedToTheRealRuntime) {
           .wstring();
   test::LogCapture log;
   ContentStore store(kPassword);
-  store.LoadZipFromExe(exe);
+  ASSERT_FALSE(store.LoadZipFromExe(exe).has_value());
   std::filesystem::path input = test::FixturePath(L"archive-input");
   for (const wchar_t* name : {L"long.txt", L"zeros.bin", L"small.txt", L"nested/deeper/data.json"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
@@ -147,20 +145,15 @@ TEST(ContentStoreTest, AMissingOrUnreadableArchiveIsReportedAndLeavesTheStoreEmp
   ContentStore store(kPassword);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    store.LoadZipFromExe(PackagedExe(folder, zip, L"good.exe"));
+    EXPECT_FALSE(store.LoadZipFromExe(PackagedExe(folder, zip, L"good.exe")).has_value());
     ASSERT_NE(store.FindExact(L"index.html"), nullptr);
-    std::vector<std::wstring> shown;
-    test::AnsweringDialogs dialogs;
-    dialogs.onMessage = [&](std::wstring_view text, std::wstring_view, UINT) {
-      shown.emplace_back(text);
-      return IDOK;
-    };
     test::LogCapture log;
-    store.LoadZipFromExe(c.exe);
+    std::optional<ArchiveLoadFailure> failure = store.LoadZipFromExe(c.exe);
     EXPECT_EQ(store.FindExact(L"index.html"), nullptr);
     EXPECT_EQ(store.TextCount() + store.BinaryCount(), 0u);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(c.shown + c.exe, 0), 0u) << testing::PrintToString(shown[0]);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message.rfind(c.shown + c.exe, 0), 0u) << testing::PrintToString(failure->message);
+    EXPECT_EQ(failure->caption, std::filesystem::path(c.exe).stem().wstring());
     EXPECT_TRUE(log.Contains(c.logged + c.exe));
   }
 }
@@ -179,9 +172,11 @@ TEST(ContentStoreTest, ExternalFilesAreFoundInNestedFoldersAndReplaceArchiveEntr
   folder.Write(L"a\\b\\broken.txt.brdx", "short");
   folder.Write(L"a\\plain.txt", "not enciphered, not loaded");
   std::filesystem::create_directories(folder.path() / L"dir.brdx");  // a folder, not a file
+  folder.Write(L".brdx", Enciphered("no name"));
+  folder.Write(L"sub\\.BRDX", Enciphered("no name"));
   test::LogCapture log;
   ContentStore store(kPassword);
-  store.LoadZipFromExe(exe);
+  ASSERT_FALSE(store.LoadZipFromExe(exe).has_value());
   store.LoadExternalEncryptedFiles(folder.str() + L"\\");
 
   struct Lookup {
@@ -216,6 +211,8 @@ TEST(ContentStoreTest, ExternalFilesAreFoundInNestedFoldersAndReplaceArchiveEntr
   EXPECT_TRUE(log.Contains(L"Loaded external text file: a\\b\\c\\deep.txt (4 bytes)"));
   EXPECT_TRUE(log.Contains(L"ERROR: Failed to decrypt external file " + root +
                            L"a\\b\\broken.txt.brdx: Invalid encrypted file: too small to contain IV"));
+  EXPECT_TRUE(log.Contains(L"Skipping external file without a name: " + root + L".brdx"));
+  EXPECT_TRUE(log.Contains(L"Skipping external file without a name: " + root + L"sub\\.BRDX"));
   EXPECT_TRUE(log.Contains(L"Loaded 4 external encrypted files"));
   EXPECT_EQ(store.TextCount(), 4u);
   EXPECT_EQ(store.BinaryCount(), 1u);
@@ -271,7 +268,7 @@ TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   outside.Write(L"secret.txt.brdx", Enciphered("outside"));
   folder.Write(L"inside.txt.brdx", Enciphered("inside"));
   std::filesystem::path link = folder.path() / L"linked";
-  if (!MakeDirectoryLink(link, outside.path())) GTEST_SKIP() << "no directory link could be made here";
+  ASSERT_TRUE(MakeDirectoryLink(link, outside.path())) << "no directory link could be made here";
   ContentStore store(kPassword);
   EXPECT_EQ(store.ScanExternalEncryptedFiles(folder.str(), folder.str()), 1);
   EXPECT_NE(store.FindExact(L"inside.txt"), nullptr);

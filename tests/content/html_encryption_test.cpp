@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
+#include <iterator>
 #include <functional>
 #include <sstream>
 
 #include "common/failure.h"
+#include "common/text_file.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
 #include "support/failure_of.h"
@@ -114,8 +116,24 @@ TEST(HtmlEncryptionTest, FilesRoundTrip) {
   auto source = folder.Write(L"page.html", "<p>hello</p>");
   THTMLEncryption::EncryptFile(source, folder.path() / L"page.qhvx", kPassword);
   THTMLEncryption::DecryptFile(folder.path() / L"page.qhvx", folder.path() / L"back.html", kPassword);
-  std::ifstream back(folder.path() / L"back.html", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), "<p>hello</p>");
+  EXPECT_EQ(ReadFileBytes(folder.path() / L"back.html"), std::optional<std::string>("<p>hello</p>"));
+  // One file as source and destination, enciphered and deciphered in place.
+  THTMLEncryption::EncryptFile(source, source, kPassword);
+  EXPECT_EQ(ReadFileBytes(source).value_or("").size(), 8 + std::string("<p>hello</p>").size());
+  THTMLEncryption::DecryptFile(source, source, kPassword);
+  EXPECT_EQ(ReadFileBytes(source), std::optional<std::string>("<p>hello</p>"));
+}
+
+TEST(HtmlEncryptionTest, AFailedFileTransformLeavesTheDestinationAsItWas) {
+  test::ScratchFolder folder;
+  auto tooShort = folder.Write(L"short.qhvx", "1234567");
+  auto dest = folder.Write(L"dest.html", "previous");
+  EXPECT_NE(FailureOf([&] { THTMLEncryption::DecryptFile(tooShort, dest, kPassword); }).find(L"too small"),
+            std::wstring::npos);
+  EXPECT_NE(FailureOf([&] { THTMLEncryption::EncryptFile(tooShort, dest, L" "); }).find(L"empty"),
+            std::wstring::npos);
+  EXPECT_EQ(ReadFileBytes(dest), std::optional<std::string>("previous"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 }
 
 TEST(PasswordResourceTest, ScramblingKeepsTheLengthAndHidesTheText) {

@@ -76,16 +76,36 @@ TEST(DialogServiceTest, DefaultButtonOfTaskDialogs) {
   }
 }
 
+// Answers the task dialog from a task that the dialog's own loop runs, posted
+// again until the dialog is there. The budget (about five seconds) keeps a
+// dialog that never comes from spinning for ever, and closes whatever did open
+// so that the test ends with a failure instead of waiting.
+void AnswerTaskDialog(int triesLeft) {
+  HWND dialog = FindWindowW(nullptr, L"Task dialog under test");
+  if (dialog) {
+    SendMessageW(dialog, TDM_CLICK_VERIFICATION, TRUE, FALSE);
+    SendMessageW(dialog, TDM_CLICK_BUTTON, 101, 0);
+    return;
+  }
+  if (triesLeft > 0) {
+    Sleep(5);
+    ui::PostToUiThread([triesLeft] { AnswerTaskDialog(triesLeft - 1); });
+    return;
+  }
+  ADD_FAILURE() << "the task dialog never appeared";
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      0);
+}
+
 // The real task dialog, answered by a task that the dialog's own loop runs.
 TEST(DialogServiceTest, Win32TaskDialogReturnsTheButtonAndTheCheckBox) {
   auto service = CreateWin32DialogService();
-  std::function<void()> answer = [&] {
-    HWND dialog = FindWindowW(nullptr, L"Task dialog under test");
-    if (!dialog) return ui::PostToUiThread(answer);
-    SendMessageW(dialog, TDM_CLICK_VERIFICATION, TRUE, FALSE);
-    SendMessageW(dialog, TDM_CLICK_BUTTON, 101, 0);
-  };
-  ui::PostToUiThread(answer);
+  ui::PostToUiThread([] { AnswerTaskDialog(1000); });
   TaskDialogRequest request{.caption = L"Task dialog under test", .heading = L"Heading",
                             .content = L"Pick one", .verificationText = L"Remember",
                             .commonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON,

@@ -214,6 +214,9 @@ TEST(ProjectJsonTest, HomePageIsMadeAbsoluteOnlyWithAProjectPath) {
   TProjectItem record(L"", L"", L"");
   ASSERT_TRUE(editing.JSONToProject(*root, record));
   EXPECT_EQ(record.FHomePage, L"C:\\p\\web\\index.html");
+  // A web address is no path: it stays as written.
+  ASSERT_TRUE(editing.JSONToProject(*json::Parse(R"({"project":{"homePage":"Https://example.com/?a=1"}})"), record));
+  EXPECT_EQ(record.FHomePage, L"Https://example.com/?a=1");
 
   test::LogCapture log;
   auto invalid = json::Parse(R"({"project":{"homePage":"a|b","window":{"width":"1"}}})");

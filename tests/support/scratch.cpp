@@ -33,7 +33,11 @@ std::filesystem::path ScratchFolder::Write(std::wstring_view name, std::string_v
   return file;
 }
 
-ScratchRegistryKey::ScratchRegistryKey() : path_(L"Software\\QuillhavenTests\\" + UniqueName(L"k")) {
+// Each scratch key is a key of its own right under Software. Below one shared
+// parent, one test program deleting the parent when it looked empty would pull
+// it away from another that had just created it and was about to create its key
+// below: a path's missing keys are created one by one.
+ScratchRegistryKey::ScratchRegistryKey() : path_(L"Software\\" + UniqueName(L"QuillhavenTests-")) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                       nullptr) == ERROR_SUCCESS)
@@ -43,8 +47,6 @@ ScratchRegistryKey::ScratchRegistryKey() : path_(L"Software\\QuillhavenTests\\" 
 ScratchRegistryKey::~ScratchRegistryKey() {
   RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
-  // The parent goes too once no other test holds a key below it.
-  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuillhavenTests");
 }
 
 ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value)

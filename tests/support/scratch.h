@@ -23,7 +23,7 @@ private:
   std::filesystem::path path_;
 };
 
-// A fresh key under HKCU\Software\QuillhavenTests, deleted with its whole tree.
+// A fresh key HKCU\Software\QuillhavenTests-<unique>, deleted with its whole tree.
 class ScratchRegistryKey {
 public:
   ScratchRegistryKey();

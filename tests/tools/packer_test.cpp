@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <regex>
 
 #include "common/failure.h"
 #include "common/json.h"
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "common/unique_handle.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
 #include "startup/project_json.h"
@@ -31,7 +32,9 @@ using namespace std::chrono_literals;
 
 // A distinct value per field, with characters that need escaping and a non-ASCII
 // one, so a field read from the wrong key or mangled on the way shows.
+// The GUID must stay usable as a folder name.
 std::wstring DistinctValue(const ProjectTextField& field) {
+  if (field.member == &TProjectItem::FGUID) return L"v-guid \u00e9";
   return std::wstring(L"v-") + field.jsonKey + L" \"q\" \\ \u00e9";
 }
 
@@ -60,16 +63,8 @@ std::string ProjectJson(const std::string& contentHash, const std::string& guid)
   return R"({"project":{"appTitle":"T","guid":")" + guid + R"(","contentHash":")" + contentHash + R"("}})";
 }
 
-uint32_t Le32(std::string_view bytes, size_t at) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-uint16_t Le16(std::string_view bytes, size_t at) {
-  uint16_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 2);
-  return value;
-}
+uint32_t Le32(std::string_view bytes, size_t at) { return LittleEndianAt<uint32_t>(bytes, at).value_or(0); }
+uint16_t Le16(std::string_view bytes, size_t at) { return LittleEndianAt<uint16_t>(bytes, at).value_or(0); }
 
 std::string Inflate(std::string_view data, size_t size) {
   std::string out(size, '\0');
@@ -218,6 +213,17 @@ std::vector<fs::path> FolderContents(const fs::path& folder) {
   return names;
 }
 
+void SparseFile(const fs::path& path, uint64_t size) {
+  fs::create_directories(path.parent_path());
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
+}
+
+// Every failure names its cause, and whatever stood at the output before is
+// still there, byte for byte, with nothing left beside it.
 TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   test::ScratchFolder folder;
   fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
@@ -232,10 +238,18 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   headersOnly[0] = 'M', headersOnly[1] = 'Z', headersOnly[60] = 64;
   headersOnly += std::string("PE\0\0", 4) + std::string(20, '\0');
   fs::path hollow = folder.Write(L"hollow.exe", headersOnly);
+  // Files the runtime's reader would refuse, sparse so that they cost no disk.
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  fs::path oversized = folder.path() / L"oversized";
+  SparseFile(oversized / L"big.bin", kGiB + 1);
+  fs::path heavy = folder.path() / L"heavy";
+  for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) SparseFile(heavy / name, kGiB);
+  fs::path nameless = folder.path() / L"nameless";
+  folder.Write(L"nameless\\.qhvx", "plain");
   struct Case {
     const char* what;
     PackRequest request;
-    const wchar_t* message;
+    std::wstring message;
   };
   const Case cases[] = {
       {"missing runtime", {folder.path() / L"none.exe", app, good, out, {}}, L"Runtime executable not found"},
@@ -252,8 +266,19 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
       {"section that is no object", {runtime, app, folder.Write(L"ns.json", "{\"project\":{\"window\":1}}"), out, {}},
        L"\"window\" is not an object"},
       {"pattern that matches nothing", {runtime, app, good, out, {L"*.htm"}}, L"matches no file: *.htm"},
-      {"nothing to encipher with", {runtime, app, folder.Write(L"nopw.json", ProjectJson(" ", "")), out, {L"*"}},
-       L"neither a content hash nor a GUID"},
+      {"no GUID", {runtime, app, folder.Write(L"g0.json", ProjectJson(" ", "")), out, {L"*"}}, L"no \"guid\""},
+      // Shared with other packages or leading out of the data folder.
+      {"GUID leading upwards", {runtime, app, folder.Write(L"g1.json", ProjectJson("h", "..\\\\x")), out, {}},
+       L"\"guid\" must be usable as one folder name: \"..\\x\""},
+      {"GUID with a folder", {runtime, app, folder.Write(L"g2.json", ProjectJson("h", "a/b")), out, {}},
+       L"\"guid\" must be usable as one folder name: \"a/b\""},
+      {"GUID naming a device", {runtime, app, folder.Write(L"g3.json", ProjectJson("h", "CON")), out, {}},
+       L"\"guid\" must be usable as one folder name: \"CON\""},
+      {"entry beyond the runtime's limit", {runtime, oversized, good, out, {}},
+       L"larger than the runtime reads (1 GiB): " + (oversized / L"big.bin").wstring()},
+      {"archive beyond the runtime's limit", {runtime, heavy, good, out, {}},
+       L"together are larger than the runtime reads (2 GiB), passed at: " + (heavy / L"c.bin").wstring()},
+      {"file named only by the cipher suffix", {runtime, nameless, good, out, {}}, L"named just \".qhvx\""},
       {"missing output folder", {runtime, app, good, folder.path() / L"none\\app.exe", {}}, L"Output folder not found"},
   };
   for (const Case& c : cases) {
@@ -285,6 +310,9 @@ TEST(PackerTest, CommandLineExitCodes) {
   std::vector<std::wstring> missingRuntime = good;
   missingRuntime[1] = (folder.path() / L"none.exe").wstring();
   EXPECT_EQ(run(missingRuntime), std::optional<unsigned long>(1));
+  std::vector<std::wstring> sharedGuid = good;
+  sharedGuid[5] = folder.Write(L"shared.json", ProjectJson("h", "")).wstring();
+  EXPECT_EQ(run(sharedGuid), std::optional<unsigned long>(1));
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(run(good), std::optional<unsigned long>(0));
   test::ResourceModule module(out);

@@ -1,0 +1,76 @@
+#include "common/path_text.h"
+
+#include <windows.h>
+
+#include "common/failure.h"
+
+namespace qh {
+
+std::wstring CombinePath(std::wstring_view first, std::wstring_view second) {
+  bool rooted = !second.empty() &&
+                (second[0] == L'\\' || second[0] == L'/' || (second.size() > 1 && second[1] == L':'));
+  if (rooted || first.empty()) return std::wstring(second);
+  std::wstring joined(first);
+  if (second.empty()) return joined;
+  if (joined.back() != L'\\' && joined.back() != L'/' && joined.back() != L':') joined += L'\\';
+  joined += second;
+  return joined;
+}
+
+std::wstring ExpandFullPath(std::wstring_view path) {
+  std::wstring text(path);
+  if (text.empty()) throw Failure(L"The path is empty");
+  if (text.find_first_of(L"<>\"|?*") != std::wstring::npos || text.find(L'\0') != std::wstring::npos)
+    throw Failure(L"Illegal characters in path.");
+  DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+  if (size == 0) throw Failure(L"Invalid path: " + text);
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) throw Failure(L"Invalid path: " + text);
+  full.resize(length);
+  return full;
+}
+
+std::wstring_view FolderPartOf(std::wstring_view path) {
+  size_t cut = path.find_last_of(L"\\:");
+  return cut == std::wstring_view::npos ? std::wstring_view() : path.substr(0, cut + 1);
+}
+
+std::wstring_view FileNameOf(std::wstring_view path) {
+  size_t cut = path.find_last_of(L"\\:");
+  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+}
+
+std::wstring_view FileNameWithoutExtension(std::wstring_view path) {
+  std::wstring_view name = FileNameOf(path);
+  size_t dot = name.find_last_of(L'.');
+  return dot == std::wstring_view::npos ? name : name.substr(0, dot);
+}
+
+std::wstring ChangeFileExtension(std::wstring_view path, std::wstring_view extension) {
+  std::wstring_view name = FileNameOf(path);
+  size_t dot = name.find_last_of(L'.');
+  size_t keep = path.size() - name.size() + (dot == std::wstring_view::npos ? name.size() : dot);
+  return std::wstring(path.substr(0, keep)) + std::wstring(extension);
+}
+
+bool FileExists(std::wstring_view path) {
+  DWORD attributes = GetFileAttributesW(std::wstring(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(std::wstring_view path) {
+  DWORD attributes = GetFileAttributesW(std::wstring(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SameTextIgnoreCase(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+bool StartsWithIgnoreCase(std::wstring_view text, std::wstring_view prefix) {
+  return text.size() >= prefix.size() && SameTextIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace qh

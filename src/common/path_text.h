@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qh {
+
+// Path texts as the platform reads them: "\" between folders, a drive as "C:".
+
+// The platform's joining rule: a rooted second part (a drive, "\" or "/") stands
+// alone; otherwise one "\" is put between the parts unless the first ends with
+// "\" or ":". An empty part gives the other.
+std::wstring CombinePath(std::wstring_view first, std::wstring_view second);
+
+// The full path by the system's rule. Throws qh::Failure for an empty text, a
+// character that no path may hold, or a path the system refuses.
+std::wstring ExpandFullPath(std::wstring_view path);
+
+// Up to and including the last "\" or ":"; empty when there is none.
+std::wstring_view FolderPartOf(std::wstring_view path);
+// After the last "\" or ":".
+std::wstring_view FileNameOf(std::wstring_view path);
+// FileNameOf without its extension (from the last ".").
+std::wstring_view FileNameWithoutExtension(std::wstring_view path);
+// The path with its extension (from the last "." of the file name) replaced.
+std::wstring ChangeFileExtension(std::wstring_view path, std::wstring_view extension);
+
+bool FileExists(std::wstring_view path);
+bool DirectoryExists(std::wstring_view path);
+
+// Compared as the file system compares names: ordinal, without regard to case.
+bool SameTextIgnoreCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithIgnoreCase(std::wstring_view text, std::wstring_view prefix);
+
+}  // namespace qh

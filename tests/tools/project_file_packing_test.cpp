@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "common/failure.h"
+#include "common/text_file.h"
+#include "startup/project_manager.h"
+#include "support/child_process.h"
+#include "support/packaged_app.h"
+#include "support/scratch.h"
+#include "tools/pack_arguments.h"
+
+namespace qh {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The packer run as a whole program: its exit code.
+std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args) {
+  test::ChildProcess child(test::ProgramFolder() / L"qhpack.exe", args);
+  EXPECT_TRUE(child.started());
+  return child.WaitForExit(60s);
+}
+
+std::wstring Runtime() { return (test::ProgramFolder() / L"quillhaven.exe").wstring(); }
+
+// The record a packaged executable reads from its own resources.
+std::unique_ptr<TProjectItem> PackedRecord(const fs::path& exe) {
+  test::ResourceModule module(exe);
+  TProjectManager manager;
+  EXPECT_TRUE(manager.LoadProjectFromModule(module.get(), kSettingsResourceName));
+  return std::move(manager.FCurrent);
+}
+
+void ExpectSameFields(const TProjectItem& packed, const TProjectItem& loaded,
+                      std::initializer_list<std::wstring_view> except) {
+  for (const ProjectTextField& field : ProjectTextFields()) {
+    if (!field.jsonKey || std::find(except.begin(), except.end(), field.name) != except.end()) continue;
+    EXPECT_EQ(packed.*field.member, loaded.*field.member) << field.name;
+  }
+  EXPECT_EQ(packed.FRequireInternet, loaded.FRequireInternet);
+}
+
+constexpr const char* kConsolidated = R"({
+    "fileVersion": "3.0",
+    "project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "hash", "homePage": "web\\index.html",
+                "window": {"width": "640"}, "requireInternet": false},
+    "fileManagement": {"created": "2024-01-01T00:00:00.000Z", "files": [{"relativePath": "web\\index.html"}]}
+})";
+
+TEST(ProjectFilePackingTest, PacksFromAConsolidatedFileAlone) {
+  test::ScratchFolder scratch;
+  scratch.Write(L"web\\index.html", "<p>x</p>");
+  fs::path project = scratch.Write(L"demo.web", kConsolidated);
+  ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring()}), 0ul);
+  fs::path exe = scratch.path() / L"demo.exe";
+  ASSERT_TRUE(fs::exists(exe));
+  TProjectManager loader;
+  ASSERT_TRUE(loader.LoadProjectFromPath(project.wstring()));
+  std::unique_ptr<TProjectItem> packed = PackedRecord(exe);
+  ExpectSameFields(*packed, *loader.FCurrent, {L"FHomePage"});
+  EXPECT_EQ(packed->FHomePage, L"web\\index.html");
+  EXPECT_EQ(packed->FWinWidth, L"640");
+  EXPECT_FALSE(packed->FRequireInternet);
+}
+
+TEST(ProjectFilePackingTest, PacksFromAnOlderTextProject) {
+  test::ScratchFolder scratch;
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  fs::path project = scratch.Write(L"old.web", "Version: 1.00\r\nAppTitle=Old\r\nGUID={OLD}\r\nWinWidth=700\r\n");
+  fs::path exe = scratch.path() / L"old.exe";
+  ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring(), L"--app",
+                       (scratch.path() / L"app").wstring(), L"--out", exe.wstring()}),
+            0ul);
+  TProjectManager loader;
+  loader.FProjectsFolder = scratch.str() + L"\\";
+  ASSERT_TRUE(loader.LoadProject(L"old"));
+  // A text project carries no content hash: each load makes a new one.
+  ExpectSameFields(*PackedRecord(exe), *loader.FCurrent, {L"FContentHash"});
+}
+
+TEST(ProjectFilePackingTest, UsageErrorsNameTheMissingOption) {
+  test::ScratchFolder scratch;
+  fs::path noHome = scratch.Write(L"nohome.web", R"({"project": {"appTitle": "x", "guid": "{G}"}})");
+  fs::path json = scratch.Write(L"p.json", R"({"project": {"appTitle": "x"}})");
+  EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", noHome.wstring()}), 2ul);
+  EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", json.wstring()}), 2ul);
+  EXPECT_EQ(RunPacker({L"--save-project", L"x.web"}), 2ul);
+  EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", json.wstring(), L"--save-project", L"x.web"}), 2ul);
+  EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", (scratch.path() / L"none.web").wstring()}), 1ul);
+  EXPECT_FALSE(fs::exists(scratch.path() / L"nohome.exe"));
+}
+
+// "modified" of the file list is the save's own time.
+std::string WithoutModified(std::string text) {
+  return std::regex_replace(text, std::regex("\n        \"modified\": \"[^\"]*\""), "");
+}
+
+TEST(ProjectFilePackingTest, SaveProjectConvertsAndSavesOverItself) {
+  test::ScratchFolder scratch;
+  fs::path legacy = scratch.Write(L"old.web", "AppTitle=Caf\xE9\r\nHomePage=index.html\r\nGUID={OLD}\r\n");
+  fs::path saved = scratch.path() / L"saved.web";
+  ASSERT_EQ(RunPacker({L"--project", legacy.wstring(), L"--save-project", saved.wstring()}), 0ul);
+  std::string first = ReadFileBytes(saved).value_or("");
+  EXPECT_TRUE(TProjectManager::IsJSONFormat(saved.wstring()));
+  EXPECT_NE(first.find("\"appTitle\": \"Caf\xC3\xA9\""), std::string::npos);
+  ASSERT_EQ(RunPacker({L"--project", saved.wstring(), L"--save-project", saved.wstring()}), 0ul);
+  std::string second = ReadFileBytes(saved).value_or("");
+  EXPECT_EQ(WithoutModified(second), WithoutModified(first));
+
+  // A file there that is no project is not overwritten.
+  std::string foreign = "{\"broken\": ";
+  fs::path other = scratch.Write(L"other.web", foreign);
+  EXPECT_EQ(RunPacker({L"--project", saved.wstring(), L"--save-project", other.wstring()}), 1ul);
+  EXPECT_EQ(ReadFileBytes(other), foreign);
+}
+
+TEST(PackArgumentsTest, ProjectFilesMayLeaveOutTheFolderAndTheOutput) {
+  PackRequest request = ParsePackArguments({L"--runtime", L"r.exe", L"--project", L"p.WEB"});
+  EXPECT_TRUE(request.app.empty());
+  EXPECT_TRUE(request.out.empty());
+  request = ParsePackArguments({L"--project", L"p.json", L"--save-project", L"s.web"});
+  EXPECT_EQ(request.saveProject, L"s.web");
+  EXPECT_THROW(ParsePackArguments({L"--runtime", L"r.exe", L"--project", L"p.webx"}), Failure);
+  EXPECT_THROW(ParsePackArguments({L"--project", L"p.web", L"--save-project", L"s.web", L"--encrypt", L"*"}),
+               Failure);
+}
+
+}  // namespace
+}  // namespace qh

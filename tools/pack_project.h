@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+
+#include "tools/packer.h"
+
+namespace qh {
+
+// A project file of the packaging side: the extension ".web", in any letter case.
+bool IsWebProjectFile(const std::filesystem::path& file);
+
+// A ".web" file, consolidated (JSON) or older text, as the current record of a
+// project manager; the settings text is the record's project JSON, compact.
+// Throws qh::Failure when the file cannot be loaded.
+PackProject LoadWebProject(const std::filesystem::path& file);
+
+// Fills a missing --app and --out from the project: the project root and the
+// output executable. Throws qh::Failure naming the option when the project
+// gives none.
+void CompleteFromProject(PackRequest& request, const PackProject& project);
+
+// Loads any project file through the project loaders and saves it as the
+// consolidated project file `target` (its extension becomes ".web"). False when
+// the save is refused.
+bool SaveProjectAs(const std::filesystem::path& project, const std::filesystem::path& target);
+
+}  // namespace qh
