@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 
 namespace qh {
 
+struct ArchiveLoad;
+struct ExternalLoad;
 class ZipArchive;
 struct ZipEntry;
 
@@ -42,6 +45,11 @@ class ContentStore {
 public:
   explicit ContentStore(std::wstring contentPassword = {});
 
+  // Threads that expand and decipher entries while loading (0: one per
+  // logical processor). Whatever the number, the store and its debug lines
+  // come out the same.
+  void SetLoadWorkers(size_t workers) { workers_ = workers; }
+
   // Empties the store and fills it from the archive appended to ExePath. A
   // missing or unreadable archive leaves the store empty and says why.
   [[nodiscard]] std::optional<ArchiveLoadFailure> LoadZipFromExe(const std::wstring& ExePath);
@@ -61,6 +69,9 @@ public:
   const ContentEntry* Find(std::wstring_view name) const;
   // One name exactly (letter case aside), without debug lines.
   const ContentEntry* FindExact(std::wstring_view name) const;
+  // The found entry, kept alive by the holder even when the store replaces,
+  // removes or clears it meanwhile (an answer streams its bytes without a copy).
+  std::shared_ptr<const ContentEntry> Share(const ContentEntry* entry) const;
 
   // Adds or replaces the entry, deciding text or binary from the bytes; empty
   // bytes remove the name. Returns the kind the bytes were given.
@@ -71,13 +82,17 @@ public:
   size_t BinaryCount() const { return binaryCount_; }
 
 private:
-  void LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry);
+  void PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, ArchiveLoad& load) const;
+  void FinishArchiveEntry(const ZipEntry& entry, ArchiveLoad& load);
+  ContentKind Put(std::wstring name, std::string bytes, ContentKind kind);
   void Remove(uint32_t position);
   void Count(ContentKind kind, int change);
 
   std::wstring password_;
+  size_t workers_ = 0;
   // In the order added; a removed entry stays behind as a hole with no bytes.
-  std::vector<ContentEntry> entries_;
+  // Shared, never changed once made: a change puts a new entry in its place.
+  std::vector<std::shared_ptr<ContentEntry>> entries_;
   // Letter case is ignored by the hash and the comparison themselves, so a
   // lookup needs no lower-cased copy of the name.
   struct FoldedHash {
