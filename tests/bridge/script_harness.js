@@ -13,11 +13,19 @@ const reply = JSON.parse(fs.readFileSync(path.join(folder, 'reply.json'), 'utf8'
 
 function newPage() {
   const posted = [];
+  const listeners = [];
   const page = vm.createContext({ Date, Math, JSON, Promise, Error, String });
   page.window = page;
-  page.window.chrome = { webview: { postMessage: (message) => posted.push(message) } };
+  page.window.chrome = {
+    webview: {
+      postMessage: (message) => posted.push(message),
+      addEventListener: (name, listener) => listeners.push({ name, listener }),
+    },
+  };
   vm.runInContext(script, page, { filename: 'web_api.js' });
-  return { page, posted };
+  // What the browser does when the host posts a text to the page.
+  const hostPosts = (data) => listeners.filter((l) => l.name === 'message').forEach((l) => l.listener({ data }));
+  return { page, posted, hostPosts };
 }
 
 // The host's reply to one request, run in the page as the browser would.
@@ -131,6 +139,39 @@ const tests = {
     settle(false);
     assert.equal(await opened, false);
     assert.equal(web.events.onNotificationClick, null);
+  },
+
+  async 'browser functions: members as given, undefined ones left out'() {
+    const { page, posted } = newPage();
+    const web = page.window.web;
+    const last = () => JSON.parse(posted[posted.length - 1]);
+    const navigated = web.browser.navigate();
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId']);
+    assert.match(last().callbackId, /^webBrowserNavigateCallback_/);
+    page.window[last().callbackId](false);
+    assert.equal(await navigated, false);
+    web.browser.setZoom(1.5);
+    assert.equal(last().zoomFactor, 1.5);
+    web.browser.setUserAgent('Agent "7"');
+    assert.equal(last().userAgent, 'Agent "7"');
+    for (const name of ['back', 'forward', 'home', 'reload', 'reloadNoCache', 'getCurrentUrl', 'getPageTitle',
+      'canGoBack', 'canGoForward', 'stop', 'getUserAgent', 'getZoom', 'print']) {
+      web.browser[name]();
+      assert.equal(last().type, `web.browser.${name}`);
+    }
+    assert.equal(web.events.onCloseQuery, null);
+  },
+
+  'a close question from the host: the page hook, else the window closes'() {
+    const { page, posted, hostPosts } = newPage();
+    hostPosts('web.events.closeQuery');
+    assert.deepEqual(posted, ['web.app.close']);
+    let asked = 0;
+    page.window.web.events.onCloseQuery = () => { asked += 1; };
+    hostPosts('web.events.closeQuery');
+    hostPosts('something else');
+    assert.equal(asked, 1);
+    assert.equal(posted.length, 1);
   },
 
   async 'without the message channel the promise rejects'() {
