@@ -11,6 +11,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "shell/system_info.h"
+#include "support/exclusive_clipboard.h"
 #include "support/recording_launcher.h"
 #include "support/scratch.h"
 
@@ -160,12 +161,7 @@ TEST(ShellLaunchOperationsTest, ARealExecuteOfAMissingFile) {
 
 class ClipboardOperationsTest : public testing::Test {
 protected:
-  ~ClipboardOperationsTest() override {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-  }
+  test::ExclusiveClipboard clipboard_;
 };
 
 TEST_F(ClipboardOperationsTest, WrittenTextComesBackLineFolded) {

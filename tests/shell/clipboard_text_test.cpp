@@ -7,23 +7,18 @@
 
 #include "common/failure.h"
 #include "shell/clipboard_text.h"
+#include "support/exclusive_clipboard.h"
 
 namespace qh {
 namespace {
 
-// Every test leaves the clipboard empty again; the window owns what a test
-// puts there itself.
+// The window owns what a test puts on the clipboard itself.
 class ClipboardTest : public testing::Test {
 protected:
   ClipboardTest()
       : owner_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
-  ~ClipboardTest() override {
-    if (OpenClipboard(owner_)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
-    DestroyWindow(owner_);
-  }
+  ~ClipboardTest() override { DestroyWindow(owner_); }
+  test::ExclusiveClipboard clipboard_;
   HWND owner_;
 };
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/child_process.h"
+#include "support/exclusive_clipboard.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
@@ -35,15 +37,16 @@ protected:
   }
 
   // Runs the program until it ends by itself; its exit code.
-  std::optional<unsigned long> Run(const std::filesystem::path& program, const std::string& pageScript) {
+  std::optional<unsigned long> Run(const std::filesystem::path& program, const std::string& pageScript,
+                                   std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
     std::ofstream(folder_.path() / L"page.json", std::ios::binary) << pageScript;
-    std::vector<std::pair<std::wstring, std::wstring>> environment = {
+    environment.insert(environment.end(), {
         {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
         {L"QH_TEST_DIALOGS", L"1"},
         {L"LOCALAPPDATA", folder_.str()},
         {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
         {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()},
-    };
+    });
     test::ChildProcess child(program, {}, environment);
     EXPECT_TRUE(child.started());
     return child.WaitForExit(30s);
@@ -58,6 +61,12 @@ protected:
       if (value && value->Find("event") && value->Find("event")->Text() == event) lines.push_back(*value);
     }
     return lines;
+  }
+
+  // What the program wrote to its debug log.
+  std::wstring ReadLog() const {
+    std::ifstream log(folder_.path() / L"program.log", std::ios::binary);
+    return Utf8ToWide(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
   }
 
   static std::wstring Member(const json::Value& line, const char* name) {
@@ -120,6 +129,68 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
   EXPECT_TRUE(std::any_of(executed.begin(), executed.end(), [](const std::wstring& text) {
     return text.find(L"window.web.events.onCloseQuery();") != std::wstring::npos;
   }));
+  EXPECT_TRUE(Lines("scriptTimeout").empty());
+}
+
+// The page's shell, clipboard and system requests, and its browser requests, in
+// the real program: each answer is read back from the engine's record.
+TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
+  auto program = Package(R"("Requests")");
+  test::ExclusiveClipboard clipboard;
+  test::ScratchFolder shown;
+  std::string shownJson = json::Write(json::Value::String(shown.str()));
+  std::string showRequest = json::Write(json::Value::String(
+      R"({"type":"web.shell.showInExplorer","callbackId":"cb7","filePath":)" + shownJson + "}"));
+  std::string page = R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.shell.command\",\"callbackId\":\"cb1\",\"command\":\"echo hi\"}"},
+    {"waitScript": "window.cb1(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.clipboard.writeText\",\"callbackId\":\"cb2\",\"text\":\"a\\\"b\\r\\nc\"}"},
+    {"waitScript": "window.cb2(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.clipboard.readText\",\"callbackId\":\"cb3\"}"},
+    {"waitScript": "window.cb3(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.system.getSysInfo\",\"callbackId\":\"cb4\"}"},
+    {"waitScript": "window.cb4(", "timeoutMs": 20000},
+    {"post": "{\"type\":\"web.system.getSysInfo\",\"callbackId\":\"cb5\"}"},
+    {"waitScript": "window.cb5(", "timeoutMs": 20000},
+    {"post": )page" + showRequest + R"page(},
+    {"waitScript": "window.cb7(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.browser.getUserAgent\",\"callbackId\":\"cb8\"}"},
+    {"post": "{\"type\":\"web.browser.setZoom\",\"callbackId\":\"cb9\",\"zoomFactor\":1.5}"},
+    {"post": "{\"type\":\"web.browser.getZoom\",\"callbackId\":\"cb10\"}"},
+    {"post": "{\"type\":\"web.browser.print\",\"callbackId\":\"cb11\"}"},
+    {"waitScript": "window.cb11(", "timeoutMs": 10000},
+    {"post": "web.app.close"}
+  ]}])page";
+  EXPECT_EQ(Run(program, page, {{L"QH_TEST_LAUNCH", L"1"}}), std::optional<unsigned long>(0));
+
+  std::vector<std::wstring> executed;
+  for (const json::Value& line : Lines("script")) executed.push_back(Member(line, "text"));
+  auto reply = [&](const std::wstring& start) {
+    for (const std::wstring& text : executed)
+      if (StartsWith(text, start)) return text;
+    return std::wstring(L"<no reply>");
+  };
+  EXPECT_EQ(reply(L"window.cb1("), L"window.cb1(\"hi\\r\\n\", null);");
+  EXPECT_EQ(reply(L"window.cb2("), L"window.cb2(true, null);");
+  EXPECT_EQ(reply(L"if (window.cb3)"), L"if (window.cb3) {   window.cb3(\"a\\\"b\\nc\", null); }");
+  auto identifier = [&](const std::wstring& start) {
+    std::wstring text = reply(start);
+    auto info = json::Parse(WideToUtf8(text.substr(start.size(), text.size() - start.size() - 2)));
+    return info && info->Find("uniqueSystemId") ? info->Find("uniqueSystemId")->WideText() : std::wstring();
+  };
+  EXPECT_EQ(identifier(L"window.cb4(").size(), 32u);
+  EXPECT_EQ(identifier(L"window.cb4("), identifier(L"window.cb5("));
+  EXPECT_EQ(reply(L"window.cb7("), L"window.cb7(true);");
+  EXPECT_TRUE(StartsWith(reply(L"window.cb8(\""), L"window.cb8(\"")) << WideToUtf8(reply(L"window.cb8("));
+  EXPECT_EQ(reply(L"window.cb9("), L"window.cb9(true);");
+  EXPECT_EQ(reply(L"window.cb10("), L"window.cb10(\"1.5\");");
+  EXPECT_EQ(reply(L"window.cb11("), L"window.cb11(true);");
+  std::vector<std::wstring> devtools;
+  for (const json::Value& line : Lines("devtools")) devtools.push_back(Member(line, "method"));
+  EXPECT_NE(std::find(devtools.begin(), devtools.end(), L"Input.dispatchKeyEvent"), devtools.end());
+
+  std::wstring log = ReadLog();
+  EXPECT_NE(log.find(L"LAUNCH: open explorer.exe \"" + shown.str() + L"\""), std::wstring::npos) << WideToUtf8(log);
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 
