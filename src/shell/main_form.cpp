@@ -11,6 +11,7 @@
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
 #include "shell/resource_request_handler.h"
+#include "shell/system_notifications.h"
 #include "startup/app_instance.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
@@ -112,6 +113,16 @@ void TfrmMain::CreateComponents() {
   debugMessagesMem->SetHeight(65);
   debugMessagesMem->SetVisible(false);
   debugMessagesMem->SetParent(this);
+
+  // A click on a balloon reaches the form as the notification icon's message
+  // always has, with the clicked notification's own name: with an icon each, an
+  // older balloon no longer reports the newest name.
+  FNotifications = new SystemNotifications(this);
+  FNotifications->SetName(L"FNotifications");
+  FNotifications->OnClick = [this](const std::wstring& name) {
+    FLastNotificationName = name;
+    SendMessageW(Handle(), WM_USER + 1, 0, NIN_BALLOONUSERCLICK);
+  };
 
   // The items the start-up shows, hides or captions; the menus that hold them
   // are built with the tray and window menus.

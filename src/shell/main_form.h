@@ -20,6 +20,7 @@ namespace qh {
 class ContentStore;
 class ImageCollection;
 class ResourceRequestHandler;
+class SystemNotifications;
 class TProjectItem;
 class TProjectManager;
 class TShadowBox;
@@ -95,6 +96,8 @@ public:
   ui::Timer* Timer2 = nullptr;
   ui::Timer* startTimer = nullptr;
   ui::Memo* debugMessagesMem = nullptr;
+  // The page's balloon notifications, each with a tray icon of its own.
+  SystemNotifications* FNotifications = nullptr;
 
   // Menu items the start-up shows, hides or captions (their menus are built later).
   ui::MenuItem* A1 = nullptr;

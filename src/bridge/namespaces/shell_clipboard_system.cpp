@@ -12,7 +12,10 @@
 #include "shell/clipboard_text.h"
 #include "shell/command_runner.h"
 #include "shell/launch_failure_text.h"
+#include "shell/main_form.h"
 #include "shell/system_info.h"
+#include "shell/system_notifications.h"
+#include "startup/project_record.h"
 
 namespace qh::bridge {
 namespace {
@@ -78,6 +81,18 @@ void HandleClipboardReadText(BridgeCall& call) {
   call.Reply(Quoted(ReadClipboardText(), Escaping::LineFolding) + L", null", ReplyForm::Guarded);
 }
 
+void HandleSystemNotification(BridgeCall& call) {
+  const std::wstring name = call.Text("name");
+  const std::wstring title = call.Text("title");
+  const std::wstring body = call.Text("body");
+  if (name.empty() || title.empty()) return call.Reply(L"false");
+  if (!call.form()) throw Failure(L"No main window");
+  TfrmMain& form = *call.form();
+  form.FLastNotificationName = name;
+  const bool shown = form.FNotifications->Show(form.Project().FAppTitle, name, title, body);
+  call.Reply(shown ? L"true, true" : L"false, false");
+}
+
 void HandleSystemGetSysInfo(BridgeCall& call) {
   TSystemInfo info;
   call.Reply(info.GetSystemInfoJSON());
@@ -97,6 +112,8 @@ constexpr OperationRow kOperations[] = {
     {L"web.shell.showInExplorer", HandleShellShowInExplorer, FailWithMessage(L"false, ")},
     {L"web.clipboard.writeText", HandleClipboardWriteText, FailWithMessage(L"false, ")},
     {L"web.clipboard.readText", HandleClipboardReadText, FailWithMessage(L"null, ")},
+    {L"web.system.notification", HandleSystemNotification, FailWith(L"false, false"),
+     CallbackRule::FixedWhenMissing, L"webSystemNotificationCallback"},
     {L"web.system.getSysInfo", HandleSystemGetSysInfo, FailWith(L"null")},
     {L"web.system.openUrl", HandleSystemOpenUrl, FailWith(L"false")},
 };
