@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "bridge/hotkey_bindings.h"
 #include "browser/component/browser.h"
 #include "browser/loader/loader.h"
 #include "browser/component/window_parent.h"
@@ -49,6 +50,8 @@ TfrmMain::~TfrmMain() {
     WVBrowser1->OnWebMessageReceived = nullptr;
   }
   FResourceAnswers.reset();
+  // No hotkey or hook of the page outlives the window that receives them.
+  bridge::ReleaseHotkeysOf(*this);
   if (HookTargetForm == this) HookTargetForm = nullptr;
   if (frmMain == this) frmMain = nullptr;
 }

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
+#include "bridge_requests.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "shell/system_info.h"
@@ -18,24 +17,8 @@
 namespace qh::bridge {
 namespace {
 
-std::vector<std::wstring> Dispatch(std::wstring_view message) {
-  std::vector<std::wstring> statements;
-  DispatchWebMessage(message, MainBridgeTables(), nullptr,
-                     [&](const std::wstring& statement) { statements.push_back(statement); });
-  return statements;
-}
-
-// A request as the page script posts it: JSON text.
-std::wstring Request(const char* type, std::initializer_list<std::pair<const char*, json::Value>> members,
-                     const char* callbackId = "cb") {
-  json::Value request = json::Value::Object();
-  request.Add("type", json::Value::String(std::string(type)));
-  if (callbackId) request.Add("callbackId", json::Value::String(std::string(callbackId)));
-  for (const auto& [name, value] : members) request.Add(name, value);
-  return Utf8ToWide(json::Write(request));
-}
-
-json::Value Str(std::wstring_view text) { return json::Value::String(text); }
+using test::Dispatch;
+using test::Request;
 
 struct Case {
   const char* name;
@@ -53,38 +36,38 @@ void Check(const std::vector<Case>& cases) {
 TEST(ShellCommandOperationTest, RepliesAndTheirFunctions) {
   const std::wstring nul(L"echo a\0b", 8);
   Check({
-      {"output", Request("web.shell.command", {{"command", Str(L"echo hi")}}), {L"window.cb(\"hi\\r\\n\", null);"}},
+      {"output", Request("web.shell.command", {{"command", L"echo hi"}}), {L"window.cb(\"hi\\r\\n\", null);"}},
       {"no callbackId: the fixed function",
-       Request("web.shell.command", {{"command", Str(L"exit 3")}}, nullptr),
+       Request("web.shell.command", {{"command", L"exit 3"}}, nullptr),
        {L"window.webShellCommandCallback(\"Command executed successfully but produced no output. Exit code: 3\", "
         L"null);"}},
       {"showWindow other than true runs hidden",
-       Request("web.shell.command", {{"command", Str(L"echo hi")}, {"showWindow", Str(L"yes")}}),
+       Request("web.shell.command", {{"command", L"echo hi"}, {"showWindow", L"yes"}}),
        {L"window.cb(\"hi\\r\\n\", null);"}},
       {"no command", Request("web.shell.command", {}), {L"window.cb(null, \"Missing command parameter\");"}},
       {"no command, no callbackId",
        Request("web.shell.command", {}, nullptr),
        {L"window.webShellCommandCallback(null, \"Missing command parameter\");"}},
-      {"NUL", Request("web.shell.command", {{"command", Str(nul)}}),
+      {"NUL", Request("web.shell.command", {{"command", std::wstring(nul)}}),
        {L"window.cb(null, \"Invalid NUL character in command\");"}},
   });
 }
 
 TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
-  test::ScratchFolder folder;
+  qh::test::ScratchFolder folder;
   const std::wstring file = folder.Write(L"doc.qhx", "x").wstring();
   const std::wstring escapedFile = [&] {
     std::wstring text;
     for (wchar_t c : file) text += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
     return text;
   }();
-  test::RecordingLauncher launcher;
+  qh::test::RecordingLauncher launcher;
   Check({
-      {"execute", Request("web.shell.execute", {{"filePath", Str(file)}, {"arguments", Str(L"-a \"b c\"")}}),
+      {"execute", Request("web.shell.execute", {{"filePath", std::wstring(file)}, {"arguments", std::wstring(L"-a \"b c\"")}}),
        {L"window.cb(true);"}},
-      {"folder", Request("web.shell.showInExplorer", {{"filePath", Str(folder.str())}}), {L"window.cb(true);"}},
-      {"file", Request("web.shell.showInExplorer", {{"filePath", Str(file)}}), {L"window.cb(true);"}},
-      {"address", Request("web.system.openUrl", {{"url", Str(L"https://example.com/?q=\"x\"")}}),
+      {"folder", Request("web.shell.showInExplorer", {{"filePath", std::wstring(folder.str())}}), {L"window.cb(true);"}},
+      {"file", Request("web.shell.showInExplorer", {{"filePath", std::wstring(file)}}), {L"window.cb(true);"}},
+      {"address", Request("web.system.openUrl", {{"url", std::wstring(L"https://example.com/?q=\"x\"")}}),
        {L"window.cb(true);"}},
   });
   ASSERT_EQ(launcher.requests.size(), 4u);
@@ -100,7 +83,7 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
   launcher.requests.clear();
 
   // A folder written with its trailing backslash still ends its quote.
-  EXPECT_EQ(Dispatch(Request("web.shell.showInExplorer", {{"filePath", Str(folder.str() + L"\\")}})),
+  EXPECT_EQ(Dispatch(Request("web.shell.showInExplorer", {{"filePath", std::wstring(folder.str() + L"\\")}})),
             std::vector<std::wstring>{L"window.cb(true);"});
   ASSERT_EQ(launcher.requests.size(), 1u);
   EXPECT_EQ(launcher.requests[0].parameters, L"\"" + folder.str() + L"\\\\\"");
@@ -108,73 +91,73 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
 
   const std::wstring nul(L"a\0b", 3);
   Check({
-      {"execute without a file", Request("web.shell.execute", {{"arguments", Str(L"x")}}),
+      {"execute without a file", Request("web.shell.execute", {{"arguments", L"x"}}),
        {L"window.cb(false, \"File path is required\");"}},
-      {"execute without callbackId", Request("web.shell.execute", {{"filePath", Str(file)}}, nullptr), {}},
-      {"execute, NUL in the file", Request("web.shell.execute", {{"filePath", Str(nul)}}),
+      {"execute without callbackId", Request("web.shell.execute", {{"filePath", std::wstring(file)}}, nullptr), {}},
+      {"execute, NUL in the file", Request("web.shell.execute", {{"filePath", std::wstring(nul)}}),
        {L"window.cb(false, \"Invalid NUL character in filePath\");"}},
       {"execute, NUL in the arguments",
-       Request("web.shell.execute", {{"filePath", Str(file)}, {"arguments", Str(nul)}}),
+       Request("web.shell.execute", {{"filePath", std::wstring(file)}, {"arguments", std::wstring(nul)}}),
        {L"window.cb(false, \"Invalid NUL character in arguments\");"}},
-      {"show, no path", Request("web.shell.showInExplorer", {{"filePath", Str(L"")}}),
+      {"show, no path", Request("web.shell.showInExplorer", {{"filePath", L""}}),
        {L"window.cb(false, \"File path is required\");"}},
-      {"show, missing path", Request("web.shell.showInExplorer", {{"filePath", Str(file + L".gone")}}),
+      {"show, missing path", Request("web.shell.showInExplorer", {{"filePath", std::wstring(file + L".gone")}}),
        {L"window.cb(false, \"The specified path does not exist\");"}},
-      {"show, NUL", Request("web.shell.showInExplorer", {{"filePath", Str(nul)}}),
+      {"show, NUL", Request("web.shell.showInExplorer", {{"filePath", std::wstring(nul)}}),
        {L"window.cb(false, \"Invalid NUL character in filePath\");"}},
-      {"open, no address", Request("web.system.openUrl", {{"url", Str(L"")}}), {L"window.cb(false);"}},
+      {"open, no address", Request("web.system.openUrl", {{"url", L""}}), {L"window.cb(false);"}},
       {"open, no member", Request("web.system.openUrl", {}), {L"window.cb(false);"}},
-      {"open, NUL", Request("web.system.openUrl", {{"url", Str(nul)}}), {L"window.cb(false);"}},
-      {"open without callbackId", Request("web.system.openUrl", {{"url", Str(L"https://a")}}, nullptr), {}},
+      {"open, NUL", Request("web.system.openUrl", {{"url", std::wstring(nul)}}), {L"window.cb(false);"}},
+      {"open without callbackId", Request("web.system.openUrl", {{"url", L"https://a"}}, nullptr), {}},
   });
   EXPECT_TRUE(launcher.requests.empty());
 
   // The shell's refusals, each column its own text.
   launcher.answer = [](const LaunchRequest&) -> INT_PTR { return 31; };
   Check({
-      {"execute 31", Request("web.shell.execute", {{"filePath", Str(file)}}),
+      {"execute 31", Request("web.shell.execute", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"There is no application associated with the given file name extension\");"}},
-      {"show 31", Request("web.shell.showInExplorer", {{"filePath", Str(file)}}),
+      {"show 31", Request("web.shell.showInExplorer", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"Failed to show in Explorer (code: 31)\");"}},
-      {"open 31", Request("web.system.openUrl", {{"url", Str(L"https://a")}}), {L"window.cb(false);"}},
+      {"open 31", Request("web.system.openUrl", {{"url", L"https://a"}}), {L"window.cb(false);"}},
   });
   launcher.answer = [](const LaunchRequest&) -> INT_PTR { return 2; };
   Check({
-      {"execute 2", Request("web.shell.execute", {{"filePath", Str(file)}}),
+      {"execute 2", Request("web.shell.execute", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"The specified file was not found\");"}},
-      {"show 2", Request("web.shell.showInExplorer", {{"filePath", Str(file)}}),
+      {"show 2", Request("web.shell.showInExplorer", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"Windows Explorer was not found\");"}},
   });
   launcher.answer = [](const LaunchRequest&) -> INT_PTR { return 9; };
   Check({
-      {"execute, no text", Request("web.shell.execute", {{"filePath", Str(file)}}),
+      {"execute, no text", Request("web.shell.execute", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"Unknown error occurred (code: 9)\");"}},
   });
 }
 
 TEST(ShellLaunchOperationsTest, ARealExecuteOfAMissingFile) {
-  test::ScratchFolder folder;
+  qh::test::ScratchFolder folder;
   const std::wstring missing = folder.str() + L"\\missing.exe";
-  EXPECT_EQ(Dispatch(Request("web.shell.execute", {{"filePath", Str(missing)}})),
+  EXPECT_EQ(Dispatch(Request("web.shell.execute", {{"filePath", std::wstring(missing)}})),
             std::vector<std::wstring>{L"window.cb(false, \"The specified file was not found\");"});
 }
 
 class ClipboardOperationsTest : public testing::Test {
 protected:
-  test::ExclusiveClipboard clipboard_;
+  qh::test::ExclusiveClipboard clipboard_;
 };
 
 TEST_F(ClipboardOperationsTest, WrittenTextComesBackLineFolded) {
   Check({
-      {"write", Request("web.clipboard.writeText", {{"text", Str(L"say \"hi\" C:\\x\r\none\rtwo\nthree")}}),
+      {"write", Request("web.clipboard.writeText", {{"text", std::wstring(L"say \"hi\" C:\\x\r\none\rtwo\nthree")}}),
        {L"window.cb(true, null);"}},
       {"read", Request("web.clipboard.readText", {}),
        {L"if (window.cb) {   window.cb(\"say \\\"hi\\\" C:\\\\x\\none\\ntwo\\nthree\", null); }"}},
       {"no text member: empty", Request("web.clipboard.writeText", {}), {L"window.cb(true, null);"}},
       {"read empty", Request("web.clipboard.readText", {}), {L"if (window.cb) {   window.cb(\"\", null); }"}},
-      {"NUL", Request("web.clipboard.writeText", {{"text", Str(std::wstring(L"a\0b", 3))}}),
+      {"NUL", Request("web.clipboard.writeText", {{"text", std::wstring(std::wstring(L"a\0b", 3))}}),
        {L"window.cb(false, \"Invalid NUL character in text\");"}},
-      {"write without callbackId", Request("web.clipboard.writeText", {{"text", Str(L"x")}}, nullptr), {}},
+      {"write without callbackId", Request("web.clipboard.writeText", {{"text", L"x"}}, nullptr), {}},
       {"still empty", Request("web.clipboard.readText", {}), {L"if (window.cb) {   window.cb(\"\", null); }"}},
   });
 }
