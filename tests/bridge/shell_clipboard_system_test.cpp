@@ -144,6 +144,12 @@ TEST(ShellLaunchOperationsTest, ARealExecuteOfAMissingFile) {
 
 class ClipboardOperationsTest : public testing::Test {
 protected:
+  ~ClipboardOperationsTest() override {
+    if (OpenClipboard(nullptr)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+  }
   qh::test::ExclusiveClipboard clipboard_;
 };
 

@@ -172,6 +172,10 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   };
   EXPECT_EQ(reply(L"window.cb1("), L"window.cb1(\"hi\\r\\n\", null);");
   EXPECT_EQ(reply(L"window.cb2("), L"window.cb2(true, null);");
+  if (OpenClipboard(nullptr)) {  // what the page put there
+    EmptyClipboard();
+    CloseClipboard();
+  }
   EXPECT_EQ(reply(L"if (window.cb3)"), L"if (window.cb3) {   window.cb3(\"a\\\"b\\nc\", null); }");
   auto identifier = [&](const std::wstring& start) {
     std::wstring text = reply(start);

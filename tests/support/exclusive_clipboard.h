@@ -4,18 +4,13 @@
 namespace qh::test {
 
 // The clipboard is one for the whole test run, and ctest runs test programs side
-// by side: a test that writes and reads it back holds this for its duration,
-// and leaves the clipboard empty.
+// by side: a test that writes and reads it back holds this for its duration.
 class ExclusiveClipboard {
 public:
   ExclusiveClipboard() : mutex_(CreateMutexW(nullptr, FALSE, L"QuillhavenTestClipboard")) {
     if (mutex_) WaitForSingleObject(mutex_, 60000);
   }
   ~ExclusiveClipboard() {
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
-      CloseClipboard();
-    }
     if (mutex_) {
       ReleaseMutex(mutex_);
       CloseHandle(mutex_);

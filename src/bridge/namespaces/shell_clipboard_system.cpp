@@ -9,19 +9,19 @@
 #include "common/failure.h"
 #include "common/text.h"
 #include "seams/launch_service.h"
-#include "shell/clipboard_text.h"
 #include "shell/command_runner.h"
 #include "shell/launch_failure_text.h"
 #include "shell/main_form.h"
 #include "shell/system_info.h"
 #include "shell/system_notifications.h"
 #include "startup/project_record.h"
+#include "ui/clipboard.h"
 
 namespace qh::bridge {
 namespace {
 
 // Page text that reaches the shell or the clipboard stops at a NUL there: the
-// rest would be lost or do something else than asked.
+// rest would be lost unseen, or do something else than asked.
 std::wstring TextWithoutNul(const BridgeCall& call, std::string_view name) {
   std::wstring text = call.Text(name);
   if (text.find(L'\0') != std::wstring::npos) throw Failure(L"Invalid NUL character in " + Utf8ToWide(name));
@@ -73,12 +73,12 @@ void HandleShellShowInExplorer(BridgeCall& call) {
 }
 
 void HandleClipboardWriteText(BridgeCall& call) {
-  WriteClipboardText(call.Text("text"));
+  if (!ui::SetClipboardText(TextWithoutNul(call, "text"))) throw Failure(L"Cannot open clipboard");
   call.Reply(L"true, null");
 }
 
 void HandleClipboardReadText(BridgeCall& call) {
-  call.Reply(Quoted(ReadClipboardText(), Escaping::LineFolding) + L", null", ReplyForm::Guarded);
+  call.Reply(Quoted(ui::ReadClipboardText(), Escaping::LineFolding) + L", null", ReplyForm::Guarded);
 }
 
 void HandleSystemNotification(BridgeCall& call) {

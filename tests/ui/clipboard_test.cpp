@@ -3,21 +3,28 @@
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "common/failure.h"
-#include "shell/clipboard_text.h"
 #include "support/exclusive_clipboard.h"
+#include "ui/clipboard.h"
 
-namespace qh {
+namespace qh::ui {
 namespace {
 
-// The window owns what a test puts on the clipboard itself.
+// The window owns what a test puts on the clipboard itself; every test leaves
+// the clipboard empty.
 class ClipboardTest : public testing::Test {
 protected:
   ClipboardTest()
       : owner_(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr)) {}
-  ~ClipboardTest() override { DestroyWindow(owner_); }
+  ~ClipboardTest() override {
+    if (OpenClipboard(owner_)) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    DestroyWindow(owner_);
+  }
   test::ExclusiveClipboard clipboard_;
   HWND owner_;
 };
@@ -27,8 +34,9 @@ TEST_F(ClipboardTest, TextRoundTripsUnchanged) {
                             L"\u00e9\u4e2d\U0001F600"};
   for (const wchar_t* text : texts) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(text)));
-    WriteClipboardText(text);
+    ASSERT_TRUE(SetClipboardText(text));
     EXPECT_EQ(ReadClipboardText(), text);
+    EXPECT_EQ(ClipboardText(), std::optional<std::wstring>(text));
   }
 }
 
@@ -44,25 +52,15 @@ TEST_F(ClipboardTest, EightBitTextIsReadToo) {
 }
 
 TEST_F(ClipboardTest, APictureOnlyReadsAsEmptyText) {
-  WriteClipboardText(L"before");
+  ASSERT_TRUE(SetClipboardText(L"before", owner_));
   ASSERT_TRUE(OpenClipboard(owner_));
   EmptyClipboard();
   const DWORD pixel = 0x00FF0000;
   SetClipboardData(CF_BITMAP, CreateBitmap(1, 1, 1, 32, &pixel));
   CloseClipboard();
   EXPECT_EQ(ReadClipboardText(), L"");
-}
-
-TEST_F(ClipboardTest, TextWithNulIsRefusedAndTheClipboardKept) {
-  WriteClipboardText(L"kept");
-  try {
-    WriteClipboardText(std::wstring(L"a\0b", 3));
-    ADD_FAILURE() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.message(), L"Invalid NUL character in text");
-  }
-  EXPECT_EQ(ReadClipboardText(), L"kept");
+  EXPECT_EQ(ClipboardText(), std::nullopt);
 }
 
 }  // namespace
-}  // namespace qh
+}  // namespace qh::ui
