@@ -6,6 +6,7 @@
 #include "browser/component/browser.h"
 #include "common/failure.h"
 #include "common/log.h"
+#include "common/text.h"
 
 namespace qh {
 namespace {
@@ -47,6 +48,25 @@ std::optional<std::vector<std::wstring>> DroppedFilePaths(IDataObject* dataObjec
   }
   if (paths.empty()) return std::nullopt;
   return paths;
+}
+
+bool RegisterDropTarget(HWND window, IDropTarget* target) {
+  HRESULT initialized = OleInitialize(nullptr);
+  if (FAILED(initialized)) {
+    DebugLog(L"RegisterDropTarget: OleInitialize failed with " + Hex8(static_cast<uint32_t>(initialized)));
+    return false;
+  }
+  RevokeDragDrop(window);
+  HRESULT registered = RegisterDragDrop(window, target);
+  if (SUCCEEDED(registered)) return true;
+  DebugLog(L"RegisterDropTarget: RegisterDragDrop failed with " + Hex8(static_cast<uint32_t>(registered)));
+  OleUninitialize();
+  return false;
+}
+
+void RevokeDropTarget(HWND window) {
+  RevokeDragDrop(window);
+  OleUninitialize();
 }
 
 std::wstring FileDropStatement(const std::vector<std::wstring>& paths) {

@@ -35,6 +35,13 @@ private:
 // nothing when the data holds no file list or the list is empty.
 std::optional<std::vector<std::wstring>> DroppedFilePaths(IDataObject* dataObject);
 
+// Registers the target on the window, replacing any earlier registration there.
+// The thread has OLE initialized while the registration lasts (COM alone does
+// not carry drag and drop). False, with nothing held, when it fails.
+bool RegisterDropTarget(HWND window, IDropTarget* target);
+// Ends a registration RegisterDropTarget made.
+void RevokeDropTarget(HWND window);
+
 // The statement that gives the page the dropped paths.
 std::wstring FileDropStatement(const std::vector<std::wstring>& paths);
 

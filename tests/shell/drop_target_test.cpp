@@ -88,18 +88,26 @@ TEST_F(DropTargetTest, AFileListReachesThePageAsOneStatementAndAnythingElseAsNon
   EXPECT_EQ(ExecutedScripts().size(), ran);
 }
 
-// Through the system's own drag and drop onto the window it is registered on.
+// Through the system's own drag and drop onto the window it is registered on:
+// the registration replaces an earlier one there, and once revoked the window
+// takes another.
 TEST_F(DropTargetTest, TheSystemDropsOnTheRegisteredWindow) {
-  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
   ASSERT_TRUE(CreateAndWait());
+  HWND window = host->Handle();
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  ComPtr<IDropTarget> earlier = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(nullptr));
+  ASSERT_EQ(RegisterDragDrop(window, earlier.get()), S_OK);
   ComPtr<IDropTarget> target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(browser));
-  ASSERT_EQ(RegisterDragDrop(host->Handle(), target.get()), S_OK);
-  standin::DropOutcome outcome =
-      standin::DragAndDropOnto(host->Handle(), standin::MakeFileListData({kLongPath}).get());
-  EXPECT_EQ(RevokeDragDrop(host->Handle()), S_OK);
-  OleUninitialize();
+  ASSERT_TRUE(RegisterDropTarget(window, target.get()));
+  standin::DropOutcome outcome = standin::DragAndDropOnto(window, standin::MakeFileListData({kLongPath}).get());
+  EXPECT_TRUE(outcome.underCursor);
   EXPECT_EQ(outcome.effect, DROPEFFECT_COPY);
   EXPECT_EQ(ExecutedScripts().back(), Statement(kDropCases[3].array));
+  RevokeDropTarget(window);
+
+  EXPECT_EQ(RegisterDragDrop(window, earlier.get()), S_OK);
+  EXPECT_EQ(RevokeDragDrop(window), S_OK);
+  OleUninitialize();
 }
 
 }  // namespace
