@@ -11,6 +11,7 @@
 #include "dialogs/dialog_service.h"
 #include "shell/about_box.h"
 #include "shell/main_form_globals.h"
+#include "shell/language_dialog.h"
 #include "shell/main_form_internal.h"
 #include "shell/resource_request_handler.h"
 #include "shell/system_notifications.h"
@@ -44,6 +45,8 @@ TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(ow
 }
 
 TfrmMain::~TfrmMain() {
+  // Dropping on a window that outlives the browser must not reach it.
+  RevokeFileDropTarget();
   // The browser's events reach back into this form; they go quiet before the
   // fields they use do.
   if (WVBrowser1) {
@@ -152,8 +155,14 @@ void TfrmMain::ChooseLanguage() {
   std::vector<std::wstring> candidates;
   if (SwitchIsTrue(record.FAllLanguages)) {
     std::wstring key = L"Software\\Hollisford\\Brindlecart\\" + record.FGUID + L"\\Settings";
-    // Until the language question exists, no stored choice means the project's.
     std::wstring chosen = RegReadString(key, L"UserLanguage", L"");
+    if (chosen.empty()) {
+      // The question comes before start-up styles the window: it shows in the project's style.
+      ApplyResourceStyle(record.FStyle);
+      chosen = SelectLanguageDialog(record.FTargetLanguage);
+      // An empty answer stored would ask again at every start.
+      if (!chosen.empty()) RegWriteString(key, L"UserLanguage", chosen);
+    }
     if (!chosen.empty()) candidates.push_back(chosen);
   }
   candidates.push_back(record.FTargetLanguage);

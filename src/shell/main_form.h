@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/com_ptr.h"
 #include "ui/form.h"
 
 struct ICoreWebView2;
@@ -77,6 +78,11 @@ public:
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
 
+  // The file drop target on the browser's input window, unless the project lets
+  // the browser take dropped files itself; revoked before the window closes.
+  void RegisterFileDropTarget();
+  void RevokeFileDropTarget();
+
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
   std::wstring DocumentScript() const;
@@ -112,6 +118,7 @@ public:
   bool FBrowserExpanded = false;
   ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
   HWND FDropTargetHWND = nullptr;
+  ComPtr<IDropTarget> FDropTarget;
   std::wstring FLastNotificationName;
   ui::Image* BackgroundImage = nullptr;
   ui::WindowState LastWindowState = ui::WindowState::Normal;

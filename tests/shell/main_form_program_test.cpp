@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "startup/project_ids.h"
+#include "startup/user_registry.h"
 #include "support/child_process.h"
 #include "support/exclusive_clipboard.h"
 #include "support/fake_runtime.h"
@@ -26,14 +27,25 @@ using namespace std::chrono_literals;
 // engine's page script.
 class MainFormProgramTest : public testing::Test {
 protected:
-  std::filesystem::path Package(const std::string& title) {
-    std::string json = R"({"project":{"appTitle":"Program test","guid":")" + WideToUtf8(NewGuidString()) +
+  struct PackageOptions {
+    std::string browser;   // more members of the "browser" section
+    std::string advanced;  // members of the "advanced" section
+    std::vector<std::pair<std::wstring, std::string>> resources;
+  };
+  std::filesystem::path Package(const std::string& title, const PackageOptions& options = {}) {
+    std::string json = R"({"project":{"appTitle":"Program test","guid":")" + WideToUtf8(guid_) +
                        R"(","contentHash":" k3y ","homePage":"index.html","window":{"title":)" + title +
-                       R"(},"browser":{"javascript":"window.projectScript = 1;"},"requireInternet":false}})";
+                       R"(},"browser":{"javascript":"window.projectScript = 1;")" + options.browser +
+                       R"(},"advanced":{)" + options.advanced + R"(},"requireInternet":false}})";
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"}, {L"app.js", "let answer = 42;"}},
                               {L"*.js"}};
+    app.resources = options.resources;
     return test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
+  }
+
+  ~MainFormProgramTest() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Hollisford\\Brindlecart\\" + guid_).c_str());
   }
 
   // Runs the program until it ends by itself; its exit code.
@@ -74,6 +86,15 @@ protected:
     return member ? member->WideText() : L"<missing>";
   }
 
+  // The program's log, as lines.
+  std::vector<std::wstring> LogLines() const {
+    std::vector<std::wstring> lines;
+    ForEachLine(ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()),
+                [&](std::wstring_view line) { lines.emplace_back(line); });
+    return lines;
+  }
+
+  std::wstring guid_ = NewGuidString();
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
 };
@@ -196,6 +217,59 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   std::wstring log = ReadLog();
   EXPECT_NE(log.find(L"LAUNCH: open explorer.exe \"" + shown.str() + L"\""), std::wstring::npos) << WideToUtf8(log);
   EXPECT_TRUE(Lines("scriptTimeout").empty());
+}
+
+// Files dropped on the window reach the page as one statement; text does not,
+// and nothing does when the browser takes dropped files itself.
+TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
+  std::string page = R"page([{"match": "index.html", "steps": [
+    {"dropFiles": ["C:\\a\\b.txt", "C:\\\u00fcber"]},
+    {"dropText": "C:\\a\\b.txt"},
+    {"post": "web.app.close"}
+  ]}])page";
+  const std::wstring statement = L"window.web.events.onFileDrop([\"C:\\\\a\\\\b.txt\",\"C:\\\\\u00fcber\"]);";
+  for (bool browserTakesThem : {false, true}) {
+    SCOPED_TRACE(browserTakesThem);
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    auto program = Package(R"("Drop")", {browserTakesThem ? R"(,"allowExternalDrop":"True")"
+                                                          : R"(,"allowExternalDrop":"false")"});
+    EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
+    std::vector<json::Value> drops = Lines("drop");
+    ASSERT_EQ(drops.size(), 2u);
+    for (const json::Value& drop : drops) EXPECT_EQ(Member(drop, "underCursor"), L"true");
+    int delivered = 0;
+    for (const json::Value& line : Lines("script")) delivered += Member(line, "text").find(L"onFileDrop") != std::wstring::npos;
+    EXPECT_EQ(delivered, browserTakesThem ? 0 : 1);
+    if (!browserTakesThem) {
+      bool exact = false;
+      for (const json::Value& line : Lines("script")) exact |= Member(line, "text").find(statement) != std::wstring::npos;
+      EXPECT_TRUE(exact);
+    }
+  }
+}
+
+// A package offering every language asks at first start; the answer the test
+// dialogs give (the default button) keeps the project's language, also when
+// nothing is offered.
+TEST_F(MainFormProgramTest, FirstStartAsksForTheLanguageAndStoresTheAnswer) {
+  std::string page = R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::wstring, std::string>> resources;
+  };
+  const Case cases[] = {{"the packer's index", {}}, {"an index naming none", {{L"Language_index", " , "}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    guid_ = NewGuidString();
+    std::filesystem::remove(folder_.path() / L"program.log");
+    auto program = Package(R"("Languages")", {"", R"("allLanguages":"True","targetLanguage":"Spanish")", c.resources});
+    EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
+    std::vector<std::wstring> log = LogLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), L"MODALFORM: Select Language / Seleccionar Idioma"), 1);
+    std::wstring key = L"Software\\Hollisford\\Brindlecart\\" + guid_ + L"\\Settings";
+    EXPECT_EQ(RegReadString(key, L"UserLanguage", L"(none)"), L"Spanish");
+    RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Hollisford\\Brindlecart\\" + guid_).c_str());
+  }
 }
 
 }  // namespace
