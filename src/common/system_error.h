@@ -5,8 +5,8 @@
 
 namespace qh {
 
-// The system's own wording of an error code, without its line end; empty when the
-// system has none.
+// The system's message for an error code, without surrounding blanks and line
+// breaks; empty when the system has none.
 std::wstring SystemErrorText(DWORD error);
 
 }  // namespace qh

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/com_ptr.h"
 #include "ui/form.h"
 
 struct ICoreWebView2;
@@ -20,6 +21,7 @@ namespace qh {
 class ContentStore;
 class ImageCollection;
 class ResourceRequestHandler;
+class SystemNotifications;
 class TProjectItem;
 class TProjectManager;
 class TShadowBox;
@@ -76,6 +78,11 @@ public:
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
 
+  // The file drop target on the browser's input window, unless the project lets
+  // the browser take dropped files itself; revoked before the window closes.
+  void RegisterFileDropTarget();
+  void RevokeFileDropTarget();
+
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
   std::wstring DocumentScript() const;
@@ -95,6 +102,8 @@ public:
   ui::Timer* Timer2 = nullptr;
   ui::Timer* startTimer = nullptr;
   ui::Memo* debugMessagesMem = nullptr;
+  // The page's balloon notifications, each with a tray icon of its own.
+  SystemNotifications* FNotifications = nullptr;
 
   // Menu items the start-up shows, hides or captions (their menus are built later).
   ui::MenuItem* A1 = nullptr;
@@ -109,6 +118,7 @@ public:
   bool FBrowserExpanded = false;
   ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
   HWND FDropTargetHWND = nullptr;
+  ComPtr<IDropTarget> FDropTarget;
   std::wstring FLastNotificationName;
   ui::Image* BackgroundImage = nullptr;
   ui::WindowState LastWindowState = ui::WindowState::Normal;
