@@ -10,7 +10,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "shell/system_info.h"
-#include "support/exclusive_clipboard.h"
+#include "support/exclusive_resource.h"
 #include "support/recording_launcher.h"
 #include "support/scratch.h"
 

@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "dialogs/debug_form.h"
 #include "support/answering_dialogs.h"
-#include "support/exclusive_clipboard.h"
+#include "support/exclusive_resource.h"
 #include "ui/clipboard.h"
 #include "ui/message_loop.h"
 

@@ -12,7 +12,7 @@
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/child_process.h"
-#include "support/exclusive_clipboard.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"

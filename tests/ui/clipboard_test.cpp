@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "support/exclusive_clipboard.h"
+#include "support/exclusive_resource.h"
 #include "ui/clipboard.h"
 
 namespace qh::ui {
