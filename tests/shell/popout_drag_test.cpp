@@ -6,6 +6,7 @@
 
 #include "shell/main_form_fixture.h"
 #include "ui/label.h"
+#include "ui/menu.h"
 #include "ui/message_loop.h"
 #include "ui/panel.h"
 #include "ui/range_controls.h"
@@ -111,6 +112,25 @@ TEST_F(PopoutTest, LeavingTheWindowPostsNothingAndKeepsTheFlag) {
   MSG message;
   EXPECT_FALSE(PeekMessageW(&message, form->Handle(), WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
   EXPECT_TRUE(form->FMouseInForm);
+}
+
+TEST_F(PopoutTest, PositionItemsChooseTheEdgeOfTheFirstCheckedOne) {
+  Start();
+  std::vector<ui::MenuItem*> items;
+  for (const wchar_t* name : {L"Left1", L"Top1", L"Right1", L"Bottom1"}) {
+    items.push_back(new ui::MenuItem(form.get(), name));
+    items.back()->SetName(name);
+  }
+  form->FEdgePosition = epTop;
+  form->PopoutPositionClick();
+  EXPECT_EQ(form->FEdgePosition, epTop);
+  items[3]->SetChecked(true);
+  items[2]->SetChecked(true);
+  form->PopoutPositionClick();
+  EXPECT_EQ(form->FEdgePosition, epRight);
+  items[2]->SetChecked(false);
+  form->PopoutPositionClick();
+  EXPECT_EQ(form->FEdgePosition, epBottom);
 }
 
 TEST_F(PopoutTest, ResizeKeepsTheLastStateOtherThanMinimisedAndCentresTheBar) {

@@ -246,7 +246,17 @@ TEST_F(WindowNamespacesTest, ApplicationQuestions) {
   EXPECT_TRUE(about.starts_with(L"{\"appTitle\":\"Form test\",\"version\":\"1.0\",")) << WideToUtf8(about);
   EXPECT_NE(about.find(L"\"copyright\":\"(c) 2026\\nAll rights\","), std::wstring::npos) << WideToUtf8(about);
   EXPECT_EQ(Arguments("web.app.isPortable"), L"false");
+  // The reply waits for the modal about box to close.
+  bool shown = false, repliedWhileShown = false;
+  dialogs.onModalForm = [&](ui::Form&) {
+    shown = true;
+    const std::wstring reply = L"window.cb" + std::to_wstring(asked_) + L"(";
+    for (const std::wstring& script : Executed()) repliedWhileShown |= script.starts_with(reply);
+    return static_cast<int>(ui::mrOk);
+  };
   EXPECT_EQ(Arguments("web.app.showAbout"), L"true");
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(repliedWhileShown);
   EXPECT_EQ(Arguments("web.app.getCmdArgs"), L"\"" + bridge::Escape(RunningExecutablePath()) + L"\"");
 }
 
