@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/com_ptr.h"
 #include "shell/rounded_corners.h"
 #include "shell/shell_routines.h"
 #include "shell/window_state_record.h"
@@ -23,6 +24,7 @@ namespace qh {
 class ContentStore;
 class ImageCollection;
 class ResourceRequestHandler;
+class SystemNotifications;
 class TProjectItem;
 class TProjectManager;
 class TShadowBox;
@@ -79,6 +81,11 @@ public:
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
 
+  // The file drop target on the browser's input window, unless the project lets
+  // the browser take dropped files itself; revoked before the window closes.
+  void RegisterFileDropTarget();
+  void RevokeFileDropTarget();
+
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
   std::wstring DocumentScript() const;
@@ -128,6 +135,8 @@ public:
   ui::Timer* Timer2 = nullptr;
   ui::Timer* startTimer = nullptr;
   ui::Memo* debugMessagesMem = nullptr;
+  // The page's balloon notifications, each with a tray icon of its own.
+  SystemNotifications* FNotifications = nullptr;
 
   // Menu items the start-up shows, hides or captions (their menus are built later).
   ui::MenuItem* A1 = nullptr;
@@ -142,6 +151,7 @@ public:
   bool FBrowserExpanded = false;
   ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
   HWND FDropTargetHWND = nullptr;
+  ComPtr<IDropTarget> FDropTarget;
   std::wstring FLastNotificationName;
   ui::Image* BackgroundImage = nullptr;
   ui::WindowState LastWindowState = ui::WindowState::Normal;

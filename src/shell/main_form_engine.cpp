@@ -138,6 +138,7 @@ void TfrmMain::WVBrowser1AfterCreated() {
   WVWindowParent1->SetFocus();
   WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(kFileFilter, kAllResourceContexts,
                                                                   kAllSourceKinds);
+  if (!SwitchIsTrue(Project().FAllowExternalDrop)) RegisterFileDropTarget();
 }
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
