@@ -69,6 +69,10 @@ void TfrmMain::CreateComponents() {
   SetPlacement(ui::Placement::ScreenCenter);
   SetKeyPreview(true);
   SetFont(ui::Font(L"Segoe UI", -13));
+  OnMouseEnter = [this](ui::Control&) { FormMouseEnter(); };
+  OnResize = [this](ui::Control&) { FormResize(); };
+  OnKeyDown = [this](ui::Control&, WORD& key, unsigned shift) { FormKeyDown(key, shift); };
+  OnKeyUp = [this](ui::Control&, WORD& key, unsigned shift) { FormKeyUp(key, shift); };
 
   TrayIcon1 = new ui::TrayIcon(this);
   TrayIcon1->SetName(L"TrayIcon1");

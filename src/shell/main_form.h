@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "common/com_ptr.h"
+#include "shell/rounded_corners.h"
+#include "shell/shell_routines.h"
+#include "shell/window_state_record.h"
 #include "ui/form.h"
 
 struct ICoreWebView2;
@@ -90,6 +93,36 @@ public:
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
 
+  // Pop-out: the window hides when the pointer leaves it and comes back when
+  // the pointer touches the chosen screen edge (main_form_popout.cpp).
+  void StartPopoutWatch();
+  void StopPopoutWatch();
+  void OnMouseTimerTick();
+  void CheckMousePosition(TEdgePosition edge);
+  void PopoutHide();
+  void PopoutPositionClick();
+  void FormMouseEnter();
+  void FormResize();
+
+  // The drag overlay of a frameless window (main_form_drag_panel.cpp).
+  void CreateDragPanel();
+  void DragPanelMouseDown(ui::MouseButton button, int x, int y);
+  void DragPanelMouseMove(int x, int y);
+  void DragPanelMouseUp();
+  void DragPanelClick();
+  void FormKeyDown(WORD& key, unsigned shift);
+  void FormKeyUp(WORD& key, unsigned shift);
+
+  // Full screen and back (main_form_full_screen.cpp); F11 and the page's app
+  // namespace both use them.
+  void EnterFullScreen();
+  void ExitFullScreen();
+  bool IsFullScreen() const;
+
+  // The corner rounding: stored, and given to the system where it has one.
+  TRoundedCornerType RoundedCorners() const { return FRoundedCorners; }
+  void SetRoundedCorners(TRoundedCornerType corners);
+
   // Components of the form, owned by it (in declaration order).
   ui::TrayIcon* TrayIcon1 = nullptr;
   TWVBrowser* WVBrowser1 = nullptr;
@@ -124,6 +157,9 @@ public:
   ui::WindowState LastWindowState = ui::WindowState::Normal;
   ui::Timer* FMouseTimer = nullptr;
   bool FMouseInForm = false;
+  TEdgePosition FEdgePosition = epTop;
+  TWindowStateRecord F11WindowRecord;
+  TRoundedCornerType FRoundedCorners = rcDefault;
   std::map<int, ui::MenuItem*> FMenuItems;
   ui::PopupMenu* FJSTrayMenu = nullptr;
   std::map<int, ui::MenuItem*> FTrayMenuItems;

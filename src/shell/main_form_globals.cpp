@@ -18,6 +18,7 @@ std::wstring EdgeCacheFolder;
 std::wstring SettingsRegistryKey;
 bool ReallyCloseFlag = false;
 bool MinimizeToTrayFlag = false;
+bool UsePopoutFlag = false;
 uint32_t EngineStartTick = 0;
 uint32_t FadeStartTick = 0;
 

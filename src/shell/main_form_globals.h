@@ -21,6 +21,7 @@ extern std::wstring EdgeCacheFolder;
 extern std::wstring SettingsRegistryKey;
 extern bool ReallyCloseFlag;
 extern bool MinimizeToTrayFlag;
+extern bool UsePopoutFlag;  // the window pops out at FEdgePosition
 extern uint32_t EngineStartTick;
 extern uint32_t FadeStartTick;
 

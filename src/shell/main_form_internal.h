@@ -60,6 +60,14 @@ void ContentStoreLoad(TfrmMain& form);      // main_form_resources.cpp
 void ProgressBar(TfrmMain& form);           // main_form_reveal.cpp
 void MenuContainers(TfrmMain& form);        // main_form_pictures.cpp
 void ScriptTrayMenu(TfrmMain& form);
+
+// The tray and window-menu handling's steps that the pop-out watch and the app
+// namespace call (main_form_window_steps.cpp).
+void BringTheWindowUp(TfrmMain& form);
+void ApplicationEvents1Minimize(TfrmMain& form);
+// Makes the form the foreground window, attached for the moment to the input of
+// the foreground window's thread so that the system lets it.
+void TakeForeground(TfrmMain& form);
 }  // namespace form_steps
 
 }  // namespace qh

@@ -27,7 +27,6 @@ namespace {
 // menus, the drag panel, the pop-out watch, per-user settings, language menus)
 // keep their place in the order, empty until then.
 void BuildPresetTrayMenu(TfrmMain&) {}
-void CreateDragPanel(TfrmMain&) {}
 void LoadUserSettingsAndPosition(TfrmMain&) {}
 void ApplyLanguageToMenus(TfrmMain&) {}
 
@@ -114,10 +113,11 @@ void DeveloperAndLanguageItems(TfrmMain& form) {
 void MouseTimer(TfrmMain& form) {
   form.FMouseTimer = new ui::Timer(&form, 200);
   form.FMouseTimer->SetName(L"FMouseTimer");
+  form.FMouseTimer->SetOnTimer([&form](ui::Timer&) { form.OnMouseTimerTick(); });
 }
 void Frameless(TfrmMain& form) {
   form_steps::FrameAndBorder(form);
-  if (SwitchIsTrue(form.Project().FWinFrameless)) CreateDragPanel(form);
+  if (SwitchIsTrue(form.Project().FWinFrameless)) form.CreateDragPanel();
 }
 // A project that needs the internet ends at once without it; nothing has
 // been shown yet.

@@ -152,6 +152,95 @@ const tests = {
     assert.equal(page.window[request.callbackId], undefined);
   },
 
+  'window and app functions post their type under their own callback prefix'() {
+    const calls = [
+      ['window', 'getTitle', 'webWindowGetTitleCallback_'], ['window', 'setTitle', 'webWindowSetTitleCallback_', {}],
+      ['window', 'getSize', 'webWindowGetSizeCallback_'], ['window', 'setSize', 'webWindowSetSizeCallback_', {}],
+      ['window', 'getState', 'webWindowGetStateCallback_'], ['window', 'setState', 'webWindowSetStateCallback_', {}],
+      ['window', 'getBorder', 'webWindowGetBorderCallback_'],
+      ['window', 'setBorder', 'webWindowSetBorderCallback_', {}],
+      ['window', 'getRoundedCorners', 'webWindowGetRoundedCornersCallback_'],
+      ['window', 'setRoundedCorners', 'webWindowSetRoundedCornersCallback_', {}],
+      ['app', 'getCmdArgs', 'webAppGetCmdArgsCallback_'], ['app', 'isPortable', 'webAppIsPortableCallback_'],
+      ['app', 'showAbout', 'webAppShowAboutCallback_'], ['app', 'windowMaximize', 'webAppWindowMaximizeCallback_'],
+      ['app', 'windowMinimize', 'webAppWindowMinimizeCallback_'],
+      ['app', 'windowRestore', 'webAppWindowRestoreCallback_'],
+      ['app', 'enterFullScreen', 'webAppEnterFullScreenCallback_'],
+      ['app', 'exitFullScreen', 'webAppExitFullScreenCallback_'],
+      ['app', 'isFullScreen', 'webAppIsFullScreenCallback_'], ['app', 'aboutInfo', 'webAppAboutInfoCallback_'],
+      ['app', 'setMinimizeToTray', 'webAppSetMinimizeToTrayCallback_', true],
+    ];
+    for (const [space, name, prefix, argument] of calls) {
+      const { page, posted } = newPage();
+      page.window.web[space][name](argument);
+      assert.equal(posted.length, 1, name);
+      const message = JSON.parse(posted[0]);
+      assert.equal(message.type, `web.${space}.${name}`);
+      assert.ok(message.callbackId.startsWith(prefix), message.callbackId);
+      assert.equal(typeof page.window[message.callbackId], 'function', name);
+    }
+  },
+
+  'window setters send the default for every missing or falsy option'() {
+    const sent = (name, options) => {
+      const { page, posted } = newPage();
+      page.window.web.window[name](options);
+      const message = JSON.parse(posted[0]);
+      delete message.type;
+      delete message.callbackId;
+      return message;
+    };
+    assert.deepEqual(sent('setSize', { width: 1024 }), { top: 0, left: 0, width: 1024, height: 600 });
+    assert.deepEqual(sent('setSize', { width: 0, height: 0, top: 5, left: -7 }),
+      { top: 5, left: -7, width: 800, height: 600 });
+    assert.deepEqual(sent('setTitle', {}), { title: '' });
+    assert.deepEqual(sent('setTitle', { title: 'A "b"' }), { title: 'A "b"' });
+    assert.deepEqual(sent('setState', { state: '' }), { state: 'normal' });
+    assert.deepEqual(sent('setBorder', {}), { border: 'sizeable' });
+    assert.deepEqual(sent('setRoundedCorners', {}), { corners: 'off' });
+    assert.deepEqual(sent('setRoundedCorners', { corners: 'small' }), { corners: 'small' });
+  },
+
+  async 'a window setter without options rejects before posting'() {
+    const { page, posted } = newPage();
+    // The error comes from the page's own realm, so it is known by its name.
+    const typeError = (error) => error.name === 'TypeError';
+    await assert.rejects(page.window.web.window.setSize(), typeError);
+    await assert.rejects(page.window.web.window.setTitle(), typeError);
+    assert.equal(posted.length, 0);
+  },
+
+  'setMinimizeToTray sends true only for the Boolean true'() {
+    for (const [argument, expected] of [[true, true], ['yes', false], [1, false], [undefined, false], [false, false]]) {
+      const { page, posted } = newPage();
+      page.window.web.app.setMinimizeToTray(argument);
+      assert.equal(JSON.parse(posted[0]).enable, expected, String(argument));
+    }
+  },
+
+  async 'getCmdArgs splits the reply at every bar; nothing gives no arguments'() {
+    const cases = [['C:\\app\\a.exe|x|y', ['C:\\app\\a.exe', 'x', 'y']], ['C:\\a.exe', ['C:\\a.exe']],
+      ['a||b', ['a', '', 'b']], ['', []], [undefined, []]];
+    for (const [reply, expected] of cases) {
+      const { page, posted } = newPage();
+      const args = page.window.web.app.getCmdArgs();
+      page.window[JSON.parse(posted[0]).callbackId](reply);
+      assert.deepEqual(Array.from(await args), expected);
+    }
+  },
+
+  async 'close posts the plain command and resolves at once'() {
+    const { page, posted } = newPage();
+    assert.equal(await page.window.web.app.close(), true);
+    assert.deepEqual(posted, ['web.app.close']);
+  },
+
+  'setMinimizeToTray stands after the other app functions'() {
+    assert.ok(script.indexOf('window.web.app.setMinimizeToTray') > script.indexOf('window.web.app.aboutInfo'));
+    assert.ok(script.indexOf('window.web.app.close') < script.indexOf('window.web.app.getCmdArgs'));
+    assert.ok(script.indexOf('window.web.app.setMinimizeToTray') > script.lastIndexOf('window.web.browser.'));
+  },
+
   async 'system section: messages and settlements'() {
     const { page, posted } = newPage();
     const web = page.window.web;

@@ -153,6 +153,47 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 
+TEST_F(MainFormProgramTest, PageSizesTheWindowGoesFullScreenTwiceAndComesBack) {
+  auto program = Package(R"("Window test")");
+  // Each request as the bridge script posts it, each reply awaited before the next.
+  std::string page = R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.window.setSize\",\"callbackId\":\"cb1\",\"top\":40,\"left\":30,\"width\":900,\"height\":650}"},
+    {"waitScript": "window.cb1(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.app.enterFullScreen\",\"callbackId\":\"cb2\"}"},
+    {"waitScript": "window.cb2(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.app.enterFullScreen\",\"callbackId\":\"cb3\"}"},
+    {"waitScript": "window.cb3(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.app.isFullScreen\",\"callbackId\":\"cb4\"}"},
+    {"waitScript": "window.cb4(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.app.exitFullScreen\",\"callbackId\":\"cb5\"}"},
+    {"waitScript": "window.cb5(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.window.getSize\",\"callbackId\":\"cb6\"}"},
+    {"waitScript": "window.cb6(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.window.getBorder\",\"callbackId\":\"cb7\"}"},
+    {"waitScript": "window.cb7(", "timeoutMs": 10000},
+    {"post": "{\"type\":\"web.window.setState\",\"callbackId\":\"cb8\",\"state\":\"fullscreen\"}"},
+    {"waitScript": "window.cb8(", "timeoutMs": 10000},
+    {"post": "web.app.close"}
+  ]}])page";
+  EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
+
+  std::vector<std::wstring> replies;
+  for (const json::Value& line : Lines("script"))
+    if (std::wstring text = Member(line, "text"); StartsWith(text, L"window.cb")) replies.push_back(text);
+  const std::vector<std::wstring> expected = {
+      L"window.cb1(true);",
+      L"window.cb2(true);",
+      L"window.cb3(true);",
+      L"window.cb4(true);",
+      L"window.cb5(true);",
+      L"window.cb6({\"top\": 40, \"left\": 30, \"width\": 900, \"height\": 650});",
+      L"window.cb7(\"sizeable\");",
+      L"window.cb8(false, \"Unknown state: fullscreen\");",
+  };
+  EXPECT_EQ(replies, expected);
+  EXPECT_TRUE(Lines("scriptTimeout").empty());
+}
+
 // The page's shell, clipboard and system requests, and its browser requests, in
 // the real program: each answer is read back from the engine's record.
 TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
