@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/namespace_form_fixture.h"
+#include "content/fixtures.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
 #include "ui/shortcut.h"
@@ -138,6 +139,26 @@ TEST_F(MenusNamespace, FailingRequestsChangeNothing) {
   EXPECT_EQ(Send(L"{\"type\":\"web.appMenu.createMenu\"" + Items(R"([{"id":7,"caption":"X"}])") + L"}"),
             Statements{});
   EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+}
+
+// A picture of the store becomes the item's icon, at the same index in the
+// menus' image list; an update can give an icon too.
+TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
+  std::string picture = test::FileBytes(test::FixturePath(L"pictures") / L"picture.png");
+  ASSERT_FALSE(picture.empty());
+  ASSERT_EQ(form->FContentStore->Store(L"icons\\open.png", std::move(picture)), ContentKind::Binary);
+  ASSERT_EQ(Request(L"web.appMenu.createMenu",
+                    Items(R"([{"id":1,"caption":"Open","image":"/icons/open.png"},{"id":2,"caption":"Plain"}])")),
+            Answer(true, L"Menu created successfully"));
+  const int icon = form->FMenuItems.at(1)->ImageIndex();
+  ASSERT_GE(icon, 0);
+  EXPECT_LT(icon, form->FAppMenuImageList->Count());
+  EXPECT_NE(form->FAppMenuImageList->Bitmap(icon), nullptr);
+  ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":2,"image":"icons/open.png"}])")),
+            Answer(true, L"Menu updated successfully"));
+  const int updated = form->FMenuItems.at(2)->ImageIndex();
+  ASSERT_GE(updated, 0);
+  EXPECT_NE(form->FAppMenuImageList->Bitmap(updated), nullptr);
 }
 
 TEST_F(MenusNamespace, TrayMenuShowsTheIconAndEveryItemAnswers) {
