@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "bridge/hotkey_bindings.h"
 #include "browser/component/browser.h"
 #include "browser/loader/loader.h"
 #include "browser/component/window_parent.h"
@@ -8,6 +9,7 @@
 #include "content/content_store.h"
 #include "content/image_collection.h"
 #include "dialogs/dialog_service.h"
+#include "shell/about_box.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
 #include "shell/resource_request_handler.h"
@@ -48,6 +50,8 @@ TfrmMain::~TfrmMain() {
     WVBrowser1->OnWebMessageReceived = nullptr;
   }
   FResourceAnswers.reset();
+  // No hotkey or hook of the page outlives the window that receives them.
+  bridge::ReleaseHotkeysOf(*this);
   if (HookTargetForm == this) HookTargetForm = nullptr;
   if (frmMain == this) frmMain = nullptr;
 }
@@ -154,7 +158,11 @@ void TfrmMain::FillCreateParams(ui::CreateParams& params) {
   params.className = AppInstanceId();
 }
 
-void TfrmMain::About1Click() {}
+void TfrmMain::About1Click() {
+  ShowAboutBox(this, Project(), [this](const std::wstring& entry, ui::Image& image) {
+    return LoadImageFromVFS(entry, image);
+  });
+}
 
 int RunMainForm(TProjectManager& manager, std::vector<std::wstring> arguments) {
   GlobalProjectManager = &manager;

@@ -83,7 +83,7 @@ public:
   // project's first script.
   std::wstring DocumentScript() const;
 
-  // The about box's action (empty until the about box exists).
+  // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
 
   // Components of the form, owned by it (in declaration order).
