@@ -73,6 +73,9 @@ public:
   static bool ApplyResourceStyle(const std::wstring& name);
   // A content-store picture into an image control.
   bool LoadImageFromVFS(const std::wstring& name, ui::Image& image);
+  // The index of a menu icon in FImageCollection and FAppMenuImageList alike;
+  // -1 when the picture cannot be had.
+  int LoadImageIntoCollection(const std::wstring& ImagePath);
 
   // Browser events this form handles.
   void WVBrowser1AfterCreated();

@@ -97,6 +97,13 @@ void TfrmMain::FillAppMenuImageList() {
   }
 }
 
+int TfrmMain::LoadImageIntoCollection(const std::wstring& ImagePath) {
+  if (!FImageCollection) return -1;
+  const int index = FImageCollection->LoadImageIntoCollection(ImagePath);
+  FillAppMenuImageList();
+  return index;
+}
+
 namespace form_steps {
 
 void MenuContainers(TfrmMain& form) {

@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -35,6 +37,24 @@ HWND HiddenOwnerWindow() {
                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   return window;
 }
+
+// While a pop-up menu is open its owner's messages pass here first: an item
+// with sub-items can only be "chosen" by opening its sub-menu, so that opening
+// is its click.
+LRESULT CALLBACK PopupOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data) noexcept {
+  if (message == WM_INITMENUPOPUP && !HIWORD(lParam)) {
+    try {
+      auto* menu = reinterpret_cast<PopupMenu*>(data);
+      if (MenuItem* item = menu->Items().FindBySubMenu(reinterpret_cast<HMENU>(wParam))) item->Click();
+    } catch (...) {
+      // Nothing crosses the window procedure; the menu stays open.
+    }
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+constexpr UINT_PTR kPopupSubclassId = 0x5155;
 
 }  // namespace
 
@@ -146,6 +166,15 @@ MenuItem* MenuItem::FindByShortCut(ShortCut shortcut) {
   for (MenuItem* item : items_) {
     if (item->shortcut_ == shortcut) return item;
     if (MenuItem* found = item->FindByShortCut(shortcut)) return found;
+  }
+  return nullptr;
+}
+
+MenuItem* MenuItem::FindBySubMenu(HMENU menu) {
+  if (!menu) return nullptr;
+  for (MenuItem* item : items_) {
+    if (item->subMenu_ == menu) return item;
+    if (MenuItem* found = item->FindBySubMenu(menu)) return found;
   }
   return nullptr;
 }
@@ -264,8 +293,9 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
   // A menu opened for a window in the background only closes again when its
   // owner is in the foreground.
   SetForegroundWindow(owner);
-  UINT command = static_cast<UINT>(
-      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y, owner, nullptr));
+  const bool hearing = SetWindowSubclass(owner, PopupOwnerProc, kPopupSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  UINT command = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, owner, nullptr));
+  if (hearing) RemoveWindowSubclass(owner, PopupOwnerProc, kPopupSubclassId);
   PostMessageW(owner, WM_NULL, 0, 0);
   if (command) DispatchCommand(command);
 }

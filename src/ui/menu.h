@@ -63,6 +63,8 @@ public:
   // Depth-first search of this item's sub-tree.
   MenuItem* FindByCommand(UINT command);
   MenuItem* FindByShortCut(ShortCut shortcut);
+  // The item whose built sub-menu is `menu`.
+  MenuItem* FindBySubMenu(HMENU menu);
 
   std::function<void(MenuItem&)> OnClick;
   // Checks automatically when asked to, then OnClick.
@@ -146,8 +148,9 @@ class PopupMenu : public Menu {
 public:
   using Menu::Menu;
   // Shows the menu at a screen point and runs the chosen item's click after the
-  // menu has closed. `owner` receives the menu's messages; by default the form
-  // that owns the menu, else a hidden window of the layer.
+  // menu has closed; an item with sub-items is clicked when its sub-menu opens.
+  // `owner` receives the menu's messages; by default the form that owns the
+  // menu, else a hidden window of the layer.
   void Popup(int x, int y, HWND owner = nullptr);
   std::function<void(PopupMenu&)> OnPopup;
 

@@ -24,8 +24,16 @@ function newPage() {
   };
   vm.runInContext(script, page, { filename: 'web_api.js' });
   // What the browser does when the host posts a text to the page.
-  const hostPosts = (data) => listeners.filter((l) => l.name === 'message').forEach((l) => l.listener({ data }));
+  const hostPosts = (data) => {
+    for (const { name, listener } of listeners) if (name === 'message') listener({ data });
+  };
   return { page, posted, hostPosts };
+}
+
+// Any reply statement, as the host writes it, to the request posted last.
+function replyToLast(page, posted, argumentsText) {
+  const { callbackId } = JSON.parse(posted[posted.length - 1]);
+  vm.runInContext(`window.${callbackId}(${argumentsText});`, page);
 }
 
 // The host's reply to one request, run in the page as the browser would.
@@ -425,6 +433,85 @@ const tests = {
     const { page } = newPage();
     delete page.window.chrome;
     await assert.rejects(page.window.web.window.getTitle());
+  },
+
+  async 'browser functions: type, callback prefix, the one member and the reply value'() {
+    const cases = [
+      ['navigate', ['https://a.example/"q"'], { url: 'https://a.example/"q"' }, 'true', true],
+      ['navigate', [], {}, 'false', false],
+      ['back', [], {}, 'true', true],
+      ['forward', [], {}, 'true', true],
+      ['home', [], {}, 'false', false],
+      ['reload', [], {}, 'true', true],
+      ['reloadNoCache', [], {}, 'true', true],
+      ['getCurrentUrl', [], {}, '"https://x.example/?q=1"', 'https://x.example/?q=1'],
+      ['getPageTitle', [], {}, '""', ''],
+      ['canGoBack', [], {}, 'true', true],
+      ['canGoForward', [], {}, 'false', false],
+      ['stop', [], {}, 'true', true],
+      ['getUserAgent', [], {}, 'null', null],
+      ['setUserAgent', ['Agent/1.0'], { userAgent: 'Agent/1.0' }, 'true', true],
+      ['getZoom', [], {}, '"1.5"', '1.5'],
+      ['setZoom', [1.5], { zoomFactor: 1.5 }, 'true', true],
+      ['setZoom', ['abc'], { zoomFactor: 'abc' }, 'false', false],
+      ['print', [], {}, 'true', true],
+    ];
+    for (const [name, args, members, replyText, settled] of cases) {
+      const { page, posted } = newPage();
+      const promise = page.window.web.browser[name](...args);
+      const message = JSON.parse(posted[0]);
+      const prefix = 'webBrowser' + name[0].toUpperCase() + name.slice(1) + 'Callback_';
+      assert.ok(message.callbackId.startsWith(prefix), `${name}: ${message.callbackId}`);
+      assert.deepEqual(message, { type: `web.browser.${name}`, callbackId: message.callbackId, ...members }, name);
+      replyToLast(page, posted, replyText);
+      assert.equal(await promise, settled, name);
+    }
+  },
+
+  async 'menus: items as given, create settles on its flag, update on the first value'() {
+    for (const [space, failed] of [['appMenu', 'Failed to create menu'], ['trayMenu', 'Failed to create tray menu']]) {
+      const prefix = 'web' + space[0].toUpperCase() + space.slice(1);
+      const { page, posted } = newPage();
+      const created = page.window.web[space].createMenu({ items: '[{"id":1,"caption":"A"}]' });
+      const message = JSON.parse(posted[0]);
+      assert.ok(message.callbackId.startsWith(prefix + 'CreateMenuCallback_'), message.callbackId);
+      assert.deepEqual(message, { type: `web.${space}.createMenu`, callbackId: message.callbackId,
+        items: '[{"id":1,"caption":"A"}]' });
+      replyToLast(page, posted, 'true, "Done"');
+      assert.equal(await created, 'Done');
+
+      const refused = page.window.web[space].createMenu({ items: 'x' });
+      replyToLast(page, posted, 'false, "Invalid class typecast"');
+      await assert.rejects(refused, { message: 'Invalid class typecast' });
+      const silent = page.window.web[space].createMenu({});
+      assert.equal('items' in JSON.parse(posted[posted.length - 1]), false);
+      replyToLast(page, posted, 'false, ""');
+      await assert.rejects(silent, { message: failed });
+
+      const updated = page.window.web[space].updateMenu({});
+      const update = JSON.parse(posted[posted.length - 1]);
+      assert.ok(update.callbackId.startsWith(prefix + 'UpdateMenuCallback_'), update.callbackId);
+      assert.deepEqual(update.items, []);
+      replyToLast(page, posted, 'false, "The member \\"items\\" is not a text"');
+      assert.equal(await updated, false);
+    }
+    const { page } = newPage();
+    for (const hook of ['onAppMenuItemClick', 'onTrayMenuItemClick', 'onFileDrop', 'onCloseQuery'])
+      assert.equal(page.window.web.events[hook], null, hook);
+  },
+
+  'close query from the host: the page hook, else the app closes'() {
+    const { page, posted, hostPosts } = newPage();
+    assert.equal(page.window.web.events.onCloseQuery, null);
+    hostPosts('something else');
+    assert.equal(posted.length, 0);
+    hostPosts('web.events.closeQuery');
+    assert.deepEqual(posted, ['web.app.close']);
+    let asked = 0;
+    page.window.web.events.onCloseQuery = () => { asked += 1; };
+    hostPosts('web.events.closeQuery');
+    assert.equal(asked, 1);
+    assert.equal(posted.length, 1);
   },
 };
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "common/json.h"
 #include "common/text.h"
@@ -311,6 +313,62 @@ TEST_F(MainFormProgramTest, FirstStartAsksForTheLanguageAndStoresTheAnswer) {
     EXPECT_EQ(RegReadString(key, L"UserLanguage", L"(none)"), L"Spanish");
     RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Hollisford\\Brindlecart\\" + guid_).c_str());
   }
+}
+
+// The page drives its browser and builds a menu bar; a click on the bar, sent
+// to the window from outside as the system would, reaches the page's hook.
+TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
+  auto program = Package(R"("Menu program test")");
+  std::string page = R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.browser.getUserAgent\",\"callbackId\":\"ua\"}"},
+    {"post": "{\"type\":\"web.browser.setZoom\",\"callbackId\":\"z1\",\"zoomFactor\":1.5}"},
+    {"post": "{\"type\":\"web.browser.getZoom\",\"callbackId\":\"z2\"}"},
+    {"post": "{\"type\":\"web.browser.print\",\"callbackId\":\"p\"}"},
+    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"Go\\\"}]\"}"},
+    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 20000},
+    {"post": "web.app.close"}
+  ]}])page";
+  // Once the menu is there, the bar is opened from the keyboard and its first
+  // item chosen, as a user would (the menu itself is the program's own).
+  std::atomic<bool> done = false;
+  std::thread clicker([&] {
+    auto ran = [&](std::wstring_view start) {
+      for (const json::Value& line : Lines("script"))
+        if (Member(line, "text").starts_with(start)) return true;
+      return false;
+    };
+    for (int tries = 0; tries < 300 && !done; ++tries) {
+      std::this_thread::sleep_for(100ms);
+      HWND window = FindWindowW(nullptr, L"Menu program test");
+      if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))
+        continue;
+      if (tries % 20 != 0) continue;
+      PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+    }
+  });
+  EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
+  done = true;
+  clicker.join();
+
+  std::vector<std::wstring> executed;
+  for (const json::Value& line : Lines("script")) executed.push_back(Member(line, "text"));
+  auto ran = [&](const std::wstring& text) { return std::count(executed.begin(), executed.end(), text); };
+  EXPECT_TRUE(std::any_of(executed.begin(), executed.end(),
+                          [](const std::wstring& text) { return text.starts_with(L"window.ua(\""); }));
+  EXPECT_EQ(ran(L"window.z1(true);"), 1);
+  EXPECT_EQ(ran(L"window.z2(\"1.5\");"), 1);
+  EXPECT_EQ(ran(L"window.p(true);"), 1);
+  EXPECT_EQ(ran(L"window.m(true, \"Menu created successfully\");"), 1);
+  EXPECT_GE(ran(L"if (window.web && window.web.events && window.web.events.onAppMenuItemClick) { "
+                L"window.web.events.onAppMenuItemClick(5); }"),
+            1);
+  std::vector<json::Value> devtools = Lines("devtools");
+  EXPECT_TRUE(std::any_of(devtools.begin(), devtools.end(), [](const json::Value& line) {
+    return Member(line, "method") == L"Input.dispatchKeyEvent" &&
+           Member(line, "params").find(L"\"commands\": [\"Print\"]") != std::wstring::npos;
+  }));
+  EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // window.web.browser: the main window's own browser; the page's close hook.
 #include <string>
 
+#include "bridge/member_text.h"
 #include "bridge/namespaces/namespace_files.h"
 #include "bridge/zoom_factor_text.h"
 #include "browser/component/browser.h"
@@ -18,20 +19,14 @@ TWVBrowserBase& Browser(const BridgeCall& call) {
   return *call.form()->WVBrowser1;
 }
 
-// A page text that the engine takes: a NUL would cut it short there.
-std::wstring TextWithoutNul(const BridgeCall& call, std::string_view name) {
-  std::wstring text = call.Text(name);
-  if (text.find(L'\0') != std::wstring::npos) throw Failure(L"Invalid NUL character in " + Utf8ToWide(name));
-  return text;
-}
-
 const wchar_t* Boolean(bool value) { return value ? L"true" : L"false"; }
 
 // A request without its member answers false: left unanswered, the page's
 // promise would wait for ever.
 void HandleBrowserNavigate(BridgeCall& call) {
-  if (!call.Has("url")) return call.Reply(L"false");
-  call.Reply(Boolean(Browser(call).Navigate(TextWithoutNul(call, "url"))));
+  const std::wstring url = call.Has("url") ? TextWithoutNul(call, "url") : std::wstring();
+  if (url.empty()) return call.Reply(L"false");
+  call.Reply(Boolean(Browser(call).Navigate(url)));
 }
 
 void HandleBrowserBack(BridgeCall& call) {

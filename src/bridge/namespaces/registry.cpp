@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "bridge/namespaces/namespace_files.h"
-#include "bridge/nul_refusal.h"
+#include "bridge/member_text.h"
+#include "common/failure.h"
 #include "common/unique_handle.h"
 
 namespace qh::bridge {

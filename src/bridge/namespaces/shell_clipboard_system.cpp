@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bridge/member_text.h"
 #include "bridge/namespaces/namespace_files.h"
 #include "common/command_line.h"
 #include "common/failure.h"
@@ -19,14 +20,6 @@
 
 namespace qh::bridge {
 namespace {
-
-// Page text that reaches the shell or the clipboard stops at a NUL there: the
-// rest would be lost unseen, or do something else than asked.
-std::wstring TextWithoutNul(const BridgeCall& call, std::string_view name) {
-  std::wstring text = call.Text(name);
-  if (text.find(L'\0') != std::wstring::npos) throw Failure(L"Invalid NUL character in " + Utf8ToWide(name));
-  return text;
-}
 
 // A whole number of 32 bits written in decimal, or the fallback.
 int WholeNumberOr(const std::wstring& text, int fallback) {

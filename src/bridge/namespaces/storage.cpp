@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "bridge/namespaces/namespace_files.h"
-#include "bridge/nul_refusal.h"
+#include "bridge/member_text.h"
+#include "common/failure.h"
 #include "bridge/storage_folder.h"
 #include "bridge/storage_names.h"
 #include "common/path_text.h"

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "bridge/namespaces/namespace_files.h"
-#include "bridge/nul_refusal.h"
+#include "bridge/member_text.h"
+#include "common/failure.h"
 #include "bridge/restart_request.h"
 #include "bridge/style_answers.h"
 #include "browser/component/browser.h"

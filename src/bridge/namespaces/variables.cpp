@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "bridge/namespaces/namespace_files.h"
-#include "bridge/nul_refusal.h"
+#include "bridge/member_text.h"
+#include "common/failure.h"
 #include "bridge/path_resolution.h"
 #include "bridge/variables_file.h"
 #include "common/replacing_file.h"

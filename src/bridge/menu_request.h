@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qh::bridge {
+
+// Which menu a description is for: the tray menu has no check marks and no
+// hidden items, so it never reads `checked` or `visible`.
+enum class MenuKind { App, Tray };
+
+// One item description of the page, read whole and checked.
+struct MenuItemSpec {
+  int id = -1;
+  std::wstring caption;
+  bool separator = false;
+  bool enabled = true;
+  bool checked = false;
+  bool visible = true;
+  std::optional<std::wstring> shortcut;  // present: empty removes the shortcut
+  std::optional<std::wstring> image;
+  std::optional<bool> enabledGiven, checkedGiven, visibleGiven;  // for updates: what the page set
+  bool hasItems = false;  // an `items` array: the item opens a sub-menu
+  std::vector<MenuItemSpec> items;
+
+  bool IsSeparator() const { return separator || caption == L"-"; }
+  // Built as an item of its own (with an id in the menu's table).
+  bool IsCreated() const { return !IsSeparator() && id != -1 && !caption.empty(); }
+};
+
+// The `items` text of a request, read whole before the menu is touched. Throws
+// qh::Failure with the reply's message: `invalidFormat` when the text is no JSON,
+// "Invalid class typecast" when it or an element is no array or object, the
+// conversion message of a member of the wrong type.
+std::vector<MenuItemSpec> ReadMenuItems(const std::wstring& text, MenuKind kind, const std::wstring& invalidFormat);
+
+// The ids that building `spec` adds to a menu's table, at every depth.
+void CollectCreatedIds(const MenuItemSpec& spec, std::vector<int>& ids);
+
+// Adds `ids` to `known`; "Duplicates not allowed" (qh::Failure) when one is there
+// already or comes twice.
+void AddNewIds(std::set<int>& known, const std::vector<int>& ids);
+
+}  // namespace qh::bridge
