@@ -3,9 +3,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace qh {
+
+// The application's per-user key, relative to HKEY_CURRENT_USER.
+inline std::wstring SettingsRegistryKeyFor(std::wstring_view projectGuid) {
+  return L"Software\\Hollisford\\Brindlecart\\" + std::wstring(projectGuid);
+}
 
 // The user's own choices and the window's last place, as kept under the
 // application's per-user key. A value that is not stored keeps what the

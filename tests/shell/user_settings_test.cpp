@@ -9,6 +9,7 @@
 #include "shell/run_at_startup.h"
 #include "shell/user_settings.h"
 #include "startup/user_registry.h"
+#include "support/app_user_state.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -126,29 +127,18 @@ TEST(StartupBehaviorTest, EachBehaviourGivesItemFlagAndRunEntry) {
   }
 }
 
-// A value of the current user's Run list, removed again whatever happens.
-class ScopedRunValueName {
-public:
-  ScopedRunValueName() : name_(L"{QuillhavenTest-" + std::to_wstring(GetCurrentProcessId()) + L"}") {}
-  ~ScopedRunValueName() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKeyPath, name_.c_str()); }
-  const std::wstring& name() const { return name_; }
-
-private:
-  std::wstring name_;
-};
-
 TEST(RunAtStartupTest, TheEntryHoldsTheQuotedPathUntilRemoved) {
   // The Run key exists in every profile; make sure of it without touching its values.
   HKEY run = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_READ, nullptr, &run, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(run);
-  ScopedRunValueName value;
+  test::ScopedAppUserState app(L"{QuillhavenTest-" + std::to_wstring(GetCurrentProcessId()) + L"}");
   const std::wstring exe = L"C:\\Program Files\\Quill App\\no such program.exe";
-  AddRunAtStartup(value.name(), exe);
-  EXPECT_EQ(RegReadString(kRunKeyPath, value.name(), L""), L"\"" + exe + L"\"");
-  RemoveRunAtStartup(value.name());
-  EXPECT_EQ(RegReadString(kRunKeyPath, value.name(), L"gone"), L"gone");
+  AddRunAtStartup(app.guid(), exe);
+  EXPECT_EQ(RegReadString(kRunKeyPath, app.guid(), L""), L"\"" + exe + L"\"");
+  RemoveRunAtStartup(app.guid());
+  EXPECT_EQ(RegReadString(kRunKeyPath, app.guid(), L"gone"), L"gone");
 }
 
 }  // namespace
