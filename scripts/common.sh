@@ -115,14 +115,14 @@ qh_source_dep() {
 # cache never see half a library. Fails (1) only when the source cannot be fetched.
 qh_build_source_dep() {
   local pkg=$1 ver=$2; shift 2
-  qh_log "building $pkg $ver for mingw (once)"
   local work; work=$(mktemp -d)
   if ! ( cd "$work" && apt-get source -qq --download-only "$pkg=$ver" >/dev/null 2>&1 \
       && dpkg-source -x ./*.dsc src >/dev/null 2>&1 ); then
-    qh_log "could not fetch the source of $pkg $ver"
+    qh_log "the source of $pkg $ver cannot be fetched; trying an older version"
     rm -rf "$work"
     return 1
   fi
+  qh_log "building $pkg $ver for mingw (once)"
   local staging="$QH_DEP_PREFIX.$$.tmp"
   rm -rf "$staging"
   cmake -S "$work/src" -B "$work/build" -G Ninja \

@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "common/failure.h"
-#include "common/file_name.h"
+#include "common/path_text.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "common/replacing_file.h"
 #include "common/text_file.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 #include "content/zip_archive.h"
 #include "startup/project_ids.h"
 #include "startup/project_json.h"

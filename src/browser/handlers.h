@@ -37,8 +37,8 @@ template <class Derived, class Interface, class... Args>
 class TWVInvokeForwarder<Derived, Interface, HRESULT (Interface::*)(Args...)>
     : public TWVInterfacedObject<Interface> {
 public:
-  HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
-    return static_cast<Derived*>(this)->Forward(args...);
+  HRESULT STDMETHODCALLTYPE Invoke(Args... aArgs) override {
+    return static_cast<Derived*>(this)->Forward(aArgs...);
   }
 };
 
@@ -59,24 +59,23 @@ public:
   }
 
   template <class... Args>
-  HRESULT Forward(Args... args) noexcept {
+  HRESULT Forward(Args... aArgs) noexcept {
     // No exception may travel back into the engine's call.
     try {
       HRESULT result = E_FAIL;
-      (TryRoute<Routes>(result, args...) || ...);
+      (TryRoute<Routes>(result, aArgs...) || ...);
       return result;
-    } catch (const std::exception& e) {
-      LogWrapperException(std::wstring(engine::InterfaceName<Interface>::value) + L".Invoke", e);
     } catch (...) {
+      LogWrapperException(std::wstring(engine::InterfaceName<Interface>::value) + L".Invoke");
     }
     return E_FAIL;
   }
 
 private:
   template <class Target, class Events>
-  bool Bind(Events* events) {
+  bool Bind(Events* aEvents) {
     if constexpr (std::is_convertible_v<Events*, Target*>) {
-      std::get<TWVEventsLinkRef<Target>>(links_) = static_cast<Target*>(events)->EventsLink();
+      std::get<TWVEventsLinkRef<Target>>(links_) = static_cast<Target*>(aEvents)->EventsLink();
       return true;
     }
     return false;
@@ -84,12 +83,12 @@ private:
 
   // Calls the route's owner when it still lives; false lets the next route try.
   template <class Route, class... Args>
-  bool TryRoute(HRESULT& result, Args... args) {
+  bool TryRoute(HRESULT& aResult, Args... aArgs) {
     const auto& link = std::get<TWVEventsLinkRef<typename Route::EventsType>>(links_);
     auto* target = link ? link->Target() : nullptr;
     if (!target) return false;
-    result = std::apply(
-        [&](const Values&... values) { return (target->*Route::method)(args..., values...); },
+    aResult = std::apply(
+        [&](const Values&... values) { return (target->*Route::method)(aArgs..., values...); },
         values_);
     return true;
   }

@@ -19,11 +19,6 @@ wvstring JoinVersion(unsigned major, unsigned minor, unsigned build, unsigned pa
          L"." + std::to_wstring(patch);
 }
 
-wvstring ExceptionMessage(const std::exception& exception) {
-  if (auto* failure = dynamic_cast<const Failure*>(&exception)) return failure->message();
-  return Utf8ToWide(exception.what());
-}
-
 }  // namespace
 
 wvstring ExpectedRuntimeVersion() { return JoinVersion(139, 0, 3405, 78); }
@@ -46,8 +41,12 @@ float GetScreenScale() { return static_cast<float>(GetScreenDpi()) / 96.0f; }
 
 void OutputDebugMessage(std::wstring_view) {}
 
-bool LogWrapperException(std::wstring_view aWhere, const std::exception& aException) {
-  OutputDebugMessage(std::wstring(aWhere) + L" error : " + ExceptionMessage(aException));
+bool LogWrapperException(std::wstring_view aWhere) {
+  std::wstring line = std::wstring(aWhere) + L" error : " + DescribeCurrentException();
+  OutputDebugMessage(line);
+  // The hook keeps its lines to itself; a failure at a boundary must still be
+  // found in the program's own log.
+  DebugLog(line);
   return GlobalLoaderReRaisesExceptions();
 }
 

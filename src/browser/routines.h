@@ -31,20 +31,21 @@ float GetScreenScale();
 // The layer's debug-output hook; the shipped program keeps these lines to itself.
 void OutputDebugMessage(std::wstring_view aText);
 
-// Called from the handler of every guarded operation: hands the failure to the
-// debug hook and answers whether the caller must raise it again (the process's
-// loader asks for that through ReRaiseExceptions).
-bool LogWrapperException(std::wstring_view aWhere, const std::exception& aException);
+// Called from the handler of every guarded operation: hands what the exception
+// being handled says, whatever was thrown, to the debug hook and the program's
+// log, and answers whether the caller must raise it again (the process's loader
+// asks for that through ReRaiseExceptions).
+bool LogWrapperException(std::wstring_view aWhere);
 
-// The layer's exception guard: a failure inside `operation` is logged under
-// `where` and the operation ends with `fallback`, unless it must be raised again.
+// The layer's exception guard: a failure inside `aOperation` is logged under
+// `aWhere` and the operation ends with `aFallback`, unless it must be raised again.
 template <class R, class F>
-R WithExceptionGuard(std::wstring_view where, R fallback, F&& operation) {
+R WithExceptionGuard(std::wstring_view aWhere, R aFallback, F&& aOperation) {
   try {
-    return operation();
-  } catch (const std::exception& e) {
-    if (LogWrapperException(where, e)) throw;
-    return fallback;
+    return aOperation();
+  } catch (const std::exception&) {
+    if (LogWrapperException(aWhere)) throw;
+    return aFallback;
   }
 }
 

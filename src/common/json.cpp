@@ -6,29 +6,186 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "common/text.h"
 
 namespace qh::json {
 
+static_assert(sizeof(Value) == 16, "a value's size is what a tree of small values costs");
+
+namespace {
+
+template <typename T>
+T* NewBlock(size_t count) {
+  return count ? static_cast<T*>(::operator new(count * sizeof(T))) : nullptr;
+}
+
+// Moves `count` elements into a fresh block of `capacity` and frees the old one.
+template <typename T>
+T* Relocate(T* from, uint32_t count, size_t capacity) {
+  T* to = NewBlock<T>(capacity);
+  for (uint32_t i = 0; i < count; ++i) {
+    new (&to[i]) T(std::move(from[i]));
+    from[i].~T();
+  }
+  ::operator delete(from);
+  return to;
+}
+
+template <typename T>
+T* CopyBlock(const T* from, uint32_t count) {
+  T* to = NewBlock<T>(count);
+  uint32_t made = 0;
+  try {
+    for (; made < count; ++made) new (&to[made]) T(from[made]);
+  } catch (...) {
+    while (made > 0) to[--made].~T();
+    ::operator delete(to);
+    throw;
+  }
+  return to;
+}
+
+template <typename T>
+void FreeBlock(T* block, uint32_t count) noexcept {
+  for (uint32_t i = 0; i < count; ++i) block[i].~T();
+  ::operator delete(block);
+}
+
+}  // namespace
+
+void* Value::data() const {
+  void* block;
+  std::memcpy(&block, storage_, sizeof(block));
+  return block;
+}
+
+uint32_t Value::size() const {
+  uint32_t count;
+  std::memcpy(&count, storage_ + sizeof(void*), sizeof(count));
+  return count;
+}
+
+void Value::SetBlock(void* block, uint32_t count) {
+  std::memcpy(storage_, &block, sizeof(block));
+  std::memcpy(storage_ + sizeof(void*), &count, sizeof(count));
+}
+
+// A container built whole has a block of exactly its size; one that has grown
+// by Add or Push has room for the next power of two.
+uint32_t Value::Capacity() const {
+  if (layout_ != kGrowing) return size();
+  return std::max<uint32_t>(4, std::bit_ceil(size()));
+}
+
+void Value::Release() noexcept {
+  switch (kind_) {
+    case Kind::Number:
+    case Kind::String:
+      if (layout_ == kOnHeap) ::operator delete(data());
+      break;
+    case Kind::Array: FreeBlock(static_cast<Value*>(data()), size()); break;
+    case Kind::Object: FreeBlock(static_cast<Member*>(data()), size()); break;
+    default: break;
+  }
+  std::memset(storage_, 0, sizeof(storage_));
+  layout_ = 0;
+  kind_ = Kind::Null;
+}
+
+Value::~Value() { Release(); }
+
+Value::Value(Value&& other) noexcept : layout_(other.layout_), kind_(other.kind_) {
+  std::memcpy(storage_, other.storage_, sizeof(storage_));
+  other.layout_ = 0;
+  other.kind_ = Kind::Null;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this != &other) {
+    Release();
+    std::memcpy(storage_, other.storage_, sizeof(storage_));
+    layout_ = other.layout_;
+    kind_ = other.kind_;
+    other.layout_ = 0;
+    other.kind_ = Kind::Null;
+  }
+  return *this;
+}
+
+Value::Value(const Value& other) : layout_(other.layout_), kind_(other.kind_) {
+  std::memcpy(storage_, other.storage_, sizeof(storage_));
+  bool text = kind_ == Kind::Number || kind_ == Kind::String;
+  if (text && layout_ != kOnHeap) return;
+  if (!text && kind_ != Kind::Array && kind_ != Kind::Object) return;
+  // The copy gets blocks of its own, of exactly its size.
+  uint32_t count = other.size();
+  void* block = nullptr;
+  try {
+    if (text) {
+      block = NewBlock<char>(count);
+      std::memcpy(block, other.data(), count);
+    } else if (kind_ == Kind::Array) {
+      block = CopyBlock(static_cast<const Value*>(other.data()), count);
+    } else {
+      block = CopyBlock(static_cast<const Member*>(other.data()), count);
+    }
+  } catch (...) {
+    layout_ = 0;
+    kind_ = Kind::Null;
+    throw;
+  }
+  SetBlock(block, count);
+  if (!text) layout_ = 0;
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this != &other) *this = Value(other);
+  return *this;
+}
+
+Value Value::MakeText(Kind kind, std::string_view text) {
+  if (text.size() > UINT32_MAX) throw std::length_error("JSON text too long");
+  Value value(kind);
+  if (text.size() <= kInlineText) {
+    std::memcpy(value.storage_, text.data(), text.size());
+    value.layout_ = static_cast<uint8_t>(text.size());
+  } else {
+    char* block = NewBlock<char>(text.size());
+    std::memcpy(block, text.data(), text.size());
+    value.SetBlock(block, static_cast<uint32_t>(text.size()));
+    value.layout_ = kOnHeap;
+  }
+  return value;
+}
+
 Value Value::Boolean(bool value) { return Value(value ? Kind::True : Kind::False); }
-
-Value Value::Number(std::string text) {
-  Value value(Kind::Number);
-  value.text_ = std::move(text);
-  return value;
-}
-
-Value Value::String(std::string utf8) {
-  Value value(Kind::String);
-  value.text_ = std::move(utf8);
-  return value;
-}
-
+Value Value::Number(std::string text) { return MakeText(Kind::Number, text); }
+Value Value::String(std::string utf8) { return MakeText(Kind::String, utf8); }
 Value Value::String(std::wstring_view text) { return String(WideToUtf8(text)); }
 Value Value::Array() { return Value(Kind::Array); }
 Value Value::Object() { return Value(Kind::Object); }
+
+Value Value::ArrayOf(std::span<Value> items) {
+  Value value(Kind::Array);
+  Value* block = NewBlock<Value>(items.size());
+  for (size_t i = 0; i < items.size(); ++i) new (&block[i]) Value(std::move(items[i]));
+  value.SetBlock(block, static_cast<uint32_t>(items.size()));
+  return value;
+}
+
+Value Value::ObjectOf(std::span<Member> members) {
+  Value value(Kind::Object);
+  Member* block = NewBlock<Member>(members.size());
+  for (size_t i = 0; i < members.size(); ++i) new (&block[i]) Member(std::move(members[i]));
+  value.SetBlock(block, static_cast<uint32_t>(members.size()));
+  return value;
+}
 
 std::string_view Value::Text() const {
   switch (kind_) {
@@ -36,7 +193,9 @@ std::string_view Value::Text() const {
     case Kind::False: return "false";
     case Kind::True: return "true";
     case Kind::Number:
-    case Kind::String: return text_;
+    case Kind::String:
+      if (layout_ == kOnHeap) return {static_cast<const char*>(data()), size()};
+      return {storage_, layout_};
     case Kind::Array:
     case Kind::Object: break;
   }
@@ -47,22 +206,43 @@ std::wstring Value::WideText() const { return Utf8ToWide(Text()); }
 
 // Objects are small (a request, a record section): a scan beats building an index.
 const Value* Value::Find(std::string_view name) const {
-  for (const Member& member : members_)
+  for (const Member& member : Members())
     if (member.name == name) return &member.value;
   return nullptr;
 }
 
-std::span<const Member> Value::Members() const { return members_; }
-std::span<const Value> Value::Items() const { return items_; }
+std::span<const Member> Value::Members() const {
+  if (kind_ != Kind::Object) return {};
+  return {static_cast<const Member*>(data()), size()};
+}
 
+std::span<const Value> Value::Items() const {
+  if (kind_ != Kind::Array) return {};
+  return {static_cast<const Value*>(data()), size()};
+}
+
+template <typename T>
+T& Value::Append(T element) {
+  uint32_t count = size();
+  T* block = static_cast<T*>(data());
+  if (count == Capacity()) {
+    block = Relocate(block, count, std::max<size_t>(4, std::bit_ceil(size_t{count} + 1)));
+    layout_ = kGrowing;
+  }
+  new (&block[count]) T(std::move(element));
+  SetBlock(block, count + 1);
+  return block[count];
+}
+
+// Building on a value of another kind makes it an empty container first.
 Value& Value::Add(std::string name, Value value) {
-  members_.push_back(Member{std::move(name), std::move(value)});
-  return members_.back().value;
+  if (kind_ != Kind::Object) *this = Object();
+  return Append(Member{std::move(name), std::move(value)}).value;
 }
 
 Value& Value::Push(Value value) {
-  items_.push_back(std::move(value));
-  return items_.back();
+  if (kind_ != Kind::Array) *this = Array();
+  return Append(std::move(value));
 }
 
 namespace {
@@ -87,52 +267,72 @@ class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeB
 public:
   Value TakeRoot() { return std::move(root_); }
 
-  bool Null() { return Put(Value()) != nullptr; }
-  bool Bool(bool value) { return Put(Value::Boolean(value)) != nullptr; }
+  bool Null() { return Put(Value()); }
+  bool Bool(bool value) { return Put(Value::Boolean(value)); }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    return Put(Value::Number(std::string(text, length))) != nullptr;
+    return Put(Value::Number(std::string(text, length)));
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (HoldsSurrogate(text, length)) return false;
-    return Put(Value::String(std::string(text, length))) != nullptr;
+    return Put(Value::String(std::string(text, length)));
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
     if (HoldsSurrogate(text, length)) return false;
     key_.assign(text, length);
     return true;
   }
-  bool StartObject() { return Open(Value::Object()); }
-  bool StartArray() { return Open(Value::Array()); }
+  bool StartObject() { return Open(true); }
+  bool StartArray() { return Open(false); }
   bool EndObject(rapidjson::SizeType) { return Close(); }
   bool EndArray(rapidjson::SizeType) { return Close(); }
   // Numbers arrive as text only; anything else means the flags changed.
   bool Default() { return false; }
 
 private:
-  // Containers are filled in place: a parent's storage does not move while one
-  // of its children is still open, so the pointers on the stack stay valid.
-  Value* Put(Value value) {
+  // An open container's children wait on one shared stack until it closes,
+  // then move into a block of exactly their number: no container is left with
+  // room it will never use.
+  struct OpenContainer {
+    bool object;
+    size_t first;     // its first child on the stack
+    std::string key;  // its name in the object around it
+  };
+
+  bool Put(Value value) {
     if (open_.empty()) {
       root_ = std::move(value);
-      return &root_;
+    } else if (open_.back().object) {
+      members_.push_back(Member{std::move(key_), std::move(value)});
+    } else {
+      items_.push_back(std::move(value));
     }
-    Value& parent = *open_.back();
-    return parent.IsArray() ? &parent.Push(std::move(value))
-                            : &parent.Add(std::move(key_), std::move(value));
+    return true;
   }
-  bool Open(Value container) {
+  bool Open(bool object) {
     if (open_.size() >= kMaxDepth) return false;
-    open_.push_back(Put(std::move(container)));
+    open_.push_back({object, object ? members_.size() : items_.size(), std::move(key_)});
     return true;
   }
   bool Close() {
+    OpenContainer closing = std::move(open_.back());
     open_.pop_back();
-    return true;
+    Value container;
+    if (closing.object) {
+      container = Value::ObjectOf(std::span(members_).subspan(closing.first));
+      members_.erase(members_.begin() + static_cast<ptrdiff_t>(closing.first), members_.end());
+    } else {
+      container = Value::ArrayOf(std::span(items_).subspan(closing.first));
+      items_.erase(items_.begin() + static_cast<ptrdiff_t>(closing.first), items_.end());
+    }
+    key_ = std::move(closing.key);
+    return Put(std::move(container));
   }
 
   Value root_;
   std::string key_;
-  std::vector<Value*> open_;
+  std::vector<OpenContainer> open_;
+  std::vector<Value> items_;
+  std::vector<Member> members_;
 };
 
 template <class Writer>

@@ -14,9 +14,17 @@ struct Member;
 
 // One JSON value. Objects keep their members in document order, duplicates
 // included; numbers keep their text exactly as written; text is UTF-8.
+// A value takes 16 bytes: text of up to 14 bytes lives inside it, longer text,
+// items and members in one block each of just their size, so a page's message
+// of a million small numbers costs a few times its text, not hundreds.
 class Value {
 public:
   Value() = default;  // null
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
   static Value Boolean(bool value);
   // `text` must be a JSON number: the writer puts it out unchanged.
   static Value Number(std::string text);
@@ -48,13 +56,30 @@ public:
   Value& Add(std::string name, Value value);
   Value& Push(Value value);
 
+  // Containers made whole at once, each taking a block of exactly their size.
+  static Value ArrayOf(std::span<Value> items);
+  static Value ObjectOf(std::span<Member> members);
+
 private:
   explicit Value(Kind kind) : kind_(kind) {}
+  static Value MakeText(Kind kind, std::string_view text);
 
+  static constexpr uint8_t kInlineText = 14;
+  static constexpr uint8_t kOnHeap = 0xFF;  // text: in the block at data()
+  static constexpr uint8_t kGrowing = 1;    // containers: room for Capacity() in the block
+
+  void* data() const;
+  uint32_t size() const;
+  void SetBlock(void* data, uint32_t size);
+  uint32_t Capacity() const;
+  void Release() noexcept;
+  template <typename T>
+  T& Append(T element);
+
+  // Inline text, or the block's address (8 bytes) and its element count (4).
+  alignas(8) char storage_[kInlineText] = {};
+  uint8_t layout_ = 0;  // inline text length, kOnHeap, or kGrowing
   Kind kind_ = Kind::Null;
-  std::string text_;
-  std::vector<Value> items_;
-  std::vector<Member> members_;
 };
 
 struct Member {

@@ -27,6 +27,13 @@ std::wstring ChangeFileExtension(std::wstring_view path, std::wstring_view exten
 bool FileExists(std::wstring_view path);
 bool DirectoryExists(std::wstring_view path);
 
+// True when `name` can stand as one file or folder name, meaning the same thing
+// wherever it is used: not empty, no folder separators, not "." or "..", no
+// character a file name cannot hold, no trailing dot or blank (the system drops
+// them, so "a." would be "a"), no device name ("CON", "nul.txt") and at most
+// 255 characters.
+bool IsPlainFileName(std::wstring_view name);
+
 // Compared as the file system compares names: ordinal, without regard to case.
 bool SameTextIgnoreCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithIgnoreCase(std::wstring_view text, std::wstring_view prefix);

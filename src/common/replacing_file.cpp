@@ -12,7 +12,11 @@
 namespace qh {
 namespace {
 
-std::wstring SystemError() { return L" (system error " + std::to_wstring(GetLastError()) + L")"; }
+// The system's error is taken before anything else can replace it.
+[[noreturn]] void Fail(const wchar_t* what, const std::filesystem::path& file) {
+  DWORD error = GetLastError();
+  throw Failure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")");
+}
 
 // Unique among the processes and the files of this one.
 std::wstring TemporarySuffix() {
@@ -35,22 +39,22 @@ ReplacingFile::~ReplacingFile() {
 void ReplacingFile::Write(std::string_view bytes) const {
   UniqueHandle file(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) throw Failure(L"Cannot create file: " + temporary_.wstring() + SystemError());
+  if (!file) Fail(L"Cannot create file: ", destination_);
   // In pieces: one call writes at most 4 GiB.
   constexpr size_t kPiece = size_t{1} << 30;
   for (size_t at = 0; at < bytes.size();) {
     DWORD piece = static_cast<DWORD>(std::min(bytes.size() - at, kPiece));
     DWORD written = 0;
     if (!WriteFile(file.get(), bytes.data() + at, piece, &written, nullptr) || written != piece)
-      throw Failure(L"Cannot write file: " + temporary_.wstring() + SystemError());
+      Fail(L"Cannot write file: ", destination_);
     at += piece;
   }
-  if (!FlushFileBuffers(file.get())) throw Failure(L"Cannot write file: " + temporary_.wstring() + SystemError());
+  if (!FlushFileBuffers(file.get())) Fail(L"Cannot write file: ", destination_);
 }
 
 void ReplacingFile::Commit() {
   if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw Failure(L"Cannot write the file: " + destination_.wstring() + SystemError());
+    Fail(L"Cannot replace file: ", destination_);
   committed_ = true;
 }
 

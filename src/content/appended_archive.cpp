@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "common/log.h"
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 
 namespace qh {
 namespace {

@@ -10,12 +10,41 @@
 #include "common/log.h"
 #include "common/mapped_file.h"
 #include "common/text.h"
+#include "common/work_pool.h"
 #include "content/appended_archive.h"
 #include "content/html_encryption.h"
 #include "content/text_decision.h"
 #include "content/zip_archive.h"
 
 namespace qh {
+
+// One archive entry on its way into the store: planned in archive order,
+// expanded and deciphered by a worker, then stored and logged in archive
+// order, so the store and its lines never depend on which worker was first.
+struct ArchiveLoad {
+  enum class Step : uint8_t { Skipped, Refused, Expand } step = Step::Skipped;
+  bool enciphered = false;
+  bool loaded = false;
+  ContentKind kind = ContentKind::Binary;
+  const wchar_t* stage = L"ERROR: Failed to read ";
+  std::wstring storeName;
+  std::wstring failure = L"the entry was not read";
+  ZipGrant grant;
+  std::string bytes;
+};
+
+// One external file, read and deciphered by a worker, stored and logged in
+// the order the scan found it.
+struct ExternalLoad {
+  std::wstring path;
+  std::wstring storeName;
+  bool unnamed = false;  // nothing before the suffix: no name to find it by
+  bool loaded = false;
+  ContentKind kind = ContentKind::Binary;
+  std::wstring failure = L"the file was not read";
+  std::string bytes;
+};
+
 namespace {
 
 constexpr std::wstring_view kArchiveCipherSuffix = L".qhvx";
@@ -54,6 +83,13 @@ ArchiveLoadFailure Failed(const std::wstring& exePath, std::wstring message) {
   return {std::move(message), std::filesystem::path(exePath).stem().wstring()};
 }
 
+// Below this many external files, starting workers would cost more than it saves.
+constexpr size_t kExternalFilesForWorkers = 8;
+
+ContentKind KindOf(std::string_view bytes) {
+  return IsStoredAsText(bytes) ? ContentKind::Text : ContentKind::Binary;
+}
+
 std::wstring WithTrailingDelimiter(std::wstring folder) {
   if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
   return folder;
@@ -67,6 +103,70 @@ std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
     throw Failure(L"Cannot open file, error " + std::to_wstring(GetLastError()));
   if (file.bytes().size() > kMaxExternalFileSize) throw Failure(L"The file is larger than allowed");
   return THTMLEncryption::DecryptBytes(file.bytes(), password);
+}
+
+// Runs on a worker: nothing here touches the store or writes a line.
+void ExpandArchiveEntry(ArchiveLoad& load, std::wstring_view password) noexcept {
+  try {
+    load.bytes = ZipArchive::Expand(load.grant, std::move(load.bytes));
+    if (load.enciphered) {
+      load.stage = L"ERROR: Failed to decrypt ";
+      load.bytes = THTMLEncryption::DecryptBytes(load.bytes, password);
+    }
+    load.kind = KindOf(load.bytes);
+    load.loaded = true;
+  } catch (const Failure& failure) {
+    load.failure = failure.message();
+  } catch (const std::bad_alloc&) {
+    load.failure = L"not enough memory";
+  } catch (...) {
+  }
+  if (!load.loaded) load.bytes = std::string();
+}
+
+void DecipherExternalFile(ExternalLoad& load, std::wstring_view password) noexcept {
+  if (load.unnamed) return;
+  try {
+    load.bytes = DecipherFile(load.path, password);
+    load.kind = KindOf(load.bytes);
+    load.loaded = true;
+  } catch (const Failure& failure) {
+    load.failure = failure.message();
+  } catch (const std::bad_alloc&) {
+    load.failure = L"not enough memory";
+  } catch (...) {
+  }
+}
+
+// The "*.brdx" files of Folder, then those of each sub-folder in turn, in the
+// order the file system lists them.
+void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root, std::vector<ExternalLoad>& found) {
+  std::wstring folder = WithTrailingDelimiter(Folder);
+  std::vector<std::wstring> files, folders;
+  WIN32_FIND_DATAW data;
+  HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring_view entry = data.cFileName;
+    // A link (junction or symbolic) could lead anywhere on the machine, or round
+    // in a circle: the scan stays inside the real folder tree.
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (entry != L"." && entry != L"..") folders.emplace_back(entry);
+    } else if (EndsWithIgnoringCase(entry, kExternalCipherSuffix)) {
+      files.emplace_back(entry);
+    }
+  } while (FindNextFileW(search, &data));
+  FindClose(search);
+  for (const std::wstring& file : files) {
+    std::wstring path = folder + file;
+    std::wstring relative = path.substr(std::min(root.size(), path.size()));
+    std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
+    bool unnamed = file.size() == kExternalCipherSuffix.size();
+    found.push_back({.path = std::move(path), .storeName = std::move(storeName), .unnamed = unnamed});
+  }
+  for (const std::wstring& sub : folders) CollectExternalFiles(folder + sub, root, found);
 }
 
 }  // namespace
@@ -115,7 +215,11 @@ void ContentStore::Remove(uint32_t position) {
 }
 
 ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
-  ContentKind kind = IsStoredAsText(bytes) ? ContentKind::Text : ContentKind::Binary;
+  ContentKind kind = KindOf(bytes);
+  return Put(std::move(name), std::move(bytes), kind);
+}
+
+ContentKind ContentStore::Put(std::wstring name, std::string bytes, ContentKind kind) {
   if (name.empty()) return kind;
   auto found = index_.find(name);
   if (bytes.empty()) {
@@ -215,46 +319,62 @@ std::optional<ArchiveLoadFailure> ContentStore::LoadZipFromExe(const std::wstrin
     DebugLog(L"ERROR: Failed to open appended zip from: " + ExePath + L": " + failure.message());
     return Failed(ExePath, L"Failed to extract appended zip from: " + ExePath);
   }
-  DebugLog(L"Zip opened successfully. File count: " + std::to_wstring(archive->entries().size()));
-  entries_.reserve(archive->entries().size());
-  index_.reserve(archive->entries().size());
-  for (const ZipEntry& entry : archive->entries()) LoadArchiveEntry(*archive, entry);
+  const std::vector<ZipEntry>& entries = archive->entries();
+  DebugLog(L"Zip opened successfully. File count: " + std::to_wstring(entries.size()));
+  entries_.reserve(entries.size());
+  index_.reserve(entries.size());
+  std::vector<ArchiveLoad> loads(entries.size());
+  std::vector<size_t> expanded;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    PlanArchiveEntry(*archive, entries[i], loads[i]);
+    if (loads[i].step == ArchiveLoad::Step::Expand) expanded.push_back(i);
+  }
+  ForEachOnWorkers(expanded.size(), workers_,
+                   [&](size_t item) { ExpandArchiveEntry(loads[expanded[item]], password_); });
+  for (size_t i = 0; i < entries.size(); ++i) FinishArchiveEntry(entries[i], loads[i]);
   DebugLog(L"Successfully loaded " + std::to_wstring(textCount_) + L" text files and " +
            std::to_wstring(binaryCount_) + L" binary files to memory VFS");
   return std::nullopt;
 }
 
-void ContentStore::LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry) {
+// In archive order, before any worker starts: the archive's total budget and
+// the claims on its bytes go to the entries that come first.
+void ContentStore::PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, ArchiveLoad& load) const {
   const std::wstring& name = entry.name;
-  if (entry.IsFolder()) {
-    DebugLog(L"Skipping directory: " + name);
-    return;
-  }
-  bool enciphered = EndsWithIgnoringCase(name, kArchiveCipherSuffix);
-  std::wstring storeName = enciphered ? name.substr(0, name.size() - kArchiveCipherSuffix.size()) : name;
-  if (storeName.empty()) {
-    DebugLog(L"Skipping entry without a name: " + name);
-    return;
-  }
-  if (enciphered) Trace([&] { return L"Processing encrypted file: " + name + L" -> " + storeName; });
-  std::string bytes;
-  const wchar_t* stage = L"ERROR: Failed to read ";
+  if (entry.IsFolder()) return;
+  load.enciphered = EndsWithIgnoringCase(name, kArchiveCipherSuffix);
+  load.storeName = load.enciphered ? name.substr(0, name.size() - kArchiveCipherSuffix.size()) : name;
+  if (load.storeName.empty()) return;
+  load.step = ArchiveLoad::Step::Refused;
   try {
-    bytes = archive.Read(entry);
-    if (enciphered) {
-      stage = L"ERROR: Failed to decrypt ";
-      bytes = THTMLEncryption::DecryptBytes(bytes, password_);
-    }
+    load.grant = archive.Admit(entry);
+    load.step = ArchiveLoad::Step::Expand;
+    // Taken from the heap here, on one thread, and first touched by the
+    // worker: under Wine, workers that each grow the heap wait on its lock
+    // and on one another's changes to the address space.
+    load.bytes.reserve(load.grant.size);
   } catch (const Failure& failure) {
-    DebugLog(stage + name + L": " + failure.message());
-    return;
+    load.failure = failure.message();
   } catch (const std::bad_alloc&) {
-    DebugLog(stage + name + L": not enough memory");
+    // The worker asks again and reports what it finds.
+  }
+}
+
+void ContentStore::FinishArchiveEntry(const ZipEntry& entry, ArchiveLoad& load) {
+  const std::wstring& name = entry.name;
+  if (load.step == ArchiveLoad::Step::Skipped) {
+    DebugLog((entry.IsFolder() ? L"Skipping directory: " : L"Skipping entry without a name: ") + name);
     return;
   }
-  size_t size = bytes.size();
-  std::wstring logged = enciphered ? name + L" -> " + storeName : name;
-  ContentKind kind = Store(std::move(storeName), std::move(bytes));
+  bool enciphered = load.enciphered;
+  if (enciphered) Trace([&] { return L"Processing encrypted file: " + name + L" -> " + load.storeName; });
+  if (!load.loaded) {
+    DebugLog(load.stage + name + L": " + load.failure);
+    return;
+  }
+  size_t size = load.bytes.size();
+  std::wstring logged = enciphered ? name + L" -> " + load.storeName : name;
+  ContentKind kind = Put(std::move(load.storeName), std::move(load.bytes), load.kind);
   Trace([&] {
     std::wstring line = enciphered ? L"Decrypted " : L"Loaded ";
     line += kind == ContentKind::Text ? L"text file: " : L"binary file: ";
@@ -277,52 +397,28 @@ void ContentStore::LoadExternalEncryptedFiles(const std::wstring& Folder) {
 }
 
 int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root) {
-  std::wstring folder = WithTrailingDelimiter(Folder);
-  std::wstring root = WithTrailingDelimiter(Root);
-  std::vector<std::wstring> files, folders;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (search == INVALID_HANDLE_VALUE) return 0;
-  do {
-    std::wstring_view entry = found.cFileName;
-    // A link (junction or symbolic) could lead anywhere on the machine, or round
-    // in a circle: the scan stays inside the real folder tree.
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (entry != L"." && entry != L"..") folders.emplace_back(entry);
-    } else if (EndsWithIgnoringCase(entry, kExternalCipherSuffix)) {
-      files.emplace_back(entry);
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-
+  std::vector<ExternalLoad> files;
+  CollectExternalFiles(Folder, WithTrailingDelimiter(Root), files);
+  size_t workers = files.size() >= kExternalFilesForWorkers ? workers_ : 1;
+  ForEachOnWorkers(files.size(), workers, [&](size_t item) { DecipherExternalFile(files[item], password_); });
   int count = 0;
-  for (const std::wstring& file : files) {
-    std::wstring path = folder + file;
-    std::wstring relative = path.substr(std::min(root.size(), path.size()));
-    std::wstring storeName = relative.substr(0, relative.size() - kExternalCipherSuffix.size());
-    // Nothing before the suffix: no name to find the content by.
-    if (file.size() == kExternalCipherSuffix.size()) {
-      DebugLog(L"Skipping external file without a name: " + path);
+  for (ExternalLoad& file : files) {
+    if (file.unnamed) {
+      DebugLog(L"Skipping external file without a name: " + file.path);
       continue;
     }
-    DebugLog(L"Loading external encrypted file: " + path + L" -> " + storeName);
-    try {
-      std::string plain = DecipherFile(path, password_);
-      size_t size = plain.size();
-      ContentKind kind = Store(storeName, std::move(plain));
-      DebugLog(std::wstring(kind == ContentKind::Text ? L"Loaded external text file: "
-                                                      : L"Loaded external binary file: ") +
-               storeName + L" (" + Bytes(size) + L")");
-      ++count;
-    } catch (const Failure& failure) {
-      DebugLog(L"ERROR: Failed to decrypt external file " + path + L": " + failure.message());
-    } catch (const std::bad_alloc&) {
-      DebugLog(L"ERROR: Failed to decrypt external file " + path + L": not enough memory");
+    DebugLog(L"Loading external encrypted file: " + file.path + L" -> " + file.storeName);
+    if (!file.loaded) {
+      DebugLog(L"ERROR: Failed to decrypt external file " + file.path + L": " + file.failure);
+      continue;
     }
+    size_t size = file.bytes.size();
+    ContentKind kind = Put(file.storeName, std::move(file.bytes), file.kind);
+    DebugLog(std::wstring(kind == ContentKind::Text ? L"Loaded external text file: "
+                                                    : L"Loaded external binary file: ") +
+             file.storeName + L" (" + Bytes(size) + L")");
+    ++count;
   }
-  for (const std::wstring& sub : folders) count += ScanExternalEncryptedFiles(folder + sub, Root);
   return count;
 }
 

@@ -8,6 +8,8 @@
 
 namespace qh {
 
+struct ArchiveLoad;
+struct ExternalLoad;
 class ZipArchive;
 struct ZipEntry;
 
@@ -42,6 +44,11 @@ class ContentStore {
 public:
   explicit ContentStore(std::wstring contentPassword = {});
 
+  // Threads that expand and decipher entries while loading (0: one per
+  // logical processor). Whatever the number, the store and its debug lines
+  // come out the same.
+  void SetLoadWorkers(size_t workers) { workers_ = workers; }
+
   // Empties the store and fills it from the archive appended to ExePath. A
   // missing or unreadable archive leaves the store empty and says why.
   [[nodiscard]] std::optional<ArchiveLoadFailure> LoadZipFromExe(const std::wstring& ExePath);
@@ -71,11 +78,14 @@ public:
   size_t BinaryCount() const { return binaryCount_; }
 
 private:
-  void LoadArchiveEntry(ZipArchive& archive, const ZipEntry& entry);
+  void PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, ArchiveLoad& load) const;
+  void FinishArchiveEntry(const ZipEntry& entry, ArchiveLoad& load);
+  ContentKind Put(std::wstring name, std::string bytes, ContentKind kind);
   void Remove(uint32_t position);
   void Count(ContentKind kind, int change);
 
   std::wstring password_;
+  size_t workers_ = 0;
   // In the order added; a removed entry stays behind as a hole with no bytes.
   std::vector<ContentEntry> entries_;
   // Letter case is ignored by the hash and the comparison themselves, so a

@@ -20,8 +20,14 @@ namespace {
 constexpr size_t kBlock = 16;
 constexpr size_t kIvSize = 8;
 
+// The library's default generator gathers system state at every cipher
+// opening once it has been seeded: under Wine a dozen calls to the Windows
+// server, taken under one global lock, which made deciphering thousands of
+// entries wait on the server and on each other. The deterministic generator
+// is seeded once from the system and polls nothing afterwards.
 void EnsureLibrary() {
   static const bool ready = [] {
+    gcry_control(GCRYCTL_SET_PREFERRED_RNG_TYPE, GCRY_RNG_TYPE_FIPS);
     gcry_check_version(nullptr);
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);

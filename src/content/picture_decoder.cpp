@@ -14,11 +14,17 @@
 #include <png.h>
 
 #include "common/com_ptr.h"
+#include "content/icon_file.h"
 
 namespace qh {
 namespace {
 
 constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+// What one animation frame costs at the least, in pixels of work, whatever its
+// size: composing, converting and keeping a frame has a price of its own, so a
+// canvas of one pixel may not buy millions of frames. Caps an animation at
+// 1,024 frames.
+constexpr uint64_t kFrameCost = uint64_t{1} << 16;
 
 bool StartsWith(std::string_view bytes, std::string_view signature) { return bytes.starts_with(signature); }
 
@@ -226,7 +232,8 @@ private:
     if (!first || FAILED(first->GetSize(&firstWidth, &firstHeight))) return std::nullopt;
     UINT width = Number(screen.get(), L"/logscrdesc/Width", firstWidth);
     UINT height = Number(screen.get(), L"/logscrdesc/Height", firstHeight);
-    if (!SizeAllowed(width, height) || uint64_t{width} * height * frames > kMaxPixels) return std::nullopt;
+    if (!SizeAllowed(width, height) || (uint64_t{width} * height + kFrameCost) * frames > kMaxPixels)
+      return std::nullopt;
     DecodedImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -266,6 +273,22 @@ private:
   ComPtr<IWICImagingFactory> factory_;
 };
 
+// The system's icon decoder trusts the headers inside the file and reads past
+// its buffer when they lie, so it only ever sees one bitmap picture whose
+// headers were checked here; a PNG picture takes our own road.
+std::optional<DecodedImage> DecodeIcon(std::string_view bytes) {
+  std::optional<std::vector<IconPicture>> pictures = ReadIconFile(bytes);
+  if (!pictures) return std::nullopt;
+  const IconPicture* largest = nullptr;
+  for (const IconPicture& picture : *pictures) {
+    if (!SizeAllowed(picture.width, picture.height)) return std::nullopt;
+    if (!largest || uint64_t{picture.width} * picture.height > uint64_t{largest->width} * largest->height)
+      largest = &picture;
+  }
+  if (largest->png) return DecodePng(largest->bytes);
+  return Imaging().Decode(SinglePictureIcon(*largest));
+}
+
 }  // namespace
 
 std::optional<DecodedImage> DecodePicture(std::string_view bytes) {
@@ -273,8 +296,8 @@ std::optional<DecodedImage> DecodePicture(std::string_view bytes) {
   if (StartsWith(bytes, "\xFF\xD8\xFF")) return DecodeJpeg(bytes);
   bool gif = StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
   bool bmp = StartsWith(bytes, "BM");
-  bool icon = StartsWith(bytes, std::string_view("\0\0\1\0", 4));
-  if (gif || bmp || icon) return Imaging().Decode(bytes);
+  if (StartsWith(bytes, std::string_view("\0\0\1\0", 4))) return DecodeIcon(bytes);
+  if (gif || bmp) return Imaging().Decode(bytes);
   return std::nullopt;
 }
 

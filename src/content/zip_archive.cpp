@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "common/failure.h"
@@ -157,7 +158,9 @@ ZipArchive ZipArchive::Open(std::string_view data, ZipLimits limits) {
   return archive;
 }
 
-std::string ZipArchive::Read(const ZipEntry& entry) {
+std::string ZipArchive::Read(const ZipEntry& entry) { return Expand(Admit(entry)); }
+
+ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
   if (entry.flags & kFlagEncrypted) throw Failure(L"the entry is protected by a ZIP password");
   if (entry.method != kStored && entry.method != kDeflated && entry.method != kDeflated64)
     throw Failure(L"unsupported compression method " + std::to_wstring(entry.method));
@@ -169,7 +172,6 @@ std::string ZipArchive::Read(const ZipEntry& entry) {
   uint64_t start = entry.localHeader + kLocalHeaderSize + Field<uint16_t>(data_, entry.localHeader + 26) +
                    Field<uint16_t>(data_, entry.localHeader + 28);
   if (!Inside(data_, start, entry.compressedSize)) throw Failure(L"the entry's data lies outside the archive");
-  std::string_view input = data_.substr(start, entry.compressedSize);
 
   // Declared sizes are checked before anything is allocated for them.
   if (entry.method == kStored && entry.size != entry.compressedSize)
@@ -180,26 +182,39 @@ std::string ZipArchive::Read(const ZipEntry& entry) {
   if (entry.size > limits_.maxTotalSize - granted_)
     throw Failure(L"the archive expands to more than allowed in total");
 
-  std::string bytes;
+  // Thousands of directory entries naming one local header pass every bound
+  // above one by one; refusing a second claim on the same bytes keeps the
+  // archive's cost within its size. The first entry to claim them keeps them.
+  uint64_t end = start + entry.compressedSize;
+  auto after = claimed_.lower_bound(end);
+  if (after != claimed_.begin() && std::prev(after)->second > entry.localHeader)
+    throw Failure(L"the entry's data overlaps another entry's");
+  claimed_.emplace(entry.localHeader, end);
+
+  granted_ += entry.size;
+  return {entry.method, entry.crc32, entry.size, data_.substr(start, entry.compressedSize)};
+}
+
+std::string ZipArchive::Expand(const ZipGrant& grant, std::string room) {
+  std::string bytes = std::move(room);
   try {
-    bytes.resize(entry.size);
+    bytes.resize(grant.size);
   } catch (const std::bad_alloc&) {
     throw Failure(L"not enough memory for the entry");
   }
-  if (entry.method == kStored) {
-    std::memcpy(bytes.data(), input.data(), input.size());
-  } else if (entry.method == kDeflated) {
-    Inflate(input, bytes);
+  if (grant.method == kStored) {
+    std::memcpy(bytes.data(), grant.input.data(), grant.input.size());
+  } else if (grant.method == kDeflated) {
+    Inflate(grant.input, bytes);
   } else {
-    switch (InflateDeflate64(input, bytes.data(), bytes.size())) {
+    switch (InflateDeflate64(grant.input, bytes.data(), bytes.size())) {
       case InflateResult::Complete: break;
       case InflateResult::Damaged: throw Failure(L"the compressed data is damaged");
       case InflateResult::LongerThanDeclared: throw Failure(L"the data expands beyond its declared size");
       case InflateResult::ShorterThanDeclared: throw Failure(L"the data is shorter than its declared size");
     }
   }
-  if (Crc32(bytes) != entry.crc32) throw Failure(L"CRC-32 mismatch");
-  granted_ += entry.size;
+  if (Crc32(bytes) != grant.crc32) throw Failure(L"CRC-32 mismatch");
   return bytes;
 }
 

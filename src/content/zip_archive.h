@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ struct ZipLimits {
   uint64_t maxTotalSize = uint64_t{2} << 30;
 };
 
+// An entry that passed every check made before memory is given to it: what
+// Expand needs, and nothing that changes while entries are expanded.
+struct ZipGrant {
+  uint16_t method = 0;
+  uint32_t crc32 = 0;
+  uint64_t size = 0;
+  std::string_view input;  // the entry's stored bytes
+};
+
 // A ZIP archive read from memory. The data must outlive the archive. Entries may
 // be stored (0), deflated (8) or deflated with the 64 KiB window (9).
 class ZipArchive {
@@ -39,12 +49,25 @@ public:
 
   // The entry's uncompressed bytes, CRC-checked. Throws qh::Failure (saying why)
   // when the entry is refused: unsupported, damaged or beyond the limits.
+  // Admit, then Expand.
   std::string Read(const ZipEntry& entry);
+
+  // The checks made before anything is allocated, in the order entries are
+  // admitted: supported, inside the archive, within the limits, and stored data
+  // of its own. The entry's declared size counts against the archive's total
+  // from here on, whatever Expand then finds. Throws qh::Failure saying why.
+  ZipGrant Admit(const ZipEntry& entry);
+  // The admitted entry's bytes, CRC-checked, written into `room` (whose
+  // capacity a caller may have reserved beforehand). Touches nothing shared,
+  // so grants may be expanded on several threads at once. Throws qh::Failure.
+  static std::string Expand(const ZipGrant& grant, std::string room = {});
 
 private:
   std::string_view data_;
   ZipLimits limits_;
-  uint64_t granted_ = 0;  // bytes handed out so far, against maxTotalSize
+  uint64_t granted_ = 0;  // declared bytes admitted so far, against maxTotalSize
+  // Stored data of the admitted entries, start -> end: never overlapping.
+  std::map<uint64_t, uint64_t> claimed_;
   std::vector<ZipEntry> entries_;
 };
 

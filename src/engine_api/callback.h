@@ -6,8 +6,10 @@
 #include <functional>
 #include <utility>
 
-#include "engine_api/engine_api.h"
 #include "common/com_ptr.h"
+#include "common/failure.h"
+#include "common/log.h"
+#include "engine_api/engine_api.h"
 
 namespace qh::engine {
 
@@ -25,6 +27,7 @@ public:
     try {
       return function_ ? function_(arguments...) : E_FAIL;
     } catch (...) {
+      DebugLog(std::wstring(InterfaceName<Interface>::value) + L".Invoke failed: " + DescribeCurrentException());
       return E_UNEXPECTED;
     }
   }

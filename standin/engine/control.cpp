@@ -74,6 +74,12 @@ public:
     ControlState::Get().Reset();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE GetDeliveryCounts(LONG* delivered, LONG* pending) override {
+    if (!delivered || !pending) return E_POINTER;
+    *delivered = DeliveredCount();
+    *pending = PendingCount();
+    return S_OK;
+  }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ constexpr UINT kRetire = WM_APP + 2;
 constexpr wchar_t kClassName[] = L"QuillhavenStandinDispatcher";
 
 std::atomic<long> liveObjects{0};
+std::atomic<long> delivered{0};
 
 struct State {
   HWND window = nullptr;
@@ -36,6 +37,7 @@ void RunGuarded(const std::function<void()>& task) {
   } catch (...) {
     DebugLog(L"Stand-in: a task failed: " + DescribeCurrentException());
   }
+  ++delivered;
 }
 
 void RetireIfIdle() {
@@ -120,6 +122,13 @@ bool Dispatcher::Active() { return GetState().window != nullptr; }
 void Dispatcher::UnregisterWindowClass() { UnregisterClassW(kClassName, StandinModule()); }
 
 long LiveObjectCount() { return liveObjects; }
+
+long DeliveredCount() { return delivered; }
+
+long PendingCount() {
+  const State& state = GetState();
+  return static_cast<long>(state.tasks.size() + state.timers.size());
+}
 
 void ObjectCreated() { ++liveObjects; }
 

@@ -22,6 +22,11 @@ public:
   static void UnregisterWindowClass();
 };
 
+// Tasks run from the message loop so far (every delivered completion and
+// event), and those queued or timed that have not run yet.
+long DeliveredCount();
+long PendingCount();
+
 // Counts every live stand-in object, for DllCanUnloadNow.
 long LiveObjectCount();
 void ObjectCreated();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "browser/handlers.h"
+#include "support/log_capture.h"
 
 namespace qh {
 namespace {
@@ -280,10 +281,27 @@ public:
   }
 };
 
+// Whatever the owner throws, also what no std::exception is, stops at the
+// handler and is logged with its text.
+class TextThrowingEvents : public RecordingBrowserEvents {
+public:
+  HRESULT STDMETHODCALLTYPE HandleSourceChanged(ICoreWebView2*,
+                                                ICoreWebView2SourceChangedEventArgs*) override {
+    throw std::wstring(L"thrown text");
+  }
+};
+
 TEST(HandlerObjects, AnExceptionOfTheOwnerStopsAtTheHandler) {
+  test::LogCapture log;
   ThrowingEvents events;
   auto handler = MakeComObject<TCoreWebView2SourceChangedEventHandler>(&events);
   EXPECT_EQ(handler->Invoke(nullptr, nullptr), E_FAIL);
+  TextThrowingEvents textEvents;
+  auto textHandler = MakeComObject<TCoreWebView2SourceChangedEventHandler>(&textEvents);
+  EXPECT_EQ(textHandler->Invoke(nullptr, nullptr), E_FAIL);
+  EXPECT_TRUE(log.Contains(L".Invoke error : handler failed"));
+  EXPECT_TRUE(log.Contains(L".Invoke error : thrown text"));
+  EXPECT_EQ(handler->Invoke(nullptr, nullptr), E_FAIL);  // and it goes on answering
 }
 
 TEST(HandlerObjects, AnswerTheirEngineInterfaceAndLiveByTheirReferences) {

@@ -155,7 +155,12 @@ TEST_F(ExceptionGuardTest, SwallowsUnlessTheLoaderAsksForReRaising) {
   EXPECT_EQ(WithExceptionGuard(L"Test.Swallow", 7, failing), 7);
   GlobalLoaderInstance->ReRaiseExceptions = true;
   EXPECT_THROW(WithExceptionGuard(L"Test.ReRaise", 7, failing), Failure);
-  EXPECT_TRUE(LogWrapperException(L"Test", std::runtime_error("x")));
+}
+
+TEST(ExceptionGuard, LogsTheFailuresMessage) {
+  test::LogCapture log;
+  EXPECT_EQ(WithExceptionGuard(L"Test.Failure", 1, []() -> int { throw Failure(L"broken record"); }), 1);
+  EXPECT_TRUE(log.Contains(L"Test.Failure error : broken record"));
 }
 
 TEST(ExceptionGuard, SwallowsWithoutALoader) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/file_name.h"
+#include "common/path_text.h"
 
 namespace qh {
 namespace {

@@ -124,5 +124,32 @@ TEST(JsonTest, WriterEscapesWhatJsonRequires) {
   EXPECT_EQ(back->Find("quote\"name")->WideText(), L"a\"b\\c\r\n\t\x01</script>\u2028\U0001F600");
 }
 
+// Values keep short text inside themselves and containers in blocks of their
+// exact size once parsed: copies, moves and growth after parsing must keep
+// every value, short and long, where it was.
+TEST(JsonTest, ParsedTreesCopyMoveAndGrow) {
+  const std::string longText(100, 'L');
+  std::optional<Value> parsed =
+      Parse("{\"short\":\"abc\",\"long\":\"" + longText + "\",\"list\":[1,\"fourteen bytes\",\"fifteen bytes!!\",[]]}");
+  ASSERT_TRUE(parsed.has_value());
+  const std::string text = Write(*parsed);
+  Value copy = *parsed;
+  EXPECT_EQ(Write(copy), text);
+  // Adding moves the members, as a vector's growth would: find the list after.
+  copy.Add("added", Value::String(longText));
+  Value& list = const_cast<Value&>(*copy.Find("list"));
+  for (int i = 0; i < 100; ++i) list.Push(Value::Number(std::to_string(i)));
+  ASSERT_EQ(list.Items().size(), 104u);
+  EXPECT_EQ(list.Items()[2].Text(), "fifteen bytes!!");
+  EXPECT_EQ(list.Items()[103].Text(), "99");
+  EXPECT_EQ(copy.Find("added")->Text(), longText);
+  EXPECT_EQ(Write(*parsed), text);  // the original is untouched
+  Value moved = std::move(copy);
+  EXPECT_EQ(moved.Find("long")->Text(), longText);
+  EXPECT_TRUE(copy.IsNull());
+  moved = *parsed;
+  EXPECT_EQ(Write(moved), text);
+}
+
 }  // namespace
 }  // namespace qh::json

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/base64.h"
 #include "common/text.h"
 #include "content/content_store.h"
@@ -98,6 +100,138 @@ TEST(ContentStoreTest, LoadsTheAppendedArchiveEntryByEntry) {
   EXPECT_EQ(store.BinaryCount(), 5u);
   // A text with a byte-order mark keeps it as its first character.
   EXPECT_EQ(store.GetMemoryFileContent(L"bom.txt"), L"\uFEFFhi");
+}
+
+// What a load leaves behind: every stored name's kind and bytes, and the lines.
+struct LoadResult {
+  std::vector<std::optional<std::pair<ContentKind, std::string>>> entries;
+  size_t texts = 0, binaries = 0;
+  std::vector<std::wstring> lines;
+};
+
+LoadResult LoadWith(size_t workers, const std::wstring& exe, const std::vector<std::wstring>& names) {
+  LoadResult result;
+  ContentStore store(kPassword);
+  store.SetLoadWorkers(workers);
+  {
+    test::LogCapture log;
+    EXPECT_FALSE(store.LoadZipFromExe(exe).has_value());
+    result.lines = log.Lines();
+  }
+  for (const std::wstring& name : names) {
+    const ContentEntry* entry = store.FindExact(name);
+    result.entries.push_back(entry ? std::optional(std::pair(entry->kind, entry->bytes)) : std::nullopt);
+  }
+  result.texts = store.TextCount();
+  result.binaries = store.BinaryCount();
+  return result;
+}
+
+// Entries are expanded and deciphered on several threads; which finishes first
+// must change nothing: not the entries, not a byte, not the order of a line.
+TEST(ContentStoreTest, ManyWorkersLoadWhatOneLoads) {
+  std::vector<test::ZipItem> many;
+  for (int i = 0; i < 300; ++i) {
+    std::string text = "<p>page " + std::to_string(i) + std::string(static_cast<size_t>(i * 37 % 900), 'x') + "</p>";
+    if (i % 3 == 0) many.push_back({.name = "img/" + std::to_string(i) + ".png", .content = kPng + text});
+    else if (i % 7 == 0) many.push_back({.name = "p" + std::to_string(i) + ".html.qhvx", .content = Enciphered(text)});
+    else many.push_back({.name = "p" + std::to_string(i) + ".html", .content = text});
+  }
+  // Damaged entries among them leave their neighbours loaded.
+  many[100] = {.name = "bad-crc.html", .content = "x", .crc = 7};
+  many[101] = {.name = "cut.html", .content = std::string(5000, 'y'), .payload = "\x05\x00"};
+  many[102] = {.name = "short.html.qhvx", .content = "abc"};
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i * 7 % 23);
+  std::string random(3000, '\0');
+  for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>(i * 73 + 11);
+  struct Case {
+    const char* what;
+    std::vector<test::ZipItem> items;
+  };
+  const Case cases[] = {
+      {"many small files", many},
+      {"one large file", {{.name = "big.js", .content = big}}},
+      {"duplicates",
+       {{.name = "a.txt", .content = "one"},
+        {.name = "A.TXT", .content = kPng},
+        {.name = "a.txt.qhvx", .content = Enciphered("three")},
+        {.name = "b.txt", .content = "b"},
+        {.name = "a.txt", .content = ""}}},
+      {"refused for their size",
+       {{.name = "huge.bin", .content = "x", .size = 0x80000000u},
+        {.name = "bomb.bin", .content = "x", .payload = std::string(10, '\0'), .size = 100000000},
+        {.name = "fine.txt", .content = "fine"}}},
+      {"wrong password",
+       {{.name = "w1.txt.qhvx", .content = Enciphered(random, L"another password")},
+        {.name = "w2.txt.qhvx", .content = Enciphered("text", L"another password")},
+        {.name = "right.txt.qhvx", .content = Enciphered("right")}}},
+      {"overlapping entries",
+       {{.name = "first.txt", .content = "shared"},
+        {.name = "second.txt", .content = "shared", .dataOf = 0},
+        {.name = "third.txt", .content = "third"}}},
+      {"empty archive", {}},
+  };
+  test::ScratchFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring exe = PackagedExe(folder, test::BuildZip(c.items));
+    std::vector<std::wstring> names;
+    for (const test::ZipItem& item : c.items) {
+      std::wstring name = Utf8ToWide(item.name);
+      if (name.size() > 5 && name.ends_with(L".qhvx")) name.resize(name.size() - 5);
+      names.push_back(name);
+    }
+    LoadResult one = LoadWith(1, exe, names);
+    for (size_t workers : {size_t{2}, size_t{8}, size_t{0}}) {
+      SCOPED_TRACE(workers);
+      LoadResult several = LoadWith(workers, exe, names);
+      EXPECT_EQ(several.entries, one.entries);
+      EXPECT_EQ(several.texts, one.texts);
+      EXPECT_EQ(several.binaries, one.binaries);
+      EXPECT_EQ(several.lines, one.lines);
+    }
+    if (c.items.size() == many.size()) {
+      EXPECT_EQ(one.texts + one.binaries, many.size() - 3);
+      EXPECT_FALSE(one.entries[100] || one.entries[101] || one.entries[102]);
+      EXPECT_TRUE(one.entries[99] && one.entries[103]);
+    }
+  }
+}
+
+// Enough external files to be deciphered on the workers: the same entries and
+// the same lines, in the order the scan found the files.
+TEST(ContentStoreTest, ManyExternalFilesLoadAsOnOneWorker) {
+  test::ScratchFolder folder;
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 24; ++i) {
+    std::wstring name = (i % 3 ? L"" : L"sub" + std::to_wstring(i % 2) + L"\\") + L"f" + std::to_wstring(i) + L".txt";
+    folder.Write(name + L".brdx", i == 5 ? std::string("short") : Enciphered(i % 4 ? "text " + std::to_string(i) : kPng));
+    names.push_back(name);
+  }
+  folder.Write(L"sub1\\.brdx", Enciphered("no name"));
+  auto load = [&](size_t workers) {
+    LoadResult result;
+    ContentStore store(kPassword);
+    store.SetLoadWorkers(workers);
+    test::LogCapture log;
+    store.LoadExternalEncryptedFiles(folder.str() + L"\\");
+    result.lines = log.Lines();
+    for (const std::wstring& name : names) {
+      const ContentEntry* entry = store.FindExact(name);
+      result.entries.push_back(entry ? std::optional(std::pair(entry->kind, entry->bytes)) : std::nullopt);
+    }
+    return result;
+  };
+  LoadResult one = load(1);
+  EXPECT_EQ(std::count(one.entries.begin(), one.entries.end(), std::nullopt), 1);
+  EXPECT_FALSE(one.entries[5].has_value());
+  EXPECT_EQ(std::count_if(one.lines.begin(), one.lines.end(),
+                          [](const std::wstring& line) { return line.starts_with(L"Skipping external file without a name: "); }),
+            1);
+  LoadResult several = load(8);
+  EXPECT_EQ(several.entries, one.entries);
+  EXPECT_EQ(several.lines, one.lines);
 }
 
 // The real runtime with an archive made by another tool appended, and data

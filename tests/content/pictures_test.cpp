@@ -82,6 +82,64 @@ TEST(PictureDecoderTest, RefusesWhatIsNoPictureOrTooLarge) {
   }
 }
 
+// Damaged headers inside an icon file: the system's decoder reads past its
+// buffer for some of them, so each must be refused before it gets there.
+TEST(PictureDecoderTest, AnIconWhoseHeadersLieIsRefused) {
+  const std::string icon = Fixture(L"picture.ico");
+  // One 3 x 2 bitmap picture: directory entry at 6, its header at 22.
+  ASSERT_GT(icon.size(), 62u);
+  constexpr size_t kEntrySize = 6 + 8, kEntryOffset = 6 + 12, kHeader = 22;
+  ASSERT_TRUE(DecodePicture(icon).has_value());
+  struct Case {
+    const char* what;
+    size_t field;
+    uint32_t value;
+    bool word = false;  // a 16-bit field
+  };
+  const Case cases[] = {
+      {"height 0x80000000", kHeader + 8, 0x80000000u},
+      {"negative width", kHeader + 4, 0xFFFFFFFDu},
+      {"zero height", kHeader + 8, 0},
+      {"huge height", kHeader + 8, 0x7FFFFFFEu},
+      {"height not twice the picture's", kHeader + 8, 2},
+      {"width not the directory's", kHeader + 4, 4},
+      {"unknown header size", kHeader, 41},
+      {"entry beyond the file", kEntryOffset, static_cast<uint32_t>(icon.size() - 10)},
+      {"entry longer than the file", kEntrySize, 0xFFFFFF00u},
+      {"entry inside the directory", kEntryOffset, 8},
+      {"data shorter than its header says", kEntrySize, 40 + 4 * 3 * 2},
+      {"more entries than the file holds", 4, 200, true},
+      {"no entries", 4, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = icon;
+    if (c.word)
+      test::Poke16(damaged, c.field, static_cast<uint16_t>(c.value));
+    else
+      test::Poke32(damaged, c.field, c.value);
+    EXPECT_FALSE(DecodePicture(damaged).has_value());
+  }
+}
+
+// A GIF of 1 x 1 pixels: header with a two-colour table, then `frames` images of
+// one pixel each.
+std::string TinyFramesGif(int frames) {
+  std::string gif("GIF89a\1\0\1\0\x80\0\0" "\0\0\0\xFF\xFF\xFF", 19);
+  const std::string frame("\x2C\0\0\0\0\1\0\1\0\0" "\x02" "\x02\x44\x01" "\0", 15);
+  for (int i = 0; i < frames; ++i) gif += frame;
+  return gif + ";";
+}
+
+// Each frame costs something however small it is: an animation of thousands of
+// one-pixel frames must not keep the decoder busy for seconds.
+TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
+  std::optional<DecodedImage> few = DecodePicture(TinyFramesGif(3));
+  ASSERT_TRUE(few.has_value());
+  EXPECT_EQ(few->frames.size(), 3u);
+  EXPECT_FALSE(DecodePicture(TinyFramesGif(20000)).has_value());
+}
+
 class ImageCollectionTest : public testing::Test {
 protected:
   ImageCollectionTest() : pictures_(store_, folder_.path()) {

@@ -106,6 +106,28 @@ TEST(ZipArchiveTest, TheWholeArchiveHasABudget) {
   EXPECT_EQ(ReadOrWhy(archive, archive.entries()[2]), std::string(300, 'c'));
 }
 
+// Directory entries that all name one local header would each pass every
+// bound and together expand the same bytes thousands of times.
+TEST(ZipArchiveTest, DataClaimedByAnEarlierEntryIsRefused) {
+  std::string text = "shared bytes, shared bytes, shared bytes";
+  std::vector<ZipItem> items = {{.name = "first.txt", .content = text}, {.name = "own.txt", .content = "own"}};
+  for (int i = 0; i < 3; ++i) items.push_back({.name = "again" + std::to_string(i), .content = text, .dataOf = 0});
+  items.push_back({.name = "last.txt", .content = "last"});
+  std::string data = test::BuildZip(items);
+  ZipArchive archive = ZipArchive::Open(data);
+  ASSERT_EQ(archive.entries().size(), items.size());
+  const std::string expected[] = {text,
+                                  "own",
+                                  Refused("the entry's data overlaps another entry's"),
+                                  Refused("the entry's data overlaps another entry's"),
+                                  Refused("the entry's data overlaps another entry's"),
+                                  "last"};
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].name);
+    EXPECT_EQ(ReadOrWhy(archive, archive.entries()[i]), expected[i]);
+  }
+}
+
 TEST(ZipArchiveTest, FindsTheDirectoryPastWhatSurroundsTheArchive) {
   std::string zip = test::BuildZip({{.name = "a.txt", .content = "alpha"}}, "a comment");
   // Trailing data that even holds a false end record: a signature block, say.

@@ -7,6 +7,7 @@
 
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"
+#include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
 #include "support/scratch.h"
 
@@ -14,6 +15,14 @@ namespace qh::test {
 namespace {
 
 constexpr char kPage[] = "<html><head><title>Greeting</title></head><body>Hello</body></html>";
+
+// Pumps until everything the stand-in had on its way is delivered (or
+// cancelled): the positive signal to wait for before showing that nothing
+// happened.
+bool PumpUntilDelivered() {
+  long target = standin::DeliveredCount() + standin::PendingCount();
+  return PumpUntil([&] { return standin::DeliveredCount() >= target || standin::PendingCount() == 0; });
+}
 
 class StandinEngine : public testing::Test {
 protected:
@@ -211,7 +220,7 @@ TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
     if (test.deferred) {
       // The answer is read only once the host completes its deferral.
       ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
-      PumpFor(std::chrono::milliseconds(100));
+      ASSERT_TRUE(PumpUntilDelivered());
       EXPECT_FALSE(watch.completed);
       deferral->Complete();
       deferral = nullptr;
@@ -263,7 +272,7 @@ TEST_F(StandinEngine, OpensARequestedWindowOnlyWhenTheHostCompletesItsDeferral) 
   ASSERT_TRUE(popup->ready());
   ASSERT_EQ(S_OK, request->put_NewWindow(popup->webView.get()));
   ASSERT_EQ(S_OK, request->put_Handled(TRUE));
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntilDelivered());
   auto source = [&] {
     LPWSTR text = nullptr;
     popup->webView->get_Source(&text);
@@ -308,7 +317,8 @@ TEST_F(StandinEngine, PlaysThePageScriptAfterANavigationCompletes) {
   EXPECT_EQ(L"\"first\"", messages[0].json);
   EXPECT_EQ(S_OK, messages[0].asString);
   EXPECT_EQ(L"first", messages[0].text);
-  PumpFor(std::chrono::milliseconds(150));
+  // Everything delivered but the script's own time-out, which waits for the answer.
+  ASSERT_TRUE(PumpUntil([] { return standin::PendingCount() == 1; }));
   EXPECT_EQ(1u, messages.size()) << "the script went on before the host's answer";
 
   ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"window.reply(\"ok\");", nullptr));

@@ -31,6 +31,7 @@ std::string DeflateRaw(std::string_view bytes, int level) {
 
 std::string BuildZip(const std::vector<ZipItem>& items, std::string_view comment) {
   std::string archive, directory;
+  std::vector<uint32_t> offsets;
   for (const ZipItem& item : items) {
     std::string data = item.payload   ? *item.payload
                        : item.method == 0 ? item.content
@@ -48,12 +49,15 @@ std::string BuildZip(const std::vector<ZipItem>& items, std::string_view comment
       Put16(out, static_cast<uint16_t>(item.name.size()));
       Put16(out, 0);  // extra field
     };
-    uint32_t offset = static_cast<uint32_t>(archive.size());
-    Put32(archive, 0x04034b50);
-    Put16(archive, 20);
-    common(archive);
-    archive += item.name;
-    archive += data;
+    uint32_t offset = item.dataOf ? offsets.at(*item.dataOf) : static_cast<uint32_t>(archive.size());
+    offsets.push_back(offset);
+    if (!item.dataOf) {
+      Put32(archive, 0x04034b50);
+      Put16(archive, 20);
+      common(archive);
+      archive += item.name;
+      archive += data;
+    }
 
     Put32(directory, 0x02014b50);
     Put16(directory, 20);

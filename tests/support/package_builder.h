@@ -18,6 +18,9 @@ struct ZipItem {
   uint16_t flags = 0;
   std::optional<uint32_t> crc;
   std::optional<uint32_t> size;
+  // The directory entry names the local header of this earlier item instead of
+  // data of its own (give it the same content, so only the sharing is wrong).
+  std::optional<size_t> dataOf;
 };
 
 std::string DeflateRaw(std::string_view bytes, int level = 6);

@@ -20,7 +20,7 @@
 #include "support/failure_of.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 
 namespace qh {
 namespace {
@@ -213,6 +213,13 @@ std::vector<fs::path> FolderContents(const fs::path& folder) {
   return names;
 }
 
+std::vector<std::wstring> CommandLineOf(const PackRequest& request) {
+  std::vector<std::wstring> args = {L"--runtime", request.runtime.wstring(), L"--app", request.app.wstring(),
+                                    L"--project", request.project.wstring(), L"--out", request.out.wstring()};
+  for (const std::wstring& pattern : request.encrypt) args.insert(args.end(), {L"--encrypt", pattern});
+  return args;
+}
+
 void SparseFile(const fs::path& path, uint64_t size) {
   fs::create_directories(path.parent_path());
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -285,6 +292,9 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
     SCOPED_TRACE(c.what);
     std::wstring message = FailureOf([&] { PackApplication(c.request); });
     EXPECT_NE(message.find(c.message), std::wstring::npos) << testing::PrintToString(message);
+    // The packer program reports the same failure by its exit code.
+    test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", CommandLineOf(c.request));
+    EXPECT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(1));
     EXPECT_EQ(ReadFileBytes(out), std::optional<std::string>("previous"));
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }

@@ -76,10 +76,9 @@ LRESULT TWVBrowserBase::CompWndProcFor(int aIndex, HWND aWindow, UINT aMessage, 
     if (TWVCompMsgEvent& event = CompMsgEvent(aIndex)) event(this, message, result, handled);
     if (!handled && child.oldProc && child.handle)
       result = CallWindowProcW(child.oldProc, aWindow, aMessage, wParam, lParam);
-  } catch (const std::exception& e) {
-    // Nothing may leave a window procedure; the log keeps what happened.
-    LogWrapperException(kProcedureNames[aIndex], e);
   } catch (...) {
+    // Nothing may leave a window procedure; the log keeps what happened.
+    LogWrapperException(kProcedureNames[aIndex]);
   }
   if (aMessage == WM_DESTROY) Unsubclass(aIndex);
   return result;

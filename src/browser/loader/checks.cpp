@@ -1,15 +1,16 @@
 #include <windows.h>
 
 #include <array>
-#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "browser/loader/loader.h"
 #include "browser/loader/registry.h"
 #include "browser/loader/runtime_search.h"
 #include "browser/routines.h"
+#include "common/mapped_file.h"
+#include "common/pe_image.h"
 #include "common/text.h"
-#include "common/unique_handle.h"
 
 namespace qh {
 namespace {
@@ -190,31 +191,11 @@ bool TWVLoader::GetFileVersion(const wvstring& aFile, uint16_t& aMajor, uint16_t
 bool TWVLoader::GetDLLHeaderMachine(const wvstring& aFile, int32_t& aMachine) {
   return WithExceptionGuard(L"TWVLoader.GetDLLHeaderMachine", false, [&] {
     if (!FileExists(aFile)) return false;
-    UniqueHandle file(CreateFileW(aFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.get(), &size)) return false;
-    BYTE dosHeader[64];
-    DWORD read = 0;
-    if (!ReadFile(file.get(), dosHeader, sizeof(dosHeader), &read, nullptr) ||
-        read != sizeof(dosHeader))
-      return false;
-    if (dosHeader[0] != 'M' || dosHeader[1] != 'Z') return false;
-    uint32_t peOffset = 0;
-    memcpy(&peOffset, dosHeader + 60, sizeof(peOffset));
-    // The offset comes from the file: it must point inside it, past the DOS
-    // header, with room for the signature and the machine word.
-    if (peOffset < sizeof(dosHeader) || uint64_t{peOffset} + 6 > uint64_t(size.QuadPart))
-      return false;
-    LARGE_INTEGER position{};
-    position.QuadPart = peOffset;
-    BYTE peHeader[264];
-    if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN) ||
-        !ReadFile(file.get(), peHeader, sizeof(peHeader), &read, nullptr) || read < 6)
-      return false;
-    if (peHeader[0] != 'P' || peHeader[1] != 'E' || peHeader[2] != 0 || peHeader[3] != 0)
-      return false;
-    aMachine = peHeader[4] | (peHeader[5] << 8);
+    MappedFile file;
+    if (!file.Open(aFile)) return false;
+    std::optional<uint16_t> machine = ReadPeImage(file.bytes()).machine;
+    if (!machine) return false;
+    aMachine = *machine;
     return true;
   });
 }

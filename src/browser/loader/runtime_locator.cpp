@@ -44,9 +44,9 @@ public:
       } else {
         mOriginalHandler->Invoke(aErrorCode, nullptr);
       }
-    } catch (const std::exception& e) {
+    } catch (...) {
       // Nothing may travel back into the engine's call.
-      LogWrapperException(L"TEnvironmentCreatedRetryHandler.Invoke", e);
+      LogWrapperException(L"TEnvironmentCreatedRetryHandler.Invoke");
     }
     return S_OK;
   }

@@ -188,8 +188,8 @@ template <class F>
 void RemoveEventsGuarded(std::wstring_view aWhere, F&& aRemoval) noexcept {
   try {
     aRemoval();
-  } catch (const std::exception& e) {
-    LogWrapperException(aWhere, e);
+  } catch (...) {
+    LogWrapperException(aWhere);
   }
 }
 

@@ -37,6 +37,11 @@ QH_COM_INTERFACE(IQuillhavenStandinControl, IUnknown, kStandinControlIid) {
   virtual HRESULT STDMETHODCALLTYPE GetLiveSubscriptionCount(LONG* count) = 0;
   // Back to no caps, no failures, no configured results and an empty call log.
   virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  // Completions and events delivered through the caller's message loop since the
+  // library was loaded (Reset leaves it), and those still on their way (queued
+  // or timed): a test that shows that nothing happens first waits for the
+  // deliveries it expects to be ignored.
+  virtual HRESULT STDMETHODCALLTYPE GetDeliveryCounts(LONG* delivered, LONG* pending) = 0;
 };
 
 using GetStandinControlFunction = HRESULT(STDAPICALLTYPE*)(IQuillhavenStandinControl** control);

@@ -128,7 +128,7 @@ TEST_F(BrowserWithEngine, EachCreationStageReportsItsOwnFailure) {
                            : fresh->CreateBrowser(host->Handle(), !c.ownEnvironment),
               c.accepted);
     EXPECT_TRUE(test::PumpUntil([&] { return !errors.empty(); }));
-    test::PumpFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(PumpUntilDelivered());  // whatever else was on its way raises no second error
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errorCode, c.code);
     EXPECT_TRUE(errors[0].starts_with(c.message)) << errors[0];
@@ -181,9 +181,11 @@ TEST_F(BrowserWithEngine, CreationIsRefusedWithoutAWindowOrAReadyLoader) {
 
 TEST_F(BrowserWithEngine, ACompletionArrivingAfterTheBrowserIsGoneDoesNothing) {
   ASSERT_TRUE(browser->CreateBrowser(host->Handle(), true));
+  // The controller's completion is still on its way: it must arrive, and find nobody.
+  ASSERT_GT(DeliveryCounts().pending, 0);
   delete browser;
   browser = nullptr;
-  test::PumpFor(std::chrono::milliseconds(200));
+  ASSERT_TRUE(PumpUntilDelivered());
   EXPECT_EQ(host->Browser(), nullptr) << "the host window lets go of a freed browser";
   EXPECT_TRUE(order.empty());
 }

@@ -79,6 +79,26 @@ protected:
     return test::PumpUntil([&] { return browser->Initialized() || !errors.empty(); }) && browser->Initialized();
   }
 
+  struct Deliveries {
+    LONG delivered = -1;
+    LONG pending = -1;
+  };
+  // The completions and events the stand-in has delivered so far, and those on their way.
+  Deliveries DeliveryCounts() {
+    Deliveries counts;
+    control->GetDeliveryCounts(&counts.delivered, &counts.pending);
+    return counts;
+  }
+  // Pumps until everything the stand-in had on its way when called is delivered
+  // (or cancelled: then nothing is left on its way): the positive signal a test
+  // waits for before it shows that nothing happened.
+  bool PumpUntilDelivered() {
+    Deliveries start = DeliveryCounts();
+    return test::PumpUntil([&] {
+      Deliveries now = DeliveryCounts();
+      return now.delivered >= start.delivered + start.pending || now.pending == 0;
+    });
+  }
   // What the page was sent through DevTools, "method parameters" each.
   std::vector<std::wstring> DevToolsCalls() {
     CoTaskString text;

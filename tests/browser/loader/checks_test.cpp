@@ -9,6 +9,7 @@
 #include "browser/engine_fakes.h"
 #include "browser/loader/loader.h"
 #include "browser/runtime_layout.h"
+#include "common/little_endian.h"
 #include "common/unique_handle.h"
 #include "support/scratch.h"
 
@@ -20,11 +21,7 @@ std::string ReadBytes(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-uint32_t PeOffset(const std::string& image) {
-  uint32_t offset = 0;
-  std::memcpy(&offset, image.data() + 60, 4);
-  return offset;
-}
+uint32_t PeOffset(const std::string& image) { return LittleEndianAt<uint32_t>(image, 60).value_or(0); }
 
 void PutWord(std::string& image, size_t at, uint16_t value) { std::memcpy(&image[at], &value, 2); }
 void PutLong(std::string& image, size_t at, uint32_t value) { std::memcpy(&image[at], &value, 4); }

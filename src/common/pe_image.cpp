@@ -1,4 +1,4 @@
-#include "content/pe_image.h"
+#include "common/pe_image.h"
 
 #include <algorithm>
 
@@ -26,6 +26,7 @@ PeImage ReadPeImage(std::string_view file) {
     return image;
   }
   uint64_t fileHeader = static_cast<uint64_t>(peOffset) + 4;
+  image.machine = LittleEndianAt<uint16_t>(file, fileHeader);
   image.sectionCount = LittleEndianAt<uint16_t>(file, fileHeader + 2);
   image.optionalHeaderSize = LittleEndianAt<uint16_t>(file, fileHeader + 16);
   if (!image.sectionCount || !image.optionalHeaderSize) {

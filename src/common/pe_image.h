@@ -5,10 +5,12 @@
 
 namespace qh {
 
-// The layout of a Portable Executable file as far as finding appended data
-// needs it. The packer writes its archive at `end` and the runtime reads it from
-// there, so both take it from this one reader.
+// The layout of a Portable Executable file as far as finding appended data and
+// checking a library's processor need it. The packer writes its archive at
+// `end` and the runtime reads it from there, so both take it from this one
+// reader, as does the engine loader's check of its library.
 struct PeImage {
+  std::optional<uint16_t> machine;  // read even when a later part of the headers is unsound
   std::optional<uint16_t> sectionCount;
   std::optional<uint16_t> optionalHeaderSize;
   uint64_t end = 0;  // the largest end of a section's raw data; 0 without sections
