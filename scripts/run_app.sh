@@ -22,26 +22,61 @@ pack_sample() {
     --out "$(winepath -w "$exe")" </dev/null
 }
 
+# The stand-in engine laid out as the prefix's installed runtime, the way the
+# runtime locator finds one (tests/support/fake_runtime.h does the same per test):
+# a version folder named in the current user's updater keys of the stable channel.
+install_standin_runtime() {
+  local version=139.0.3405.78
+  local root="$WINEPREFIX/drive_c/QuillhavenStandin"
+  local channel='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+  mkdir -p "$root/$version/EBWebView/x64"
+  cp "$QH_BUILD/bin/EmbeddedBrowserWebView.dll" "$root/$version/EBWebView/x64/"
+  wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\$channel" /v EBWebView /t REG_SZ \
+    /d "C:\\QuillhavenStandin\\$version" /f >/dev/null 2>&1
+  wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$channel" /v pv /t REG_SZ \
+    /d "$version" /f >/dev/null 2>&1
+}
+# The tests share the prefix and expect no runtime of their own making: it goes
+# again when the program ends.
+remove_standin_runtime() {
+  local channel='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+  wine reg delete "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\$channel" /f >/dev/null 2>&1 || true
+  wine reg delete "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$channel" /f >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX/drive_c/QuillhavenStandin"
+}
+
 if [ -n "${DISPLAY:-}" ]; then
+  install_standin_runtime
+  qh_on_exit remove_standin_runtime
   pack_sample
-  exec wine "$exe" "$@"
+  wine "$exe" "$@"
+  exit $?
 fi
 
 qh_start_xvfb 1280x800x24
 qh_start_wine_session
+install_standin_runtime
+qh_on_exit remove_standin_runtime
 pack_sample
 shot="$QH_BUILD/screenshot.png"
 log=$(mktemp)
-qh_on_exit "rm -f '$log'"
-QH_LOG_FILE="$log" QH_TEST_DIALOGS=1 wine "$exe" "$@" </dev/null >/dev/null 2>&1 &
+record=$(mktemp)
+qh_on_exit "rm -f '$log' '$record'"
+QH_LOG_FILE="$log" QH_TEST_DIALOGS=1 QUILLHAVEN_STANDIN_RECORD="$(winepath -w "$record")" \
+  wine "$exe" "$@" </dev/null >/dev/null 2>&1 &
 app=$!
-# Done when the main window exists, a message box came up instead, or the
+# Done when the first page has loaded, a message box came up instead, or the
 # program has ended.
 for _ in $(seq 1 300); do
-  grep -q -e 'MainWindow: created' -e 'MESSAGEBOX:' "$log" 2>/dev/null && break
+  grep -q '"event":"navigationCompleted"' "$record" 2>/dev/null && break
+  grep -q 'MESSAGEBOX:' "$log" 2>/dev/null && break
   kill -0 "$app" 2>/dev/null || break
   sleep 0.1
 done
+# What the page's first address was answered with, from the stand-in's record.
+grep '"event":"resource"' "$record" | grep -F '"uri":"file:///index.html"' | head -n 1 || true
+# The reveal: a second after showing, then half a second of fading in.
+sleep 2
 # The first paint can take seconds in a fresh Wine session: wait until the
 # screen is no longer all black, then a moment for the rest of it.
 for _ in $(seq 1 100); do

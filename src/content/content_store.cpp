@@ -208,10 +208,12 @@ void ContentStore::Count(ContentKind kind, int change) {
 }
 
 void ContentStore::Remove(uint32_t position) {
-  ContentEntry& entry = entries_[position];
+  const ContentEntry& entry = *entries_[position];
   Count(entry.kind, -1);
   index_.erase(entry.name);
-  entry.bytes = std::string();
+  // A new empty entry rather than emptying the old one: an answer may still be
+  // streaming the old bytes to the browser.
+  entries_[position] = std::make_shared<ContentEntry>(ContentEntry{entry.name, entry.kind, {}});
 }
 
 ContentKind ContentStore::Store(std::wstring name, std::string bytes) {
@@ -227,14 +229,14 @@ ContentKind ContentStore::Put(std::wstring name, std::string bytes, ContentKind 
     return kind;
   }
   if (found != index_.end()) {
-    // Replaced in place, whichever kind it had: one name, one entry.
-    ContentEntry& entry = entries_[found->second];
-    Count(entry.kind, -1);
-    entry.kind = kind;
-    entry.bytes = std::move(bytes);
+    // Replaced at its place, whichever kind it had: one name, one entry. The
+    // old entry lives on while an answer still streams its bytes.
+    std::shared_ptr<ContentEntry>& held = entries_[found->second];
+    Count(held->kind, -1);
+    held = std::make_shared<ContentEntry>(ContentEntry{held->name, kind, std::move(bytes)});
   } else {
     index_.emplace(name, static_cast<uint32_t>(entries_.size()));
-    entries_.push_back({std::move(name), kind, std::move(bytes)});
+    entries_.push_back(std::make_shared<ContentEntry>(ContentEntry{std::move(name), kind, std::move(bytes)}));
   }
   Count(kind, +1);
   return kind;
@@ -242,7 +244,14 @@ ContentKind ContentStore::Put(std::wstring name, std::string bytes, ContentKind 
 
 const ContentEntry* ContentStore::FindExact(std::wstring_view name) const {
   auto found = index_.find(name);
-  return found == index_.end() ? nullptr : &entries_[found->second];
+  return found == index_.end() ? nullptr : entries_[found->second].get();
+}
+
+std::shared_ptr<const ContentEntry> ContentStore::Share(const ContentEntry* entry) const {
+  if (!entry) return nullptr;
+  auto found = index_.find(entry->name);
+  if (found == index_.end() || entries_[found->second].get() != entry) return nullptr;
+  return entries_[found->second];
 }
 
 const ContentEntry* ContentStore::Find(std::wstring_view name) const {
@@ -266,7 +275,8 @@ const ContentEntry* ContentStore::Find(std::wstring_view name) const {
   // and an empty name answers for nothing.
   Trace([] { return std::wstring(L"GetMemoryFileContent: Available files:"); });
   size_t textIndex = 0;
-  for (const ContentEntry& entry : entries_) {
+  for (const std::shared_ptr<ContentEntry>& held : entries_) {
+    const ContentEntry& entry = *held;
     if (entry.bytes.empty() || entry.kind != ContentKind::Text) continue;
     Trace([&] { return L"  [" + std::to_wstring(textIndex) + L"] \"" + entry.name + L"\""; });
     ++textIndex;

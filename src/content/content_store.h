@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,9 @@ public:
   const ContentEntry* Find(std::wstring_view name) const;
   // One name exactly (letter case aside), without debug lines.
   const ContentEntry* FindExact(std::wstring_view name) const;
+  // The found entry, kept alive by the holder even when the store replaces,
+  // removes or clears it meanwhile (an answer streams its bytes without a copy).
+  std::shared_ptr<const ContentEntry> Share(const ContentEntry* entry) const;
 
   // Adds or replaces the entry, deciding text or binary from the bytes; empty
   // bytes remove the name. Returns the kind the bytes were given.
@@ -87,7 +91,8 @@ private:
   std::wstring password_;
   size_t workers_ = 0;
   // In the order added; a removed entry stays behind as a hole with no bytes.
-  std::vector<ContentEntry> entries_;
+  // Shared, never changed once made: a change puts a new entry in its place.
+  std::vector<std::shared_ptr<ContentEntry>> entries_;
   // Letter case is ignored by the hash and the comparison themselves, so a
   // lookup needs no lower-cased copy of the name.
   struct FoldedHash {

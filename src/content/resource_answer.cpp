@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "content/content_store.h"
 #include "content/content_types.h"
+#include "content/shared_bytes_stream.h"
 
 namespace qh {
 namespace {
@@ -47,8 +48,9 @@ std::wstring RequestPath(std::wstring_view uri, bool log) {
 std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::wstring& path, bool log) {
   const ContentEntry* entry = store.Find(path);
   if (!entry) return std::nullopt;
-  IStream* content = SHCreateMemStream(reinterpret_cast<const BYTE*>(entry->bytes.data()),
-                                       static_cast<UINT>(entry->bytes.size()));
+  // The stream reads the stored bytes themselves and keeps the entry alive
+  // while the browser holds it: no copy of a large entry per request.
+  ContentStream content = CreateSharedBytesStream(store.Share(entry), entry->bytes);
   if (!content) {
     if (log) DebugLog(L"ERROR: Failed to serve " + path + L": out of memory");
     return ServerError();
@@ -57,7 +59,7 @@ std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::ws
     DebugLog(std::wstring(entry->kind == ContentKind::Text ? L"SUCCESS: Served text file "
                                                            : L"SUCCESS: Served binary file ") +
              path + L" (" + std::to_wstring(entry->bytes.size()) + L" bytes)");
-  return Ok(GetContentTypeHeader(path), content);
+  return ResourceAnswer{200, L"OK", GetContentTypeHeader(path), std::move(content)};
 }
 
 // A network path would make the machine connect to another one (and offer it

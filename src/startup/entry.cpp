@@ -9,7 +9,9 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "dialogs/dialog_service.h"
-#include "shell/main_window.h"
+#include "browser/loader/loader.h"
+#include "shell/main_form.h"
+#include "ui/application.h"
 #include "startup/app_instance.h"
 #include "startup/data_folder.h"
 #include "startup/instance_control.h"
@@ -58,7 +60,10 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
   bool oneInstance = DecideOneInstance(record.FOneInstance, ReadInstanceModeFile(record.FGUID), args);
   if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
   if (IsCloseRequest(args)) return 0;
-  return RunMainWindow(std::move(manager));
+  ui::App().SetTitle(kProductName);
+  int exitCode = RunMainForm(*manager, args);
+  DestroyGlobalLoaderInstance();
+  return exitCode;
 }
 
 }  // namespace

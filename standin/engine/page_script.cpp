@@ -1,5 +1,8 @@
 #include "standin/engine/page_script.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -104,7 +107,11 @@ void PageScript::OnNavigationCompleted(WebView& view, const std::wstring& uri) {
 }
 
 void PageScript::OnScriptExecuted(WebView& view, const std::wstring& script) {
-  if (!waitingFor_ || script.find(*waitingFor_) == std::wstring::npos) return;
+  if (!waitingFor_) {
+    if (!queue_.empty()) runSinceWait_.push_back(script);
+    return;
+  }
+  if (script.find(*waitingFor_) == std::wstring::npos) return;
   waitingFor_.reset();
   Dispatcher::Cancel(timeout_);
   // The host is still inside ExecuteScript: the next steps run from the loop.
@@ -129,6 +136,10 @@ void PageScript::Run(WebView& view) {
         RecordLine("scriptError").Add("webView", int64_t{webViewIndex_}).Add("event", step.text).Write();
       }
     } else if (step.kind == "waitScript") {
+      std::vector<std::wstring> alreadyRun = std::exchange(runSinceWait_, {});
+      if (std::any_of(alreadyRun.begin(), alreadyRun.end(),
+                      [&](const std::wstring& script) { return script.find(step.text) != std::wstring::npos; }))
+        continue;
       waitingFor_ = step.text;
       ComPtr<WebView> keep(&view);
       std::wstring fragment = step.text;

@@ -44,6 +44,9 @@ private:
   std::vector<Entry> entries_;
   std::deque<Step> queue_;
   std::optional<std::wstring> waitingFor_;
+  // Scripts the host ran since the last wait: a host that answers a posted
+  // message at once has run its reply before the next wait begins.
+  std::vector<std::wstring> runSinceWait_;
   UINT_PTR timeout_ = 0;
 };
 

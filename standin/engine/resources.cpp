@@ -257,6 +257,11 @@ std::string ReadWholeStream(IStream* stream) {
   if (!stream) return bytes;
   LARGE_INTEGER start{};
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  // Sized once from what the stream says it holds, as a browser reading a
+  // response of known length would, instead of growing by copies.
+  STATSTG stat{};
+  if (SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart < (1ull << 31))
+    bytes.reserve(static_cast<size_t>(stat.cbSize.QuadPart));
   char buffer[65536];
   for (;;) {
     ULONG read = 0;

@@ -8,6 +8,7 @@
 #include "startup/instance_handover.h"
 #include "startup/project_ids.h"
 #include "support/child_process.h"
+#include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/pump.h"
 #include "support/scratch.h"
@@ -71,6 +72,9 @@ protected:
     EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
   }
 
+  // The first instance's main window starts the engine: without one installed
+  // it would end at the install prompt.
+  test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   std::wstring guid_;
   std::filesystem::path program_;

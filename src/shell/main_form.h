@@ -1,0 +1,164 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/form.h"
+
+struct ICoreWebView2;
+struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2WebResourceRequestedEventArgs;
+struct ICoreWebView2WebMessageReceivedEventArgs;
+
+namespace qh {
+
+class ContentStore;
+class ImageCollection;
+class ResourceRequestHandler;
+class TProjectItem;
+class TProjectManager;
+class TShadowBox;
+class TWVBrowser;
+class TWVBrowserBase;
+class TWVWindowParent;
+
+namespace ui {
+class Image;
+class ImageList;
+class MainMenu;
+class Memo;
+class MenuItem;
+class Panel;
+class PopupMenu;
+class ProgressBar;
+class Stream;
+class Timer;
+class TrayIcon;
+class WinControl;
+}  // namespace ui
+
+// The one main window of the process. Its members are written in files by
+// concern (main_form_*.cpp); the fields are public because the bridge's
+// namespace operations and the later window features act on them directly.
+class TfrmMain : public ui::Form {
+public:
+  // The manager stays the caller's (GlobalProjectManager); the form keeps a
+  // pointer to it as FProjectManager. The constructor builds the components
+  // and loads the language table; FormCreate runs from Run (or a test).
+  TfrmMain(ui::Component* owner, TProjectManager& manager);
+  ~TfrmMain() override;
+
+  // The project record the form was made for.
+  const TProjectItem& Project() const;
+
+  // Start-up; each runs once, in this order (FormShow when the form first shows).
+  void FormCreate();
+  void FormShow();
+  void Timer1Timer();
+  void Timer2Timer();
+  void ApplyBackgroundImage();
+  void FadeInTimerTick();
+
+  // Loads the "VCLSTYLE" resource `name` of the executable and makes it active.
+  static bool ApplyResourceStyle(const std::wstring& name);
+  // A content-store picture into an image control.
+  bool LoadImageFromVFS(const std::wstring& name, ui::Image& image);
+
+  // Browser events this form handles.
+  void WVBrowser1AfterCreated();
+  void WVBrowser1NavigationCompleted(ICoreWebView2* webView, ICoreWebView2NavigationCompletedEventArgs* args);
+  void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
+  void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
+  void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+
+  // What runs at the creation of every document: the bridge script, then the
+  // project's first script.
+  std::wstring DocumentScript() const;
+
+  // The about box's action (empty until the about box exists).
+  void About1Click();
+
+  // Components of the form, owned by it (in declaration order).
+  ui::TrayIcon* TrayIcon1 = nullptr;
+  TWVBrowser* WVBrowser1 = nullptr;
+  ui::Panel* WebPanel = nullptr;
+  TWVWindowParent* WVWindowParent1 = nullptr;
+  ui::Timer* Timer1 = nullptr;
+  ui::PopupMenu* BrowsePopupMenu = nullptr;
+  ui::PopupMenu* captionPopupMenu = nullptr;
+  ui::ProgressBar* ProgressBar1 = nullptr;
+  ui::Timer* Timer2 = nullptr;
+  ui::Timer* startTimer = nullptr;
+  ui::Memo* debugMessagesMem = nullptr;
+
+  // Menu items the start-up shows, hides or captions (their menus are built later).
+  ui::MenuItem* A1 = nullptr;
+  ui::MenuItem* About1 = nullptr;
+  ui::MenuItem* About2 = nullptr;
+  ui::MenuItem* DeveloperConsole1 = nullptr;
+  ui::MenuItem* LanguageMenuItem = nullptr;
+  ui::MenuItem* Language1 = nullptr;
+  ui::MenuItem* MinimizetoTray1 = nullptr;
+
+  // Fields of the class.
+  bool FBrowserExpanded = false;
+  ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
+  HWND FDropTargetHWND = nullptr;
+  std::wstring FLastNotificationName;
+  ui::Image* BackgroundImage = nullptr;
+  ui::WindowState LastWindowState = ui::WindowState::Normal;
+  ui::Timer* FMouseTimer = nullptr;
+  bool FMouseInForm = false;
+  std::map<int, ui::MenuItem*> FMenuItems;
+  ui::PopupMenu* FJSTrayMenu = nullptr;
+  std::map<int, ui::MenuItem*> FTrayMenuItems;
+  std::vector<int> FRegisteredHotkeys;
+  std::map<uint32_t, int> FPassthroughKeys;
+  HHOOK FKBHook = nullptr;
+  std::unordered_map<std::wstring, int> FImageIndexMap;
+  ui::ImageList* FAppMenuImageList = nullptr;
+  std::unique_ptr<ImageCollection> FImageCollection;
+  std::unordered_map<std::wstring, std::wstring> FGlobalVariables;
+  ui::PopupMenu* PresetTrayPopupMenu = nullptr;
+  ui::Panel* DragPanel = nullptr;
+  ui::MainMenu* AppMainMenu = nullptr;
+  TProjectManager* FProjectManager = nullptr;
+  TShadowBox* FShadow1 = nullptr;
+
+  // The content store (text and binary entries in one) and its answers.
+  std::unique_ptr<ContentStore> FContentStore;
+  std::unique_ptr<ResourceRequestHandler> FResourceAnswers;
+
+  // Arguments after the program's path (the restart switches); the program's own by default.
+  std::vector<std::wstring> FArguments;
+
+protected:
+  void FillCreateParams(ui::CreateParams& params) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+  void CreateComponents();
+  void ChooseLanguage();
+  void BindBrowserEvents();
+  void CreateBrowserNow();
+  void FillAppMenuImageList();
+};
+
+// An image control filling `owner`, showing the picture in `bytes` (a GIF
+// animates); a picture naming the fault when there are no bytes or they do
+// not decode. The control is returned in every case.
+ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension);
+
+// The process's main form (nullptr outside its life).
+extern TfrmMain* frmMain;
+
+// Creates the main form for the manager's record, runs the application until it
+// ends and returns the exit code. `arguments` follow the program's path.
+int RunMainForm(TProjectManager& manager, std::vector<std::wstring> arguments);
+
+}  // namespace qh

@@ -1,0 +1,35 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+
+struct ICoreWebView2WebResourceRequestedEventArgs;
+
+namespace qh {
+
+class ContentStore;
+class TCoreWebView2Environment;
+
+// The main window's answers to the browser's "file:///" requests: from the
+// content store, else from the disk beside the executable, made into the
+// engine's response through the browser's environment. It needs no window, so
+// tests and the bench drive it with the engine's arguments alone.
+class ResourceRequestHandler {
+public:
+  // The environment is asked for at each request: the browser has one only
+  // once it is created.
+  using EnvironmentSource = std::function<TCoreWebView2Environment*()>;
+
+  ResourceRequestHandler(const ContentStore& store, std::filesystem::path exeFolder,
+                         EnvironmentSource environment);
+
+  // Sets the answer on the arguments; leaves them alone for an address that is
+  // not "file:///" or when no response can be made. Throws nothing.
+  void Handle(ICoreWebView2WebResourceRequestedEventArgs* args) const noexcept;
+
+private:
+  const ContentStore& store_;
+  std::filesystem::path exeFolder_;
+  EnvironmentSource environment_;
+};
+
+}  // namespace qh
