@@ -47,7 +47,10 @@ TfrmMain::~TfrmMain() {
   if (WVBrowser1) {
     WVBrowser1->OnWebResourceRequested = nullptr;
     WVBrowser1->OnWebMessageReceived = nullptr;
+    WVBrowser1->OnCapturePreviewCompleted = nullptr;
   }
+  // Minimizing the application reaches this form's tray handling.
+  ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();
   if (HookTargetForm == this) HookTargetForm = nullptr;
   if (frmMain == this) frmMain = nullptr;
@@ -129,6 +132,9 @@ void TfrmMain::CreateComponents() {
   item(MinimizetoTray1, L"MinimizetoTray1", L"Minimize to Tray");
 
   BindBrowserEvents();
+  BuildFormMenus();
+  OnCloseQuery = [this](ui::Form&, bool& canClose) { FormCloseQuery(canClose); };
+  OnClose = [this](ui::Form&, ui::CloseAction&) { FormClose(); };
 }
 
 // The language table: the user's choice when the project offers every

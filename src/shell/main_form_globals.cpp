@@ -18,6 +18,10 @@ std::wstring EdgeCacheFolder;
 std::wstring SettingsRegistryKey;
 bool ReallyCloseFlag = false;
 bool MinimizeToTrayFlag = false;
+bool StartMinimizedFlag = false;
+bool StartMaximizedFlag = false;
+bool AutoRunFlag = false;
+bool UsePopoutFlag = false;
 uint32_t EngineStartTick = 0;
 uint32_t FadeStartTick = 0;
 

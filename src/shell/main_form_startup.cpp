@@ -24,12 +24,13 @@
 namespace qh {
 namespace {
 
-// The steps that belong to the window features built later (tray and window
-// menus, the drag panel, the pop-out watch, per-user settings, language menus)
-// keep their place in the order, empty until then.
-void BuildPresetTrayMenu(TfrmMain&) {}
+// The steps that belong to the window features built later (the drag panel,
+// language menus) keep their place in the order, empty until then.
 void CreateDragPanel(TfrmMain&) {}
-void LoadUserSettingsAndPosition(TfrmMain&) {}
+void LoadUserSettingsAndPosition(TfrmMain& form) {
+  form.LoadUserSettings();
+  form.RestoreFormPosition(!EqualsIgnoreAsciiCase(form.Project().FWinResizable, L"True"));
+}
 void ApplyLanguageToMenus(TfrmMain&) {}
 
 std::wstring WithTrailingDelimiter(std::wstring folder) {
@@ -53,7 +54,7 @@ bool Always(TfrmMain& form) {
 
 void ClearExpanded(TfrmMain& form) { form.FBrowserExpanded = false; }
 void PresetTrayMenu(TfrmMain& form) {
-  BuildPresetTrayMenu(form);
+  form.BuildPresetTrayMenu();
   if (form.PresetTrayPopupMenu) form.TrayIcon1->SetPopupMenu(form.PresetTrayPopupMenu);
 }
 // Invisible until the reveal.
