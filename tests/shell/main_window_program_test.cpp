@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "common/json.h"
@@ -28,10 +29,10 @@ using namespace std::chrono_literals;
 
 class MainWindowProgramTest : public testing::Test {
 protected:
-  std::filesystem::path Package() {
+  std::filesystem::path Package(const std::string& ui = R"({"useTrayIcon":"false"})") {
     std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},)"
-                       R"("browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;"},)"
+                       R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},"ui":)" + ui +
+                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;"},)"
                        R"("advanced":{"popupAction":"1","minToTrayOnClose":"false","startupBehavior":"3"},)"
                        R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
     test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
@@ -95,6 +96,9 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
 
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
+  wchar_t caption[64] = {};
+  GetWindowTextW(window, caption, 64);
+  EXPECT_STREQ(caption, L"Quill : Page");
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(first.WaitForExit(30s), std::optional<unsigned long>(0));
 
@@ -118,9 +122,53 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   EXPECT_TRUE(RegReadBool(settings, L"AutoRunAtStartup", false));
   EXPECT_TRUE(RegReadOptionalInteger(settings + L"\\FormPosition", L"Width").has_value());
   EXPECT_EQ(RegReadString(kRunKeyPath, guid_, L""), L"\"" + program.wstring() + L"\"");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / guid_));
   std::ifstream log(folder_.path() / L"program.log");
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("MESSAGEBOX"), std::string::npos) << text;
+}
+
+TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) {
+  auto program = Package(R"({"useTrayIcon":"true"})");
+  RegWriteBool(userState_.settingsKey() + L"\\Settings", L"StartMin", true);
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::ChildProcess first(program, {}, Environment());
+  ASSERT_TRUE(first.started());
+  std::wstring className = BuildAppInstanceIdFor(program.wstring());
+  HWND window = nullptr;
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  test::PumpFor(500ms);
+  EXPECT_FALSE(IsWindowVisible(window));
+
+  test::ChildProcess second(program, {}, Environment());
+  EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10s));
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(first.WaitForExit(30s), std::optional<unsigned long>(0));
+}
+
+// A program restarted with another style holds the one-instance mutex: a
+// later instance hands its file over to it.
+TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
+  auto program = Package();
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::ChildProcess restarted(program, {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"},
+                               Environment());
+  ASSERT_TRUE(restarted.started());
+  std::wstring className = BuildAppInstanceIdFor(program.wstring());
+  HWND window = nullptr;
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  test::ChildProcess second(program, {L"C:\\later.txt"}, Environment());
+  EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(test::PumpUntil(
+      [&] {
+        for (const json::Value& line : Lines("script"))
+          if (Member(line, "text") == L"openFileByPath(\"C:\\\\later.txt\");") return true;
+        return false;
+      },
+      15s));
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(restarted.WaitForExit(30s), std::optional<unsigned long>(0));
 }
 
 }  // namespace
