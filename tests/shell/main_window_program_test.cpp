@@ -29,10 +29,12 @@ using namespace std::chrono_literals;
 
 class MainWindowProgramTest : public testing::Test {
 protected:
-  std::filesystem::path Package(const std::string& ui = R"({"useTrayIcon":"false"})") {
+  std::filesystem::path Package(const std::string& ui = R"({"useTrayIcon":"false"})",
+                                const std::string& userData = "false") {
     std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
                        R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},"ui":)" + ui +
-                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;"},)"
+                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" + userData +
+                       R"("},)"
                        R"("advanced":{"popupAction":"1","minToTrayOnClose":"false","startupBehavior":"3"},)"
                        R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
     test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
@@ -145,6 +147,20 @@ TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) 
   EXPECT_TRUE(test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10s));
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(first.WaitForExit(30s), std::optional<unsigned long>(0));
+}
+
+// The page closes the window and the user data go with it: the browser is
+// taken down outside the page's message.
+TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
+  auto program = Package(R"({"useTrayIcon":"false"})", "true");
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
+      << R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page";
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  std::vector<json::Value> environment = Lines("environment");
+  ASSERT_EQ(environment.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(Member(environment[0], "userDataFolder")));
 }
 
 // A program restarted with another style holds the one-instance mutex: a

@@ -2,15 +2,21 @@
 #include "bridge/namespaces/namespace_files.h"
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
+#include "ui/ui_thread.h"
 
 namespace qh::bridge {
 namespace {
 
 // With the flag set the close road lets the window go at once, without asking
-// and without hiding it in the tray.
+// and without hiding it in the tray. The close runs once the page's message
+// has been handled: closing may take the browser down, which must not happen
+// inside its own event.
 void Close(BridgeCall& call) {
   ReallyCloseFlag = true;
-  call.form()->Close();
+  TfrmMain* form = call.form();
+  ui::PostToUiThread([form, alive = form->LifeToken()] {
+    if (!alive.expired()) form->Close();
+  });
 }
 
 void DisplayAbout(BridgeCall& call) { call.form()->About1Click(); }
