@@ -1,5 +1,6 @@
 #include "shell/main_form.h"
 
+#include "bridge/hotkey_bindings.h"
 #include "browser/component/browser.h"
 #include "browser/loader/loader.h"
 #include "browser/component/window_parent.h"
@@ -52,6 +53,8 @@ TfrmMain::~TfrmMain() {
   // Minimizing the application reaches this form's tray handling.
   ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();
+  // No hotkey or hook of the page outlives the window that receives them.
+  bridge::ReleaseHotkeysOf(*this);
   if (HookTargetForm == this) HookTargetForm = nullptr;
   if (frmMain == this) frmMain = nullptr;
 }

@@ -76,6 +76,96 @@ const tests = {
     assert.equal(await first, reply.title);
   },
 
+  async 'storage: options default to {}, a null value is sent as "null", failures reject'() {
+    const { page, posted } = newPage();
+    const set = page.window.web.storage.set({ key: 'k', value: null });
+    const request = JSON.parse(posted[0]);
+    assert.deepEqual(Object.keys(request), ['type', 'callbackId', 'key', 'value']);
+    assert.equal(request.type, 'web.storage.set');
+    assert.match(request.callbackId, /^webStorageSetCallback_\d+_[0-9a-z]{1,9}$/);
+    assert.equal(request.value, 'null');
+    vm.runInContext(`window.${request.callbackId}(true, "");`, page);
+    assert.equal(await set, true);
+    page.window.web.storage.get();
+    assert.deepEqual(JSON.parse(posted[1]), { type: 'web.storage.get', callbackId: JSON.parse(posted[1]).callbackId, key: '' });
+    const values = [[0, '0'], [false, 'false'], [undefined, '']];
+    for (const [value, sent] of values) {
+      page.window.web.storage.set({ key: 'k', value });
+      assert.equal(JSON.parse(posted[posted.length - 1]).value, sent);
+    }
+    const refused = page.window.web.storage.set({ key: '' });
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}(false, "Key cannot be empty");`, page);
+    await assert.rejects(refused, { message: 'Key cannot be empty' });
+    const write = page.window.web.storage.writeFile({ name: 'a' });
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}(false, "");`, page);
+    await assert.rejects(write, { message: 'Write failed' });
+    const keys = page.window.web.storage.keys();
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}(["b","a"]);`, page);
+    assert.deepEqual(JSON.parse(JSON.stringify(await keys)), ['b', 'a']);
+  },
+
+  async 'variables: 0 and false are sent as text, the list parses'() {
+    const { page, posted } = newPage();
+    for (const [value, sent] of [[0, '0'], [false, 'false'], [null, ''], [undefined, ''], ['x', 'x']]) {
+      page.window.web.variables.setVar('n', value);
+      const request = JSON.parse(posted[posted.length - 1]);
+      assert.deepEqual(Object.keys(request), ['type', 'callbackId', 'varName', 'varValue']);
+      assert.equal(request.varValue, sent);
+    }
+    const refused = page.window.web.variables.setVar('', 'v');
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}(false, "Missing required parameters");`, page);
+    await assert.rejects(refused, { message: 'Missing required parameters' });
+    const all = page.window.web.variables.getAllVars();
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}("[{\\"key\\":\\"a\\",\\"value\\":\\"1\\"}]");`, page);
+    assert.deepEqual(await all, [{ key: 'a', value: '1' }]);
+    const broken = page.window.web.variables.getAllVars();
+    vm.runInContext(`window.${JSON.parse(posted[posted.length - 1]).callbackId}("[");`, page);
+    await assert.rejects(broken, /^Error: Failed to parse variables JSON: /);
+  },
+
+  async 'registry: wire names, text values, resolves with the second argument'() {
+    const { page, posted } = newPage();
+    const write = page.window.web.registry.writeValue({ keyPath: 'Software\\X', valueName: 'n', value: 0 });
+    const request = JSON.parse(posted[0]);
+    assert.deepEqual(request, {
+      type: 'web.registry.writeValue', callbackId: request.callbackId, rootKey: 'HKEY_CURRENT_USER',
+      key: 'Software\\X', name: 'n', value: '0', valueType: 'string',
+    });
+    vm.runInContext(`window.${request.callbackId}(false, "Registry value name is required");`, page);
+    assert.equal(await write, 'Registry value name is required');
+    page.window.web.registry.writeValue({ keyPath: 'K', valueName: 'n', value: false });
+    assert.equal(JSON.parse(posted[1]).value, 'false');
+    const exists = page.window.web.registry.keyExists({ keyPath: 'K' });
+    assert.deepEqual(Object.keys(JSON.parse(posted[2])), ['type', 'callbackId', 'rootKey', 'key']);
+    vm.runInContext(`window.${JSON.parse(posted[2]).callbackId}(true, true);`, page);
+    assert.equal(await exists, true);
+  },
+
+  async 'hotkey: register without options rejects and posts nothing'() {
+    const { page, posted } = newPage();
+    await assert.rejects(page.window.web.hotkey.register());
+    assert.equal(posted.length, 0);
+    const registered = page.window.web.hotkey.register({ id: 1, key: 'f5', modifiers: 'Ctrl+Shift' });
+    const request = JSON.parse(posted[0]);
+    assert.deepEqual(request, {
+      type: 'web.hotkey.register', callbackId: request.callbackId, id: 1, key: 'f5', modifiers: 'Ctrl+Shift',
+      passthrough: false,
+    });
+    vm.runInContext(`window.${request.callbackId}(false, "Key is required");`, page);
+    assert.equal(await registered, false);
+    assert.equal(page.window.web.events.onHotkey, null);
+  },
+
+  async 'styles: the argument is sent unchanged and the reply is the value'() {
+    const { page, posted } = newPage();
+    const set = page.window.web.styles.setStyle('amber dusk');
+    const request = JSON.parse(posted[0]);
+    assert.deepEqual(Object.keys(request), ['type', 'callbackId', 'styleName']);
+    assert.equal(request.styleName, 'amber dusk');
+    vm.runInContext(`window.${request.callbackId}("amber dusk");`, page);
+    assert.equal(await set, 'amber dusk');
+  },
+
   async 'without the message channel the promise rejects'() {
     const { page } = newPage();
     delete page.window.chrome;

@@ -1,0 +1,144 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "common/json.h"
+#include "common/text.h"
+#include "startup/project_ids.h"
+#include "support/child_process.h"
+#include "support/fake_runtime.h"
+#include "support/packaged_app.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The packaged program on the stand-in engine, run twice: what the page asked
+// the first time is still there the second time, on disk, in the registry.
+class NamespacesProgramTest : public testing::Test {
+protected:
+  NamespacesProgramTest() {
+    std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(NewGuidString()) +
+                       R"(","homePage":"index.html","requireInternet":false}})";
+    test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
+    program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
+  }
+
+  // The program run once with these page steps; the texts it ran in the page.
+  std::vector<std::wstring> Run(const std::vector<std::string>& requests) {
+    std::string steps;
+    for (const std::string& request : requests) {
+      const std::optional<json::Value> parsed = json::Parse(request);
+      const std::string id(parsed->Find("callbackId")->Text());
+      steps += R"({"post": )" + json::Write(json::Value::String(request)) + "},\n";
+      steps += R"({"waitScript": "window.)" + id + R"((", "timeoutMs": 10000},)" + "\n";
+    }
+    const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page;
+    test::ChildProcess child(program_, {},
+                             {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
+                              {L"QH_TEST_DIALOGS", L"1"},
+                              {L"LOCALAPPDATA", folder_.str()},
+                              {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
+                              {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}});
+    EXPECT_TRUE(child.started());
+    EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
+    std::vector<std::wstring> scripts;
+    std::ifstream record(folder_.path() / L"record.jsonl");
+    for (std::string line; std::getline(record, line);) {
+      const auto value = json::Parse(line);
+      if (!value) continue;
+      if (value->Find("event") && value->Find("event")->Text() == "script") scripts.push_back(value->Find("text")->WideText());
+      EXPECT_FALSE(value->Find("event") && value->Find("event")->Text() == "scriptTimeout") << line;
+    }
+    return scripts;
+  }
+
+  // The one file of this name under the data folder's tree.
+  std::string DataFile(std::wstring_view name) const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path() / L"Hollisford"))
+      if (entry.path().filename() == name) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+      }
+    return "(missing)";
+  }
+
+  static std::string Request(const char* type, const char* callbackId, json::Value members) {
+    json::Value request = json::Value::Object();
+    request.Add("type", json::Value::String(std::string(type)));
+    request.Add("callbackId", json::Value::String(std::string(callbackId)));
+    for (const json::Member& member : members.Members()) request.Add(member.name, member.value);
+    return json::Write(request);
+  }
+  static json::Value Members(std::initializer_list<std::pair<const char*, std::wstring>> members) {
+    json::Value object = json::Value::Object();
+    for (const auto& [name, value] : members) object.Add(name, json::Value::String(std::wstring_view(value)));
+    return object;
+  }
+  static bool Ran(const std::vector<std::wstring>& scripts, const std::wstring& text) {
+    return std::find(scripts.begin(), scripts.end(), text) != scripts.end();
+  }
+
+  test::FakeRuntime runtime_;
+  test::ScratchFolder folder_;
+  test::ScratchRegistryKey key_;
+  std::filesystem::path program_;
+};
+
+TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
+  const std::wstring variablesFile = (folder_.path() / L"vars.txt").wstring();
+  const std::vector<std::wstring> first = Run({
+      Request("web.storage.set", "s1", Members({{"key", L"k"}, {"value", L"v\"1"}})),
+      Request("web.storage.writeFile", "s2", Members({{"name", L"notes.txt"}, {"content", L"a\r\nb"}})),
+      Request("web.variables.setVar", "v1", Members({{"varName", L"a"}, {"varValue", L"1"}})),
+      Request("web.variables.saveVariables", "v2", Members({{"fileName", variablesFile}})),
+      Request("web.registry.writeValue", "r1", Members({{"key", key_.path()}, {"name", L"n"}, {"value", L"x"}})),
+      Request("web.hotkey.register", "h1", Members({{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"1"}})),
+      // The style the next start applies.
+      Request("web.storage.writeFile", "s3", Members({{"name", L"vcltheme.txt"}, {"content", L"Amber Dusk"}})),
+  });
+  EXPECT_TRUE(Ran(first, L"window.s1(true, \"\");"));
+  EXPECT_TRUE(Ran(first, L"window.s2(true, \"\");"));
+  EXPECT_TRUE(Ran(first, L"window.v1(true);"));
+  EXPECT_TRUE(Ran(first, L"window.v2(true, \"1 variables saved\");"));
+  EXPECT_TRUE(Ran(first, L"window.r1(true, true);"));
+  EXPECT_TRUE(Ran(first, L"window.h1(true, \"\");"));
+  EXPECT_EQ(DataFile(L"storage.json"), "\xEF\xBB\xBF{\"k\":\"v\\\"1\"}");
+  EXPECT_EQ(DataFile(L"notes.txt"), "\xEF\xBB\xBF" "a\r\nb");
+
+  const std::vector<std::wstring> second = Run({
+      Request("web.storage.get", "g1", Members({{"key", L"k"}})),
+      Request("web.storage.readFile", "g2", Members({{"name", L"notes.txt"}})),
+      Request("web.variables.loadVariables", "v3", Members({{"fileName", variablesFile}})),
+      Request("web.variables.getVar", "v4", Members({{"varName", L"a"}})),
+      Request("web.registry.readValue", "r2", Members({{"key", key_.path()}, {"name", L"n"}})),
+      Request("web.styles.getStyle", "y1", Members({})),
+      Request("web.styles.setStyle", "y2", Members({{"styleName", L"charcoal dark slate"}})),
+  });
+  EXPECT_TRUE(Ran(second, L"window.g1(\"v\\\"1\");"));
+  EXPECT_TRUE(Ran(second, L"window.g2(\"a\\nb\");"));
+  EXPECT_TRUE(Ran(second, L"window.v3(true, \"1 variables loaded\");"));
+  EXPECT_TRUE(Ran(second, L"window.v4(\"1\");"));
+  EXPECT_TRUE(Ran(second, L"window.r2(true, \"x\");"));
+  EXPECT_TRUE(Ran(second, L"window.y1(\"Amber Dusk\");"));
+  // The switch answers with the name as sent, then asks for the restart with the page's address.
+  EXPECT_TRUE(Ran(second, L"window.y2(\"charcoal dark slate\");"));
+  std::ifstream log(folder_.path() / L"program.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[--STYLE] [CHARCOAL DARK SLATE] [--URL] [file:///index.html]"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace qh
