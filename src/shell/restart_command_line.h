@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ namespace qh {
 // ordinary value is simply put between double quotes.
 std::wstring StyleNameRestartLine(std::wstring_view styleName, std::wstring_view address);
 std::wstring StyleFileRestartLine(std::wstring_view stylePath, std::wstring_view address);
+// The same from the arguments: the switches as they are, every value quoted.
+std::wstring RestartCommandLine(std::span<const std::wstring> arguments);
 
 }  // namespace qh
