@@ -16,7 +16,6 @@
 #include "startup/instance_handover.h"
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
-#include "support/app_user_state.h"
 #include "support/recording_launcher.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -78,7 +77,6 @@ protected:
   std::wstring recordFile_ = (files_.path() / L"record.jsonl").wstring();
   test::ScopedEnvironment recordVariable_{L"QUILLHAVEN_STANDIN_RECORD", recordFile_.c_str()};
   test::RecordingLauncher launcher;
-  test::ScopedAppUserState userState_{record().FGUID};
 };
 
 bool Flag(const json::Value& line, const char* member) {
@@ -367,6 +365,28 @@ TEST_F(MainFormWindowTest, SettingsComeBackAtTheNextStart) {
   MinimizeToTrayFlag = StartMaximizedFlag = AutoRunFlag = false;
 }
 
+TEST_F(MainFormWindowTest, AMinimizedWindowStoresWhereItComesBackAndOpensThere) {
+  record().FSaveUserWinPos = L"True";
+  record().FCenterWin = L"False";
+  record().FWinResizable = L"True";
+  Create();
+  form->Show();
+  form->SetBounds(140, 120, 700, 480);
+  form->SetWindowState(ui::WindowState::Minimized);
+  form->SaveFormPosition();
+  std::wstring position = userState_->settingsKey() + L"\\Settings\\FormPosition";
+  EXPECT_EQ(RegReadInteger(position, L"Maximized", -1), 0);
+  EXPECT_EQ(RegReadInteger(position, L"Left", 0), 140);
+  EXPECT_EQ(RegReadInteger(position, L"Width", 0), 700);
+  form.reset();
+
+  Create();
+  EXPECT_EQ(form->Left(), 140);
+  EXPECT_EQ(form->Top(), 120);
+  EXPECT_EQ(form->Width(), 700);
+  EXPECT_EQ(form->Height(), 480);
+}
+
 TEST_F(MainFormWindowTest, StartupBehaviourSetsItemFlagAndRunEntry) {
   struct Case {
     const wchar_t* behavior;
@@ -394,11 +414,16 @@ TEST_F(MainFormWindowTest, StartupBehaviourSetsItemFlagAndRunEntry) {
   EXPECT_EQ(RegReadString(kRunKeyPath, record().FGUID, L""), L"\"C:\\elsewhere.exe\"");
 }
 
+// A start-up that ended before the settings were read (a missing engine, no
+// internet) stores nothing over the user's choices.
 TEST_F(MainFormWindowTest, NothingIsSavedWithoutHavingBeenLoaded) {
-  record().FUseTrayIcon = L"true";
-  Create();
+  form = std::make_unique<TfrmMain>(nullptr, manager_);
+  SettingsRegistryKey = userState_->settingsKey();
+  form->Show();
   form->SaveUserSettings();
-  EXPECT_EQ(RegReadBool(userState_.settingsKey() + L"\\Settings", L"StartMax", true), false);
+  form->SaveFormPosition();
+  EXPECT_FALSE(RegReadOptionalInteger(userState_->settingsKey() + L"\\Settings", L"StartMax"));
+  EXPECT_FALSE(RegReadOptionalInteger(userState_->settingsKey() + L"\\Settings\\FormPosition", L"Maximized"));
 }
 
 TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenItCannot) {
@@ -411,7 +436,7 @@ TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenIt
     HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
     mutexFree = other == nullptr;
     if (other) CloseHandle(other);
-    saved = RegReadBool(userState_.settingsKey() + L"\\Settings", L"StartMax", false);
+    saved = RegReadBool(userState_->settingsKey() + L"\\Settings", L"StartMax", false);
     return SE_ERR_FNF;
   };
   std::wstring line = StyleNameRestartLine(L"Harbour Mist", L"file:///index.html");
