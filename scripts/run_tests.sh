@@ -19,4 +19,8 @@ qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&
 # whatever is left in the prefix's temporary folder goes after the run.
 qh_on_exit "rm -rf '$WINEPREFIX'/drive_c/users/*/Temp/qhtest_*"
 cd "$QH_BUILD"
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+# Under a heavily loaded machine Wine's server has been seen to end in the middle
+# of a run, leaving every program that was talking to it waiting for ever. Those
+# programs end by their time-out; a time-out (never a failure) is run once more,
+# on a server the next program starts afresh.
+ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@"

@@ -50,6 +50,12 @@ std::wstring_view FileNameWithoutExtension(std::wstring_view path) {
   return dot == std::wstring_view::npos ? name : name.substr(0, dot);
 }
 
+std::wstring_view FileExtensionOf(std::wstring_view path) {
+  std::wstring_view name = FileNameOf(path);
+  size_t dot = name.find_last_of(L'.');
+  return dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot);
+}
+
 std::wstring ChangeFileExtension(std::wstring_view path, std::wstring_view extension) {
   std::wstring_view name = FileNameOf(path);
   size_t dot = name.find_last_of(L'.');

@@ -21,6 +21,8 @@ std::wstring_view FolderPartOf(std::wstring_view path);
 std::wstring_view FileNameOf(std::wstring_view path);
 // FileNameOf without its extension (from the last ".").
 std::wstring_view FileNameWithoutExtension(std::wstring_view path);
+// From the last "." of the file name on ("" when it has none).
+std::wstring_view FileExtensionOf(std::wstring_view path);
 // The path with its extension (from the last "." of the file name) replaced.
 std::wstring ChangeFileExtension(std::wstring_view path, std::wstring_view extension);
 

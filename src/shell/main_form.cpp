@@ -9,6 +9,7 @@
 #include "content/content_store.h"
 #include "content/image_collection.h"
 #include "dialogs/dialog_service.h"
+#include "shell/about_box.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
 #include "shell/user_settings.h"
@@ -164,7 +165,11 @@ void TfrmMain::FillCreateParams(ui::CreateParams& params) {
   params.className = AppInstanceId();
 }
 
-void TfrmMain::About1Click() {}
+void TfrmMain::About1Click() {
+  ShowAboutBox(this, Project(), [this](const std::wstring& entry, ui::Image& image) {
+    return LoadImageFromVFS(entry, image);
+  });
+}
 
 int RunMainForm(TProjectManager& manager, std::vector<std::wstring> arguments) {
   GlobalProjectManager = &manager;

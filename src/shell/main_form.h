@@ -88,7 +88,7 @@ public:
   // project's first script.
   std::wstring DocumentScript() const;
 
-  // The about box's action (empty until the about box exists).
+  // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
 
   // Browser events of the page (main_form_browser_events.cpp).

@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "dialogs/debug_form.h"
 #include "dialogs/dialog_service.h"
 #include "browser/loader/loader.h"
 #include "shell/main_form.h"
@@ -75,12 +76,15 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& args) {
+  int exitCode = 0;
   try {
-    return RunEntrySteps(args);
+    exitCode = RunEntrySteps(args);
   } catch (...) {
     Dialogs().ShowMessage(nullptr, DescribeCurrentException(), kProductName, MB_OK | MB_ICONERROR);
   }
-  return 0;
+  // The debug output window lives as long as the application, and no longer.
+  FreeDebugForm();
+  return exitCode;
 }
 
 }  // namespace qh
