@@ -18,6 +18,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/language_index.h"
 #include "tools/pack_project.h"
 #include "tools/package_glob.h"
 #include "tools/zip_writer.h"
@@ -192,12 +193,14 @@ void WriteResource(HANDLE update, const wchar_t* name, const std::string& bytes)
 
 // Rewriting the resources rebuilds the image and drops anything after it, so the
 // resources go in first.
-void WriteResources(const fs::path& file, const std::string& settings, const std::string& password) {
+void WriteResources(const fs::path& file, const std::string& settings, const std::string& password,
+                    const std::string& languageIndex) {
   HANDLE update = BeginUpdateResourceW(file.c_str(), FALSE);
   if (!update) throw Failure(L"Cannot open the runtime's resources" + SystemMessage(GetLastError()));
   try {
     WriteResource(update, kSettingsResourceName, settings);
     WriteResource(update, kPasswordResourceName, password);
+    if (!languageIndex.empty()) WriteResource(update, kLanguageIndexResourceName, languageIndex);
   } catch (...) {
     EndUpdateResourceW(update, TRUE);
     throw;
@@ -233,12 +236,19 @@ PackSummary PackChecked(const PackRequest& request, const PackProject& project) 
   std::wstring settingsPassword = NewGuidString();
   std::string settings = THTMLEncryption::EncryptBytes(project.settingsText, settingsPassword);
 
+  // Without the index the runtime offers no choice of language.
+  std::string languageIndex;
+  if (OffersAllLanguages(*project.manager.FCurrent)) {
+    languageIndex = LanguageIndexOf(request.runtime);
+    if (languageIndex.empty()) throw Failure(L"The runtime carries no language table to offer");
+  }
+
   // The packaged file grows beside the output and replaces it only when complete.
   ReplacingFile output(request.out);
   if (!CopyFileW(request.runtime.c_str(), output.temporary().c_str(), FALSE))
     throw Failure(L"Cannot copy the runtime to " + output.temporary().wstring() + SystemMessage(GetLastError()));
   SetFileAttributesW(output.temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
-  WriteResources(output.temporary(), settings, ScramblePassword(settingsPassword));
+  WriteResources(output.temporary(), settings, ScramblePassword(settingsPassword), languageIndex);
   AppendArchive(output, archive);
   output.Commit();
   return summary;

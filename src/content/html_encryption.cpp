@@ -12,6 +12,7 @@
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "content/crypto_library.h"
 #include "content/password_resource.h"
 
 namespace qh {
@@ -19,22 +20,6 @@ namespace {
 
 constexpr size_t kBlock = 16;
 constexpr size_t kIvSize = 8;
-
-// The library's default generator gathers system state at every cipher
-// opening once it has been seeded: under Wine a dozen calls to the Windows
-// server, taken under one global lock, which made deciphering thousands of
-// entries wait on the server and on each other. The deterministic generator
-// is seeded once from the system and polls nothing afterwards.
-void EnsureLibrary() {
-  static const bool ready = [] {
-    gcry_control(GCRYCTL_SET_PREFERRED_RNG_TYPE, GCRY_RNG_TYPE_FIPS);
-    gcry_check_version(nullptr);
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  (void)ready;
-}
 
 // Key and IV never outlive the operation in readable form, also on failure.
 template <size_t N>
@@ -143,7 +128,7 @@ uint8_t* Bytes(std::string& text) { return reinterpret_cast<uint8_t*>(text.data(
 }  // namespace
 
 std::array<uint8_t, 32> THTMLEncryption::DeriveKey(std::wstring_view Password) {
-  EnsureLibrary();
+  EnsureCryptoLibrary();
   std::string utf8 = WideToUtf8(Password);
   std::array<uint8_t, 32> key{};
   gcry_md_hash_buffer(GCRY_MD_SHA256, key.data(), utf8.data(), utf8.size());

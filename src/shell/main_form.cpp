@@ -11,10 +11,13 @@
 #include "dialogs/dialog_service.h"
 #include "shell/about_box.h"
 #include "shell/main_form_globals.h"
+#include "shell/language_dialog.h"
 #include "shell/main_form_internal.h"
 #include "shell/user_settings.h"
 #include "shell/resource_request_handler.h"
+#include "shell/system_notifications.h"
 #include "startup/app_instance.h"
+#include "startup/instance_messages.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
 #include "startup/user_registry.h"
@@ -44,6 +47,8 @@ TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(ow
 }
 
 TfrmMain::~TfrmMain() {
+  // Dropping on a window that outlives the browser must not reach it.
+  RevokeFileDropTarget();
   // The browser's events reach back into this form; they go quiet before the
   // fields they use do.
   if (WVBrowser1) {
@@ -121,6 +126,16 @@ void TfrmMain::CreateComponents() {
   debugMessagesMem->SetVisible(false);
   debugMessagesMem->SetParent(this);
 
+  // A click on a balloon reaches the form as the notification icon's message
+  // always has, with the clicked notification's own name: with an icon each, an
+  // older balloon no longer reports the newest name.
+  FNotifications = new SystemNotifications(this);
+  FNotifications->SetName(L"FNotifications");
+  FNotifications->OnClick = [this](const std::wstring& name) {
+    FLastNotificationName = name;
+    SendMessageW(Handle(), WM_QH_RESTORE_WINDOW, 0, NIN_BALLOONUSERCLICK);
+  };
+
   // The items the start-up shows, hides or captions; the menus that hold them
   // are built with the tray and window menus.
   auto item = [this](ui::MenuItem*& field, const wchar_t* name, const wchar_t* caption) {
@@ -148,8 +163,14 @@ void TfrmMain::ChooseLanguage() {
   std::vector<std::wstring> candidates;
   if (SwitchIsTrue(record.FAllLanguages)) {
     std::wstring key = SettingsRegistryKeyFor(record.FGUID) + kSettingsSubkey;
-    // Until the language question exists, no stored choice means the project's.
     std::wstring chosen = RegReadString(key, L"UserLanguage", L"");
+    if (chosen.empty()) {
+      // The question comes before start-up styles the window: it shows in the project's style.
+      ApplyResourceStyle(record.FStyle);
+      chosen = SelectLanguageDialog(record.FTargetLanguage);
+      // An empty answer stored would ask again at every start.
+      if (!chosen.empty()) RegWriteString(key, L"UserLanguage", chosen);
+    }
     if (!chosen.empty()) candidates.push_back(chosen);
   }
   candidates.push_back(record.FTargetLanguage);

@@ -28,6 +28,7 @@ enum TWV2EditingCommand : uint8_t;
 class ContentStore;
 class ImageCollection;
 class ResourceRequestHandler;
+class SystemNotifications;
 class TProjectItem;
 class TProjectManager;
 class TShadowBox;
@@ -83,6 +84,11 @@ public:
   void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+
+  // The file drop target on the browser's input window, unless the project lets
+  // the browser take dropped files itself; revoked before the window closes.
+  void RegisterFileDropTarget();
+  void RevokeFileDropTarget();
 
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
@@ -175,6 +181,8 @@ public:
   ui::Timer* Timer2 = nullptr;
   ui::Timer* startTimer = nullptr;
   ui::Memo* debugMessagesMem = nullptr;
+  // The page's balloon notifications, each with a tray icon of its own.
+  SystemNotifications* FNotifications = nullptr;
 
   // Menu items the start-up shows, hides or captions (their menus are built later).
   ui::MenuItem* A1 = nullptr;
@@ -189,6 +197,7 @@ public:
   bool FBrowserExpanded = false;
   ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
   HWND FDropTargetHWND = nullptr;
+  ComPtr<IDropTarget> FDropTarget;
   std::wstring FLastNotificationName;
   ui::Image* BackgroundImage = nullptr;
   ui::WindowState LastWindowState = ui::WindowState::Normal;
@@ -272,7 +281,6 @@ private:
   ui::MenuItem* EdgeItem(TEdgePosition edge) const;
   void PlaceAtPopoutEdge();
   void RunEditingCommand(TWV2EditingCommand command);
-  void RevokeDropTarget();
   void DeliverPendingHandOverPaths();
 };
 

@@ -16,6 +16,7 @@
 #include "dialogs/dialog_service.h"
 #include "dialogs/url_input_dialog.h"
 #include "shell/accelerator_keys.h"
+#include "shell/child_form.h"
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
@@ -176,6 +177,14 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
     case NewWindowAction::NavigateHere: WVBrowser1->Navigate(address); break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
     case NewWindowAction::DefaultBrowser: OpenUrlInDefaultBrowser(address); break;
+    case NewWindowAction::PopupWindow: {
+      // The pop-up keeps the request (and its deferral) until its browser exists.
+      auto* popup = new TChildForm(this, args);
+      popup->SetCaption(Project().FAppTitle);
+      popup->Show();
+      WVBrowser1->Stop();
+      return;
+    }
   }
   request.SetHandled(true);
 }

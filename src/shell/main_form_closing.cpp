@@ -43,7 +43,7 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 
 void TfrmMain::FormClose() {
   const TProjectItem& record = Project();
-  RevokeDropTarget();
+  RevokeFileDropTarget();
   Timer1->SetEnabled(false);
   SaveUserSettings();
   SaveFormPosition();
@@ -67,9 +67,6 @@ void TfrmMain::FormClose() {
     WVBrowser1->ClearCache();
   }
 }
-
-// The drop target comes with file dropping.
-void TfrmMain::RevokeDropTarget() {}
 
 // Captured into memory first: a capture that fails leaves an existing file as
 // it was, and a reader never sees half an image.

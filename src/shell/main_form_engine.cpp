@@ -143,6 +143,7 @@ void TfrmMain::WVBrowser1AfterCreated() {
   SetUpBrowserPolicies();
   WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(kFileFilter, kAllResourceContexts,
                                                                   kAllSourceKinds);
+  if (!SwitchIsTrue(Project().FAllowExternalDrop)) RegisterFileDropTarget();
   SetUpStatusBar();
 }
 

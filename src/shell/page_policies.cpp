@@ -10,12 +10,12 @@ struct NewWindowRow {
   NewWindowAction action;
 };
 
-// "5" (a pop-up window of our own) takes the default row until pop-up windows exist.
 constexpr std::array kNewWindowRows = {
     NewWindowRow{L"1", NewWindowAction::Block},
     NewWindowRow{L"2", NewWindowAction::NavigateHere},
     NewWindowRow{L"3", NewWindowAction::NewBrowserWindow},
     NewWindowRow{L"4", NewWindowAction::DefaultBrowser},
+    NewWindowRow{L"5", NewWindowAction::PopupWindow},
 };
 
 }  // namespace

@@ -5,8 +5,9 @@
 namespace qh {
 
 // What the main window does when the page asks for a new window, by the
-// project's pop-up action.
-enum class NewWindowAction { Block, NavigateHere, NewBrowserWindow, DefaultBrowser };
+// project's pop-up action. A pop-up window of our own takes the request over;
+// every other action ends it.
+enum class NewWindowAction { Block, NavigateHere, NewBrowserWindow, DefaultBrowser, PopupWindow };
 NewWindowAction NewWindowActionFor(std::wstring_view popupAction);
 
 // The window caption after the page's title changed, by the project's title type.

@@ -10,7 +10,13 @@ namespace qh {
 
 ResourceRequestHandler::ResourceRequestHandler(const ContentStore& store, std::filesystem::path exeFolder,
                                                EnvironmentSource environment)
-    : store_(store), exeFolder_(std::move(exeFolder)), environment_(std::move(environment)) {}
+    : answerer_([&store, exeFolder = std::move(exeFolder)](const std::wstring& uri) {
+        return AnswerMainWindowRequest(uri, store, exeFolder);
+      }),
+      environment_(std::move(environment)) {}
+
+ResourceRequestHandler::ResourceRequestHandler(Answerer answerer, EnvironmentSource environment)
+    : answerer_(std::move(answerer)), environment_(std::move(environment)) {}
 
 void ResourceRequestHandler::Handle(ICoreWebView2WebResourceRequestedEventArgs* args) const noexcept {
   try {
@@ -19,7 +25,7 @@ void ResourceRequestHandler::Handle(ICoreWebView2WebResourceRequestedEventArgs* 
     ComPtr<ICoreWebView2WebResourceRequest> request = arguments.Request();
     if (!request) return;
     std::wstring uri = TCoreWebView2WebResourceRequestRef(request.get()).URI();
-    std::optional<ResourceAnswer> answer = AnswerMainWindowRequest(uri, store_, exeFolder_);
+    std::optional<ResourceAnswer> answer = answerer_(uri);
     if (!answer) return;
     TCoreWebView2Environment* environment = environment_ ? environment_() : nullptr;
     if (!environment) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 struct ICoreWebView2WebResourceRequestedEventArgs;
 
@@ -8,6 +10,7 @@ namespace qh {
 
 class ContentStore;
 class TCoreWebView2Environment;
+struct ResourceAnswer;
 
 // The main window's answers to the browser's "file:///" requests: from the
 // content store, else from the disk beside the executable, made into the
@@ -19,16 +22,20 @@ public:
   // once it is created.
   using EnvironmentSource = std::function<TCoreWebView2Environment*()>;
 
+  // The answer to one address: nothing leaves the request unanswered.
+  using Answerer = std::function<std::optional<ResourceAnswer>(const std::wstring& uri)>;
+
   ResourceRequestHandler(const ContentStore& store, std::filesystem::path exeFolder,
                          EnvironmentSource environment);
+  // Answers as `answerer` says (a pop-up's, from the main window's store).
+  ResourceRequestHandler(Answerer answerer, EnvironmentSource environment);
 
   // Sets the answer on the arguments; leaves them alone for an address that is
   // not "file:///" or when no response can be made. Throws nothing.
   void Handle(ICoreWebView2WebResourceRequestedEventArgs* args) const noexcept;
 
 private:
-  const ContentStore& store_;
-  std::filesystem::path exeFolder_;
+  Answerer answerer_;
   EnvironmentSource environment_;
 };
 

@@ -80,24 +80,16 @@ std::wstring ReadLanguageIndex() {
   return index ? Utf8ToWide(*index) : std::wstring();
 }
 
-bool FillLanguageCombo(HWND Combo, const std::wstring& Current) {
-  if (!Combo) return false;
-  SendMessageW(Combo, CB_RESETCONTENT, 0, 0);
+std::vector<std::wstring> OfferedLanguages() {
   std::wstring index = ReadLanguageIndex();
-  bool added = false;
+  std::vector<std::wstring> names;
   for (std::wstring_view rest = index; !rest.empty();) {
     size_t comma = rest.find(L',');
     std::wstring name = Trim(rest.substr(0, comma));
     rest = comma == std::wstring_view::npos ? std::wstring_view() : rest.substr(comma + 1);
-    if (name.empty()) continue;
-    SendMessageW(Combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    added = true;
+    if (!name.empty()) names.push_back(std::move(name));
   }
-  if (!added) return false;
-  LRESULT match = SendMessageW(Combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                               reinterpret_cast<LPARAM>(Current.c_str()));
-  SendMessageW(Combo, CB_SETCURSEL, match == CB_ERR ? 0 : match, 0);
-  return true;
+  return names;
 }
 
 ScopedLanguageModule::ScopedLanguageModule(HMODULE Module) { State() = LanguageState{Module, std::nullopt}; }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace qh {
 
@@ -17,9 +18,8 @@ std::wstring Translate(const std::wstring& Key);
 // The offered languages, names separated by commas; empty when not offered.
 std::wstring ReadLanguageIndex();
 
-// Fills a combo box (a plain Win32 one) with the offered languages and selects
-// Current (letter case aside) or else the first; false when none is offered.
-bool FillLanguageCombo(HWND Combo, const std::wstring& Current);
+// The names in the language index, trimmed, in order, empty pieces left out.
+std::vector<std::wstring> OfferedLanguages();
 
 // Tests only: while it lives, the routines above read the resources of Module
 // and start with no table loaded. When it goes, they read the program's own

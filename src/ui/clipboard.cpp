@@ -1,9 +1,19 @@
 #include "ui/clipboard.h"
 
 #include <cstring>
+#include <cwchar>
+
+#include "common/failure.h"
 
 namespace qh::ui {
 namespace {
+
+// The owner of text put on the clipboard without a window of the caller's.
+HWND OwnerWindow() {
+  static const HWND window = CreateWindowExW(0, L"STATIC", L"QhClipboardOwner", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                             nullptr, GetModuleHandleW(nullptr), nullptr);
+  return window;
+}
 
 // Closes the clipboard when it goes; empty when it could not be opened.
 class OpenedClipboard {
@@ -25,6 +35,20 @@ private:
   bool open_ = false;
 };
 
+// The text of an opened clipboard; plain 8-bit text counts too, as the system
+// offers it as Unicode.
+std::optional<std::wstring> TextOf(const OpenedClipboard&) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return std::nullopt;
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  if (!data) return std::nullopt;
+  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
+  if (!text) return std::nullopt;
+  // Never past the block, also when its text lacks the closing NUL.
+  std::wstring result(text, wcsnlen(text, GlobalSize(data) / sizeof(wchar_t)));
+  GlobalUnlock(data);
+  return result;
+}
+
 }  // namespace
 
 bool SetClipboardText(std::wstring_view text, HWND owner) {
@@ -36,7 +60,7 @@ bool SetClipboardText(std::wstring_view text, HWND owner) {
     static_cast<wchar_t*>(target)[text.size()] = L'\0';
     GlobalUnlock(memory);
   }
-  OpenedClipboard clipboard(owner);
+  OpenedClipboard clipboard(owner ? owner : OwnerWindow());
   if (!clipboard || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory)) {
     GlobalFree(memory);
     return false;
@@ -47,13 +71,13 @@ bool SetClipboardText(std::wstring_view text, HWND owner) {
 std::optional<std::wstring> ClipboardText() {
   OpenedClipboard clipboard(nullptr);
   if (!clipboard) return std::nullopt;
-  HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  if (!data) return std::nullopt;
-  const auto* text = static_cast<const wchar_t*>(GlobalLock(data));
-  if (!text) return std::nullopt;
-  std::wstring result(text, wcsnlen(text, GlobalSize(data) / sizeof(wchar_t)));
-  GlobalUnlock(data);
-  return result;
+  return TextOf(clipboard);
+}
+
+std::wstring ReadClipboardText() {
+  OpenedClipboard clipboard(nullptr);
+  if (!clipboard) throw Failure(L"Cannot open clipboard");
+  return TextOf(clipboard).value_or(std::wstring());
 }
 
 }  // namespace qh::ui

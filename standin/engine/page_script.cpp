@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "common/text_file.h"
+#include "standin/engine/drag_drop.h"
 #include "standin/engine/record.h"
 #include "standin/engine/web_view.h"
 
@@ -30,12 +31,18 @@ std::wstring MemberText(const rapidjson::Value& object, const char* name) {
 std::optional<PageScript::Step> ParseStep(const rapidjson::Value& value) {
   if (!value.IsObject()) return std::nullopt;
   PageScript::Step step;
-  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "raise"}) {
+  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "raise", "dropFiles", "dropText"}) {
     auto member = value.FindMember(kind);
     if (member == value.MemberEnd()) continue;
     step.kind = kind;
     if (step.kind == "postJson") {
       step.json = ValueAsJson(member->value);
+    } else if (step.kind == "dropFiles") {
+      if (!member->value.IsArray()) return std::nullopt;
+      for (const auto& path : member->value.GetArray()) {
+        if (!path.IsString()) return std::nullopt;
+        step.paths.push_back(Utf8ToWide(std::string_view(path.GetString(), path.GetStringLength())));
+      }
     } else if (member->value.IsString()) {
       step.text = Utf8ToWide(member->value.GetString());
     } else {
@@ -135,6 +142,14 @@ void PageScript::Run(WebView& view) {
       if (FAILED(view.RaiseNamedEvent(step.text, step.json))) {
         RecordLine("scriptError").Add("webView", int64_t{webViewIndex_}).Add("event", step.text).Write();
       }
+    } else if (step.kind == "dropFiles" || step.kind == "dropText") {
+      ComPtr<IDataObject> data = step.kind == "dropFiles" ? MakeFileListData(step.paths) : MakeTextData(step.text);
+      DropOutcome outcome = DragAndDropOnto(view.window(), data.get());
+      RecordLine("drop")
+          .Add("webView", int64_t{webViewIndex_})
+          .Add("effect", int64_t{outcome.effect})
+          .Add("underCursor", outcome.underCursor)
+          .Write();
     } else if (step.kind == "waitScript") {
       std::vector<std::wstring> alreadyRun = std::exchange(runSinceWait_, {});
       if (std::any_of(alreadyRun.begin(), alreadyRun.end(),

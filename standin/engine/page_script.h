@@ -16,8 +16,9 @@ class WebView;
 class PageScript {
 public:
   struct Step {
-    std::string kind;      // "post", "postJson", "waitScript", "navigate" or "raise"
-    std::wstring text;     // message, fragment, address or event name
+    std::string kind;      // "post", "postJson", "waitScript", "navigate", "raise", "dropFiles" or "dropText"
+    std::wstring text;     // message, fragment, address, event name or dropped text
+    std::vector<std::wstring> paths;  // the dropped files
     std::string json;      // the JSON message, or the event's arguments
     int timeoutMs = 10000;
   };

@@ -8,6 +8,7 @@
 
 #include "bridge/hotkey_bindings.h"
 #include "bridge_requests.h"
+#include "support/exclusive_resource.h"
 #include "support/pump.h"
 #include "ui/ui_thread.h"
 
@@ -68,6 +69,8 @@ void Press(std::initializer_list<WORD> keys) {
 class HotkeyTest : public ::testing::Test {
 protected:
   HotkeyTest() { ui::MessageWindow(); }
+
+  qh::test::ExclusiveHotkeys hotkeys_;  // taken first, given back last
   std::wstring Register(int id, const wchar_t* key, const wchar_t* modifiers, bool passthrough = false) {
     return Answer(Request("web.hotkey.register", {Raw("id", std::to_wstring(id)), {"key", key},
                                                   {"modifiers", modifiers},

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "startup/project_ids.h"
 #include "support/child_process.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
@@ -99,6 +100,7 @@ protected:
 };
 
 TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
+  test::ExclusiveHotkeys hotkeys;  // the packaged program registers one
   const std::wstring variablesFile = (folder_.path() / L"vars.txt").wstring();
   const std::vector<std::wstring> first = Run({
       Request("web.storage.set", "s1", Members({{"key", L"k"}, {"value", L"v\"1"}})),

@@ -13,11 +13,19 @@ const reply = JSON.parse(fs.readFileSync(path.join(folder, 'reply.json'), 'utf8'
 
 function newPage() {
   const posted = [];
+  const listeners = [];
   const page = vm.createContext({ Date, Math, JSON, Promise, Error, String });
   page.window = page;
-  page.window.chrome = { webview: { postMessage: (message) => posted.push(message) } };
+  page.window.chrome = {
+    webview: {
+      postMessage: (message) => posted.push(message),
+      addEventListener: (name, listener) => listeners.push({ name, listener }),
+    },
+  };
   vm.runInContext(script, page, { filename: 'web_api.js' });
-  return { page, posted };
+  // What the browser does when the host posts a text to the page.
+  const hostPosts = (data) => listeners.filter((l) => l.name === 'message').forEach((l) => l.listener({ data }));
+  return { page, posted, hostPosts };
 }
 
 // The host's reply to one request, run in the page as the browser would.
@@ -74,6 +82,96 @@ const tests = {
     assert.equal(typeof page.window[ids[0]], 'function');
     answer(page, ids[0]);
     assert.equal(await first, reply.title);
+  },
+
+  async 'system section: messages and settlements'() {
+    const { page, posted } = newPage();
+    const web = page.window.web;
+    const last = () => JSON.parse(posted[posted.length - 1]);
+    const settle = (...args) => page.window[last().callbackId](...args);
+
+    const output = web.shell.command({ command: 'echo hi' });
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId', 'command', 'workingDir', 'showWindow', 'windowBehavior']);
+    assert.equal(last().type, 'web.shell.command');
+    assert.match(last().callbackId, /^webShellCommandCallback_\d+_[0-9a-z]{1,9}$/);
+    assert.deepEqual([last().command, last().workingDir, last().showWindow, last().windowBehavior], ['echo hi', '', false, 3]);
+    settle(null, 'Missing command parameter');
+    assert.equal(await output, null);
+    web.shell.command({ command: 'x', showWindow: true, windowBehavior: 0 });
+    assert.deepEqual([last().showWindow, last().windowBehavior], [true, 0]);
+
+    web.shell.execute({ filePath: 'a.txt' });
+    assert.deepEqual(last(), { type: 'web.shell.execute', callbackId: last().callbackId, filePath: 'a.txt', arguments: '', workingDir: '' });
+    web.shell.showInExplorer({ filePath: 'C:\\x' });
+    assert.equal(last().filePath, 'C:\\x');
+
+    for (const argument of ['abc', { text: 'abc' }]) {
+      const written = web.clipboard.writeText(argument);
+      assert.equal(last().type, 'web.clipboard.writeText');
+      assert.equal(last().text, 'abc');
+      settle(true, null);
+      assert.equal(await written, true);
+    }
+    const refused = web.clipboard.writeText({});
+    assert.equal(last().text, '');
+    settle(false, 'Invalid NUL character in text');
+    await assert.rejects(refused, { message: 'Invalid NUL character in text' });
+    const read = web.clipboard.readText();
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId']);
+    settle('a\nb', null);
+    assert.equal(await read, 'a\nb');
+
+    const shown = web.system.notification({ name: 'n', title: 't', message: 'm' });
+    assert.deepEqual([last().name, last().title, last().body], ['n', 't', 'm']);
+    settle(true, true);
+    assert.equal(await shown, true);
+
+    const info = web.system.getSysInfo();
+    assert.match(last().callbackId, /^webSystemGetSysInfoCallback_/);
+    settle({ uniqueSystemId: 'x' });
+    assert.equal((await info).uniqueSystemId, 'x');
+    const failed = web.system.getSysInfo();
+    settle(null);
+    await assert.rejects(failed, { message: 'Failed to retrieve system information' });
+
+    const opened = web.system.openUrl();
+    assert.equal(last().url, '');
+    settle(false);
+    assert.equal(await opened, false);
+    assert.equal(web.events.onNotificationClick, null);
+  },
+
+  async 'browser functions: members as given, undefined ones left out'() {
+    const { page, posted } = newPage();
+    const web = page.window.web;
+    const last = () => JSON.parse(posted[posted.length - 1]);
+    const navigated = web.browser.navigate();
+    assert.deepEqual(Object.keys(last()), ['type', 'callbackId']);
+    assert.match(last().callbackId, /^webBrowserNavigateCallback_/);
+    page.window[last().callbackId](false);
+    assert.equal(await navigated, false);
+    web.browser.setZoom(1.5);
+    assert.equal(last().zoomFactor, 1.5);
+    web.browser.setUserAgent('Agent "7"');
+    assert.equal(last().userAgent, 'Agent "7"');
+    for (const name of ['back', 'forward', 'home', 'reload', 'reloadNoCache', 'getCurrentUrl', 'getPageTitle',
+      'canGoBack', 'canGoForward', 'stop', 'getUserAgent', 'getZoom', 'print']) {
+      web.browser[name]();
+      assert.equal(last().type, `web.browser.${name}`);
+    }
+    assert.equal(web.events.onCloseQuery, null);
+  },
+
+  'a close question from the host: the page hook, else the window closes'() {
+    const { page, posted, hostPosts } = newPage();
+    hostPosts('web.events.closeQuery');
+    assert.deepEqual(posted, ['web.app.close']);
+    let asked = 0;
+    page.window.web.events.onCloseQuery = () => { asked += 1; };
+    hostPosts('web.events.closeQuery');
+    hostPosts('something else');
+    assert.equal(asked, 1);
+    assert.equal(posted.length, 1);
   },
 
   async 'storage: options default to {}, a null value is sent as "null", failures reject'() {

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "dialogs/debug_form.h"
 #include "support/answering_dialogs.h"
+#include "support/exclusive_resource.h"
 #include "ui/clipboard.h"
 #include "ui/message_loop.h"
 
@@ -16,6 +17,7 @@ namespace {
 // Each test starts without the window and leaves the clipboard as it found it.
 class DebugFormTest : public testing::Test {
 protected:
+  test::ExclusiveClipboard clipboard_;  // other test programs use it too
   void SetUp() override { savedClipboard_ = ui::ClipboardText(); }
   void TearDown() override {
     FreeDebugForm();

@@ -7,6 +7,7 @@
 #include "bridge/web_message.h"
 #include "shell/main_form_fixture.h"
 #include "shell/main_form_globals.h"
+#include "support/exclusive_resource.h"
 
 namespace qh {
 namespace {
@@ -25,6 +26,7 @@ protected:
 
 // The page's hotkeys and variables are the form's; its hotkeys and hook go with it.
 TEST_F(MainFormNamespaces, HotkeysAndVariablesLiveOnTheFormAndGoWithIt) {
+  test::ExclusiveHotkeys hotkeys;
   Create();
   EXPECT_EQ(Send({LR"({"type":"web.hotkey.register","callbackId":"h","id":1,"key":"F11","modifiers":"ctrl+alt"})",
                   LR"({"type":"web.hotkey.register","callbackId":"p","id":2,"key":"J","passthrough":true})",

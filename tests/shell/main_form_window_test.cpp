@@ -144,7 +144,6 @@ TEST_F(MainFormWindowTest, NewWindowsFollowThePopupAction) {
       {L"1", L"https://example.org/a", 0, false},
       {L"4", L"file:///C:/Windows/system32/calc.exe", 0, false},
       {L"4", L"https://example.org/b", 1, false},
-      {L"5", L"https://example.org/c", 1, false},
       {L"2", L"https://example.org/d", 0, true},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,7 @@ TEST(NewWindowTest, PopupActionPicksTheRowInExactCase) {
   const std::pair<const wchar_t*, NewWindowAction> cases[] = {
       {L"1", NewWindowAction::Block},           {L"2", NewWindowAction::NavigateHere},
       {L"3", NewWindowAction::NewBrowserWindow}, {L"4", NewWindowAction::DefaultBrowser},
-      {L"5", NewWindowAction::DefaultBrowser},   {L"5 ", NewWindowAction::DefaultBrowser},
+      {L"5", NewWindowAction::PopupWindow},      {L"5 ", NewWindowAction::DefaultBrowser},
       {L"", NewWindowAction::DefaultBrowser},    {L" 1", NewWindowAction::DefaultBrowser},
   };
   for (const auto& [text, action] : cases) {

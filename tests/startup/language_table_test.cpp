@@ -22,36 +22,6 @@ protected:
   test::LogCapture log_;
 };
 
-// A plain drop-down list, as the language dialog has.
-class Combo {
-public:
-  Combo()
-      : window_(CreateWindowExW(0, L"COMBOBOX", L"", WS_POPUP | CBS_DROPDOWNLIST, 0, 0, 200, 200, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), nullptr)) {}
-  ~Combo() { DestroyWindow(window_); }
-  HWND get() const { return window_; }
-
-  void Add(const wchar_t* item) { SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item)); }
-  std::vector<std::wstring> Items() const {
-    std::vector<std::wstring> items;
-    LRESULT count = SendMessageW(window_, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) items.push_back(Item(i));
-    return items;
-  }
-  std::wstring Selected() const {
-    LRESULT index = SendMessageW(window_, CB_GETCURSEL, 0, 0);
-    return index == CB_ERR ? L"(none)" : Item(index);
-  }
-
-private:
-  std::wstring Item(LRESULT index) const {
-    std::wstring text(SendMessageW(window_, CB_GETLBTEXTLEN, index, 0), L'\0');
-    SendMessageW(window_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-    return text;
-  }
-  HWND window_;
-};
-
 TEST_F(LanguageTableTest, ShippedTablesLoadWhateverTheLetterCase) {
   struct Case {
     const wchar_t* name;
@@ -157,27 +127,9 @@ TEST(ShippedLanguageTest, EveryLanguageHoldsEveryKeyTheWindowsUse) {
   EXPECT_EQ(spanish->size(), english->size());
 }
 
-TEST_F(LanguageTableTest, ComboOffersTheIndexedLanguages) {
+TEST_F(LanguageTableTest, OffersTheIndexedNamesTrimmed) {
   EXPECT_EQ(ReadLanguageIndex(), L" English , Spanish,, Pirate ,  ");
-  struct Case {
-    const wchar_t* current;
-    const wchar_t* selected;
-  };
-  const Case cases[] = {
-      {L"Spanish", L"Spanish"},
-      {L"PIRATE", L"Pirate"},  // the combo's own search ignores letter case
-      {L"Klingon", L"English"},
-      {L"", L"English"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.current);
-    Combo combo;
-    combo.Add(L"left over");
-    EXPECT_TRUE(FillLanguageCombo(combo.get(), c.current));
-    EXPECT_EQ(combo.Items(), (std::vector<std::wstring>{L"English", L"Spanish", L"Pirate"}));
-    EXPECT_EQ(combo.Selected(), c.selected);
-  }
-  EXPECT_FALSE(FillLanguageCombo(nullptr, L"English"));
+  EXPECT_EQ(OfferedLanguages(), (std::vector<std::wstring>{L"English", L"Spanish", L"Pirate"}));
 }
 
 // The runtime itself, read as a data file: its own tables, and no index.
@@ -201,10 +153,7 @@ TEST_F(RuntimeResourcesTest, CarriesItsTablesButOffersNoLanguageList) {
   EXPECT_FALSE(LoadLanguage(L"Pirate"));
 
   EXPECT_EQ(ReadLanguageIndex(), L"");
-  Combo combo;
-  combo.Add(L"left over");
-  EXPECT_FALSE(FillLanguageCombo(combo.get(), L"English"));
-  EXPECT_TRUE(combo.Items().empty());
+  EXPECT_TRUE(OfferedLanguages().empty());
 }
 
 }  // namespace

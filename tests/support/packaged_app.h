@@ -13,6 +13,9 @@ struct TestApplication {
   // Relative paths ("/" between folders) and contents.
   std::vector<std::pair<std::wstring, std::string>> files = {{L"index.html", "<p>test</p>"}};
   std::vector<std::wstring> encrypt;
+  // RCDATA resources (name, bytes) added to the packaged executable, after the
+  // packer's own (a same-named one is replaced), the archive kept after them.
+  std::vector<std::pair<std::wstring, std::string>> resources;
 };
 
 // Packs the built runtime with the application into `folder`/`exeName`, with the

@@ -13,6 +13,7 @@
 #include "common/unique_handle.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
+#include "startup/language_table.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
 #include "support/child_process.h"
@@ -181,6 +182,47 @@ TEST(PackerTest, AppendsTheApplicationAsAnArchiveAfterTheImage) {
   auto replaced = ReadAppendedArchive(repacked);
   EXPECT_EQ(replaced.size(), 1u);
   EXPECT_EQ(replaced.count("only.txt"), 1u);
+}
+
+// The runtime offers a choice of language only through the index the package carries.
+TEST(PackerTest, WritesTheLanguageIndexWhenTheProjectOffersAllLanguages) {
+  struct Case {
+    const char* allLanguages;  // null: not in the project
+    const wchar_t* index;
+  };
+  const Case cases[] = {
+      {"True", L"English,Spanish"}, {"true", L"English,Spanish"}, {"TRUE", L"English,Spanish"},
+      {"False", L""},               {"yes", L""},                 {nullptr, L""},
+  };
+  test::ScratchFolder folder;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allLanguages ? c.allLanguages : "(absent)");
+    std::string advanced = c.allLanguages ? std::string(R"(,"advanced":{"allLanguages":")") + c.allLanguages + "\"}" : "";
+    std::string project = R"({"project":{"appTitle":"T","guid":"{G}")" + advanced + "}}";
+    fs::path exe = test::PackTestApplication(folder.path() / std::to_wstring(++n), L"app.exe", {project});
+    test::ResourceModule module(exe);
+    ASSERT_NE(module.get(), nullptr);
+    ScopedLanguageModule languages(module.get());
+    EXPECT_EQ(ReadLanguageIndex(), c.index);
+    // Every name offered loads its table.
+    if (*c.index) EXPECT_TRUE(LoadLanguage(L"Spanish"));
+  }
+}
+
+TEST(PackerTest, TestResourcesGoInBeforeTheArchive) {
+  test::ScratchFolder folder;
+  test::TestApplication app{R"({"project":{"appTitle":"T","guid":"{G}","advanced":{"allLanguages":"True"}}})",
+                            {{L"index.html", "<p>x</p>"}}};
+  app.resources = {{L"Language_index", " French , English"}};
+  fs::path exe = test::PackTestApplication(folder.path(), L"app.exe", app);
+  auto entries = ReadAppendedArchive(exe);
+  EXPECT_EQ(entries["index.html"].bytes, "<p>x</p>");
+  test::ResourceModule module(exe);
+  ScopedLanguageModule languages(module.get());
+  EXPECT_EQ(ReadLanguageIndex(), L" French , English");
+  TProjectManager manager;
+  EXPECT_TRUE(manager.LoadProjectFromModule(module.get(), kSettingsResourceName));
 }
 
 // The content password is the content hash exactly as stored when it is not

@@ -10,6 +10,7 @@
 #include "browser/routines.h"
 #include "common/mapped_file.h"
 #include "common/pe_image.h"
+#include "common/system_error.h"
 #include "common/text.h"
 
 namespace qh {
@@ -51,16 +52,6 @@ private:
 
 std::wstring Lower(std::wstring text) {
   if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-std::wstring SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length && buffer ? Trim(std::wstring_view(buffer, length)) : std::wstring();
-  if (buffer) LocalFree(buffer);
   return text;
 }
 

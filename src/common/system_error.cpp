@@ -1,0 +1,17 @@
+#include "common/system_error.h"
+
+#include "common/text.h"
+
+namespace qh {
+
+std::wstring SystemErrorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length && buffer ? Trim(std::wstring_view(buffer, length)) : std::wstring();
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
+}  // namespace qh

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/main_form_fixture.h"
+#include "startup/language_table.h"
+#include "startup/user_registry.h"
+#include "ui/combo_box.h"
+
+namespace qh {
+namespace {
+
+constexpr const wchar_t* kQuestion = L"MODALFORM: Select Language / Seleccionar Idioma";
+
+class MainFormLanguageTest : public test::MainFormTest {
+protected:
+  MainFormLanguageTest() { record().FAllLanguages = L"true"; }
+  ~MainFormLanguageTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ProjectKey().c_str()); }
+
+  std::wstring ProjectKey() { return L"Software\\Hollisford\\Brindlecart\\" + record().FGUID; }
+  std::wstring SettingsKey() { return ProjectKey() + L"\\Settings"; }
+};
+
+// The program offers no index of its own here: the answer picks a language as
+// a packaged index would have offered it.
+TEST_F(MainFormLanguageTest, FirstStartAsksStoresAndLoadsTheChoice) {
+  struct Case {
+    const char* what;
+    const wchar_t* allLanguages;
+    const wchar_t* stored;  // null: none
+    const wchar_t* pick;    // null: the dialog is closed
+    bool asked;
+    const wchar_t* storedAfter;
+    const wchar_t* about;
+  };
+  const Case cases[] = {
+      {"answered", L"true", nullptr, L"Spanish", true, L"Spanish", L"Acerca de"},
+      {"closed: the project's language", L"True", nullptr, nullptr, true, L"English", L"About"},
+      {"chosen before", L"TRUE", L"Spanish", nullptr, false, L"Spanish", L"Acerca de"},
+      {"no choice offered", L"False", L"Spanish", nullptr, false, L"Spanish", L"About"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProjectKey().c_str());
+    record().FAllLanguages = c.allLanguages;
+    if (c.stored) RegWriteString(SettingsKey(), L"UserLanguage", c.stored);
+    dialogs.asked.clear();
+    const wchar_t* pick = c.pick;
+    dialogs.onModalForm = [pick](ui::Form& form) -> int {
+      auto* combo = form.FindComponentOf<ui::ComboBox>(L"cmbLanguage");
+      if (!pick || !combo) return ui::mrCancel;
+      combo->AddItem(pick);
+      combo->SetItemIndex(combo->ItemCount() - 1);
+      return ui::mrOk;
+    };
+    form = std::make_unique<TfrmMain>(nullptr, manager_);
+    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), kQuestion), c.asked ? 1 : 0);
+    EXPECT_EQ(RegReadString(SettingsKey(), L"UserLanguage", L"(none)"), c.storedAfter);
+    EXPECT_EQ(Translate(L"0001"), c.about);
+    form.reset();
+  }
+}
+
+}  // namespace
+}  // namespace qh
