@@ -6,7 +6,7 @@
 #include <tuple>
 #include <type_traits>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "browser/events.h"
 #include "browser/routines.h"
 #include "engine_api/engine_api.h"

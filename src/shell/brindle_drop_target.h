@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 
 namespace qh {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 
 namespace qh::standin {
 namespace {

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <sstream>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "standin/engine/control_state.h"
 #include "standin/engine/environment.h"
 

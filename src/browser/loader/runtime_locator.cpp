@@ -1,6 +1,6 @@
 #include "browser/loader/runtime_locator.h"
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "browser/routines.h"
 
 namespace qh {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "browser/types.h"
 #include "common/com_ptr.h"
 #include "engine_api/engine_api.h"

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "browser/routines.h"
 #include "browser/types.h"
 #include "common/co_task_string.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "browser/com_object.h"
+#include "common/com_object.h"
 #include "browser/date_time.h"
 #include "browser/standin_wrapper_fixture.h"
 #include "browser/wrappers/composition_controller.h"
