@@ -110,9 +110,4 @@ std::wstring PassthroughHotkeyScript(int id) {
          std::to_wstring(id) + L");";
 }
 
-std::wstring SystemHotkeyScript(int id) {
-  return L"if (web && web.events && typeof web.events.onHotkey === \"function\") web.events.onHotkey(" +
-         std::to_wstring(id) + L");";
-}
-
 }  // namespace qh::bridge

@@ -62,10 +62,9 @@ private:
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
-// The statements that raise the page's hotkey event: for a passthrough key and
-// for a system hotkey (WM_HOTKEY).
+// The statement that raises the page's hotkey event for a passthrough key (a
+// system hotkey's, for WM_HOTKEY, is the main window's `HotkeyStatement`).
 std::wstring PassthroughHotkeyScript(int id);
-std::wstring SystemHotkeyScript(int id);
 
 // The bindings the hotkey operations act on: the main form's, made at the first
 // request, on its window and its fields.

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "common/log.h"
+#include "shell/main_form.h"
+#include "shell/restart_command_line.h"
 
 namespace qh::bridge {
 namespace {
@@ -13,9 +14,7 @@ ScopedRestartRecorder::Recorder recorder;
 
 void RestartApplicationWith(const std::vector<std::wstring>& arguments) {
   if (recorder) return recorder(arguments);
-  std::wstring line;
-  for (const std::wstring& argument : arguments) line += L" [" + argument + L"]";
-  DebugLog(L"RestartApplication is not available yet; asked for:" + line);
+  RestartApplication(RestartCommandLine(arguments));
 }
 
 ScopedRestartRecorder::ScopedRestartRecorder(Recorder replacement)

@@ -5,10 +5,9 @@
 
 namespace qh::bridge {
 
-// Starts the program again with `arguments` after its path (each quoted on the
-// new command line) and ends this one. The restart itself belongs to the main
-// window and is not built yet: until it is, the request is written to the debug
-// log and the program goes on with the change already applied.
+// Starts the program again with `arguments` after its path (each value quoted
+// on the new command line) and ends this one; when the new one cannot start,
+// this one goes on with the change already applied.
 void RestartApplicationWith(const std::vector<std::wstring>& arguments);
 
 // Tests only: while it lives, restart requests go to `recorder` instead.

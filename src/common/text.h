@@ -19,6 +19,8 @@ std::wstring_view TrimView(std::wstring_view text);
 std::wstring Trim(std::wstring_view text);
 
 wchar_t AsciiLower(wchar_t c);
+// Only a to z change.
+std::wstring AsciiUpper(std::wstring_view text);
 bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
 bool StartsWith(std::wstring_view text, std::wstring_view prefix);
 

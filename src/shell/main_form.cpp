@@ -13,9 +13,11 @@
 #include "shell/main_form_globals.h"
 #include "shell/language_dialog.h"
 #include "shell/main_form_internal.h"
+#include "shell/user_settings.h"
 #include "shell/resource_request_handler.h"
 #include "shell/system_notifications.h"
 #include "startup/app_instance.h"
+#include "startup/instance_messages.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
 #include "startup/user_registry.h"
@@ -52,7 +54,10 @@ TfrmMain::~TfrmMain() {
   if (WVBrowser1) {
     WVBrowser1->OnWebResourceRequested = nullptr;
     WVBrowser1->OnWebMessageReceived = nullptr;
+    WVBrowser1->OnCapturePreviewCompleted = nullptr;
   }
+  // Minimizing the application reaches this form's tray handling.
+  ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();
   // No hotkey or hook of the page outlives the window that receives them.
   bridge::ReleaseHotkeysOf(*this);
@@ -132,7 +137,7 @@ void TfrmMain::CreateComponents() {
   FNotifications->SetName(L"FNotifications");
   FNotifications->OnClick = [this](const std::wstring& name) {
     FLastNotificationName = name;
-    SendMessageW(Handle(), WM_USER + 1, 0, NIN_BALLOONUSERCLICK);
+    SendMessageW(Handle(), WM_QH_RESTORE_WINDOW, 0, NIN_BALLOONUSERCLICK);
   };
 
   // The items the start-up shows, hides or captions; the menus that hold them
@@ -150,6 +155,9 @@ void TfrmMain::CreateComponents() {
   item(MinimizetoTray1, L"MinimizetoTray1", L"Minimize to Tray");
 
   BindBrowserEvents();
+  BuildFormMenus();
+  OnCloseQuery = [this](ui::Form&, bool& canClose) { FormCloseQuery(canClose); };
+  OnClose = [this](ui::Form&, ui::CloseAction&) { FormClose(); };
 }
 
 // The language table: the user's choice when the project offers every
@@ -158,7 +166,7 @@ void TfrmMain::ChooseLanguage() {
   const TProjectItem& record = Project();
   std::vector<std::wstring> candidates;
   if (SwitchIsTrue(record.FAllLanguages)) {
-    std::wstring key = L"Software\\Hollisford\\Brindlecart\\" + record.FGUID + L"\\Settings";
+    std::wstring key = SettingsRegistryKeyFor(record.FGUID) + kSettingsSubkey;
     std::wstring chosen = RegReadString(key, L"UserLanguage", L"");
     if (chosen.empty()) {
       // The question comes before start-up styles the window: it shows in the project's style.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,9 +19,14 @@ struct ICoreWebView2;
 struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ContextMenuRequestedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2DownloadStartingEventArgs;
 
 namespace qh {
 
+enum TWV2EditingCommand : uint8_t;
 class ContentStore;
 class ImageCollection;
 class ResourceRequestHandler;
@@ -126,6 +132,73 @@ public:
   TRoundedCornerType RoundedCorners() const { return FRoundedCorners; }
   void SetRoundedCorners(TRoundedCornerType corners);
 
+  // Browser events of the page (main_form_browser_events.cpp).
+  void BindPageEvents();
+  void ApplyZoom();
+  void SetUpBrowserPolicies();
+  void SetUpStatusBar();
+  void RunNavigationCompletedScript();
+  void WVBrowser1DOMContentLoaded();
+  void WVBrowser1DocumentTitleChanged();
+  void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  void WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args);
+  void WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  void WVBrowser1CapturePreviewCompleted(HRESULT errorCode);
+
+  // Menus, tray and closing (main_form_menus.cpp, main_form_closing.cpp).
+  void BuildFormMenus();
+  void BuildPresetTrayMenu();
+  void ShowWindow1Click();
+  void TrayIcon1DblClick();
+  void M1Click();
+  void MinimizetoSystemTray1Click();
+  void AutoRunatStartup1Click();
+  void StartMaximized1Click();
+  void StartMinimized1Click();
+  void UsePopout1Click();
+  void DeveloperConsole1Click();
+  void Exit1Click();
+  void Exit2Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void Undo1Click();
+  void Repeat1Click();
+  void Print1Click();
+  void mnuHomeClick();
+  void mnuBackClick();
+  void mnuForwardClick();
+  void debugMessagesMemDblClick();
+  void Help1Click();
+  void TakeScreenshot1Click();
+  void ApplicationEvents1Minimize();
+  void BringTheWindowUp();
+  void TakeForeground();
+  void Language1Click();
+  void ChangeLanguage();
+  void FormCloseQuery(bool& canClose);
+  void FormClose();
+
+  // Per-user settings (main_form_settings.cpp).
+  void LoadUserSettings();
+  void SaveUserSettings();
+  void SaveFormPosition();
+  void RestoreFormPosition(bool notResizable);
+  void AddRunAtStartup();
+  void RemoveRunAtStartup();
+
+  // Window messages (main_form_messages.cpp).
+  void HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The page hears that the user clicked the balloon of notification `name`.
+  void NotificationClicked(const std::wstring& name);
+  std::optional<LRESULT> WMRestoreWindow(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMActivateInstance(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMCloseInstance(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMCopyData(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMSysCommand(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMMove(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMMoving(WPARAM wParam, LPARAM lParam);
+
   // Components of the form, owned by it (in declaration order).
   ui::TrayIcon* TrayIcon1 = nullptr;
   TWVBrowser* WVBrowser1 = nullptr;
@@ -186,6 +259,47 @@ public:
   // Arguments after the program's path (the restart switches); the program's own by default.
   std::vector<std::wstring> FArguments;
 
+  // Items of the three fixed menus (built from their tables).
+  ui::MenuItem* Help2 = nullptr;
+  ui::MenuItem* Cut1 = nullptr;
+  ui::MenuItem* Copy1 = nullptr;
+  ui::MenuItem* Paste1 = nullptr;
+  ui::MenuItem* Undo1 = nullptr;
+  ui::MenuItem* Repeat1 = nullptr;
+  ui::MenuItem* mnuHome = nullptr;
+  ui::MenuItem* mnuBack = nullptr;
+  ui::MenuItem* mnuForward = nullptr;
+  ui::MenuItem* TakeScreenshot1 = nullptr;
+  ui::MenuItem* Print1 = nullptr;
+  ui::MenuItem* ExitApplication1 = nullptr;
+  ui::MenuItem* H1 = nullptr;
+  ui::MenuItem* M1 = nullptr;
+  ui::MenuItem* H2 = nullptr;
+  ui::MenuItem* E1 = nullptr;
+  ui::MenuItem* ShowWindow1 = nullptr;
+  ui::MenuItem* UsePopout1 = nullptr;
+  ui::MenuItem* PopoutPosition1 = nullptr;
+  ui::MenuItem* Left1 = nullptr;
+  ui::MenuItem* Top1 = nullptr;
+  ui::MenuItem* Right1 = nullptr;
+  ui::MenuItem* Bottom1 = nullptr;
+  ui::MenuItem* MinimizetoSystemTray2 = nullptr;
+  ui::MenuItem* RunatWindowStartup1 = nullptr;
+  ui::MenuItem* StartMinimized2 = nullptr;
+  ui::MenuItem* StartMaximized2 = nullptr;
+  ui::MenuItem* Help1 = nullptr;
+  ui::MenuItem* Exit2 = nullptr;
+
+  // Settings are written back only when this process read them.
+  bool FUserSettingsLoaded = false;
+  // A restart started the new instance, which takes the folders over.
+  bool FRestarting = false;
+  // Second-instance paths that came before the first page.
+  std::vector<std::wstring> FPendingHandOverPaths;
+  // The screenshot being captured, and where it goes.
+  ComPtr<IStream> FScreenshotImage;
+  std::wstring FScreenshotPath;
+
 protected:
   void FillCreateParams(ui::CreateParams& params) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -196,12 +310,24 @@ private:
   void BindBrowserEvents();
   void CreateBrowserNow();
   void FillAppMenuImageList();
+  ui::MenuItem* EdgeItem(TEdgePosition edge) const;
+  void PlaceAtPopoutEdge();
+  void RunEditingCommand(TWV2EditingCommand command);
+  void DeliverPendingHandOverPaths();
 };
 
 // An image control filling `owner`, showing the picture in `bytes` (a GIF
 // animates); a picture naming the fault when there are no bytes or they do
 // not decode. The control is returned in every case.
 ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension);
+
+// Restarts the program with `parameters` (the restart command line). False,
+// with this instance going on, when the new one could not be started.
+bool RestartApplication(const std::wstring& parameters);
+
+// The optional Save-As dialog of a download; false when there are no
+// arguments or `show` is false.
+bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool show, ui::Form* owner);
 
 // The process's main form (nullptr outside its life).
 extern TfrmMain* frmMain;

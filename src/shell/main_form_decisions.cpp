@@ -6,16 +6,6 @@
 #include "startup/project_record.h"
 
 namespace qh {
-namespace {
-
-// Style resource names are passed in capitals; the system compares them without case anyway.
-std::wstring AsciiUpper(std::wstring text) {
-  for (wchar_t& c : text)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-  return text;
-}
-
-}  // namespace
 
 bool SwitchIsTrue(std::wstring_view value) { return EqualsIgnoreAsciiCase(value, L"true"); }
 bool SwitchIsNotFalse(std::wstring_view value) { return !EqualsIgnoreAsciiCase(value, L"false"); }
@@ -55,6 +45,7 @@ StyleChoice StyleChoiceOf(const std::vector<std::wstring>& args, const std::wstr
     return choice;
   }
   std::wstring stored = Trim(storedStyle);
+  // Style resource names are passed in capitals; the system compares them without case anyway.
   if (!stored.empty()) choice.names.push_back(AsciiUpper(stored));
   choice.names.push_back(AsciiUpper(projectStyle));
   return choice;

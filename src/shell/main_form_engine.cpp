@@ -68,13 +68,16 @@ void StartAddress(TfrmMain& form) { form.WVBrowser1->DefaultURL = StartAddressOf
 
 // Bound here rather than with the other events: the key table comes with the menus.
 void AcceleratorKeys(TfrmMain& form) {
-  form.WVBrowser1->OnAcceleratorKeyPressed = [](TWVBrowserBase*, ICoreWebView2Controller*,
-                                                ICoreWebView2AcceleratorKeyPressedEventArgs*) {};
+  form.WVBrowser1->OnAcceleratorKeyPressed = [&form](TWVBrowserBase*, ICoreWebView2Controller*,
+                                                     ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+    form.WVBrowser1AcceleratorKeyPressed(args);
+  };
 }
 
 }  // namespace form_steps
 
 void TfrmMain::BindBrowserEvents() {
+  BindPageEvents();
   WVBrowser1->OnAfterCreated = [this](TWVBrowserBase*) { WVBrowser1AfterCreated(); };
   WVBrowser1->OnNavigationCompleted = [this](TWVBrowserBase*, ICoreWebView2* webView,
                                              ICoreWebView2NavigationCompletedEventArgs* args) {
@@ -134,11 +137,14 @@ void TfrmMain::Timer1Timer() {
 void TfrmMain::WVBrowser1AfterCreated() {
   if (FProjectManager && FProjectManager->FCurrent) WVBrowser1->AddScriptToExecuteOnDocumentCreated(DocumentScript());
   WebPanel->BringToFront();
+  ApplyZoom();
   WVWindowParent1->UpdateSize();
   WVWindowParent1->SetFocus();
+  SetUpBrowserPolicies();
   WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(kFileFilter, kAllResourceContexts,
                                                                   kAllSourceKinds);
   if (!SwitchIsTrue(Project().FAllowExternalDrop)) RegisterFileDropTarget();
+  SetUpStatusBar();
 }
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
@@ -149,6 +155,7 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
     if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
   }
   ProgressBar1->SetVisible(false);
+  RunNavigationCompletedScript();
 }
 
 void TfrmMain::WVBrowser1InitializationError(HRESULT, const std::wstring& errorMessage) {

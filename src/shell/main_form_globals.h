@@ -21,7 +21,11 @@ extern std::wstring EdgeCacheFolder;
 extern std::wstring SettingsRegistryKey;
 extern bool ReallyCloseFlag;
 extern bool MinimizeToTrayFlag;
-extern bool UsePopoutFlag;  // the window pops out at FEdgePosition
+// The user's start-up choices (loaded and saved with the per-user settings).
+extern bool StartMinimizedFlag;
+extern bool StartMaximizedFlag;
+extern bool AutoRunFlag;
+extern bool UsePopoutFlag;
 extern uint32_t EngineStartTick;
 extern uint32_t FadeStartTick;
 

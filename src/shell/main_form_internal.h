@@ -61,13 +61,6 @@ void ProgressBar(TfrmMain& form);           // main_form_reveal.cpp
 void MenuContainers(TfrmMain& form);        // main_form_pictures.cpp
 void ScriptTrayMenu(TfrmMain& form);
 
-// The tray and window-menu handling's steps that the pop-out watch and the app
-// namespace call (main_form_window_steps.cpp).
-void BringTheWindowUp(TfrmMain& form);
-void ApplicationEvents1Minimize(TfrmMain& form);
-// Makes the form the foreground window, attached for the moment to the input of
-// the foreground window's thread so that the system lets it.
-void TakeForeground(TfrmMain& form);
 }  // namespace form_steps
 
 }  // namespace qh

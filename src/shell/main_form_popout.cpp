@@ -31,7 +31,7 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   const bool atEdge = CursorAtEdge(edge, cursor, primary.rcWork, GetSystemMetrics(SM_CMONITORS));
   if (atEdge && !FMouseInForm) {
     if (edge == epRight) DebugLog(L"Triggering right edge popup");
-    form_steps::BringTheWindowUp(*this);
+    BringTheWindowUp();
     FMouseInForm = true;
   } else if (!atEdge && FMouseInForm && !GetBounds().Contains(cursor)) {
     PopoutHide();
@@ -40,7 +40,7 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   FMouseTimer->SetEnabled(true);
 }
 
-void TfrmMain::PopoutHide() { form_steps::ApplicationEvents1Minimize(*this); }
+void TfrmMain::PopoutHide() { ApplicationEvents1Minimize(); }
 
 void TfrmMain::PopoutPositionClick() {
   constexpr std::pair<const wchar_t*, TEdgePosition> kItems[] = {

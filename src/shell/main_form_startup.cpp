@@ -14,6 +14,7 @@
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
 #include "shell/main_form_internal.h"
+#include "shell/user_settings.h"
 #include "content/content_store.h"
 #include "startup/project_record.h"
 #include "ui/menu.h"
@@ -23,11 +24,12 @@
 namespace qh {
 namespace {
 
-// The steps that belong to the window features built later (tray and window
-// menus, the drag panel, the pop-out watch, per-user settings, language menus)
+// The steps that belong to the window features built later (language menus)
 // keep their place in the order, empty until then.
-void BuildPresetTrayMenu(TfrmMain&) {}
-void LoadUserSettingsAndPosition(TfrmMain&) {}
+void LoadUserSettingsAndPosition(TfrmMain& form) {
+  form.LoadUserSettings();
+  form.RestoreFormPosition(!EqualsIgnoreAsciiCase(form.Project().FWinResizable, L"True"));
+}
 void ApplyLanguageToMenus(TfrmMain&) {}
 
 std::wstring WithTrailingDelimiter(std::wstring folder) {
@@ -51,7 +53,7 @@ bool Always(TfrmMain& form) {
 
 void ClearExpanded(TfrmMain& form) { form.FBrowserExpanded = false; }
 void PresetTrayMenu(TfrmMain& form) {
-  BuildPresetTrayMenu(form);
+  form.BuildPresetTrayMenu();
   if (form.PresetTrayPopupMenu) form.TrayIcon1->SetPopupMenu(form.PresetTrayPopupMenu);
 }
 // Invisible until the reveal.
@@ -87,7 +89,7 @@ void TempWork(TfrmMain&) {
   std::filesystem::create_directories(TempWorkFolder, error);
 }
 void DataFolders(TfrmMain&) { EnsureDataFolders(); }
-void RegistryKey(TfrmMain&) { SettingsRegistryKey = L"Software\\Hollisford\\Brindlecart\\" + CurrentProjectGuid; }
+void RegistryKey(TfrmMain&) { SettingsRegistryKey = SettingsRegistryKeyFor(CurrentProjectGuid); }
 void DebugLines(TfrmMain&) {
   DebugLog(L"webViewPath=" + TempWorkFolder);
   DebugLog(L"param0=" + RunningExecutablePath());

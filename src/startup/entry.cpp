@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/log.h"
@@ -58,8 +59,13 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
     return 0;
   }
   const TProjectItem& record = *manager->FCurrent;
-  bool oneInstance = DecideOneInstance(record.FOneInstance, ReadInstanceModeFile(record.FGUID), args);
+  std::optional<std::wstring> instanceMode = ReadInstanceModeFile(record.FGUID);
+  bool oneInstance = DecideOneInstance(record.FOneInstance, instanceMode, args);
   if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
+  // A restarted program hands nothing over, but takes the mutex its
+  // predecessor let go of, so that the instances after it still find one.
+  if (IsRestartCommandLine(args) && DecideOneInstance(record.FOneInstance, instanceMode, {}))
+    CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID));
   if (IsCloseRequest(args)) return 0;
   ui::App().SetTitle(kProductName);
   int exitCode = RunMainForm(*manager, args);

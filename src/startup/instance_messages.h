@@ -3,6 +3,10 @@
 
 namespace qh {
 
+// The main window's request to itself (and the notification tray icon's) to
+// come back up.
+inline constexpr UINT WM_QH_RESTORE_WINDOW = WM_USER + 1;
+
 // The hand-over from a second instance to the running one; the sender is the
 // entry, the receiver the main window.
 inline constexpr UINT WM_QH_ACTIVATE_INSTANCE = WM_USER + 42;

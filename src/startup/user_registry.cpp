@@ -100,6 +100,10 @@ int32_t RegReadInteger(const std::wstring& Key, const std::wstring& Name, int32_
   return ReadDword(L"RegReadInteger", Key, Name).value_or(Default);
 }
 
+std::optional<int32_t> RegReadOptionalInteger(const std::wstring& Key, const std::wstring& Name) {
+  return ReadDword(L"RegReadOptionalInteger", Key, Name);
+}
+
 std::wstring RegReadString(const std::wstring& Key, const std::wstring& Name, const std::wstring& Default) {
   auto value = ReadRawValue(L"RegReadString", Key, Name);
   if (!value) return Default;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qh {
@@ -11,6 +12,8 @@ namespace qh {
 bool RegReadBool(const std::wstring& Key, const std::wstring& Name, bool Default);
 std::wstring RegReadString(const std::wstring& Key, const std::wstring& Name, const std::wstring& Default);
 int32_t RegReadInteger(const std::wstring& Key, const std::wstring& Name, int32_t Default);
+// The same without a default: nothing when the value is missing or of another type.
+std::optional<int32_t> RegReadOptionalInteger(const std::wstring& Key, const std::wstring& Name);
 
 void RegWriteBool(const std::wstring& Key, const std::wstring& Name, bool Value);
 void RegWriteString(const std::wstring& Key, const std::wstring& Name, const std::wstring& Value);

@@ -1,5 +1,10 @@
 #include "standin/engine/controller.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
 #include "standin/engine/event_args.h"
 #include "standin/engine/record.h"
 #include "standin/engine/web_view.h"
@@ -212,15 +217,60 @@ HRESULT Controller::put_AllowExternalDrop(BOOL value) {
   return entered;
 }
 
-void Controller::RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey) {
+namespace {
+
+// Holds the modifier keys down in this thread's keyboard state, as the host
+// reads them with GetKeyState, and gives the previous state back.
+class HeldModifiers {
+public:
+  explicit HeldModifiers(const std::wstring& modifiers) {
+    if (!GetKeyboardState(saved_)) return;
+    restore_ = true;
+    BYTE state[256];
+    std::copy(std::begin(saved_), std::end(saved_), state);
+    auto hold = [&](const wchar_t* name, std::initializer_list<int> keys) {
+      bool down = modifiers.find(name) != std::wstring::npos;
+      for (int key : keys) state[key] = down ? 0x80 : 0;
+    };
+    hold(L"ctrl", {VK_CONTROL, VK_LCONTROL});
+    hold(L"shift", {VK_SHIFT, VK_LSHIFT});
+    hold(L"alt", {VK_MENU, VK_LMENU});
+    SetKeyboardState(state);
+  }
+  ~HeldModifiers() {
+    if (restore_) SetKeyboardState(saved_);
+  }
+  HeldModifiers(const HeldModifiers&) = delete;
+  HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+  BYTE saved_[256] = {};
+  bool restore_ = false;
+};
+
+}  // namespace
+
+void Controller::RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey, const std::wstring& modifiers,
+                                     bool repeat) {
   if (closed_) return;
-  COREWEBVIEW2_PHYSICAL_KEY_STATUS status{1, MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC), FALSE, FALSE, FALSE,
-                                          kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP};
-  auto args = Make<AcceleratorKeyPressedArgs>(kind, virtualKey, 1, status);
-  acceleratorKeyPressed_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
+  bool released = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP || kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP;
+  bool alt = modifiers.find(L"alt") != std::wstring::npos;
+  COREWEBVIEW2_PHYSICAL_KEY_STATUS status{1, MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC), FALSE, alt,
+                                          repeat || released, released};
+  // The key message's lParam: repeat count, scan code, context (Alt), previous state, transition.
+  INT lParam = static_cast<INT>(1u | (status.ScanCode << 16) | (alt ? 1u << 29 : 0u) |
+                                (status.WasKeyDown ? 1u << 30 : 0u) | (released ? 1u << 31 : 0u));
+  auto args = Make<AcceleratorKeyPressedArgs>(kind, virtualKey, lParam, status);
+  {
+    HeldModifiers held(modifiers);
+    acceleratorKeyPressed_.Raise(static_cast<ICoreWebView2Controller*>(this), args.get());
+  }
   RecordLine("acceleratorKey")
       .Add("webView", int64_t{webView_->index()})
       .Add("virtualKey", int64_t{virtualKey})
+      .Add("kind", int64_t{kind})
+      .Add("modifiers", modifiers)
+      .Add("repeat", repeat)
       .Add("handled", args->handled())
       .Write();
 }

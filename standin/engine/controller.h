@@ -63,7 +63,11 @@ public:
   double zoom() const { return zoom_; }
   RECT bounds() const { return bounds_; }
   // Raised by a test through the control interface.
-  void RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey);
+  // `modifiers` names the keys held ("ctrl", "shift", "alt", in any order and
+  // separation); the thread's keyboard state shows them while the event runs.
+  // `repeat`: the key was already down.
+  void RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey, const std::wstring& modifiers,
+                           bool repeat);
   void RaiseMoveFocusRequested(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
 
 private:

@@ -371,8 +371,9 @@ HRESULT WebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageF
   ComPtr<IStream> stream(imageStream);
   ComPtr<ICoreWebView2CapturePreviewCompletedHandler> keep(handler);
   bool jpeg = imageFormat == COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_JPEG;
-  Dispatcher::Post([self, stream, keep, jpeg] {
-    HRESULT result = self->page_.Capture(jpeg, stream.get());
+  HRESULT failure = ControlState::Get().CompletionResult(L"CapturePreview");
+  Dispatcher::Post([self, stream, keep, jpeg, failure] {
+    HRESULT result = FAILED(failure) ? failure : self->page_.Capture(jpeg, stream.get());
     if (keep) keep->Invoke(result);
   });
   return S_OK;

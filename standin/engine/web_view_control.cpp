@@ -241,7 +241,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     RaiseEmptyEvent(name);
   } else if (name == L"AcceleratorKeyPressed" && controller_) {
     controller_->RaiseAcceleratorKey(static_cast<COREWEBVIEW2_KEY_EVENT_KIND>(arguments.Number("kind")),
-                                     static_cast<UINT>(arguments.Number("virtualKey")));
+                                     static_cast<UINT>(arguments.Number("virtualKey")), arguments.Text("modifiers"),
+                                     arguments.Flag("repeat"));
   } else if (name == L"MoveFocusRequested" && controller_) {
     controller_->RaiseMoveFocusRequested(static_cast<COREWEBVIEW2_MOVE_FOCUS_REASON>(arguments.Number("reason")));
   } else if (name == L"NewBrowserVersionAvailable") {

@@ -8,6 +8,7 @@
 
 #include "bridge/hotkey_bindings.h"
 #include "bridge_requests.h"
+#include "shell/window_statements.h"
 #include "support/exclusive_resource.h"
 #include "support/pump.h"
 #include "ui/ui_thread.h"
@@ -219,7 +220,7 @@ TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {
 TEST(HotkeyScriptsTest, TheTwoEventStatements) {
   EXPECT_EQ(PassthroughHotkeyScript(12),
             L"if (web && web.events && typeof web.events.onHotkey === 'function') web.events.onHotkey(12);");
-  EXPECT_EQ(SystemHotkeyScript(3),
+  EXPECT_EQ(HotkeyStatement(3),
             L"if (web && web.events && typeof web.events.onHotkey === \"function\") web.events.onHotkey(3);");
 }
 

@@ -48,6 +48,7 @@ protected:
     test::ChildProcess child(program_, {},
                              {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
                               {L"QH_TEST_DIALOGS", L"1"},
+                              {L"QH_TEST_LAUNCH", L"1"},
                               {L"LOCALAPPDATA", folder_.str()},
                               {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
                               {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}});
@@ -139,7 +140,7 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   EXPECT_TRUE(Ran(second, L"window.y2(\"charcoal dark slate\");"));
   std::ifstream log(folder_.path() / L"program.log");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("[--STYLE] [CHARCOAL DARK SLATE] [--URL] [file:///index.html]"), std::string::npos) << text;
+  EXPECT_NE(text.find("--STYLE \"CHARCOAL DARK SLATE\" --URL \"file:///index.html\""), std::string::npos) << text;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_manager.h"
 #include "support/answering_dialogs.h"
+#include "support/app_user_state.h"
 #include "support/fake_runtime.h"
 #include "support/manual_clock.h"
 #include "support/pump.h"
@@ -46,6 +47,7 @@ protected:
     record->FStyle = L"Harbour Mist";
     record->FRequireInternet = false;
     manager_.FCurrent = std::move(record);
+    userState_ = std::make_unique<ScopedAppUserState>(manager_.FCurrent->FGUID);
   }
 
   ~MainFormTest() override {
@@ -111,6 +113,8 @@ protected:
   ScopedEnvironment localAppData_{L"LOCALAPPDATA", scratch_.str().c_str()};
   ScopedPortableModeSource notPortable_{scratch_.str() + L"\\", [](const std::wstring&) { return false; }};
   TProjectManager manager_;
+  // The per-user settings and log-on entry the form writes for the record.
+  std::unique_ptr<ScopedAppUserState> userState_;
 
 public:
   ManualClock clock;

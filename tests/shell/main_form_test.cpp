@@ -181,7 +181,7 @@ TEST_F(MainFormWithEngine, WindowLookFromTheRecord) {
     EXPECT_EQ(form->BorderIcons(), c.icons);
     EXPECT_EQ(form->TrayIcon1->Visible(), c.trayVisible);
     EXPECT_EQ(form->MinimizetoTray1->Caption(), c.trayVisible ? L"Minimize to Tray" : L"Minimize Window");
-    EXPECT_EQ(form->TrayIcon1->GetPopupMenu(), c.trayVisible ? nullptr : form->FJSTrayMenu);
+    EXPECT_EQ(form->TrayIcon1->GetPopupMenu(), c.trayVisible ? form->PresetTrayPopupMenu : form->FJSTrayMenu);
     EXPECT_EQ(form->Caption(), L"Form test");
     ASSERT_NE(form->FShadow1, nullptr);
     EXPECT_EQ(form->FShadow1->Control(), form->WebPanel);

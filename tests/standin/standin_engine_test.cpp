@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"
@@ -369,6 +370,52 @@ TEST_F(StandinEngine, CapturesItsWindowAsPngAndAnswersUnsupportedMembersAlike) {
   ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"1", scriptDone.get()));
   ASSERT_TRUE(PumpUntil([&] { return scriptResult != E_PENDING; }));
   EXPECT_EQ(E_FAIL, scriptResult);
+
+  // A failed capture writes nothing.
+  control_->FailCompletion(L"CapturePreview", E_ABORT);
+  ComPtr<IStream> failedImage = ComPtr<IStream>::Adopt(SHCreateMemStream(nullptr, 0));
+  captured = E_PENDING;
+  ASSERT_EQ(S_OK, session->webView->CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT_PNG, failedImage.get(),
+                                                   done.get()));
+  ASSERT_TRUE(PumpUntil([&] { return captured != E_PENDING; }));
+  EXPECT_EQ(E_ABORT, captured);
+  STATSTG stat{};
+  failedImage->Stat(&stat, STATFLAG_NONAME);
+  EXPECT_EQ(0u, stat.cbSize.QuadPart);
+}
+
+TEST_F(StandinEngine, HoldsTheModifiersOfAnAcceleratorKeyWhileItsEventRuns) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  struct Seen {
+    bool ctrl, shift, alt, wasDown;
+    COREWEBVIEW2_KEY_EVENT_KIND kind;
+  };
+  std::vector<Seen> seen;
+  EventRegistrationToken token{};
+  auto handler = MakeCallback<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+      [&](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        COREWEBVIEW2_PHYSICAL_KEY_STATUS status{};
+        args->get_PhysicalKeyStatus(&status);
+        Seen s{GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_MENU) < 0,
+               status.WasKeyDown != FALSE, COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN};
+        args->get_KeyEventKind(&s.kind);
+        seen.push_back(s);
+        return S_OK;
+      });
+  session->controller->add_AcceleratorKeyPressed(handler.get(), &token);
+  int index = State()["index"].GetInt();
+  ASSERT_EQ(S_OK, control_->RaiseEvent(index, L"AcceleratorKeyPressed",
+                                       L"{\"kind\": 2, \"virtualKey\": 87, \"modifiers\": \"ctrl+alt\", \"repeat\": true}"));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+  ASSERT_EQ(S_OK, control_->RaiseEvent(index, L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 112}"));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+  EXPECT_TRUE(seen[0].ctrl && seen[0].alt && seen[0].wasDown);
+  EXPECT_FALSE(seen[0].shift);
+  EXPECT_EQ(COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, seen[0].kind);
+  EXPECT_FALSE(seen[1].ctrl || seen[1].shift || seen[1].alt || seen[1].wasDown);
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0);
+  session->controller->remove_AcceleratorKeyPressed(token);
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "startup/app_instance.h"
 #include "startup/instance_handover.h"
+#include "shell/window_statements.h"
 #include "startup/project_ids.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
@@ -45,6 +49,7 @@ protected:
         {L"QH_LOG_FILE", (folder_.path() / logName).wstring()},
         {L"QH_TEST_DIALOGS", L"1"},
         {L"LOCALAPPDATA", folder_.str()},
+        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
     };
     auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
@@ -57,6 +62,23 @@ protected:
 
   bool WaitForLog(const std::wstring& logName, const std::wstring& fragment) const {
     return test::PumpUntil([&] { return Log(logName).find(fragment) != std::wstring::npos; }, 15s);
+  }
+
+  // Whether the page was given the path, as the engine's record shows.
+  bool PageOpened(const std::wstring& path) const {
+    std::string statement = WideToUtf8(OpenFileByPathStatement(path));
+    std::ifstream record(folder_.path() / L"record.jsonl");
+    for (std::string line; std::getline(record, line);) {
+      auto value = json::Parse(line);
+      if (value && value->Find("event") && value->Find("event")->Text() == "script" && value->Find("text") &&
+          value->Find("text")->Text() == statement)
+        return true;
+    }
+    return false;
+  }
+
+  bool WaitForPageToOpen(const std::wstring& path) const {
+    return test::PumpUntil([&] { return PageOpened(path); }, 15s);
   }
 
   HWND WaitForFirstWindow() {
@@ -85,11 +107,11 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
   ASSERT_NE(WaitForFirstWindow(), nullptr);
 
   RunSecond(L"second-path.log", {L"relative\\doc.txt"});
-  EXPECT_TRUE(WaitForLog(L"first.log", L"WMCopyData: " + FullPathOf(L"relative\\doc.txt")));
+  EXPECT_TRUE(WaitForPageToOpen(FullPathOf(L"relative\\doc.txt")));
 
   // An option, an empty argument, then a path of ten characters.
   RunSecond(L"second-options.log", {L"-x", L"", L"C:\\a\\b.txt"});
-  EXPECT_TRUE(WaitForLog(L"first.log", L"WMCopyData: C:\\a\\b.txt"));
+  EXPECT_TRUE(WaitForPageToOpen(L"C:\\a\\b.txt"));
 
   RunSecond(L"second-activate.log", {L"--only", L"-options"});
   EXPECT_TRUE(WaitForLog(L"first.log", L"WMActivateInstance"));
@@ -97,7 +119,7 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
   RunSecond(L"second-close.log", {L"/CLOSE", L"C:\\ignored.txt"});
   EXPECT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance"));
   EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
-  EXPECT_EQ(Log(L"first.log").find(L"ignored.txt"), std::wstring::npos);
+  EXPECT_FALSE(PageOpened(L"C:\\ignored.txt"));
 }
 
 TEST_F(HandOverProcessTest, InstanceModeFileWithByteOrderMarkAllowsASecondWindow) {

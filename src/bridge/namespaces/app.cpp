@@ -14,15 +14,21 @@
 #include "ui/application.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
+#include "ui/ui_thread.h"
 
 namespace qh::bridge {
 namespace {
 
 // With the flag set the close road lets the window go at once, without asking
-// and without hiding it in the tray.
+// and without hiding it in the tray. The close runs once the page's message
+// has been handled: closing may take the browser down, which must not happen
+// inside its own event.
 void Close(BridgeCall& call) {
   ReallyCloseFlag = true;
-  call.form()->Close();
+  TfrmMain* form = call.form();
+  ui::PostToUiThread([form, alive = form->LifeToken()] {
+    if (!alive.expired()) form->Close();
+  });
 }
 
 void DisplayAbout(BridgeCall& call) { call.form()->About1Click(); }
@@ -62,7 +68,7 @@ void WindowMinimize(BridgeCall& call) {
   if (form.GetWindowState() != ui::WindowState::Minimized) form.FPreMinimizeState = form.GetWindowState();
   form.SetWindowState(ui::WindowState::Minimized);
   // The application's minimise: into the tray when the user chose so.
-  form_steps::ApplicationEvents1Minimize(form);
+  form.ApplicationEvents1Minimize();
   call.Reply(L"true");
 }
 
@@ -76,7 +82,7 @@ void WindowRestore(BridgeCall& call) {
   form.SetWindowState(form.FPreMinimizeState == ui::WindowState::Maximized ? ui::WindowState::Maximized
                                                                            : ui::WindowState::Normal);
   ui::App().BringToFront();
-  form_steps::TakeForeground(form);
+  form.TakeForeground();
   if (form.CanFocus()) form.SetFocus();
   call.Reply(L"true");
 }

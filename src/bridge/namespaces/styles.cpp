@@ -7,6 +7,7 @@
 #include "bridge/namespaces/namespace_files.h"
 #include "bridge/member_text.h"
 #include "common/failure.h"
+#include "common/text.h"
 #include "bridge/restart_request.h"
 #include "bridge/style_answers.h"
 #include "browser/component/browser.h"
@@ -27,9 +28,7 @@ std::wstring PageAddress(const BridgeCall& call) {
 void HandleStylesSetStyle(BridgeCall& call) {
   const std::wstring styleName = call.Text("styleName");
   RefuseNul(styleName, "styleName");
-  std::wstring upper = styleName;
-  for (wchar_t& c : upper)
-    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  const std::wstring upper = AsciiUpper(styleName);
   if (!TfrmMain::ApplyResourceStyle(upper)) return call.Reply(L"\"\"");
   const std::wstring address = PageAddress(call);
   call.Reply(Quoted(styleName));

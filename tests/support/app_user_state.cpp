@@ -1,0 +1,25 @@
+#include "support/app_user_state.h"
+
+#include <windows.h>
+
+#include "shell/run_at_startup.h"
+#include "shell/user_settings.h"
+
+namespace qh::test {
+
+ScopedAppUserState::ScopedAppUserState(std::wstring projectGuid)
+    : guid_(std::move(projectGuid)), settingsKey_(SettingsRegistryKeyFor(guid_)) {
+  Remove();
+}
+
+ScopedAppUserState::~ScopedAppUserState() { Remove(); }
+
+void ScopedAppUserState::Remove() const {
+  // An empty GUID would name the parent of every application's key.
+  if (guid_.empty()) return;
+  RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey_.c_str());
+  RegDeleteKeyW(HKEY_CURRENT_USER, settingsKey_.c_str());
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKeyPath, guid_.c_str());
+}
+
+}  // namespace qh::test
