@@ -176,6 +176,7 @@ public:
   void TakeForeground();
   void Language1Click();
   void ChangeLanguage();
+  void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
   void FormClose();
 

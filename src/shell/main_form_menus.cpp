@@ -8,9 +8,11 @@
 #include "browser/component/window_parent.h"
 #include "shell/main_form.h"
 #include "shell/main_form_globals.h"
+#include "shell/language_dialog.h"
 #include "shell/main_form_internal.h"
 #include "shell/page_policies.h"
 #include "shell/shell_routines.h"
+#include "startup/language_table.h"
 #include "startup/project_record.h"
 #include "ui/application.h"
 #include "ui/edit.h"
@@ -295,8 +297,29 @@ void TfrmMain::PlaceAtPopoutEdge() {
   SetBounds(left, top, Width(), Height());
 }
 
-// The language menus come later.
-void TfrmMain::Language1Click() {}
-void TfrmMain::ChangeLanguage() {}
+void TfrmMain::Language1Click() { ChangeLanguage(); }
+
+void TfrmMain::ChangeLanguage() {
+  if (ChangeUserLanguage(SettingsRegistryKey + L"\\Settings", Project().FTargetLanguage)) ApplyLanguageToMenus();
+}
+
+// Every item that has a language key takes its text, menu by menu. The two
+// "Language..." items only while they are shown; an item whose key the table
+// lacks keeps its caption rather than going blank; without a tray icon the
+// minimise item keeps saying "Minimize Window", which is what it does.
+void TfrmMain::ApplyLanguageToMenus() {
+  const bool trayUsed = SwitchIsTrue(Project().FUseTrayIcon);
+  for (std::span<const MenuRow> rows : {std::span<const MenuRow>(kBrowseRows), std::span<const MenuRow>(kCaptionRows),
+                                        std::span<const MenuRow>(kTrayRows), std::span<const MenuRow>(kEdgeRows)}) {
+    for (const MenuRow& row : rows) {
+      ui::MenuItem* item = row.field && row.languageKey ? this->*row.field : nullptr;
+      if (!item) continue;
+      if ((row.field == &TfrmMain::Language1 || row.field == &TfrmMain::LanguageMenuItem) && !item->Visible()) continue;
+      if (row.field == &TfrmMain::MinimizetoTray1 && !trayUsed) continue;
+      std::wstring text = Translate(row.languageKey);
+      if (!text.empty()) item->SetCaption(text);
+    }
+  }
+}
 
 }  // namespace qh

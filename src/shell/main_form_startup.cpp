@@ -24,13 +24,11 @@
 namespace qh {
 namespace {
 
-// The steps that belong to the window features built later (language menus)
-// keep their place in the order, empty until then.
 void LoadUserSettingsAndPosition(TfrmMain& form) {
   form.LoadUserSettings();
   form.RestoreFormPosition(!EqualsIgnoreAsciiCase(form.Project().FWinResizable, L"True"));
 }
-void ApplyLanguageToMenus(TfrmMain&) {}
+void ApplyLanguageToMenus(TfrmMain& form) { form.ApplyLanguageToMenus(); }
 
 std::wstring WithTrailingDelimiter(std::wstring folder) {
   if (!folder.empty() && folder.back() != L'\\') folder += L'\\';

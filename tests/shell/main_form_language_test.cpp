@@ -6,6 +6,7 @@
 #include "startup/language_table.h"
 #include "startup/user_registry.h"
 #include "ui/combo_box.h"
+#include "ui/menu.h"
 
 namespace qh {
 namespace {
@@ -59,6 +60,24 @@ TEST_F(MainFormLanguageTest, FirstStartAsksStoresAndLoadsTheChoice) {
     EXPECT_EQ(Translate(L"0001"), c.about);
     form.reset();
   }
+}
+
+// The menus take the loaded table's texts; a hidden "Language..." item and an
+// item whose key the table lacks keep their captions.
+TEST_F(MainFormLanguageTest, MenusTakeTheLoadedLanguage) {
+  record().FAllLanguages = L"false";
+  Create();
+  ASSERT_TRUE(form->About1 && form->Exit2 && form->Language1);
+  form->Language1->SetVisible(false);
+  form->Language1->SetCaption(L"kept");
+  ASSERT_TRUE(LoadLanguage(L"Spanish"));
+  form->ApplyLanguageToMenus();
+  EXPECT_EQ(form->About1->Caption(), Translate(L"0001"));
+  EXPECT_EQ(form->Exit2->Caption(), Translate(L"0475"));
+  EXPECT_EQ(form->A1->Caption(), Translate(L"0001"));
+  EXPECT_EQ(form->Language1->Caption(), L"kept");
+  EXPECT_NE(form->About1->Caption(), L"About");
+  ASSERT_TRUE(LoadLanguage(L"English"));
 }
 
 }  // namespace

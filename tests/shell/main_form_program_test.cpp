@@ -328,8 +328,9 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
     {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 20000},
     {"post": "web.app.close"}
   ]}])page";
-  // Once the menu is there, the bar is opened from the keyboard and its first
-  // item chosen, as a user would (the menu itself is the program's own).
+  // Once the menu is there, its first item is clicked on the bar with the
+  // mouse, as a user would. (The keyboard's way into the bar, the system
+  // command $F100, is one the window passes over on purpose.)
   std::atomic<bool> done = false;
   std::thread clicker([&] {
     auto ran = [&](std::wstring_view start) {
@@ -343,8 +344,14 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
       if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))
         continue;
       if (tries % 20 != 0) continue;
-      PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, 0);
-      PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+      POINT client{0, 0};
+      ClientToScreen(window, &client);
+      SetCursorPos(client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2);
+      INPUT click[2] = {};
+      click[0].type = click[1].type = INPUT_MOUSE;
+      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+      SendInput(2, click, sizeof(INPUT));
     }
   });
   EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
