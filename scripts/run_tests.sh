@@ -8,19 +8,62 @@ qh_setup
 qh_build
 qh_wine_env
 qh_start_xvfb 1280x1024x24
-qh_start_wine_session
 # Xvfb has no window manager: Wine would wait two seconds for one at every hidden
 # window. Test windows are left unmanaged for the run, and the prefix restored.
 unmanaged='HKCU\Software\Wine\X11 Driver'
-wine reg add "$unmanaged" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+start_session() {
+  qh_start_wine_session
+  wine reg add "$unmanaged" /v Managed /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
+}
+start_session
 qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&1"
 # A test's scratch folder that holds a library its process still has loaded (the
 # stand-in engine stays loaded until the process ends) cannot go with the test:
 # whatever is left in the prefix's temporary folder goes after the run.
 qh_on_exit "rm -rf '$WINEPREFIX'/drive_c/users/*/Temp/qhtest_*"
 cd "$QH_BUILD"
-# Under a heavily loaded machine Wine's server has been seen to end in the middle
-# of a run, leaving every program that was talking to it waiting for ever. Those
-# programs end by their time-out; a time-out (never a failure) is run once more,
-# on a server the next program starts afresh.
-ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@"
+
+# The session's server, found by the prefix it serves.
+session_server() {
+  local p
+  for p in $(pgrep -f '/wineserver' || true); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
+  done
+}
+
+# Wine's server has been seen to end right at the start of a run on a new
+# prefix, and on a loaded machine in the middle of one. Programs that were
+# talking to it then wait for ever, and programs started after it seem to pass
+# without having run. So the run is watched: when the server goes, the programs
+# still running are ended and the whole suite runs again on a new server. A
+# test that merely timed out is run once more (never one that failed).
+run_suite() {
+  local server; server=$(session_server)
+  ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@" &
+  local suite=$!
+  server_ended=false
+  while kill -0 "$suite" 2>/dev/null; do
+    if [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null && ! $server_ended; then
+      server_ended=true
+      pkill -P "$suite" || true
+    fi
+    sleep 1
+  done
+  wait "$suite"
+}
+
+status=0
+run_suite "$@" || status=$?
+if $server_ended; then
+  qh_log "Wine's server ended during the run; every test runs again on a new server"
+  # Wine's own programs of the ended session (services, the desktop) are left
+  # without a server and would hold the new session up.
+  for p in $(pgrep -f '^[A-Za-z]:\\' || true); do
+    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && kill -9 "$p" 2>/dev/null
+  done
+  start_session
+  status=0
+  run_suite "$@" || status=$?
+  if $server_ended; then qh_log "Wine's server ended again"; status=1; fi
+fi
+exit "$status"
