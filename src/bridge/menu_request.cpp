@@ -16,49 +16,49 @@ const RunInPage kNowhere;
 
 [[noreturn]] void NotTheRightKind() { throw Failure(L"Invalid class typecast"); }
 
-MenuItemSpec ReadItem(const json::Value& description, MenuKind kind) {
+MenuItemOrder ReadItem(const json::Value& description, MenuKind kind) {
   if (!description.IsObject()) NotTheRightKind();
   const BridgeCall read(&description, {}, nullptr, kNowhere);
-  MenuItemSpec spec;
+  MenuItemOrder order;
   const int64_t id = read.IntegerOr("id", -1);
   if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
     throw Failure(L"Menu item id out of range");
-  spec.id = static_cast<int>(id);
-  spec.caption = read.TextOr("caption");
-  spec.separator = read.BooleanOr("separator", false);
+  order.id = static_cast<int>(id);
+  order.caption = read.TextOr("caption");
+  order.separator = read.BooleanOr("separator", false);
   auto flag = [&](const char* name, bool fallback, bool& value, std::optional<bool>& given) {
     value = read.BooleanOr(name, fallback);
     if (const json::Value* member = description.Find(name); member && !member->IsNull()) given = value;
   };
-  flag("enabled", true, spec.enabled, spec.enabledGiven);
+  flag("enabled", true, order.enabled, order.enabledGiven);
   if (kind == MenuKind::App) {
-    flag("checked", false, spec.checked, spec.checkedGiven);
-    flag("visible", true, spec.visible, spec.visibleGiven);
+    flag("checked", false, order.checked, order.checkedGiven);
+    flag("visible", true, order.visible, order.visibleGiven);
   }
-  if (read.Has("shortcut")) spec.shortcut = read.TextOr("shortcut");
-  if (read.Has("image")) spec.image = read.TextOr("image");
+  if (read.Has("shortcut")) order.shortcut = read.TextOr("shortcut");
+  if (read.Has("image")) order.image = read.TextOr("image");
   if (const json::Value* items = description.Find("items"); items && items->IsArray()) {
-    spec.hasItems = true;
-    for (const json::Value& element : items->Items()) spec.items.push_back(ReadItem(element, kind));
+    order.hasItems = true;
+    for (const json::Value& element : items->Items()) order.items.push_back(ReadItem(element, kind));
   }
-  return spec;
+  return order;
 }
 
 }  // namespace
 
-std::vector<MenuItemSpec> ReadMenuItems(const std::wstring& text, MenuKind kind, const std::wstring& invalidFormat) {
+std::vector<MenuItemOrder> ReadMenuItems(const std::wstring& text, MenuKind kind, const std::wstring& invalidFormat) {
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(text));
   if (!parsed) throw Failure(invalidFormat);
   if (!parsed->IsArray()) NotTheRightKind();
-  std::vector<MenuItemSpec> specs;
-  for (const json::Value& element : parsed->Items()) specs.push_back(ReadItem(element, kind));
-  return specs;
+  std::vector<MenuItemOrder> orders;
+  for (const json::Value& element : parsed->Items()) orders.push_back(ReadItem(element, kind));
+  return orders;
 }
 
-void CollectCreatedIds(const MenuItemSpec& spec, std::vector<int>& ids) {
-  if (!spec.IsCreated()) return;
-  ids.push_back(spec.id);
-  for (const MenuItemSpec& child : spec.items) CollectCreatedIds(child, ids);
+void CollectCreatedIds(const MenuItemOrder& order, std::vector<int>& ids) {
+  if (!order.IsCreated()) return;
+  ids.push_back(order.id);
+  for (const MenuItemOrder& child : order.items) CollectCreatedIds(child, ids);
 }
 
 void AddNewIds(std::set<int>& known, const std::vector<int>& ids) {

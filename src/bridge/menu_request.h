@@ -11,7 +11,7 @@ namespace qh::bridge {
 enum class MenuKind { App, Tray };
 
 // One item description of the page, read whole and checked.
-struct MenuItemSpec {
+struct MenuItemOrder {
   int id = -1;
   std::wstring caption;
   bool separator = false;
@@ -22,7 +22,7 @@ struct MenuItemSpec {
   std::optional<std::wstring> image;
   std::optional<bool> enabledGiven, checkedGiven, visibleGiven;  // for updates: what the page set
   bool hasItems = false;  // an `items` array: the item opens a sub-menu
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemOrder> items;
 
   bool IsSeparator() const { return separator || caption == L"-"; }
   // Built as an item of its own (with an id in the menu's table).
@@ -33,10 +33,10 @@ struct MenuItemSpec {
 // qh::Failure with the reply's message: `invalidFormat` when the text is no JSON,
 // "Invalid class typecast" when it or an element is no array or object, the
 // conversion message of a member of the wrong type.
-std::vector<MenuItemSpec> ReadMenuItems(const std::wstring& text, MenuKind kind, const std::wstring& invalidFormat);
+std::vector<MenuItemOrder> ReadMenuItems(const std::wstring& text, MenuKind kind, const std::wstring& invalidFormat);
 
-// The ids that building `spec` adds to a menu's table, at every depth.
-void CollectCreatedIds(const MenuItemSpec& spec, std::vector<int>& ids);
+// The ids that building `order` adds to a menu's table, at every depth.
+void CollectCreatedIds(const MenuItemOrder& order, std::vector<int>& ids);
 
 // Adds `ids` to `known`; "Duplicates not allowed" (qh::Failure) when one is there
 // already or comes twice.

@@ -65,39 +65,39 @@ void ApplyImage(TfrmMain& form, ui::MenuItem& item, const std::wstring& image) {
   }
 }
 
-void ApplyLook(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const MenuItemSpec& spec) {
-  item.SetEnabled(spec.enabled);
+void ApplyLook(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const MenuItemOrder& order) {
+  item.SetEnabled(order.enabled);
   if (row.kind == MenuKind::App) {
-    item.SetChecked(spec.checked);
-    item.SetVisible(spec.visible);
+    item.SetChecked(order.checked);
+    item.SetVisible(order.visible);
   }
-  if (spec.shortcut && !spec.shortcut->empty()) item.SetShortCut(ui::TextToShortCut(*spec.shortcut));
-  if (spec.image && !spec.image->empty()) ApplyImage(form, item, *spec.image);
+  if (order.shortcut && !order.shortcut->empty()) item.SetShortCut(ui::TextToShortCut(*order.shortcut));
+  if (order.image && !order.image->empty()) ApplyImage(form, item, *order.image);
 }
 
 // One item with its sub-items, under `parent` or at the menu's top level. The
 // request was checked whole before, so nothing here fails half-way.
-void BuildItem(TfrmMain& form, const MenuRow& row, const MenuItemSpec& spec, ui::MenuItem* parent) {
+void BuildItem(TfrmMain& form, const MenuRow& row, const MenuItemOrder& order, ui::MenuItem* parent) {
   ui::MenuItem& under = parent ? *parent : row.menu(form)->Items();
-  if (spec.IsSeparator()) {
+  if (order.IsSeparator()) {
     under.Add(*new ui::MenuItem(&form, L"-"));
     return;
   }
-  if (!spec.IsCreated()) return;
-  auto* item = new ui::MenuItem(&form, spec.caption);
-  item->SetTag(spec.id);
-  ApplyLook(form, row, *item, spec);
+  if (!order.IsCreated()) return;
+  auto* item = new ui::MenuItem(&form, order.caption);
+  item->SetTag(order.id);
+  ApplyLook(form, row, *item, order);
   under.Add(*item);
-  (form.*row.table)[spec.id] = item;
-  for (const MenuItemSpec& child : spec.items) BuildItem(form, row, child, item);
+  (form.*row.table)[order.id] = item;
+  for (const MenuItemOrder& child : order.items) BuildItem(form, row, child, item);
   // A tray item with sub-items hears its sub-menu open as its click; in the menu
   // bar only leaves answer.
-  if (row.kind == MenuKind::Tray || !spec.hasItems)
+  if (row.kind == MenuKind::Tray || !order.hasItems)
     item->OnClick = [&form, &row](ui::MenuItem& clicked) { ItemClick(form, row, clicked); };
 }
 
 // The `items` text, read and checked whole; empty: the "required" reply.
-std::optional<std::vector<MenuItemSpec>> ReadRequest(BridgeCall& call, const MenuRow& row) {
+std::optional<std::vector<MenuItemOrder>> ReadRequest(BridgeCall& call, const MenuRow& row) {
   const std::wstring text = call.TextOr("items");
   if (text.empty()) {
     call.ReplyFailure(row.texts.required);
@@ -113,31 +113,31 @@ void Succeed(BridgeCall& call, std::wstring_view text) { call.Reply(L"true, " + 
 // fails leaves the menu as it was.
 void CreateMenu(BridgeCall& call, const MenuRow& row) {
   TfrmMain& form = *call.form();
-  const auto specs = ReadRequest(call, row);
-  if (!specs) return;
+  const auto orders = ReadRequest(call, row);
+  if (!orders) return;
   std::set<int> ids;
-  for (const MenuItemSpec& spec : *specs) {
+  for (const MenuItemOrder& order : *orders) {
     std::vector<int> created;
-    CollectCreatedIds(spec, created);
+    CollectCreatedIds(order, created);
     AddNewIds(ids, created);
   }
   ui::Menu& menu = *row.menu(form);
   menu.Items().Clear();
   (form.*row.table).clear();
   if (!menu.Images()) menu.SetImages(form.FAppMenuImageList);
-  for (const MenuItemSpec& spec : *specs) BuildItem(form, row, spec, nullptr);
+  for (const MenuItemOrder& order : *orders) BuildItem(form, row, order, nullptr);
   Succeed(call, row.texts.created);
 }
 
-void ChangeItem(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const MenuItemSpec& spec) {
-  if (!spec.caption.empty()) item.SetCaption(spec.caption);
-  if (spec.enabledGiven) item.SetEnabled(*spec.enabledGiven);
+void ChangeItem(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const MenuItemOrder& order) {
+  if (!order.caption.empty()) item.SetCaption(order.caption);
+  if (order.enabledGiven) item.SetEnabled(*order.enabledGiven);
   if (row.kind == MenuKind::App) {
-    if (spec.checkedGiven) item.SetChecked(*spec.checkedGiven);
-    if (spec.visibleGiven) item.SetVisible(*spec.visibleGiven);
+    if (order.checkedGiven) item.SetChecked(*order.checkedGiven);
+    if (order.visibleGiven) item.SetVisible(*order.visibleGiven);
   }
-  if (spec.shortcut) item.SetShortCut(ui::TextToShortCut(*spec.shortcut));
-  if (spec.image && !spec.image->empty()) ApplyImage(form, item, *spec.image);
+  if (order.shortcut) item.SetShortCut(ui::TextToShortCut(*order.shortcut));
+  if (order.image && !order.image->empty()) ApplyImage(form, item, *order.image);
 }
 
 // Changes items by id at any depth and adds the unknown ones at the top level.
@@ -145,23 +145,23 @@ void ChangeItem(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const Me
 // first, so a failing request changes nothing.
 void UpdateMenu(BridgeCall& call, const MenuRow& row) {
   TfrmMain& form = *call.form();
-  const auto specs = ReadRequest(call, row);
-  if (!specs) return;
+  const auto orders = ReadRequest(call, row);
+  if (!orders) return;
   std::map<int, ui::MenuItem*>& table = form.*row.table;
   std::set<int> known;
   for (const auto& [id, item] : table) known.insert(id);
-  for (const MenuItemSpec& spec : *specs) {
-    if (spec.id == -1 || known.contains(spec.id)) continue;
+  for (const MenuItemOrder& order : *orders) {
+    if (order.id == -1 || known.contains(order.id)) continue;
     std::vector<int> created;
-    CollectCreatedIds(spec, created);
+    CollectCreatedIds(order, created);
     AddNewIds(known, created);
   }
-  for (const MenuItemSpec& spec : *specs) {
-    if (spec.id == -1) continue;
-    if (auto found = table.find(spec.id); found != table.end())
-      ChangeItem(form, row, *found->second, spec);
+  for (const MenuItemOrder& order : *orders) {
+    if (order.id == -1) continue;
+    if (auto found = table.find(order.id); found != table.end())
+      ChangeItem(form, row, *found->second, order);
     else
-      BuildItem(form, row, spec, nullptr);
+      BuildItem(form, row, order, nullptr);
   }
   Succeed(call, row.texts.updated);
 }
