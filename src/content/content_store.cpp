@@ -105,37 +105,40 @@ std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
   return THTMLEncryption::DecryptBytes(file.bytes(), password);
 }
 
+// A worker's failure is its entry's refusal, with the reason its debug line
+// gives; anything else thrown keeps the entry's default reason.
+template <class Load, class Work>
+void LoadOrRefuse(Load& load, Work&& work) noexcept {
+  try {
+    work();
+    load.loaded = true;
+  } catch (const Failure& failure) {
+    load.failure = failure.message();
+  } catch (const std::bad_alloc&) {
+    load.failure = L"not enough memory";
+  } catch (...) {
+  }
+}
+
 // Runs on a worker: nothing here touches the store or writes a line.
 void ExpandArchiveEntry(ArchiveLoad& load, std::wstring_view password) noexcept {
-  try {
+  LoadOrRefuse(load, [&] {
     load.bytes = ZipArchive::Expand(load.grant, std::move(load.bytes));
     if (load.enciphered) {
       load.stage = L"ERROR: Failed to decrypt ";
       load.bytes = THTMLEncryption::DecryptBytes(load.bytes, password);
     }
     load.kind = KindOf(load.bytes);
-    load.loaded = true;
-  } catch (const Failure& failure) {
-    load.failure = failure.message();
-  } catch (const std::bad_alloc&) {
-    load.failure = L"not enough memory";
-  } catch (...) {
-  }
+  });
   if (!load.loaded) load.bytes = std::string();
 }
 
 void DecipherExternalFile(ExternalLoad& load, std::wstring_view password) noexcept {
   if (load.unnamed) return;
-  try {
+  LoadOrRefuse(load, [&] {
     load.bytes = DecipherFile(load.path, password);
     load.kind = KindOf(load.bytes);
-    load.loaded = true;
-  } catch (const Failure& failure) {
-    load.failure = failure.message();
-  } catch (const std::bad_alloc&) {
-    load.failure = L"not enough memory";
-  } catch (...) {
-  }
+  });
 }
 
 // The "*.brdx" files of Folder, then those of each sub-folder in turn, in the
