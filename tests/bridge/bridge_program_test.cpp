@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "startup/project_ids.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
@@ -29,7 +30,8 @@ TEST(BridgeProgramTest, APackagedAppUsesFilesFoldersAndDownloads) {
   test::ScratchFolder folder;
   test::HttpTestServer server({{"/data.txt", {200, "OK", "text/plain", "fetched"}}});
   ASSERT_TRUE(server.started());
-  const std::string json = R"({"project":{"appTitle":"Bridge test","guid":")" + WideToUtf8(NewGuidString()) +
+  test::ScopedAppUserState state(NewGuidString());
+  const std::string json = R"({"project":{"appTitle":"Bridge test","guid":")" + WideToUtf8(state.guid()) +
                            R"(","homePage":"index.html","requireInternet":false}})";
   test::TestApplication app{json, {{L"index.html", "<p>home</p>"}, {L"assets/note.txt", "stored note"}}, {}};
   const std::filesystem::path program = test::PackTestApplication(folder.path() / L"package", L"program.exe", app);

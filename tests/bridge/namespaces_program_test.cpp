@@ -11,6 +11,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "startup/project_ids.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 class NamespacesProgramTest : public testing::Test {
 protected:
   NamespacesProgramTest() {
-    std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(NewGuidString()) +
+    std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(state_.guid()) +
                        R"(","homePage":"index.html","requireInternet":false}})";
     test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
@@ -93,6 +94,7 @@ protected:
     return std::find(scripts.begin(), scripts.end(), text) != scripts.end();
   }
 
+  test::ScopedAppUserState state_{NewGuidString()};
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   test::ScratchRegistryKey key_;

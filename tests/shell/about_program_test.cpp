@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "startup/project_ids.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
@@ -41,8 +42,9 @@ std::string TinyBitmap() {
 TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
+  test::ScopedAppUserState state(NewGuidString());
   std::string json = R"({"project":{"appTitle":"About test","version":"2.5.0","guid":")" +
-                     WideToUtf8(NewGuidString()) +
+                     WideToUtf8(state.guid()) +
                      R"(","homePage":"index.html","ui":{"aboutBrandImage":"art\\logo.png","aboutBackImg":"back.bmp"},)"
                      R"("requireInternet":false}})";
   test::TestApplication app{json, {{L"index.html", "<p>home</p>"}, {L"abtbackimg-back.bmp", TinyBitmap()}}, {}};

@@ -11,6 +11,7 @@
 #include "startup/instance_handover.h"
 #include "shell/window_statements.h"
 #include "startup/project_ids.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
@@ -28,7 +29,7 @@ using test::ChildProcess;
 class HandOverProcessTest : public testing::Test {
 protected:
   void SetUp() override {
-    guid_ = NewGuidString();
+    guid_ = state_.guid();
     Package("True");
   }
 
@@ -96,6 +97,7 @@ protected:
 
   // The first instance's main window starts the engine: without one installed
   // it would end at the install prompt.
+  test::ScopedAppUserState state_{NewGuidString()};
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   std::wstring guid_;

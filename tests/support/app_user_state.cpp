@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "shell/run_at_startup.h"
 #include "shell/user_settings.h"
 
@@ -20,6 +23,10 @@ void ScopedAppUserState::Remove() const {
   RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey_.c_str());
   RegDeleteKeyW(HKEY_CURRENT_USER, settingsKey_.c_str());
   RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKeyPath, guid_.c_str());
+  wchar_t temp[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  std::error_code ignored;
+  if (length && length <= MAX_PATH) std::filesystem::remove_all(std::filesystem::path(temp) / guid_, ignored);
 }
 
 }  // namespace qh::test

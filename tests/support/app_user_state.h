@@ -3,9 +3,11 @@
 
 namespace qh::test {
 
-// Removes a packaged application's per-user key (settings and window position)
-// and its log-on Run entry, now and again when it goes, so that neither a
-// test's leftovers nor an entry the session would start at log-on outlive it.
+// Removes a packaged application's per-user key (settings and window position),
+// its log-on Run entry and its temporary work folder (which a program that
+// handed over to a restart leaves behind), now and again when it goes, so that
+// neither a test's leftovers nor an entry the session would start at log-on
+// outlive it.
 class ScopedAppUserState {
 public:
   explicit ScopedAppUserState(std::wstring projectGuid);
