@@ -83,7 +83,8 @@ qh_source_versions() {
     sorted+=("${versions[$best]}")
     unset 'versions[best]'; versions=("${versions[@]}")
   done
-  printf '%s\n' "${sorted[@]}"
+  # An empty list must print nothing: one empty line would read as one version.
+  [ ${#sorted[@]} -eq 0 ] || printf '%s\n' "${sorted[@]}"
 }
 
 # The cross compiler's identity, part of a built library's cache key: a library
