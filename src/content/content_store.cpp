@@ -126,7 +126,7 @@ void ExpandArchiveEntry(ArchiveLoad& load, std::wstring_view password) noexcept 
     load.bytes = ZipArchive::Expand(load.grant, std::move(load.bytes));
     if (load.enciphered) {
       load.stage = L"ERROR: Failed to decrypt ";
-      load.bytes = THTMLEncryption::DecryptBytes(load.bytes, password);
+      THTMLEncryption::DecryptInPlace(load.bytes, password);
     }
     load.kind = KindOf(load.bytes);
   });

@@ -44,11 +44,14 @@ public:
   Aes256& operator=(const Aes256&) = delete;
 
   void SetIv(const uint8_t* iv) { Check(gcry_cipher_setiv(handle_, iv, kBlock)); }
+  // The library takes a buffer transformed where it lies only without an input.
   void Encrypt(uint8_t* out, const uint8_t* in, size_t size) {
-    Check(gcry_cipher_encrypt(handle_, out, size, in, size));
+    Check(in == out ? gcry_cipher_encrypt(handle_, out, size, nullptr, 0)
+                    : gcry_cipher_encrypt(handle_, out, size, in, size));
   }
   void Decrypt(uint8_t* out, const uint8_t* in, size_t size) {
-    Check(gcry_cipher_decrypt(handle_, out, size, in, size));
+    Check(in == out ? gcry_cipher_decrypt(handle_, out, size, nullptr, 0)
+                    : gcry_cipher_decrypt(handle_, out, size, in, size));
   }
 
 private:
@@ -60,7 +63,7 @@ private:
 
 // Whole blocks in one CBC call (the library chains far faster than a loop of
 // single blocks), then the tail byte by byte in 8-bit feedback from the last
-// ciphertext block. `in` and `out` may not overlap.
+// ciphertext block. `in` and `out` are the same buffer or do not overlap.
 void Transform(bool encrypt, const uint8_t* key, const uint8_t* iv8, const uint8_t* in,
                uint8_t* out, size_t size) {
   Secret<kBlock> feedback;
@@ -69,20 +72,24 @@ void Transform(bool encrypt, const uint8_t* key, const uint8_t* iv8, const uint8
   if (whole > 0) {
     Aes256 cbc(GCRY_CIPHER_MODE_CBC, key);
     cbc.SetIv(feedback.data());
-    if (encrypt)
+    if (encrypt) {
       cbc.Encrypt(out, in, whole);
-    else
+      std::memcpy(feedback.data(), out + whole - kBlock, kBlock);
+    } else {
+      // Taken first: deciphering in place overwrites the last ciphertext block.
+      std::memcpy(feedback.data(), in + whole - kBlock, kBlock);
       cbc.Decrypt(out, in, whole);
-    std::memcpy(feedback.data(), (encrypt ? out : in) + whole - kBlock, kBlock);
+    }
   }
   if (whole == size) return;
   Aes256 ecb(GCRY_CIPHER_MODE_ECB, key);
   Secret<kBlock> keystream;
   for (size_t i = whole; i < size; ++i) {
     ecb.Encrypt(keystream.data(), feedback.data(), kBlock);
-    out[i] = static_cast<uint8_t>(in[i] ^ keystream.bytes[0]);
+    uint8_t input = in[i];
+    out[i] = static_cast<uint8_t>(input ^ keystream.bytes[0]);
     std::memmove(feedback.data(), feedback.data() + 1, kBlock - 1);
-    feedback.bytes[kBlock - 1] = encrypt ? out[i] : in[i];
+    feedback.bytes[kBlock - 1] = encrypt ? out[i] : input;
   }
 }
 
@@ -164,6 +171,25 @@ void THTMLEncryption::DecryptInto(std::string_view enciphered, std::wstring_view
   key.bytes = DeriveKey(Password);
   Transform(false, key.data(), Bytes(enciphered), Bytes(enciphered) + kIvSize,
             reinterpret_cast<uint8_t*>(plain.data()), plain.size());
+}
+
+void THTMLEncryption::DecryptInPlace(std::string& bytes, std::wstring_view Password) {
+  CheckPassword(Password);
+  if (bytes.size() < kIvSize) throw Failure(L"Invalid encrypted file: too small to contain IV");
+  Secret<kIvSize> iv;
+  std::memcpy(iv.data(), bytes.data(), kIvSize);
+  Secret<32> key;
+  key.bytes = DeriveKey(Password);
+  // Shrinking keeps the buffer: the plaintext takes the ciphertext's place.
+  std::memmove(bytes.data(), bytes.data() + kIvSize, bytes.size() - kIvSize);
+  bytes.resize(bytes.size() - kIvSize);
+  try {
+    Transform(false, key.data(), iv.data(), Bytes(bytes), Bytes(bytes), bytes.size());
+  } catch (...) {
+    // Neither ciphertext nor a half-made plaintext is left for the caller to use.
+    bytes.clear();
+    throw;
+  }
 }
 
 void THTMLEncryption::EncryptStream(std::istream* InputStream, std::ostream* OutputStream,

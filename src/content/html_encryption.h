@@ -30,6 +30,9 @@ public:
   // enciphered size less 8) and apart from the input: for a caller that reuses
   // one buffer.
   static void DecryptInto(std::string_view enciphered, std::wstring_view Password, std::span<char> plain);
+  // Where the bytes lie, for a caller that no longer needs the ciphertext: no
+  // second buffer for the plaintext.
+  static void DecryptInPlace(std::string& bytes, std::wstring_view Password);
 
   // From the input's current position to its end, written at the output's position.
   static void EncryptStream(std::istream* InputStream, std::ostream* OutputStream,

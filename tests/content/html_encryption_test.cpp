@@ -74,6 +74,23 @@ TEST(HtmlEncryptionTest, RoundTripsEverySizeClassWithAFreshIv) {
   }
 }
 
+// In place, the last ciphertext block feeds the tail after the blocks before it
+// were overwritten: sizes around the block edges show a wrong feedback.
+TEST(HtmlEncryptionTest, DecipheringInPlaceGivesWhatASecondBufferGives) {
+  for (size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 1000u, (1u << 20) + 5}) {
+    SCOPED_TRACE(size);
+    std::string plain(size, '\0');
+    for (size_t i = 0; i < size; ++i) plain[i] = static_cast<char>(i * 197 + 3);
+    std::string bytes = THTMLEncryption::EncryptBytes(plain, kPassword);
+    THTMLEncryption::DecryptInPlace(bytes, kPassword);
+    EXPECT_EQ(bytes, plain);
+  }
+  std::string vector = FromHex(kIv8) + FromHex("650d2cf58a9c0d683193f1a99a3d8bec56adcbb1bcff00ee2d9235b3780fa27b"
+                                               "af077d76934dd3e366f304b3");
+  THTMLEncryption::DecryptInPlace(vector, kPassword);
+  EXPECT_EQ(vector, "The quick brown fox jumps over the lazy dog!");
+}
+
 TEST(HtmlEncryptionTest, StreamsWorkFromTheirCurrentPosition) {
   std::string stored = THTMLEncryption::EncryptBytes("payload", kPassword);
   std::istringstream input("junk" + stored);
@@ -86,6 +103,7 @@ TEST(HtmlEncryptionTest, StreamsWorkFromTheirCurrentPosition) {
 
 TEST(HtmlEncryptionTest, RefusesBadInputWithItsMessage) {
   std::istringstream input("12345");
+  std::string shortBytes = "1234567";
   std::ostringstream output;
   struct Case {
     const char* name;
@@ -100,6 +118,8 @@ TEST(HtmlEncryptionTest, RefusesBadInputWithItsMessage) {
       {"blank password", [&] { THTMLEncryption::EncryptBytes("x", L"   "); },
        L"Password cannot be empty"},
       {"too short", [&] { THTMLEncryption::DecryptStream(&input, &output, kPassword); },
+       L"Invalid encrypted file: too small to contain IV"},
+      {"too short in place", [&] { THTMLEncryption::DecryptInPlace(shortBytes, kPassword); },
        L"Invalid encrypted file: too small to contain IV"},
       {"missing file", [&] { THTMLEncryption::DecryptFile(L"C:\\no\\such.qhvx", L"C:\\out", kPassword); },
        L"Encrypted file does not exist: C:\\no\\such.qhvx"},
