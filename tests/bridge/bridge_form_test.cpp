@@ -20,20 +20,11 @@
 namespace qh::bridge {
 namespace {
 
+using qh::test::FileBytes;
+using test::Escaped;
 using test::Reply;
 using test::Request;
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::wstring Escaped(const std::wstring& text) {
-  std::wstring out;
-  for (wchar_t c : text) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-  return out;
-}
 
 class BridgeFormTest : public testing::Test {
 protected:
@@ -65,11 +56,11 @@ TEST_F(BridgeFormTest, ExtractsStoredEntriesToDiskFiles) {
 
   EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"img/dot.png"}, {"targetFile", folder + L"/out/x.png"}})),
             std::vector{Reply(L"{success: true}")});
-  EXPECT_EQ(ReadBytes(cleanup.path / L"out" / L"x.png"), binary);
+  EXPECT_EQ(FileBytes(cleanup.path / L"out" / L"x.png"), binary);
   const fs::path note = scratch_.path() / L"note.txt";
   EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"assets/note.txt"}, {"targetFile", note.wstring()}})),
             std::vector{Reply(L"{success: true}")});
-  EXPECT_EQ(ReadBytes(note), "stored note");
+  EXPECT_EQ(FileBytes(note), "stored note");
 
   EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"none.txt"}, {"targetFile", note.wstring()}})),
             std::vector{Reply(L"{success: false, error: \"File not found in VFS: none.txt\"}")});
@@ -77,7 +68,7 @@ TEST_F(BridgeFormTest, ExtractsStoredEntriesToDiskFiles) {
             std::vector{Reply(L"{success: false, error: \"Path not allowed: out\\\\CON\"}")});
   EXPECT_EQ(Post(Request("web.files.extractFile", {{"sourceFile", L"assets/note.txt"}})),
             std::vector{Reply(L"{success: false, error: \"Missing required parameters\"}")});
-  EXPECT_EQ(ReadBytes(note), "stored note");
+  EXPECT_EQ(FileBytes(note), "stored note");
 }
 
 TEST_F(BridgeFormTest, TheDataFolderIsAnsweredAndProtected) {

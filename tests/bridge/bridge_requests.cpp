@@ -37,6 +37,12 @@ std::wstring Answer(std::wstring_view message) {
   return statements.size() == 1 ? statements.front() : L"(several)";
 }
 
+std::wstring Escaped(const std::filesystem::path& path) {
+  std::wstring text;
+  for (wchar_t c : path.wstring()) text += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+  return text;
+}
+
 std::wstring Reply(std::wstring_view arguments) { return L"window.cb(" + std::wstring(arguments) + L");"; }
 
 }  // namespace qh::bridge::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ std::vector<std::wstring> Dispatch(std::wstring_view message, TfrmMain* form);
 
 // The one statement a message gives, or "(none)" / "(several)".
 std::wstring Answer(std::wstring_view message);
+
+// A path as a reply writes it: every backslash doubled.
+std::wstring Escaped(const std::filesystem::path& path);
 
 // The plain reply to "cb": "window.cb(" + arguments + ");".
 std::wstring Reply(std::wstring_view arguments);

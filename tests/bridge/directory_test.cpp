@@ -13,16 +13,11 @@ namespace qh::bridge {
 namespace {
 
 using test::Dispatch;
+using test::Escaped;
 using test::Reply;
 using test::Raw;
 using test::Request;
 namespace fs = std::filesystem;
-
-std::wstring Escaped(const fs::path& path) {
-  std::wstring text;
-  for (wchar_t c : path.wstring()) text += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-  return text;
-}
 
 void Touch(const fs::path& path) {
   fs::create_directories(path.parent_path());

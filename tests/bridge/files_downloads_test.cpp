@@ -15,22 +15,13 @@ namespace qh::bridge {
 namespace {
 
 using test::Dispatch;
+using qh::test::FileBytes;
+using test::Escaped;
 using test::Reply;
 using test::Raw;
 using test::Request;
 using qh::test::HttpAnswer;
 namespace fs = std::filesystem;
-
-std::wstring Escaped(const std::wstring& text) {
-  std::wstring out;
-  for (wchar_t c : text) out += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-  return out;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Files in the folder (names only): a replacing write leaves no temporary file.
 std::vector<std::wstring> Names(const fs::path& folder) {
@@ -57,7 +48,7 @@ TEST_F(DownloadsTest, OneAddressIntoOneFile) {
   EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}, {"filePath", target}})),
             std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
                               L"\", size: 5, contentType: \"text/plain\"}")});
-  EXPECT_EQ(ReadBytes(target), "hello");
+  EXPECT_EQ(FileBytes(target), "hello");
   EXPECT_EQ(Names(scratch.path() / L"sub"), std::vector<std::wstring>{L"hello.txt"});
 
   // Kept: not to be replaced, or replaced only by a whole 200 answer.
@@ -82,7 +73,7 @@ TEST_F(DownloadsTest, OneAddressIntoOneFile) {
     const std::vector<std::wstring> statements = Dispatch(Request("web.files.downloadFromUrl", members));
     ASSERT_EQ(statements.size(), 1u);
     EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"" + c.errorStart)) << statements[0];
-    EXPECT_EQ(ReadBytes(target), "hello");
+    EXPECT_EQ(FileBytes(target), "hello");
     EXPECT_EQ(Names(scratch.path() / L"sub"), std::vector<std::wstring>{L"hello.txt"});
   }
 
@@ -106,7 +97,7 @@ TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
   const auto statements = Dispatch(Request("web.files.downloadFromUrl", {{"url", url}, {"filePath", target}, Raw("overwrite", L"true"), Raw("timeout", L"2000")}));
   ASSERT_EQ(statements.size(), 1u);
   EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"")) << statements[0];
-  EXPECT_EQ(ReadBytes(target), "old");
+  EXPECT_EQ(FileBytes(target), "old");
   EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{L"kept.txt"});
 }
 
@@ -151,7 +142,7 @@ TEST_F(DownloadsTest, ABatchReportsProgressInOrder) {
                   L"{\"success\":true,\"filePath\":\"" + Escaped(c) +
                   L"\",\"size\":3,\"contentType\":\"application/octet-stream\"},"
                   L"{\"success\":false,\"filePath\":\"q\\\"x\",\"error\":\"Illegal characters in path: q\\\"x\"}]"));
-  EXPECT_EQ(ReadBytes(c), "\x01\x02\x03");
+  EXPECT_EQ(FileBytes(c), "\x01\x02\x03");
 }
 
 TEST_F(DownloadsTest, ABatchStopsOnErrorAndRefusesABadElementBeforeAnyTransfer) {
@@ -171,13 +162,13 @@ TEST_F(DownloadsTest, SavesDataThePageHolds) {
   const std::wstring folder = scratch.str();
   EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, {"filename", L"d.bin"}, {"path", folder}})),
             std::vector{Reply(L"{success: true, path: \"" + Escaped(folder + L"\\d.bin") + L"\"}")});
-  EXPECT_EQ(ReadBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
+  EXPECT_EQ(FileBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
 
   // Asked before replacing; No keeps the file.
   dialogs.onMessage = [](std::wstring_view, std::wstring_view, UINT) { return IDNO; };
   EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AAAA"}, {"filename", L"d.bin"}, {"path", folder}})),
             std::vector{Reply(L"{success: false, error: \"Download cancelled - file exists\"}")});
-  EXPECT_EQ(ReadBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
+  EXPECT_EQ(FileBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
 
   // Without a folder the page is asked for one.
   EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}})),

@@ -16,6 +16,8 @@ namespace qh::bridge {
 namespace {
 
 using test::Dispatch;
+using qh::test::FileBytes;
+using qh::test::FilesUnder;
 using test::Reply;
 using test::Raw;
 using test::Request;
@@ -25,19 +27,6 @@ std::wstring Replace(std::wstring text, std::wstring_view from, std::wstring_vie
   for (size_t at = text.find(from); at != text.npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every file under the folder with its bytes, by relative name.
-std::map<std::wstring, std::string> Disk(const fs::path& folder) {
-  std::map<std::wstring, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).wstring()] = ReadBytes(entry.path());
-  return files;
 }
 
 // One request on a scratch folder: "$" in a member stands for the folder, in the
@@ -77,7 +66,7 @@ void RunCase(const Case& c) {
     EXPECT_EQ(statements[0], Replace(c.reply, L"$", Replace(scratch.str(), L"\\", L"\\\\")));
   }
   // The disk as expected, and no temporary file of a replacing write left over.
-  EXPECT_EQ(Disk(scratch.path()), c.after);
+  EXPECT_EQ(FilesUnder(scratch.path()), c.after);
 }
 
 const std::string kMark = "\xEF\xBB\xBF";
@@ -171,8 +160,8 @@ TEST(FilesLocalTest, RenameOntoAnExistingFileFailsWithTheSystemsMessage) {
   const auto statements = Dispatch(Request("web.files.fileRename", {{"oldFileName", (scratch.path() / L"a").wstring()}, {"newFileName", (scratch.path() / L"b").wstring()}}));
   ASSERT_EQ(statements.size(), 1u);
   EXPECT_TRUE(statements[0].starts_with(L"window.cb(false, \"Cannot rename ")) << statements[0];
-  EXPECT_EQ(ReadBytes(scratch.path() / L"a"), "a");
-  EXPECT_EQ(ReadBytes(scratch.path() / L"b"), "b");
+  EXPECT_EQ(FileBytes(scratch.path() / L"a"), "a");
+  EXPECT_EQ(FileBytes(scratch.path() / L"b"), "b");
 }
 
 TEST(FilesLocalTest, SizeOfAFileAnotherProgramHoldsLocked) {
@@ -205,7 +194,7 @@ TEST(FilesLocalTest, RelativePathsCountFromTheExecutablesFolder) {
   } cleanup{fs::path(GetExeFolder()) / folder};
   EXPECT_EQ(Dispatch(Request("web.files.writeTextFile", {{"filePath", folder + L"\\sub\\a.txt"}, {"contents", L"hi"}})),
             std::vector{Reply(L"true")});
-  EXPECT_EQ(ReadBytes(cleanup.path / L"sub" / L"a.txt"), kMark + "hi");
+  EXPECT_EQ(FileBytes(cleanup.path / L"sub" / L"a.txt"), kMark + "hi");
   EXPECT_EQ(Dispatch(Request("web.files.readTextFile", {{"filePath", folder + L"/sub/a.txt"}})),
             std::vector{Reply(L"\"hi\"")});
 }

@@ -1,6 +1,7 @@
 #include "support/scratch.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "common/text.h"
 
@@ -14,6 +15,19 @@ std::wstring UniqueName(std::wstring_view prefix) {
 }
 
 }  // namespace
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::map<std::wstring, std::string> FilesUnder(const std::filesystem::path& folder) {
+  std::map<std::wstring, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files[std::filesystem::relative(entry.path(), folder).wstring()] = FileBytes(entry.path());
+  return files;
+}
 
 ScratchFolder::ScratchFolder() {
   path_ = std::filesystem::temp_directory_path() / UniqueName(L"qhtest_");

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ private:
   std::wstring previous_;
   bool hadPrevious_;
 };
+
+// A file's bytes ("" when it cannot be read).
+std::string FileBytes(const std::filesystem::path& file);
+// Every file under the folder with its bytes, by path relative to it: a listing
+// and the contents at once, to show what an operation changed or did not.
+std::map<std::wstring, std::string> FilesUnder(const std::filesystem::path& folder);
 
 // The folder of the running test program (where the built programs lie too).
 std::filesystem::path ProgramFolder();
