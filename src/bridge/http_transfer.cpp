@@ -75,6 +75,11 @@ Address Crack(std::wstring_view url) {
 
 void RefuseUnfetchableUrl(std::wstring_view url) { Crack(url); }
 
+int TransferTimeout(int64_t requestedMs) {
+  constexpr int kDefault = 30000;
+  return requestedMs > 0 && requestedMs <= INT32_MAX ? static_cast<int>(requestedMs) : kDefault;
+}
+
 HttpResponse HttpGet(std::wstring_view url, int timeoutMs, const std::function<void(std::string_view)>& sink) {
   const Address address = Crack(url);
   Internet session(WinHttpOpen(L"Quillhaven", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,

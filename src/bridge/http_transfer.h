@@ -17,6 +17,10 @@ struct HttpResponse {
 // nothing is prepared for a transfer that cannot happen.
 void RefuseUnfetchableUrl(std::wstring_view url);
 
+// The time-out a transfer runs with for the page's `timeout` in milliseconds:
+// one not above zero, or beyond what the platform takes, is the default 30000.
+int TransferTimeout(int64_t requestedMs);
+
 // One GET of `url` over WinHTTP, `timeoutMs` for connecting and for each wait on
 // the answer. The body of a 200 answer goes to `sink` piece by piece as it
 // arrives; other answers give their status only. Throws qh::Failure when the

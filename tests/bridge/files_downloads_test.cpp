@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bridge/bridge_requests.h"
+#include "bridge/http_transfer.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "support/answering_dialogs.h"
@@ -184,6 +185,15 @@ TEST_F(DownloadsTest, SavesDataThePageHolds) {
             std::vector{Reply(L"{success: false, error: \"Path not allowed: " + Escaped(folder) + L"\\\\CON\"}")});
   EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, Raw("overwrite", L"null")})),
             std::vector{Reply(L"{success: false, error: \"The member \\\"overwrite\\\" is not a Boolean\"}")});
+}
+
+// WinHTTP takes a time-out of 0 as none at all: a page's 0, a negative one or one
+// past what the platform takes is the default instead.
+TEST(TransferTimeoutTest, OnlyAPositiveTimeOutIsTakenAsSent) {
+  const std::pair<int64_t, int> cases[] = {
+      {1, 1}, {300, 300}, {INT32_MAX, INT32_MAX}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000}, {int64_t{INT32_MAX} + 1, 30000},
+  };
+  for (const auto& [requested, used] : cases) EXPECT_EQ(TransferTimeout(requested), used) << requested;
 }
 
 }  // namespace

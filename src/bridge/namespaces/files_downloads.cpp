@@ -21,8 +21,6 @@
 namespace qh::bridge {
 namespace {
 
-constexpr int64_t kDefaultTimeout = 30000;
-
 std::wstring Required(std::wstring text) {
   if (text.empty()) throw Failure(std::wstring(kMissingRequiredParameters));
   return text;
@@ -36,10 +34,8 @@ bool PresentBoolean(const BridgeCall& call, std::string_view name) {
   return call.BooleanOr(name, false);
 }
 
-int Timeout(const BridgeCall& call) {
-  const int64_t timeout = call.IntegerOr("timeout", kDefaultTimeout);
-  return timeout > 0 && timeout <= INT32_MAX ? static_cast<int>(timeout) : static_cast<int>(kDefaultTimeout);
-}
+// An absent or null `timeout` reads as 0, which takes the default.
+int Timeout(const BridgeCall& call) { return TransferTimeout(call.IntegerOr("timeout", 0)); }
 
 std::wstring HttpStatusText(const HttpResponse& response) {
   return L"HTTP " + std::to_wstring(response.status) + L": " + response.reason;
