@@ -12,16 +12,14 @@
 #include "common/text.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
-#include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
 #include "support/scratch.h"
 
 namespace qh {
 namespace {
-
-using namespace std::chrono_literals;
 
 // The packaged program on the stand-in engine, run twice: what the page asked
 // the first time is still there the second time, on disk, in the registry.
@@ -34,36 +32,11 @@ protected:
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
   }
 
-  // The program run once with these page steps; the texts it ran in the page.
+  // The program run once with these requests; the texts it ran in the page.
   std::vector<std::wstring> Run(const std::vector<std::string>& requests) {
     std::string steps;
-    for (const std::string& request : requests) {
-      const std::optional<json::Value> parsed = json::Parse(request);
-      const std::string id(parsed->Find("callbackId")->Text());
-      steps += R"({"post": )" + json::Write(json::Value::String(request)) + "},\n";
-      steps += R"({"waitScript": "window.)" + id + R"((", "timeoutMs": 10000},)" + "\n";
-    }
-    const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
-    std::filesystem::remove(folder_.path() / L"record.jsonl");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page;
-    test::ChildProcess child(program_, {},
-                             {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-                              {L"QH_TEST_DIALOGS", L"1"},
-                              {L"QH_TEST_LAUNCH", L"1"},
-                              {L"LOCALAPPDATA", folder_.str()},
-                              {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-                              {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}});
-    EXPECT_TRUE(child.started());
-    EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
-    std::vector<std::wstring> scripts;
-    std::ifstream record(folder_.path() / L"record.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      const auto value = json::Parse(line);
-      if (!value) continue;
-      if (value->Find("event") && value->Find("event")->Text() == "script") scripts.push_back(value->Find("text")->WideText());
-      EXPECT_FALSE(value->Find("event") && value->Find("event")->Text() == "scriptTimeout") << line;
-    }
-    return scripts;
+    for (const std::string& request : requests) steps += test::PostStep(request);
+    return test::PlayPage(program_, folder_.path(), steps);
   }
 
   // The one file of this name under the data folder's tree.

@@ -1,0 +1,59 @@
+#include "support/page_play.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "common/json.h"
+#include "support/child_process.h"
+
+namespace qh::test {
+namespace {
+
+std::string JsonText(std::string_view text) { return json::Write(json::Value::String(std::string(text))); }
+
+}  // namespace
+
+std::string PostStep(std::string_view message, std::string_view reply) {
+  std::string wait(reply);
+  if (wait.empty())
+    if (const std::optional<json::Value> request = json::Parse(message); request && request->IsObject())
+      if (const json::Value* id = request->Find("callbackId"); id && !id->Text().empty())
+        wait = "window." + std::string(id->Text()) + "(";
+  std::string steps = R"({"post": )" + JsonText(message) + "},\n";
+  if (!wait.empty()) steps += R"({"waitScript": )" + JsonText(wait) + R"(, "timeoutMs": 10000},)" + "\n";
+  return steps;
+}
+
+std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,
+                                   const std::string& steps, std::chrono::seconds timeout) {
+  const std::filesystem::path record = folder / L"record.jsonl";
+  const std::filesystem::path page = folder / L"page.json";
+  std::filesystem::remove(record);
+  std::ofstream(page, std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps +
+                                               R"({"post": "web.app.close"}]}])";
+  {
+    ChildProcess child(program, {},
+                       {{L"QH_LOG_FILE", (folder / L"program.log").wstring()},
+                        {L"QH_TEST_DIALOGS", L"1"},
+                        {L"QH_TEST_LAUNCH", L"1"},
+                        {L"LOCALAPPDATA", folder.wstring()},
+                        {L"QUILLHAVEN_STANDIN_RECORD", record.wstring()},
+                        {L"QUILLHAVEN_STANDIN_SCRIPT", page.wstring()}});
+    EXPECT_TRUE(child.started());
+    EXPECT_EQ(child.WaitForExit(timeout), std::optional<unsigned long>(0));
+  }
+  std::vector<std::wstring> scripts;
+  std::ifstream lines(record);
+  for (std::string line; std::getline(lines, line);) {
+    const std::optional<json::Value> value = json::Parse(line);
+    const json::Value* event = value ? value->Find("event") : nullptr;
+    if (!event) continue;
+    if (event->Text() == "script" && value->Find("text")) scripts.push_back(value->Find("text")->WideText());
+    EXPECT_NE(event->Text(), "scriptTimeout") << line;
+  }
+  return scripts;
+}
+
+}  // namespace qh::test

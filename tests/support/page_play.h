@@ -1,0 +1,26 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qh::test {
+
+// The page-script steps that post `message` (a bridge request's JSON text, or a
+// plain command) and wait until the host runs a statement holding `reply`. A
+// request with a callbackId waits, when `reply` is empty, for
+// "window.<callbackId>("; one without either goes on at once.
+std::string PostStep(std::string_view message, std::string_view reply = {});
+
+// One run of a packaged program on the stand-in engine: once index.html has
+// loaded its page plays `steps` (page-script steps, each ending in a comma), then
+// closes the program. Dialogs are answered (QH_TEST_DIALOGS) and launches caught
+// (QH_TEST_LAUNCH); LOCALAPPDATA, the page script, the engine's record and the
+// program's log ("program.log") are in `folder`. Expects a clean exit within
+// `timeout` and no wait of the page that ran out; returns the statements the
+// host ran in the page, in order.
+std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,
+                                   const std::string& steps, std::chrono::seconds timeout = std::chrono::seconds(60));
+
+}  // namespace qh::test
