@@ -145,6 +145,7 @@ HRESULT Controller::Close() {
   HRESULT result = ControlState::Get().Enter(L"ICoreWebView2Controller::Close", {});
   if (FAILED(result) || closed_) return result;
   closed_ = true;
+  RecordLine("close").Add("webView", int64_t{webView_->index()}).Write();
   webView_->Close();
   for (EventListBase* list : eventLists_) list->clear();
   return S_OK;

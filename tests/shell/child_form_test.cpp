@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 
 #include "browser/component/window_parent.h"
 #include "shell/child_form.h"
@@ -9,9 +10,8 @@
 namespace qh {
 namespace {
 
-// The main form on the stand-in with its pop-up action "5"; until the main
-// window's new-window policy answers, the test gives its browser the pop-up
-// row itself.
+// The main form on the stand-in with its pop-up action "5": its own
+// new-window handler opens each pop-up.
 class ChildFormTest : public test::MainFormTest {
 protected:
   ChildFormTest() {
@@ -26,22 +26,19 @@ protected:
     if (!ShowAndCreateBrowser()) return false;
     main = IndexOfNewest();
     form->SetBounds(100, 100, 800, 600);
-    form->WVBrowser1->OnNewWindowRequested = [this](TWVBrowserBase*, ICoreWebView2*,
-                                                    ICoreWebView2NewWindowRequestedEventArgs* args) {
-      popup = new TChildForm(form.get(), args);
-      popupLife = popup->LifeToken();
-      popup->SetCaption(record().FAppTitle);
-      popup->Show();
-      form->WVBrowser1->Stop();
-    };
     return true;
   }
 
-  // Raises the page's request and waits until the engine has its outcome.
+  // Raises the page's request and waits until the engine has its outcome;
+  // `popup` is then the main form's newest pop-up.
   std::wstring Request(int webView, const std::wstring& arguments) {
     size_t before = Lines("newWindow").size();
     control->RaiseEvent(webView, L"NewWindowRequested", arguments.c_str());
     if (!test::PumpUntil([&] { return Lines("newWindow").size() > before; })) return L"(none)";
+    popup = nullptr;
+    std::span<ui::Component* const> owned = form->Components();
+    for (auto it = owned.rbegin(); it != owned.rend() && !popup; ++it) popup = dynamic_cast<TChildForm*>(*it);
+    if (popup) popupLife = popup->LifeToken();
     return Lines("newWindow").back().Find("outcome")->WideText();
   }
 
@@ -175,6 +172,8 @@ TEST_F(ChildFormTest, NestedRequestsFollowTheMainProjectsAction) {
   ASSERT_TRUE(StartMain());
   ASSERT_EQ(Request(main, LR"({"uri": "file:///popup.html"})"), L"newWindow");
   TChildForm* first = popup;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Caption(), L"Pop-up test");
   ASSERT_TRUE(test::PumpUntil([&] { return first->WVBrowser1->Initialized(); }));
   int view = IndexOfNewest();
 

@@ -20,10 +20,20 @@ protected:
 
   std::wstring ProjectKey() { return L"Software\\Hollisford\\Brindlecart\\" + record().FGUID; }
   std::wstring SettingsKey() { return ProjectKey() + L"\\Settings"; }
+
+  // The language dialog is answered with this language, as a packaged index
+  // would have offered it; null closes it.
+  void AnswerWith(const wchar_t* pick) {
+    dialogs.onModalForm = [pick](ui::Form& dialog) -> int {
+      auto* combo = dialog.FindComponentOf<ui::ComboBox>(L"cmbLanguage");
+      if (!pick || !combo) return ui::mrCancel;
+      combo->AddItem(pick);
+      combo->SetItemIndex(combo->ItemCount() - 1);
+      return ui::mrOk;
+    };
+  }
 };
 
-// The program offers no index of its own here: the answer picks a language as
-// a packaged index would have offered it.
 TEST_F(MainFormLanguageTest, FirstStartAsksStoresAndLoadsTheChoice) {
   struct Case {
     const char* what;
@@ -46,14 +56,7 @@ TEST_F(MainFormLanguageTest, FirstStartAsksStoresAndLoadsTheChoice) {
     record().FAllLanguages = c.allLanguages;
     if (c.stored) RegWriteString(SettingsKey(), L"UserLanguage", c.stored);
     dialogs.asked.clear();
-    const wchar_t* pick = c.pick;
-    dialogs.onModalForm = [pick](ui::Form& form) -> int {
-      auto* combo = form.FindComponentOf<ui::ComboBox>(L"cmbLanguage");
-      if (!pick || !combo) return ui::mrCancel;
-      combo->AddItem(pick);
-      combo->SetItemIndex(combo->ItemCount() - 1);
-      return ui::mrOk;
-    };
+    AnswerWith(c.pick);
     form = std::make_unique<TfrmMain>(nullptr, manager_);
     EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), kQuestion), c.asked ? 1 : 0);
     EXPECT_EQ(RegReadString(SettingsKey(), L"UserLanguage", L"(none)"), c.storedAfter);
@@ -78,6 +81,41 @@ TEST_F(MainFormLanguageTest, MenusTakeTheLoadedLanguage) {
   EXPECT_EQ(form->Language1->Caption(), L"kept");
   EXPECT_NE(form->About1->Caption(), L"About");
   ASSERT_TRUE(LoadLanguage(L"English"));
+}
+
+// The user changes the language from the main menu or the tray menu: the
+// choice is stored and every menu takes it at once; a closed dialog changes
+// nothing.
+TEST_F(MainFormLanguageTest, ChangingTheLanguageFromTheMenusStoresItAndRecaptions) {
+  RegWriteString(SettingsKey(), L"UserLanguage", L"English");  // chosen before: no question at start
+  Create();
+  ASSERT_TRUE(form->About1 && form->Exit2 && form->Language1 && form->LanguageMenuItem);
+  ASSERT_EQ(form->About1->Caption(), L"About");
+  struct Case {
+    const char* what;
+    ui::MenuItem* item;
+    const wchar_t* pick;  // null: the dialog is closed
+    const wchar_t* stored;
+    const wchar_t* about;
+  };
+  const Case cases[] = {
+      {"main menu", form->Language1, L"Spanish", L"Spanish", L"Acerca de"},
+      {"tray menu, closed", form->LanguageMenuItem, nullptr, L"Spanish", L"Acerca de"},
+      {"tray menu", form->LanguageMenuItem, L"English", L"English", L"About"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.asked.clear();
+    AnswerWith(c.pick);
+    c.item->Click();
+    EXPECT_EQ(std::count(dialogs.asked.begin(), dialogs.asked.end(), kQuestion), 1);
+    EXPECT_EQ(RegReadString(SettingsKey(), L"UserLanguage", L"(none)"), c.stored);
+    EXPECT_EQ(form->About1->Caption(), c.about);
+    EXPECT_EQ(form->Exit2->Caption(), Translate(L"0475"));
+    EXPECT_EQ(form->Language1->Caption(), Translate(L"0807"));
+    EXPECT_EQ(form->LanguageMenuItem->Caption(), Translate(L"0807"));
+  }
+  ASSERT_TRUE(LoadLanguage(L"English"));  // for the tests after this one
 }
 
 }  // namespace

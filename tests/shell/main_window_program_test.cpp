@@ -1,15 +1,17 @@
-// The packaged program on the stand-in engine: the page's policies as the
-// engine's record shows them, a second instance's file, and what closing from
-// the window menu leaves for the next start.
+// The packaged program on the stand-in engine: the page's policies (pop-up
+// windows among them) as the engine's record shows them, a second instance's
+// file, and what closing from the window menu leaves for the next start.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "common/json.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "shell/run_at_startup.h"
 #include "shell/user_settings.h"
 #include "startup/app_instance.h"
@@ -27,17 +29,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
+struct PackageOptions {
+  std::string ui = R"({"useTrayIcon":"false"})";
+  std::string userData = "false";  // delete the user data folder on close
+  std::string popupAction = "1";
+};
+
 class MainWindowProgramTest : public testing::Test {
 protected:
-  std::filesystem::path Package(const std::string& ui = R"({"useTrayIcon":"false"})",
-                                const std::string& userData = "false") {
+  std::filesystem::path Package(const PackageOptions& options = {}) {
     std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},"ui":)" + ui +
-                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" + userData +
-                       R"("},)"
-                       R"("advanced":{"popupAction":"1","minToTrayOnClose":"false","startupBehavior":"3"},)"
+                       R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},"ui":)" + options.ui +
+                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
+                       options.userData + R"("},)"
+                       R"("advanced":{"popupAction":")" + options.popupAction +
+                       R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
                        R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
-    test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
+    test::TestApplication app{
+        json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"popup.html", kPopupPage}}, {}};
     return test::PackTestApplication(folder_.path() / L"package", L"window test.exe", app);
   }
 
@@ -66,6 +75,17 @@ protected:
     const json::Value* member = line.Find(name);
     return member ? member->WideText() : L"<missing>";
   }
+
+  // The record's lines of one event about one web view.
+  std::vector<json::Value> LinesOf(std::string_view event, int webView) const {
+    std::vector<json::Value> lines = Lines(event);
+    std::erase_if(lines, [&](const json::Value& line) { return Member(line, "webView") != std::to_wstring(webView); });
+    return lines;
+  }
+
+  std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
+
+  static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
@@ -125,13 +145,12 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   EXPECT_TRUE(RegReadOptionalInteger(settings + L"\\FormPosition", L"Width").has_value());
   EXPECT_EQ(RegReadString(kRunKeyPath, guid_, L""), L"\"" + program.wstring() + L"\"");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::temp_directory_path() / guid_));
-  std::ifstream log(folder_.path() / L"program.log");
-  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text.find("MESSAGEBOX"), std::string::npos) << text;
+  std::wstring log = ReadLog();
+  EXPECT_EQ(log.find(L"MESSAGEBOX"), std::wstring::npos) << WideToUtf8(log);
 }
 
 TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) {
-  auto program = Package(R"({"useTrayIcon":"true"})");
+  auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
   RegWriteBool(userState_.settingsKey() + L"\\Settings", L"StartMin", true);
   std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
   test::ChildProcess first(program, {}, Environment());
@@ -149,10 +168,92 @@ TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) 
   EXPECT_EQ(first.WaitForExit(30s), std::optional<unsigned long>(0));
 }
 
+// The page asks for a new window under each pop-up action. A pop-up window of
+// our own (action "5") is a second browser served from the store only, never
+// from the disk beside the program, and it goes when its page asks to close
+// while the main window stays. The other actions open nothing in the program.
+TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
+  struct Case {
+    const char* popupAction;
+    const char* uri;
+    bool popupWindow;
+    bool navigatesHere;  // the main window goes to the address
+    bool launched;       // the address goes to the user's browser
+  };
+  const Case cases[] = {
+      {"5", "file:///popup.html", true, false, false},
+      {"2", "file:///popup.html", false, true, false},
+      {"3", "https://example.org/popup", false, false, true},
+      {"4", "https://example.org/popup", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.popupAction);
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    std::filesystem::remove(folder_.path() / L"program.log");
+    // Web view 0 is the main window's; a pop-up's browser is the next.
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([
+      {"match": "index.html", "webView": 0, "steps": [
+        {"raise": "NewWindowRequested", "args": {"uri": ")page" << c.uri << R"page(", "width": 400, "height": 300}}
+      ]},
+      {"match": "popup.html", "webView": 1, "steps": [
+        {"raise": "WebResourceRequested", "args": {"uri": "file:///beside.html"}},
+        {"raise": "WindowCloseRequested", "args": {}}
+      ]}
+    ])page";
+    auto program = Package({.popupAction = c.popupAction});
+    std::ofstream(program.parent_path() / L"beside.html", std::ios::binary) << "<p>on disk</p>";
+    test::ChildProcess child(program, {}, Environment());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(test::PumpUntil([&] { return !Lines("newWindow").empty(); }, 30s));
+    if (c.popupWindow) {
+      // Closed on its page's request, the main window still up.
+      EXPECT_TRUE(test::PumpUntil([&] { return !LinesOf("close", 1).empty(); }, 30s));
+      EXPECT_TRUE(child.Running());
+      EXPECT_TRUE(LinesOf("close", 0).empty());
+    } else if (c.navigatesHere) {
+      EXPECT_TRUE(test::PumpUntil([&] { return LinesOf("navigationCompleted", 0).size() == 2; }, 30s));
+    }
+    HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+
+    std::vector<json::Value> outcomes = LinesOf("newWindow", 0);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(Member(outcomes[0], "outcome"), c.popupWindow ? L"newWindow" : L"handled");
+    EXPECT_EQ(LinesOf("controller", 1).size(), c.popupWindow ? 1u : 0u);
+    if (c.popupWindow) {
+      std::vector<json::Value> navigations = LinesOf("navigate", 1);
+      ASSERT_EQ(navigations.size(), 1u);
+      EXPECT_EQ(Member(navigations[0], "uri"), L"file:///popup.html");
+      std::vector<std::wstring> resources;
+      for (const json::Value& line : LinesOf("resource", 1))
+        resources.push_back(Member(line, "uri") + L" " + Member(line, "status"));
+      EXPECT_EQ(resources, (std::vector<std::wstring>{L"file:///popup.html 200", L"file:///beside.html 404"}));
+      if (!resources.empty())
+        EXPECT_EQ(Member(LinesOf("resource", 1)[0], "length"), std::to_wstring(std::string_view(kPopupPage).size()));
+      // The pop-up carries no bridge.
+      EXPECT_TRUE(LinesOf("documentScript", 1).empty());
+      EXPECT_NE(ReadLog().find(L"Child form using WindowFeatures size: 400x300"), std::wstring::npos);
+    }
+    std::vector<std::wstring> mainNavigations;
+    for (const json::Value& line : LinesOf("navigate", 0)) mainNavigations.push_back(Member(line, "uri"));
+    EXPECT_EQ(mainNavigations.size(), c.navigatesHere ? 2u : 1u);
+    if (c.navigatesHere && mainNavigations.size() == 2) EXPECT_EQ(mainNavigations[1], Utf8ToWide(c.uri));
+    std::wstring log = ReadLog();
+    size_t launch = log.find(L"LAUNCH:");
+    EXPECT_EQ(launch != std::wstring::npos, c.launched) << WideToUtf8(log);
+    if (launch != std::wstring::npos) {
+      std::wstring line = log.substr(launch, log.find(L'\n', launch) - launch);
+      EXPECT_NE(line.find(Utf8ToWide(c.uri)), std::wstring::npos) << WideToUtf8(line);
+    }
+  }
+}
+
 // The page closes the window and the user data go with it: the browser is
 // taken down outside the page's message.
 TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
-  auto program = Package(R"({"useTrayIcon":"false"})", "true");
+  auto program = Package({.userData = "true"});
   std::ofstream(folder_.path() / L"page.json", std::ios::binary)
       << R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page";
   test::ChildProcess child(program, {}, Environment());
