@@ -81,6 +81,38 @@ TEST(ProjectFilePackingTest, PacksFromAnOlderTextProject) {
   ExpectSameFields(*PackedRecord(exe), *loader.FCurrent, {L"FContentHash"});
 }
 
+// The test's current folder, moved elsewhere for a while; the packer started
+// meanwhile inherits it.
+class ScopedCurrentFolder {
+public:
+  explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~ScopedCurrentFolder() { fs::current_path(previous_); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+  fs::path previous_;
+};
+
+// Packed from another current folder that holds a "web" folder too, a text
+// project counts its paths from its own folder, as a consolidated one does: the
+// program lands beside the project and the current folder is left alone.
+TEST(ProjectFilePackingTest, AnOlderTextProjectCountsItsPathsFromItsOwnFolder) {
+  test::ScratchFolder scratch;
+  test::ScratchFolder elsewhere;
+  scratch.Write(L"web\\index.html", "<p>project</p>");
+  elsewhere.Write(L"web\\index.html", "<p>elsewhere</p>");
+  fs::path project = scratch.Write(L"old.web", "AppTitle=Old\r\nGUID={OLD}\r\nHomePage=web\\index.html\r\n");
+  {
+    ScopedCurrentFolder inside(elsewhere.path());
+    ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring()}), 0ul);
+  }
+  fs::path exe = scratch.path() / L"old.exe";
+  ASSERT_TRUE(fs::exists(exe));
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(elsewhere.path()), fs::recursive_directory_iterator()), 2);
+  EXPECT_EQ(PackedRecord(exe)->FHomePage, L"web\\index.html");
+}
+
 TEST(ProjectFilePackingTest, UsageErrorsNameTheMissingOption) {
   test::ScratchFolder scratch;
   fs::path noHome = scratch.Write(L"nohome.web", R"({"project": {"appTitle": "x", "guid": "{G}"}})");
