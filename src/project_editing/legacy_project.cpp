@@ -10,6 +10,7 @@
 #include "common/text_file.h"
 #include "project_editing/project_names.h"
 #include "startup/project_ids.h"
+#include "startup/project_json.h"
 #include "startup/project_manager.h"
 #include "startup/settings_text.h"
 
@@ -84,7 +85,17 @@ bool TProjectManager::LoadProject(const std::wstring& Project) {
   record->FName = record->FAppTitle;
   record->FValue = 1;
   record->FContent.clear();
+  // The record belongs to its file as a consolidated one does, so its relative
+  // paths count from the file's folder, not from whatever folder is current.
+  std::wstring fullPath = ExpandFullPath(path);
+  record->FProjectFilePath = fullPath;
+  try {
+    record->FHomePage = HomePageFromProjectFile(fullPath, record->FHomePage);
+  } catch (const Failure&) {
+    // No path (a query, a wildcard): text projects keep a value as written.
+  }
   ReplaceCurrent(std::move(record));
+  FCurrentProjectPath = std::move(fullPath);
   return true;
 }
 

@@ -46,6 +46,13 @@ const json::Value* SectionObject(const json::Value& project, ProjectSection sect
 
 }  // namespace
 
+// On the packaging side a relative home page counts from the project file; a
+// web address is no path and stays as written.
+std::wstring HomePageFromProjectFile(std::wstring_view projectFilePath, std::wstring homePage) {
+  if (projectFilePath.empty() || homePage.empty() || IsWebUrl(homePage)) return homePage;
+  return TProjectManager::MakeAbsolutePath(projectFilePath, homePage);
+}
+
 // The field table lists the keys section by section in reading order, so one walk
 // reads "project", then "window", "ui", "browser", "advanced" and "compiler".
 void ReadProjectObject(const json::Value& project, TProjectItem& record,
@@ -62,10 +69,7 @@ void ReadProjectObject(const json::Value& project, TProjectItem& record,
     if (!section) continue;
     std::wstring value = GetJSONString(*section, field.jsonKey, L"");
     if (value.empty() && field.jsonEmptyValue) value = field.jsonEmptyValue;
-    // On the packaging side a relative home page counts from the project file; a
-    // web address is no path and stays as written.
-    if (field.member == &TProjectItem::FHomePage && !projectFilePath.empty() && !value.empty() && !IsWebUrl(value))
-      value = TProjectManager::MakeAbsolutePath(projectFilePath, value);
+    if (field.member == &TProjectItem::FHomePage) value = HomePageFromProjectFile(projectFilePath, std::move(value));
     record.*field.member = std::move(value);
   }
   // Only a JSON boolean false turns the check off; a string "false" does not.

@@ -16,6 +16,11 @@ const char* JsonSectionName(ProjectSection section);
 // text as written, true/false "true"/"false", an object or array the empty text.
 std::wstring GetJSONString(const json::Value& Obj, std::wstring_view Name, std::wstring_view Default);
 
+// A home page read with the project file `projectFilePath` (empty: none): a
+// relative path becomes absolute against that file's folder; a web address and
+// an empty text stay. Throws qh::Failure when the path is invalid.
+std::wstring HomePageFromProjectFile(std::wstring_view projectFilePath, std::wstring homePage);
+
 // Fills `record` from the "project" object. A relative home page is made absolute
 // against `projectFilePath` when that is not empty. Throws qh::Failure for a
 // "project" or section that is not an object and for an invalid home-page path;

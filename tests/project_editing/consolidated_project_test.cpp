@@ -125,17 +125,37 @@ TEST(ConsolidatedProjectTest, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_TRUE(ReadFileBytes(file).value().starts_with("{\n    \"fileVersion\": \"3.0\""));
 }
 
-TEST(ConsolidatedProjectTest, AnAnsiFileLoadsThroughItsFallback) {
+// The same text as UTF-8, after a byte-order mark, and in the Western code
+// page, where E9 is no valid UTF-8.
+TEST(ConsolidatedProjectTest, TheTextIsUtf8WithOrWithoutAMarkElseAnsi) {
   test::ScratchFolder scratch;
-  // "Café" in the Western code page: E9 is no valid UTF-8.
-  fs::path file = scratch.Write(L"ansi.web", "{\"fileVersion\":\"3.0\",\"project\":{\"appTitle\":\"Caf\xE9\"}}");
-  test::LogCapture log;
-  TProjectData data;
-  ASSERT_TRUE(data.LoadFromFile(file.wstring()));
-  EXPECT_EQ(data.FProject.Find("appTitle")->WideText(), L"Caf\u00E9");
-  EXPECT_TRUE(log.Contains(L"TProjectData.LoadFromFile: UTF-8 encoding failed, falling back to ANSI - "));
-  EXPECT_TRUE(HasLine(log, L"TProjectData.LoadFromFile: ANSI fallback successful - 51 characters"));
-  EXPECT_TRUE(HasLine(log, L"TProjectData.LoadFromFile: SUCCESS with ANSI fallback (legacy project file)"));
+  const std::string json = "{\"fileVersion\":\"3.0\",\"project\":{\"appTitle\":\"Caf\xC3\xA9\"}}";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<const wchar_t*> lines;
+  } cases[] = {
+      {"UTF-8", json,
+       {L"TProjectData.LoadFromFile: UTF-8 read successful - 51 characters",
+        L"TProjectData.LoadFromFile: SUCCESS with UTF-8 encoding"}},
+      {"mark", "\xEF\xBB\xBF" + json,
+       {L"TProjectData.LoadFromFile: UTF-8 read successful - 51 characters",
+        L"TProjectData.LoadFromFile: SUCCESS with UTF-8 encoding"}},
+      {"ANSI", "{\"fileVersion\":\"3.0\",\"project\":{\"appTitle\":\"Caf\xE9\"}}",
+       {L"TProjectData.LoadFromFile: UTF-8 encoding failed, falling back to ANSI - No mapping for the Unicode "
+        L"character exists in the target multi-byte code page",
+        L"TProjectData.LoadFromFile: ANSI fallback successful - 51 characters",
+        L"TProjectData.LoadFromFile: SUCCESS with ANSI fallback (legacy project file)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    TProjectData data;
+    ASSERT_TRUE(data.LoadFromFile(scratch.Write(L"f.web", c.bytes).wstring()));
+    EXPECT_EQ(data.FFileVersion, L"3.0");
+    EXPECT_EQ(data.FProject.Find("appTitle")->WideText(), L"Caf\u00E9");
+    for (const wchar_t* line : c.lines) EXPECT_TRUE(HasLine(log, line)) << testing::PrintToString(line);
+  }
 }
 
 TEST(ConsolidatedProjectTest, FailuresAreReportedAsFalse) {

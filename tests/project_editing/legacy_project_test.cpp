@@ -35,7 +35,7 @@ TEST_F(LegacyProjectTest, ReadsKeyLines) {
   EXPECT_EQ(record.FVersion, L"Version: 1.00");
   EXPECT_EQ(record.FGUID, L"{ABC}");
   EXPECT_NE(record.FContentHash, L"never");
-  EXPECT_EQ(record.FProjectFilePath, L"");
+  EXPECT_EQ(record.FProjectFilePath, scratch.str() + L"\\demo.web");  // the file's, never its key
   EXPECT_TRUE(log.Contains(L"LoadProjectFromPath: Loading main project GUID from file: \"{ABC}\""));
   EXPECT_TRUE(log.Contains(L"LoadProjectFromPath: FCurrent.GUID set to: \"{ABC}\""));
 }
@@ -48,6 +48,34 @@ TEST_F(LegacyProjectTest, DefaultsAndAnsiText) {
   EXPECT_EQ(manager.FCurrent->FGUID.size(), 38u);
   EXPECT_EQ(manager.FCurrent->FContentHash.size(), 38u);
   EXPECT_NE(manager.FCurrent->FGUID, manager.FCurrent->FContentHash);
+}
+
+// The record belongs to its file, as a consolidated one does: its paths count
+// from the file's folder.
+TEST_F(LegacyProjectTest, PathsCountFromTheProjectFile) {
+  struct Case {
+    const char* line;
+    std::wstring home;
+  } cases[] = {
+      {"HomePage=web\\index.html", scratch.str() + L"\\web\\index.html"},
+      {"HomePage=..\\up.html", scratch.path().parent_path().wstring() + L"\\up.html"},
+      {"HomePage=D:\\site\\index.html", L"D:\\site\\index.html"},
+      {"HomePage=https://example.org/a", L"https://example.org/a"},
+      {"HomePage=", L""},
+  };
+  std::wstring file = scratch.str() + L"\\demo.web";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    scratch.Write(L"demo.web", std::string("AppTitle=Demo\r\n") + c.line + "\r\n");
+    ASSERT_TRUE(manager.LoadProject(L"demo"));
+    EXPECT_EQ(manager.FCurrent->FHomePage, c.home);
+    EXPECT_EQ(manager.FCurrent->FProjectFilePath, file);
+    EXPECT_EQ(manager.FCurrentProjectPath, file);
+  }
+  scratch.Write(L"demo.web", "HomePage=web\\index.html\r\n");
+  ASSERT_TRUE(manager.LoadProject(L"demo"));
+  EXPECT_EQ(manager.FCurrent->GetProjectRoot(), scratch.str() + L"\\web\\");
+  EXPECT_EQ(manager.FCurrent->GetOutputExeFile(), scratch.str() + L"\\demo.exe");
 }
 
 TEST_F(LegacyProjectTest, RefusedNamesAndMissingFilesKeepTheRecord) {

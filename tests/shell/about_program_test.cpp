@@ -14,6 +14,7 @@
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 
 namespace qh {
 namespace {
@@ -55,15 +56,7 @@ TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
     {"waitScript": "window.cb1(", "timeoutMs": 10000},
     {"post": "web.app.close"}
   ]}])page";
-  std::vector<std::pair<std::wstring, std::wstring>> environment = {
-      {L"QH_LOG_FILE", (folder.path() / L"program.log").wstring()},
-      {L"QH_TEST_DIALOGS", L"1"},
-      {L"QH_TEST_LAUNCH", L"1"},
-      {L"LOCALAPPDATA", folder.str()},
-      {L"QUILLHAVEN_STANDIN_RECORD", (folder.path() / L"record.jsonl").wstring()},
-      {L"QUILLHAVEN_STANDIN_SCRIPT", (folder.path() / L"page.json").wstring()},
-  };
-  test::ChildProcess child(program, {}, environment);
+  test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <span>
 
 #include "browser/component/window_parent.h"
 #include "shell/child_form.h"
 #include "shell/main_form_fixture.h"
+#include "support/standin_run.h"
 
 namespace qh {
 namespace {
@@ -42,15 +42,7 @@ protected:
     return Lines("newWindow").back().Find("outcome")->WideText();
   }
 
-  std::vector<json::Value> Lines(std::string_view event) const {
-    std::vector<json::Value> lines;
-    std::ifstream file(recordFile_);
-    for (std::string line; std::getline(file, line);) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->Text() == event) lines.push_back(*value);
-    }
-    return lines;
-  }
+  std::vector<json::Value> Lines(std::string_view event) const { return test::RecordLines(recordFile_, event); }
 
   int IndexOfNewest() {
     json::Value state = StateOf(-1);

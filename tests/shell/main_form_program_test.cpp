@@ -18,11 +18,13 @@
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 
 namespace qh {
 namespace {
 
 using namespace std::chrono_literals;
+using test::RecordMember;
 
 // The real program, packaged with the packer, on the stand-in engine: what it
 // did is read back from the engine's record; the page's steps come from the
@@ -68,24 +70,13 @@ protected:
 
   // The record's lines of one event.
   std::vector<json::Value> Lines(std::string_view event) const {
-    std::vector<json::Value> lines;
-    std::ifstream record(folder_.path() / L"record.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->Text() == event) lines.push_back(*value);
-    }
-    return lines;
+    return test::RecordLines(folder_.path() / L"record.jsonl", event);
   }
 
   // What the program wrote to its debug log.
   std::wstring ReadLog() const {
     std::ifstream log(folder_.path() / L"program.log", std::ios::binary);
     return Utf8ToWide(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
-  }
-
-  static std::wstring Member(const json::Value& line, const char* name) {
-    const json::Value* member = line.Find(name);
-    return member ? member->WideText() : L"<missing>";
   }
 
   // The program's log, as lines.
@@ -118,34 +109,35 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
 
   std::vector<json::Value> environment = Lines("environment");
   ASSERT_EQ(environment.size(), 1u);
-  EXPECT_TRUE(Member(environment[0], "userDataFolder").ends_with(L"\\EdgeCache"));
-  EXPECT_TRUE(StartsWith(Member(environment[0], "userDataFolder"), folder_.str()))
-      << WideToUtf8(Member(environment[0], "userDataFolder"));
+  EXPECT_TRUE(RecordMember(environment[0], "userDataFolder").ends_with(L"\\EdgeCache"));
+  EXPECT_TRUE(StartsWith(RecordMember(environment[0], "userDataFolder"), folder_.str()))
+      << WideToUtf8(RecordMember(environment[0], "userDataFolder"));
 
   std::vector<json::Value> scripts = Lines("documentScript");
   ASSERT_EQ(scripts.size(), 1u);
-  std::wstring script = Member(scripts[0], "text");
+  std::wstring script = RecordMember(scripts[0], "text");
   EXPECT_NE(script.find(L"window.web"), std::wstring::npos);
   EXPECT_TRUE(script.ends_with(L"\r\nwindow.projectScript = 1;\r\n"));
 
   std::vector<json::Value> filters = Lines("filter");
   ASSERT_EQ(filters.size(), 1u);
-  EXPECT_EQ(Member(filters[0], "uri"), L"file:///*");
-  EXPECT_EQ(Member(filters[0], "sourceKinds"), L"4294967295");
+  EXPECT_EQ(RecordMember(filters[0], "uri"), L"file:///*");
+  EXPECT_EQ(RecordMember(filters[0], "sourceKinds"), L"4294967295");
 
   std::vector<json::Value> navigations = Lines("navigate");
   ASSERT_FALSE(navigations.empty());
-  EXPECT_EQ(Member(navigations[0], "uri"), L"file:///index.html");
+  EXPECT_EQ(RecordMember(navigations[0], "uri"), L"file:///index.html");
 
   std::vector<std::pair<std::wstring, std::wstring>> resources;
   for (const json::Value& line : Lines("resource"))
-    resources.push_back({Member(line, "uri"), Member(line, "status") + L" " + Member(line, "length")});
+    resources.push_back(
+        {RecordMember(line, "uri"), RecordMember(line, "status") + L" " + RecordMember(line, "length")});
   std::vector<std::pair<std::wstring, std::wstring>> expected = {{L"file:///index.html", L"200 30"},
                                                                  {L"file:///app.js", L"200 16"}};
   EXPECT_EQ(resources, expected);
 
   std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(Member(line, "text"));
+  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
   // One reply to the string request; the JSON value is no request and gets none.
   EXPECT_EQ(std::count(executed.begin(), executed.end(), L"window.cb1(\"Say \\\"hi\\\" \\\\ there\");"), 1);
   for (const std::wstring& text : executed) EXPECT_EQ(text.find(L"cb2"), std::wstring::npos);
@@ -181,7 +173,7 @@ TEST_F(MainFormProgramTest, PageSizesTheWindowGoesFullScreenTwiceAndComesBack) {
 
   std::vector<std::wstring> replies;
   for (const json::Value& line : Lines("script"))
-    if (std::wstring text = Member(line, "text"); StartsWith(text, L"window.cb")) replies.push_back(text);
+    if (std::wstring text = RecordMember(line, "text"); StartsWith(text, L"window.cb")) replies.push_back(text);
   const std::vector<std::wstring> expected = {
       L"window.cb1(true);",
       L"window.cb2(true);",
@@ -228,7 +220,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   EXPECT_EQ(Run(program, page, {{L"QH_TEST_LAUNCH", L"1"}}), std::optional<unsigned long>(0));
 
   std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(Member(line, "text"));
+  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
   auto reply = [&](const std::wstring& start) {
     for (const std::wstring& text : executed)
       if (StartsWith(text, start)) return text;
@@ -254,7 +246,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   EXPECT_EQ(reply(L"window.cb10("), L"window.cb10(\"1.5\");");
   EXPECT_EQ(reply(L"window.cb11("), L"window.cb11(true);");
   std::vector<std::wstring> devtools;
-  for (const json::Value& line : Lines("devtools")) devtools.push_back(Member(line, "method"));
+  for (const json::Value& line : Lines("devtools")) devtools.push_back(RecordMember(line, "method"));
   EXPECT_NE(std::find(devtools.begin(), devtools.end(), L"Input.dispatchKeyEvent"), devtools.end());
 
   std::wstring log = ReadLog();
@@ -279,13 +271,13 @@ TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
     EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
     std::vector<json::Value> drops = Lines("drop");
     ASSERT_EQ(drops.size(), 2u);
-    for (const json::Value& drop : drops) EXPECT_EQ(Member(drop, "underCursor"), L"true");
+    for (const json::Value& drop : drops) EXPECT_EQ(RecordMember(drop, "underCursor"), L"true");
     int delivered = 0;
-    for (const json::Value& line : Lines("script")) delivered += Member(line, "text").find(L"onFileDrop") != std::wstring::npos;
+    for (const json::Value& line : Lines("script")) delivered += RecordMember(line, "text").find(L"onFileDrop") != std::wstring::npos;
     EXPECT_EQ(delivered, browserTakesThem ? 0 : 1);
     if (!browserTakesThem) {
       bool exact = false;
-      for (const json::Value& line : Lines("script")) exact |= Member(line, "text").find(statement) != std::wstring::npos;
+      for (const json::Value& line : Lines("script")) exact |= RecordMember(line, "text").find(statement) != std::wstring::npos;
       EXPECT_TRUE(exact);
     }
   }
@@ -335,7 +327,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   std::thread clicker([&] {
     auto ran = [&](std::wstring_view start) {
       for (const json::Value& line : Lines("script"))
-        if (Member(line, "text").starts_with(start)) return true;
+        if (RecordMember(line, "text").starts_with(start)) return true;
       return false;
     };
     for (int tries = 0; tries < 300 && !done; ++tries) {
@@ -359,7 +351,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   clicker.join();
 
   std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(Member(line, "text"));
+  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
   auto ran = [&](const std::wstring& text) { return std::count(executed.begin(), executed.end(), text); };
   EXPECT_TRUE(std::any_of(executed.begin(), executed.end(),
                           [](const std::wstring& text) { return text.starts_with(L"window.ua(\""); }));
@@ -372,8 +364,8 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
             1);
   std::vector<json::Value> devtools = Lines("devtools");
   EXPECT_TRUE(std::any_of(devtools.begin(), devtools.end(), [](const json::Value& line) {
-    return Member(line, "method") == L"Input.dispatchKeyEvent" &&
-           Member(line, "params").find(L"\"commands\": [\"Print\"]") != std::wstring::npos;
+    return RecordMember(line, "method") == L"Input.dispatchKeyEvent" &&
+           RecordMember(line, "params").find(L"\"commands\": [\"Print\"]") != std::wstring::npos;
   }));
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }

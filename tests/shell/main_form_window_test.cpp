@@ -17,6 +17,7 @@
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
 #include "support/recording_launcher.h"
+#include "support/standin_run.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
 
@@ -34,17 +35,7 @@ protected:
   }
 
   // The stand-in's record lines of one event, as JSON values.
-  std::vector<json::Value> Lines(std::string_view event) const {
-    std::vector<json::Value> lines;
-    std::ifstream file{std::filesystem::path(recordFile_)};
-    std::string line;
-    while (std::getline(file, line)) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->WideText() == Utf8ToWide(event))
-        lines.push_back(*value);
-    }
-    return lines;
-  }
+  std::vector<json::Value> Lines(std::string_view event) const { return test::RecordLines(recordFile_, event); }
 
   void Raise(const wchar_t* event, const std::wstring& arguments) {
     ASSERT_EQ(control->RaiseEvent(-1, event, arguments.c_str()), S_OK);

@@ -23,11 +23,13 @@
 #include "support/packaged_app.h"
 #include "support/pump.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 
 namespace qh {
 namespace {
 
 using namespace std::chrono_literals;
+using test::RecordMember;
 
 struct PackageOptions {
   std::string ui = R"({"useTrayIcon":"false"})";
@@ -51,29 +53,11 @@ protected:
   }
 
   std::vector<std::pair<std::wstring, std::wstring>> Environment() const {
-    return {
-        {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-        {L"QH_TEST_DIALOGS", L"1"},
-        {L"QH_TEST_LAUNCH", L"1"},
-        {L"LOCALAPPDATA", folder_.str()},
-        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-        {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()},
-    };
+    return test::StandinProgramEnvironment(folder_.path());
   }
 
   std::vector<json::Value> Lines(std::string_view event) const {
-    std::vector<json::Value> lines;
-    std::ifstream record(folder_.path() / L"record.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->Text() == event) lines.push_back(*value);
-    }
-    return lines;
-  }
-
-  static std::wstring Member(const json::Value& line, const char* name) {
-    const json::Value* member = line.Find(name);
-    return member ? member->WideText() : L"<missing>";
+    return test::RecordLines(folder_.path() / L"record.jsonl", event);
   }
 
   // The record's lines of one event about one web view.
@@ -111,7 +95,7 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
   auto handedOver = [&] {
     for (const json::Value& line : Lines("script"))
-      if (Member(line, "text") == L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");") return true;
+      if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");") return true;
     return false;
   };
   EXPECT_TRUE(test::PumpUntil(handedOver, 10s));
@@ -126,17 +110,17 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
 
   std::vector<json::Value> newWindows = Lines("newWindow");
   ASSERT_EQ(newWindows.size(), 1u);
-  EXPECT_EQ(Member(newWindows[0], "outcome"), L"handled");
+  EXPECT_EQ(RecordMember(newWindows[0], "outcome"), L"handled");
   std::vector<json::Value> menus = Lines("contextMenu");
   ASSERT_EQ(menus.size(), 1u);
-  EXPECT_EQ(Member(menus[0], "handled"), L"true");
+  EXPECT_EQ(RecordMember(menus[0], "handled"), L"true");
   std::vector<json::Value> permissions = Lines("permission");
   ASSERT_EQ(permissions.size(), 1u);
-  EXPECT_EQ(Member(permissions[0], "state"), L"1");
-  EXPECT_EQ(Member(Lines("acceleratorKey")[0], "handled"), L"true");
+  EXPECT_EQ(RecordMember(permissions[0], "state"), L"1");
+  EXPECT_EQ(RecordMember(Lines("acceleratorKey")[0], "handled"), L"true");
   bool afterBody = false;
   for (const json::Value& line : Lines("script"))
-    afterBody |= Member(line, "text") == L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n";
+    afterBody |= RecordMember(line, "text") == L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n";
   EXPECT_TRUE(afterBody);
 
   std::wstring settings = userState_.settingsKey() + L"\\Settings";
@@ -261,7 +245,7 @@ TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
   std::vector<json::Value> environment = Lines("environment");
   ASSERT_EQ(environment.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(Member(environment[0], "userDataFolder")));
+  EXPECT_FALSE(std::filesystem::exists(RecordMember(environment[0], "userDataFolder")));
 }
 
 // A program restarted with another style holds the one-instance mutex: a
@@ -280,7 +264,7 @@ TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
   EXPECT_TRUE(test::PumpUntil(
       [&] {
         for (const json::Value& line : Lines("script"))
-          if (Member(line, "text") == L"openFileByPath(\"C:\\\\later.txt\");") return true;
+          if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\later.txt\");") return true;
         return false;
       },
       15s));

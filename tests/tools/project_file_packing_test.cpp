@@ -4,11 +4,17 @@
 #include <regex>
 
 #include "common/failure.h"
+#include "common/json.h"
+#include "common/text.h"
 #include "common/text_file.h"
+#include "startup/project_ids.h"
 #include "startup/project_manager.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 #include "tools/pack_arguments.h"
 
 namespace qh {
@@ -79,6 +85,68 @@ TEST(ProjectFilePackingTest, PacksFromAnOlderTextProject) {
   ASSERT_TRUE(loader.LoadProject(L"old"));
   // A text project carries no content hash: each load makes a new one.
   ExpectSameFields(*PackedRecord(exe), *loader.FCurrent, {L"FContentHash"});
+}
+
+// From a project file to a running program: the packer alone takes the pages
+// from the project's "web" folder and puts the program beside the project; the
+// program opens its home page by name and serves it from its own store.
+TEST(ProjectFilePackingTest, AProgramPackedFromAProjectFileServesItsHomePage) {
+  test::FakeRuntime runtime;
+  test::ScratchFolder scratch;
+  test::ScopedAppUserState state(NewGuidString());
+  const std::string home = "<title>Home</title><p>packed from a project file</p>";
+  scratch.Write(L"web\\index.html", home);
+  fs::path project = scratch.Write(L"demo.web", R"({"fileVersion": "3.0", "project": {"appTitle": "Demo", "guid": ")" +
+                                                     WideToUtf8(state.guid()) +
+                                                     R"(", "homePage": "web\\index.html", "requireInternet": false}})");
+  ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring()}), 0ul);
+  scratch.Write(L"page.json", R"([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])");
+  test::ChildProcess program(scratch.path() / L"demo.exe", {}, test::StandinProgramEnvironment(scratch.path()));
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.WaitForExit(30s), std::optional<unsigned long>(0));
+
+  fs::path record = scratch.path() / L"record.jsonl";
+  std::vector<json::Value> navigations = test::RecordLines(record, "navigate");
+  ASSERT_EQ(navigations.size(), 1u);
+  EXPECT_EQ(test::RecordMember(navigations[0], "uri"), L"file:///index.html");
+  std::vector<json::Value> resources = test::RecordLines(record, "resource");
+  ASSERT_FALSE(resources.empty());
+  EXPECT_EQ(test::RecordMember(resources[0], "uri"), L"file:///index.html");
+  EXPECT_EQ(test::RecordMember(resources[0], "source"), L"host");
+  EXPECT_EQ(test::RecordMember(resources[0], "status"), L"200");
+  EXPECT_EQ(test::RecordMember(resources[0], "length"), std::to_wstring(home.size()));
+}
+
+// The test's current folder, moved elsewhere for a while; the packer started
+// meanwhile inherits it.
+class ScopedCurrentFolder {
+public:
+  explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~ScopedCurrentFolder() { fs::current_path(previous_); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+  fs::path previous_;
+};
+
+// Packed from another current folder that holds a "web" folder too, a text
+// project counts its paths from its own folder, as a consolidated one does: the
+// program lands beside the project and the current folder is left alone.
+TEST(ProjectFilePackingTest, AnOlderTextProjectCountsItsPathsFromItsOwnFolder) {
+  test::ScratchFolder scratch;
+  test::ScratchFolder elsewhere;
+  scratch.Write(L"web\\index.html", "<p>project</p>");
+  elsewhere.Write(L"web\\index.html", "<p>elsewhere</p>");
+  fs::path project = scratch.Write(L"old.web", "AppTitle=Old\r\nGUID={OLD}\r\nHomePage=web\\index.html\r\n");
+  {
+    ScopedCurrentFolder inside(elsewhere.path());
+    ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring()}), 0ul);
+  }
+  fs::path exe = scratch.path() / L"old.exe";
+  ASSERT_TRUE(fs::exists(exe));
+  EXPECT_EQ(std::distance(fs::recursive_directory_iterator(elsewhere.path()), fs::recursive_directory_iterator()), 2);
+  EXPECT_EQ(PackedRecord(exe)->FHomePage, L"web\\index.html");
 }
 
 TEST(ProjectFilePackingTest, UsageErrorsNameTheMissingOption) {

@@ -1,0 +1,33 @@
+#include "support/standin_run.h"
+
+#include <fstream>
+
+namespace qh::test {
+
+std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder) {
+  return {
+      {L"QH_LOG_FILE", (folder / L"program.log").wstring()},
+      {L"QH_TEST_DIALOGS", L"1"},
+      {L"QH_TEST_LAUNCH", L"1"},
+      {L"LOCALAPPDATA", folder.wstring()},
+      {L"QUILLHAVEN_STANDIN_RECORD", (folder / L"record.jsonl").wstring()},
+      {L"QUILLHAVEN_STANDIN_SCRIPT", (folder / L"page.json").wstring()},
+  };
+}
+
+std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event) {
+  std::vector<json::Value> lines;
+  std::ifstream file(record);
+  for (std::string line; std::getline(file, line);) {
+    auto value = json::Parse(line);
+    if (value && value->Find("event") && value->Find("event")->Text() == event) lines.push_back(*value);
+  }
+  return lines;
+}
+
+std::wstring RecordMember(const json::Value& line, const char* name) {
+  const json::Value* member = line.Find(name);
+  return member ? member->WideText() : L"<missing>";
+}
+
+}  // namespace qh::test

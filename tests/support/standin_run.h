@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+
+namespace qh::test {
+
+// The environment of a packaged program that a test runs on the stand-in
+// engine, all in `folder`: its log "program.log", dialogs that never block, the
+// launch seam, per-user data, the engine's record "record.jsonl" and its page
+// script "page.json".
+std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder);
+
+// The stand-in engine's record (QUILLHAVEN_STANDIN_RECORD): its lines of one
+// event, in the order written; none while the file is missing.
+std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event);
+
+// A member of a record line as text; "<missing>" when the line has none.
+std::wstring RecordMember(const json::Value& line, const char* name);
+
+}  // namespace qh::test
