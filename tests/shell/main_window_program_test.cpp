@@ -63,7 +63,7 @@ protected:
   // The record's lines of one event about one web view.
   std::vector<json::Value> LinesOf(std::string_view event, int webView) const {
     std::vector<json::Value> lines = Lines(event);
-    std::erase_if(lines, [&](const json::Value& line) { return Member(line, "webView") != std::to_wstring(webView); });
+    std::erase_if(lines, [&](const json::Value& line) { return RecordMember(line, "webView") != std::to_wstring(webView); });
     return lines;
   }
 
@@ -204,24 +204,24 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
 
     std::vector<json::Value> outcomes = LinesOf("newWindow", 0);
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(Member(outcomes[0], "outcome"), c.popupWindow ? L"newWindow" : L"handled");
+    EXPECT_EQ(RecordMember(outcomes[0], "outcome"), c.popupWindow ? L"newWindow" : L"handled");
     EXPECT_EQ(LinesOf("controller", 1).size(), c.popupWindow ? 1u : 0u);
     if (c.popupWindow) {
       std::vector<json::Value> navigations = LinesOf("navigate", 1);
       ASSERT_EQ(navigations.size(), 1u);
-      EXPECT_EQ(Member(navigations[0], "uri"), L"file:///popup.html");
+      EXPECT_EQ(RecordMember(navigations[0], "uri"), L"file:///popup.html");
       std::vector<std::wstring> resources;
       for (const json::Value& line : LinesOf("resource", 1))
-        resources.push_back(Member(line, "uri") + L" " + Member(line, "status"));
+        resources.push_back(RecordMember(line, "uri") + L" " + RecordMember(line, "status"));
       EXPECT_EQ(resources, (std::vector<std::wstring>{L"file:///popup.html 200", L"file:///beside.html 404"}));
       if (!resources.empty())
-        EXPECT_EQ(Member(LinesOf("resource", 1)[0], "length"), std::to_wstring(std::string_view(kPopupPage).size()));
+        EXPECT_EQ(RecordMember(LinesOf("resource", 1)[0], "length"), std::to_wstring(std::string_view(kPopupPage).size()));
       // The pop-up carries no bridge.
       EXPECT_TRUE(LinesOf("documentScript", 1).empty());
       EXPECT_NE(ReadLog().find(L"Child form using WindowFeatures size: 400x300"), std::wstring::npos);
     }
     std::vector<std::wstring> mainNavigations;
-    for (const json::Value& line : LinesOf("navigate", 0)) mainNavigations.push_back(Member(line, "uri"));
+    for (const json::Value& line : LinesOf("navigate", 0)) mainNavigations.push_back(RecordMember(line, "uri"));
     EXPECT_EQ(mainNavigations.size(), c.navigatesHere ? 2u : 1u);
     if (c.navigatesHere && mainNavigations.size() == 2) EXPECT_EQ(mainNavigations[1], Utf8ToWide(c.uri));
     std::wstring log = ReadLog();
