@@ -13,6 +13,7 @@
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
+#include "support/page_steps.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -37,29 +38,26 @@ TEST(BridgeProgramTest, APackagedAppUsesFilesFoldersAndDownloads) {
   const std::filesystem::path program = test::PackTestApplication(folder.path() / L"package", L"program.exe", app);
   const std::filesystem::path exeFolder = program.parent_path();
 
-  auto post = [](const std::string& request) {
-    return R"({"post": )" + json::Write(json::Value::String(request)) + "},";
-  };
-  auto wait = [](const std::string& fragment) {
-    return R"({"waitScript": )" + json::Write(json::Value::String(fragment)) + R"(, "timeoutMs": 10000},)";
-  };
   std::string steps = "[";
-  steps += post(R"({"type":"web.files.writeTextFile","callbackId":"w","filePath":"out\\a.txt","contents":"hi"})");
-  steps += wait("window.w(");
-  steps += post(R"({"type":"web.files.readTextFile","callbackId":"r","filePath":"out/a.txt"})");
-  steps += wait("window.r(");
-  steps += post(R"({"type":"web.files.extractFile","callbackId":"x","sourceFile":"assets/note.txt","targetFile":"out/note.txt"})");
-  steps += wait("window.x(");
-  steps += post(R"({"type":"web.directory.listFiles","callbackId":"l","dirPath":"out","fileMask":"*.txt"})");
-  steps += wait("window.l(");
-  steps += post(R"({"type":"web.files.downloadFromUrl","callbackId":"d","url":)" +
-                JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\d.txt"})");
-  steps += wait("window.d(");
-  steps += post(R"({"type":"web.files.downloadBatch","callbackId":"b","progressCallbackId":"p","downloads":[{"url":)" +
-                JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\batch\\b.txt"}]})");
-  steps += wait("window.b(");
-  steps += post(R"({"type":"web.dialogs.message","callbackId":"m","title":"Asked","buttons":"okcancel"})");
-  steps += wait("window.m(");
+  steps += test::PostStep(
+      R"({"type":"web.files.writeTextFile","callbackId":"w","filePath":"out\\a.txt","contents":"hi"})");
+  steps += test::WaitScriptStep("window.w(");
+  steps += test::PostStep(R"({"type":"web.files.readTextFile","callbackId":"r","filePath":"out/a.txt"})");
+  steps += test::WaitScriptStep("window.r(");
+  steps += test::PostStep(R"({"type":"web.files.extractFile","callbackId":"x","sourceFile":"assets/note.txt",)"
+                          R"("targetFile":"out/note.txt"})");
+  steps += test::WaitScriptStep("window.x(");
+  steps += test::PostStep(R"({"type":"web.directory.listFiles","callbackId":"l","dirPath":"out","fileMask":"*.txt"})");
+  steps += test::WaitScriptStep("window.l(");
+  steps += test::PostStep(R"({"type":"web.files.downloadFromUrl","callbackId":"d","url":)" +
+                          JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\d.txt"})");
+  steps += test::WaitScriptStep("window.d(");
+  steps += test::PostStep(
+      R"({"type":"web.files.downloadBatch","callbackId":"b","progressCallbackId":"p","downloads":[{"url":)" +
+      JsonString(server.Url("/data.txt")) + R"(,"filePath":"out\\batch\\b.txt"}]})");
+  steps += test::WaitScriptStep("window.b(");
+  steps += test::PostStep(R"({"type":"web.dialogs.message","callbackId":"m","title":"Asked","buttons":"okcancel"})");
+  steps += test::WaitScriptStep("window.m(");
   steps += R"({"post": "web.app.close"}])";
   const std::string page = R"([{"match": "index.html", "steps": )" + steps + "}]";
   std::ofstream(folder.path() / L"page.json", std::ios::binary) << page;

@@ -16,6 +16,7 @@
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
+#include "support/page_steps.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -40,8 +41,8 @@ protected:
     for (const std::string& request : requests) {
       const std::optional<json::Value> parsed = json::Parse(request);
       const std::string id(parsed->Find("callbackId")->Text());
-      steps += R"({"post": )" + json::Write(json::Value::String(request)) + "},\n";
-      steps += R"({"waitScript": "window.)" + id + R"((", "timeoutMs": 10000},)" + "\n";
+      steps += test::PostStep(request);
+      steps += test::WaitScriptStep("window." + id + "(");
     }
     const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
     std::filesystem::remove(folder_.path() / L"record.jsonl");
