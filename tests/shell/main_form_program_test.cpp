@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
+#include "support/pump.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
 
@@ -35,12 +41,18 @@ protected:
     std::string browser;   // more members of the "browser" section
     std::string advanced;  // members of the "advanced" section
     std::vector<std::pair<std::wstring, std::string>> resources;
+    // Members of the "ui" section; without any, the section is left out and its
+    // keys keep their defaults (a key missing from a present section reads empty).
+    std::string ui;
+    std::string project;  // more members of the project, each followed by a comma
   };
   std::filesystem::path Package(const std::string& title, const PackageOptions& options = {}) {
+    const std::string ui = options.ui.empty() ? "" : R"("ui":{)" + options.ui + "},";
     std::string json = R"({"project":{"appTitle":"Program test","guid":")" + WideToUtf8(guid_) +
                        R"(","contentHash":" k3y ","homePage":"index.html","window":{"title":)" + title +
                        R"(},"browser":{"javascript":"window.projectScript = 1;")" + options.browser +
-                       R"(},"advanced":{)" + options.advanced + R"(},"requireInternet":false}})";
+                       R"(},"advanced":{)" + options.advanced + "}," + ui + options.project +
+                       R"("requireInternet":false}})";
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"}, {L"app.js", "let answer = 42;"}},
                               {L"*.js"}};
@@ -55,6 +67,14 @@ protected:
   // Runs the program until it ends by itself; its exit code.
   std::optional<unsigned long> Run(const std::filesystem::path& program, const std::string& pageScript,
                                    std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
+    test::ChildProcess child(program, {}, Prepare(pageScript, std::move(environment)));
+    EXPECT_TRUE(child.started());
+    return child.WaitForExit(30s);
+  }
+
+  // Writes the page's steps; the environment of a run, `environment` first.
+  std::vector<std::pair<std::wstring, std::wstring>> Prepare(
+      const std::string& pageScript, std::vector<std::pair<std::wstring, std::wstring>> environment = {}) const {
     std::ofstream(folder_.path() / L"page.json", std::ios::binary) << pageScript;
     environment.insert(environment.end(), {
         {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
@@ -63,9 +83,7 @@ protected:
         {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
         {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()},
     });
-    test::ChildProcess child(program, {}, environment);
-    EXPECT_TRUE(child.started());
-    return child.WaitForExit(30s);
+    return environment;
   }
 
   // The record's lines of one event.
@@ -147,44 +165,206 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 
-TEST_F(MainFormProgramTest, PageSizesTheWindowGoesFullScreenTwiceAndComesBack) {
-  auto program = Package(R"("Window test")");
-  // Each request as the bridge script posts it, each reply awaited before the next.
-  std::string page = R"page([{"match": "index.html", "steps": [
-    {"post": "{\"type\":\"web.window.setSize\",\"callbackId\":\"cb1\",\"top\":40,\"left\":30,\"width\":900,\"height\":650}"},
-    {"waitScript": "window.cb1(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.app.enterFullScreen\",\"callbackId\":\"cb2\"}"},
-    {"waitScript": "window.cb2(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.app.enterFullScreen\",\"callbackId\":\"cb3\"}"},
-    {"waitScript": "window.cb3(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.app.isFullScreen\",\"callbackId\":\"cb4\"}"},
-    {"waitScript": "window.cb4(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.app.exitFullScreen\",\"callbackId\":\"cb5\"}"},
-    {"waitScript": "window.cb5(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.window.getSize\",\"callbackId\":\"cb6\"}"},
-    {"waitScript": "window.cb6(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.window.getBorder\",\"callbackId\":\"cb7\"}"},
-    {"waitScript": "window.cb7(", "timeoutMs": 10000},
-    {"post": "{\"type\":\"web.window.setState\",\"callbackId\":\"cb8\",\"state\":\"fullscreen\"}"},
-    {"waitScript": "window.cb8(", "timeoutMs": 10000},
-    {"post": "web.app.close"}
-  ]}])page";
-  EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
+// The page uses every window and app operation in the real program, and each
+// bad request gets its failure reply. After a row with a look from outside, the
+// page stands still until the test, having read the window, posts it the
+// hotkey the page registered first: the one message the test can send that
+// reaches the page without touching the window (a handed-over file, say, would
+// bring the window up).
+TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
+  test::ExclusiveHotkeys hotkeys;
+  auto program = Package(R"("Window test")",
+                         // The packer always writes the language; a missing one would read empty.
+                         {.advanced = R"("targetLanguage":"Spanish")",
+                          .ui = R"("useTrayIcon":"true")",
+                          .project = R"("version":"2.5.0","author":"A \"B\"","company":"C","copyright":)"
+                                     R"("(c) 2026\r\nAll rights","description":"D","website":"https://w.example",)"
+                                     R"("email":"e@w.example","appCompileTime":"2026-01-02 03:04",)"});
+  constexpr int kGoOn = 7;
 
-  std::vector<std::wstring> replies;
-  for (const json::Value& line : Lines("script"))
-    if (std::wstring text = RecordMember(line, "text"); StartsWith(text, L"window.cb")) replies.push_back(text);
-  const std::vector<std::wstring> expected = {
-      L"window.cb1(true);",
-      L"window.cb2(true);",
-      L"window.cb3(true);",
-      L"window.cb4(true);",
-      L"window.cb5(true);",
-      L"window.cb6({\"top\": 40, \"left\": 30, \"width\": 900, \"height\": 650});",
-      L"window.cb7(\"sizeable\");",
-      L"window.cb8(false, \"Unknown state: fullscreen\");",
+  using Rect = std::array<LONG, 4>;
+  auto rectOf = [](HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return Rect{rect.left, rect.top, rect.right, rect.bottom};
   };
-  EXPECT_EQ(replies, expected);
+  auto styleOf = [](HWND window) { return GetWindowLongW(window, GWL_STYLE); };
+  const Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  // The look setSize gives, which full screen, the states and the tray come back to.
+  Rect firstRect{};
+  LONG firstStyle = 0;
+  auto firstLook = [&](HWND window) {
+    EXPECT_EQ(rectOf(window), firstRect);
+    EXPECT_EQ(styleOf(window), firstStyle);
+  };
+  auto fullScreen = [&](HWND window) {
+    EXPECT_EQ(rectOf(window), screen);
+    EXPECT_EQ(styleOf(window) & WS_CAPTION, 0);
+  };
+  auto maximised = [](HWND window) { EXPECT_TRUE(IsZoomed(window)); };
+  auto minimised = [](HWND window) { EXPECT_TRUE(IsIconic(window)); };
+
+  struct Row {
+    std::string request;  // without its callbackId
+    std::wstring reply;   // the callback's arguments; none: posted as it is, nothing awaited
+    std::function<void(HWND)> outside = nullptr;
+  };
+  const std::wstring size = L"{\"top\": 40, \"left\": 30, \"width\": 900, \"height\": 650}";
+  const std::wstring title = L"\"Say \\\"hi\\\" \\\\ \u00fcber\"";
+  const std::vector<Row> rows = {
+      {R"({"type":"web.hotkey.register","key":"f9","modifiers":"ctrl+shift","id":)" + std::to_string(kGoOn) + "}",
+       L"true, \"\""},
+      {R"({"type":"web.window.getTitle"})", L"\"Window test\""},
+      {R"({"type":"web.window.setTitle","title":"Say \"hi\" \\ \u00fcber"})", L"true",
+       [](HWND window) {
+         wchar_t caption[64] = {};
+         GetWindowTextW(window, caption, 64);
+         EXPECT_STREQ(caption, L"Say \"hi\" \\ \u00fcber");
+       }},
+      {R"({"type":"web.window.getTitle"})", title},
+      {R"({"type":"web.window.setTitle","title":{}})", L"false"},
+      {R"({"type":"web.window.setSize","top":40,"left":30,"width":900,"height":650})", L"true",
+       [&](HWND window) {
+         firstRect = rectOf(window);
+         firstStyle = styleOf(window);
+         EXPECT_EQ(firstRect, (Rect{30, 40, 930, 690}));
+       }},
+      {R"({"type":"web.window.getSize"})", size},
+      {R"({"type":"web.window.getState"})", L"\"normal\""},
+      {R"({"type":"web.window.getBorder"})", L"\"sizeable\""},
+      {R"({"type":"web.window.getRoundedCorners"})", L"\"default\""},
+      // Anything unreadable or below one pixel fails before the window moves;
+      // without a callback nothing moves at all.
+      {R"({"type":"web.window.setSize","width":700,"top":"abc"})", L"false"},
+      {R"({"type":"web.window.setSize","width":0,"left":5})", L"false"},
+      {R"({"type":"web.window.setSize","height":-3,"left":5})", L"false"},
+      {R"({"type":"web.window.setSize","width":4294967296,"left":5})", L"false"},
+      {R"({"type":"web.window.setSize","width":1.5})", L"false"},
+      {R"({"type":"web.window.setSize","width":300,"height":200})", L""},
+      {R"({"type":"web.window.setSize","callbackId":"","width":300,"height":200})", L""},
+      {R"({"type":"web.window.getSize"})", size, firstLook},
+      // Full screen twice, then back to the first look.
+      {R"({"type":"web.app.isFullScreen"})", L"false"},
+      {R"({"type":"web.app.enterFullScreen"})", L"true", fullScreen},
+      {R"({"type":"web.app.enterFullScreen"})", L"true"},
+      {R"({"type":"web.app.isFullScreen"})", L"true", fullScreen},
+      {R"({"type":"web.app.exitFullScreen"})", L"true", firstLook},
+      {R"({"type":"web.app.isFullScreen"})", L"false"},
+      // An empty callbackId takes the pair all the same, without a reply.
+      {R"({"type":"web.app.enterFullScreen","callbackId":""})", L""},
+      {R"({"type":"web.app.isFullScreen"})", L"true", fullScreen},
+      {R"({"type":"web.app.exitFullScreen","callbackId":""})", L""},
+      {R"({"type":"web.app.isFullScreen"})", L"false", firstLook},
+      // States, by their exact names.
+      {R"({"type":"web.window.setState","state":"maximized"})", L"true", maximised},
+      {R"({"type":"web.window.getState"})", L"\"maximized\""},
+      {R"({"type":"web.window.setState","state":"Maximized"})", L"false, \"Unknown state: Maximized\""},
+      {R"({"type":"web.window.setState","state":"fullscreen"})", L"false, \"Unknown state: fullscreen\""},
+      {R"({"type":"web.window.setState"})", L"false, \"Unknown state: \""},
+      {R"({"type":"web.window.setState","state":"normal"})", L"true", firstLook},
+      {R"({"type":"web.window.setState","state":"minimized"})", L"true", minimised},
+      {R"({"type":"web.window.getState"})", L"\"minimized\""},
+      {R"({"type":"web.window.setState","state":"normal"})", L"true", firstLook},
+      // Borders.
+      {R"({"type":"web.window.setBorder","border":"single"})", L"true",
+       [&](HWND window) {
+         EXPECT_EQ(styleOf(window) & WS_THICKFRAME, 0);
+         EXPECT_EQ(styleOf(window) & WS_CAPTION, WS_CAPTION);
+       }},
+      {R"({"type":"web.window.getBorder"})", L"\"single\""},
+      {R"({"type":"web.window.setBorder","border":"thick"})", L"false, \"Unknown border: thick\""},
+      {R"({"type":"web.window.setBorder"})", L"false, \"Unknown border: \""},
+      {R"({"type":"web.window.setBorder","border":"none"})", L"true",
+       [&](HWND window) { EXPECT_EQ(styleOf(window) & (WS_CAPTION | WS_THICKFRAME), 0); }},
+      {R"({"type":"web.window.getBorder"})", L"\"none\""},
+      {R"({"type":"web.window.setBorder","border":"sizeable"})", L"true",
+       [&](HWND window) { EXPECT_EQ(styleOf(window), firstStyle); }},
+      // Corners.
+      {R"({"type":"web.window.setRoundedCorners","corners":"small"})", L"true"},
+      {R"({"type":"web.window.getRoundedCorners"})", L"\"small\""},
+      {R"({"type":"web.window.setRoundedCorners","corners":"Off"})", L"false, \"Unknown corner rounding: Off\""},
+      {R"({"type":"web.window.getRoundedCorners"})", L"\"small\""},
+      // The application's own minimise and restore: a second minimise keeps
+      // the state the first one left.
+      {R"({"type":"web.window.setSize","top":40,"left":30,"width":900,"height":650})", L"true", firstLook},
+      {R"({"type":"web.app.windowMaximize"})", L"true", maximised},
+      {R"({"type":"web.app.windowMinimize"})", L"true", minimised},
+      {R"({"type":"web.app.windowMinimize"})", L"true"},
+      {R"({"type":"web.app.windowRestore"})", L"true", maximised},
+      {R"({"type":"web.window.setState","state":"normal"})", L"true", firstLook},
+      // Into the tray and back; only a Boolean switches minimising to the tray.
+      {R"({"type":"web.app.setMinimizeToTray","enable":"yes"})", L"false"},
+      {R"({"type":"web.app.setMinimizeToTray","enable":1})", L"false"},
+      {R"({"type":"web.app.setMinimizeToTray","enable":true})", L"true"},
+      {R"({"type":"web.app.windowMinimize"})", L"true", [](HWND window) { EXPECT_FALSE(IsWindowVisible(window)); }},
+      {R"({"type":"web.window.getState"})", L"\"minimized\""},
+      {R"({"type":"web.app.windowRestore"})", L"true", firstLook},
+      {R"({"type":"web.app.setMinimizeToTray","enable":false})", L"true"},
+      // What the page asks of the application; the about box is answered at once.
+      {R"({"type":"web.app.getCmdArgs"})",
+       Utf8ToWide(json::Write(json::Value::String(program.wstring() + L"|a|b|C:\\x y|say \"hi\"")))},
+      {R"({"type":"web.app.getLanguage"})", L"\"Spanish\""},
+      {R"({"type":"web.app.isPortable"})", L"false"},
+      {R"({"type":"web.app.aboutInfo"})",
+       L"{\"appTitle\":\"Program test\",\"version\":\"2.5.0\",\"author\":\"A \\\"B\\\"\",\"company\":\"C\","
+       L"\"copyright\":\"(c) 2026\\nAll rights\",\"description\":\"D\",\"website\":\"https://w.example\","
+       L"\"email\":\"e@w.example\",\"aboutBackImg\":\"\",\"aboutBrandImage\":\"\",\"aboutThanksImage\":\"\","
+       L"\"appCompileTime\":\"2026-01-02 03:04\"}"},
+      {R"({"type":"web.app.showAbout"})", L"true"},
+      {"UserMain.DisplayAbout", L""},
+      {R"({"type":"web.window.getTitle"})", title},
+  };
+
+  auto callback = [](size_t row) { return "cb" + std::to_string(row); };
+  auto replyStart = [&](size_t row) { return L"window." + Utf8ToWide(callback(row)) + L"("; };
+  std::string steps;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].reply.empty()) {
+      steps += test::PostStep(rows[i].request);
+      continue;
+    }
+    steps += test::PostStep(R"({"callbackId":")" + callback(i) + "\"," + rows[i].request.substr(1),
+                            WideToUtf8(replyStart(i)));
+    if (rows[i].outside) steps += test::WaitScriptStep("onHotkey(" + std::to_string(kGoOn) + ")", 30000);
+  }
+  const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
+
+  // The replies the page got, by callback.
+  auto replies = [&] {
+    std::map<std::wstring, std::wstring> found;
+    for (const json::Value& line : Lines("script")) {
+      const std::wstring text = RecordMember(line, "text");
+      if (const size_t open = text.find(L'('); StartsWith(text, L"window.cb") && open != std::wstring::npos)
+        found.emplace(text.substr(0, open + 1), text);
+    }
+    return found;
+  };
+  test::ChildProcess child(program, {L"a|b", L"C:\\x y", L"say \"hi\""}, Prepare(page));
+  ASSERT_TRUE(child.started());
+  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].outside) continue;
+    SCOPED_TRACE(rows[i].request);
+    ASSERT_TRUE(test::PumpUntil([&] { return replies().contains(replyStart(i)); }, 30s));
+    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    rows[i].outside(window);
+    PostMessageW(window, WM_HOTKEY, kGoOn, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
+  }
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+
+  const std::map<std::wstring, std::wstring> got = replies();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].reply.empty()) continue;
+    SCOPED_TRACE(rows[i].request);
+    const auto reply = got.find(replyStart(i));
+    EXPECT_EQ(reply == got.end() ? L"<no reply>" : reply->second, replyStart(i) + rows[i].reply + L");");
+  }
+  // Neither request without a callback was answered.
+  EXPECT_EQ(got.size(), static_cast<size_t>(std::count_if(rows.begin(), rows.end(),
+                                                          [](const Row& row) { return !row.reply.empty(); })));
+  std::vector<std::wstring> log = LogLines();
+  EXPECT_EQ(std::count(log.begin(), log.end(), L"MODALFORM: Program test 2.5.0"), 2);
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 

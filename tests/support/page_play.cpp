@@ -22,8 +22,12 @@ std::string PostStep(std::string_view message, std::string_view reply) {
       if (const json::Value* id = request->Find("callbackId"); id && !id->Text().empty())
         wait = "window." + std::string(id->Text()) + "(";
   std::string steps = R"({"post": )" + JsonText(message) + "},\n";
-  if (!wait.empty()) steps += R"({"waitScript": )" + JsonText(wait) + R"(, "timeoutMs": 10000},)" + "\n";
+  if (!wait.empty()) steps += WaitScriptStep(wait);
   return steps;
+}
+
+std::string WaitScriptStep(std::string_view fragment, int timeoutMs) {
+  return R"({"waitScript": )" + JsonText(fragment) + R"(, "timeoutMs": )" + std::to_string(timeoutMs) + "},\n";
 }
 
 std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,

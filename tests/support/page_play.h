@@ -13,6 +13,10 @@ namespace qh::test {
 // "window.<callbackId>("; one without either goes on at once.
 std::string PostStep(std::string_view message, std::string_view reply = {});
 
+// The page-script step that waits until the host runs a statement holding
+// `fragment`, for a page that waits for something else than a reply.
+std::string WaitScriptStep(std::string_view fragment, int timeoutMs = 10000);
+
 // One run of a packaged program on the stand-in engine: once index.html has
 // loaded its page plays `steps` (page-script steps, each ending in a comma), then
 // closes the program. Dialogs are answered (QH_TEST_DIALOGS) and launches caught
