@@ -15,7 +15,9 @@
 #include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
+#include "support/keyboard.h"
 #include "support/packaged_app.h"
+#include "support/pump.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -23,8 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The packaged program on the stand-in engine, run twice: what the page asked
-// the first time is still there the second time, on disk, in the registry.
+constexpr const char* kClose = R"({"post": "web.app.close"},)";
+
+// The packaged program on the stand-in engine: what the page asked one run is
+// still there the next, on disk, in the registry; a global hotkey reaches the
+// page.
 class NamespacesProgramTest : public testing::Test {
 protected:
   NamespacesProgramTest() {
@@ -34,36 +39,67 @@ protected:
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
   }
 
-  // The program run once with these page steps; the texts it ran in the page.
-  std::vector<std::wstring> Run(const std::vector<std::string>& requests) {
+  std::vector<std::pair<std::wstring, std::wstring>> Environment() const {
+    return {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
+            {L"QH_TEST_DIALOGS", L"1"},
+            {L"QH_TEST_LAUNCH", L"1"},
+            {L"LOCALAPPDATA", folder_.str()},
+            {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
+            {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}};
+  }
+
+  // The page's steps for these requests: each posted, then its answer awaited.
+  static std::string Steps(const std::vector<std::string>& requests) {
     std::string steps;
     for (const std::string& request : requests) {
       const std::optional<json::Value> parsed = json::Parse(request);
       const std::string id(parsed->Find("callbackId")->Text());
       steps += R"({"post": )" + json::Write(json::Value::String(request)) + "},\n";
-      steps += R"({"waitScript": "window.)" + id + R"((", "timeoutMs": 10000},)" + "\n";
+      steps += WaitFor(Utf8ToWide("window." + id + "("), 10000);
     }
-    const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
+    return steps;
+  }
+
+  // A step that waits until the program runs a text holding the fragment in the page.
+  static std::string WaitFor(std::wstring_view fragment, int timeoutMs) {
+    return R"({"waitScript": )" + json::Write(json::Value::String(fragment)) +
+           R"(, "timeoutMs": )" + std::to_string(timeoutMs) + "},\n";
+  }
+
+  // A fresh record, and the page script the next run plays: for each entry,
+  // the text the completed address holds and the steps it plays then.
+  void WritePage(std::initializer_list<std::pair<std::string_view, std::string>> entries) const {
+    std::string page;
+    for (const auto& [match, steps] : entries) {
+      page += page.empty() ? "[" : ",\n";
+      // Every step ends with a comma, the last one too.
+      page += R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
+    }
     std::filesystem::remove(folder_.path() / L"record.jsonl");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page;
-    test::ChildProcess child(program_, {},
-                             {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-                              {L"QH_TEST_DIALOGS", L"1"},
-                              {L"QH_TEST_LAUNCH", L"1"},
-                              {L"LOCALAPPDATA", folder_.str()},
-                              {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-                              {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}});
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page << "]";
+  }
+
+  // The program run once with these page steps; the texts it ran in the page.
+  std::vector<std::wstring> Run(const std::vector<std::string>& requests) {
+    WritePage({{"index.html", Steps(requests) + kClose}});
+    test::ChildProcess child(program_, {}, Environment());
     EXPECT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
-    std::vector<std::wstring> scripts;
+    EXPECT_EQ(Lines("scriptTimeout"), std::vector<std::wstring>{});
+    return Lines("script");
+  }
+
+  // The record's lines of one event, each as its text or address (else the whole line).
+  std::vector<std::wstring> Lines(std::string_view event) const {
+    std::vector<std::wstring> lines;
     std::ifstream record(folder_.path() / L"record.jsonl");
     for (std::string line; std::getline(record, line);) {
       const auto value = json::Parse(line);
-      if (!value) continue;
-      if (value->Find("event") && value->Find("event")->Text() == "script") scripts.push_back(value->Find("text")->WideText());
-      EXPECT_FALSE(value->Find("event") && value->Find("event")->Text() == "scriptTimeout") << line;
+      if (!value || !value->Find("event") || value->Find("event")->Text() != event) continue;
+      const json::Value* main = value->Find("text") ? value->Find("text") : value->Find("uri");
+      lines.push_back(main ? main->WideText() : Utf8ToWide(line));
     }
-    return scripts;
+    return lines;
   }
 
   // The one file of this name under the data folder's tree.
@@ -143,6 +179,25 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   std::ifstream log(folder_.path() / L"program.log");
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("--STYLE \"CHARCOAL DARK SLATE\" --URL \"file:///index.html\""), std::string::npos) << text;
+}
+
+// The page registers a global hotkey, the combination is pressed from another
+// process (this one), and the page hears of it through its event.
+TEST_F(NamespacesProgramTest, GlobalHotkeyReachesThePage) {
+  test::ExclusiveHotkeys hotkeys;
+  const std::wstring pressed =
+      L"if (web && web.events && typeof web.events.onHotkey === \"function\") web.events.onHotkey(4);";
+  const std::string registration =
+      Request("web.hotkey.register", "h1", Members({{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"4"}}));
+  WritePage({{"index.html", Steps({registration}) + WaitFor(pressed, 30000) + kClose}});
+  test::ChildProcess child(program_, {}, Environment());
+  ASSERT_TRUE(child.started());
+  // Pressed before the window holds the combination, the keys would go nowhere.
+  ASSERT_TRUE(test::PumpUntil([&] { return Ran(Lines("script"), L"window.h1(true, \"\");"); }, 30s));
+  test::PressKeys({VK_CONTROL, VK_SHIFT, VK_F5});
+  EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(Ran(Lines("script"), pressed));
+  EXPECT_EQ(Lines("scriptTimeout"), std::vector<std::wstring>{});
 }
 
 }  // namespace
