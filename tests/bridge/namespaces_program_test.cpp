@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "common/text.h"
+#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -29,23 +30,28 @@ constexpr const char* kClose = R"({"post": "web.app.close"},)";
 
 // The packaged program on the stand-in engine: what the page asked one run is
 // still there the next, on disk, in the registry; a global hotkey reaches the
-// page.
+// page; a style switch starts the program again.
 class NamespacesProgramTest : public testing::Test {
 protected:
   NamespacesProgramTest() {
     std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(state_.guid()) +
                        R"(","homePage":"index.html","requireInternet":false}})";
-    test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
+    test::TestApplication app{
+        json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"styled.html", "<title>Styled</title>"}}, {}};
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
   }
 
-  std::vector<std::pair<std::wstring, std::wstring>> Environment() const {
-    return {{L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-            {L"QH_TEST_DIALOGS", L"1"},
-            {L"QH_TEST_LAUNCH", L"1"},
-            {L"LOCALAPPDATA", folder_.str()},
-            {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-            {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}};
+  // Without the launch seam a restart starts the program again for real; the
+  // new process inherits all of this, the record and the page script too.
+  std::vector<std::pair<std::wstring, std::wstring>> Environment(bool launchSeam = true) const {
+    std::vector<std::pair<std::wstring, std::wstring>> environment = {
+        {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
+        {L"QH_TEST_DIALOGS", L"1"},
+        {L"LOCALAPPDATA", folder_.str()},
+        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
+        {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()}};
+    if (launchSeam) environment.emplace_back(L"QH_TEST_LAUNCH", L"1");
+    return environment;
   }
 
   // The page's steps for these requests: each posted, then its answer awaited.
@@ -197,6 +203,56 @@ TEST_F(NamespacesProgramTest, GlobalHotkeyReachesThePage) {
   test::PressKeys({VK_CONTROL, VK_SHIFT, VK_F5});
   EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
   EXPECT_TRUE(Ran(Lines("script"), pressed));
+  EXPECT_EQ(Lines("scriptTimeout"), std::vector<std::wstring>{});
+}
+
+// The page switches the style and the program starts itself again for real,
+// on the page's address (a quote in it); the new process shows the new style.
+// The first run switches on the second page, where the home page sent it; the
+// new process opens that page directly, so only the second page's steps play
+// there: it asks for the style and does not switch again.
+TEST_F(NamespacesProgramTest, StyleSwitchStartsTheProgramAgain) {
+  test::ScopedProgramEnd restarted(program_);
+  const std::wstring address = L"file:///styled.html?say=\"hi\"";
+  const std::string home =
+      R"({"navigate": )" + json::Write(json::Value::String(std::wstring_view(address))) + "},\n" +
+      WaitFor(L"// Code injected before virtual </body> tag", 10000) +
+      Steps({Request("web.styles.getStyle", "y0", Members({})),
+             Request("web.styles.setStyle", "y2", Members({{"styleName", L"amber dusk"}}))}) +
+      // The restart ends this run before its wait does: the second page's
+      // steps queued behind it never play here.
+      WaitFor(L"(never run)", 120000);
+  WritePage({{"index.html", home}, {"styled.html", Steps({Request("web.styles.getStyle", "y1", Members({}))})}});
+  test::ChildProcess first(program_, {}, Environment(/*launchSeam=*/false));
+  ASSERT_TRUE(first.started());
+  EXPECT_EQ(first.WaitForExit(60s), std::optional<unsigned long>(0));
+  // A third start would mean the switch went on restarting: stop waiting then.
+  test::PumpUntil(
+      [&] {
+        const std::vector<std::wstring> scripts = Lines("script");
+        return std::any_of(scripts.begin(), scripts.end(), [](const std::wstring& text) {
+          return text.starts_with(L"window.y1(");
+        }) || Lines("environment").size() > 2;
+      },
+      60s);
+  ASSERT_EQ(Lines("environment").size(), 2u);
+  ASSERT_TRUE(Ran(Lines("script"), L"window.y1(\"Amber Dusk\");"));
+
+  std::vector<UniqueHandle> second = test::ProcessesOf(program_);
+  ASSERT_EQ(second.size(), 1u);
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(WaitForSingleObject(second[0].get(), 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(second[0].get(), &code);
+  EXPECT_EQ(code, 0u);
+
+  const std::vector<std::wstring> scripts = Lines("script");
+  EXPECT_TRUE(Ran(scripts, L"window.y0(\"Charcoal Dark Slate\");"));
+  EXPECT_TRUE(Ran(scripts, L"window.y2(\"amber dusk\");"));
+  // The host opened the home page in the first run, the address whole in the second.
+  EXPECT_EQ(Lines("navigate"), (std::vector<std::wstring>{L"file:///index.html", address}));
   EXPECT_EQ(Lines("scriptTimeout"), std::vector<std::wstring>{});
 }
 
