@@ -10,6 +10,7 @@
 #include "bridge_requests.h"
 #include "shell/window_statements.h"
 #include "support/exclusive_resource.h"
+#include "support/keyboard.h"
 #include "support/pump.h"
 #include "ui/ui_thread.h"
 
@@ -17,6 +18,7 @@ namespace qh::bridge {
 namespace {
 
 using namespace std::chrono_literals;
+using qh::test::PressKeys;
 using test::Answer;
 using test::Raw;
 using test::Request;
@@ -48,24 +50,6 @@ private:
   HWND window_;
   std::vector<int> pressed_;
 };
-
-void Press(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> inputs;
-  for (WORD key : keys) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    inputs.push_back(input);
-  }
-  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = *key;
-    input.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(input);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
 
 class HotkeyTest : public ::testing::Test {
 protected:
@@ -122,7 +106,7 @@ TEST_F(HotkeyTest, Refusals) {
 TEST_F(HotkeyTest, SystemHotkeyReachesTheWindow) {
   EXPECT_EQ(Register(1, L"f5", L"Ctrl+Shift"), kOk);
   EXPECT_EQ(registered_, std::vector<int>{1});
-  Press({VK_CONTROL, VK_SHIFT, VK_F5});
+  PressKeys({VK_CONTROL, VK_SHIFT, VK_F5});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{1});
 }
@@ -137,7 +121,7 @@ TEST_F(HotkeyTest, RefusedReRegistrationKeepsTheOldBinding) {
   EXPECT_EQ(Register(3, L"f7", L"alt+ctrl"), kTaken);
   EXPECT_EQ(registered_, std::vector<int>{2});
   EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'Q', 3}}));
-  Press({VK_CONTROL, VK_MENU, VK_F6});
+  PressKeys({VK_CONTROL, VK_MENU, VK_F6});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{2});
   UnregisterHotKey(other.get(), 99);
@@ -181,7 +165,7 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   SetForegroundWindow(window_.get());
   qh::test::PumpFor(200ms);
   if (GetForegroundWindow() == window_.get()) {
-    Press({VK_F9});
+    PressKeys({VK_F9});
     qh::test::PumpFor(300ms);
     EXPECT_TRUE(fired_.empty());
   }
@@ -191,7 +175,7 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   DWORD process = 0;
   GetWindowThreadProcessId(GetForegroundWindow(), &process);
   ASSERT_NE(process, GetCurrentProcessId());
-  Press({VK_F9});
+  PressKeys({VK_F9});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
   EXPECT_EQ(fired_, std::vector<int>{7});
 }
@@ -213,7 +197,7 @@ TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {
   // The combination is free again, and no hook calls into the object that went.
   EXPECT_TRUE(RegisterHotKey(window.get(), 5, MOD_CONTROL | MOD_SHIFT, VK_F10));
   UnregisterHotKey(window.get(), 5);
-  Press({'Z'});
+  PressKeys({'Z'});
   qh::test::PumpFor(200ms);
 }
 

@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <map>
 
@@ -77,6 +78,41 @@ std::optional<unsigned long> ChildProcess::WaitForExit(std::chrono::milliseconds
   DWORD code = 0;
   GetExitCodeProcess(process_.get(), &code);
   return code;
+}
+
+std::vector<UniqueHandle> ProcessesOf(const std::filesystem::path& program) {
+  std::vector<UniqueHandle> processes;
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return processes;
+  const std::wstring wanted = program.wstring();
+  const std::wstring name = program.filename().wstring();
+  auto same = [](const wchar_t* text, int length, const std::wstring& other) {
+    return CompareStringOrdinal(text, length, other.c_str(), static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+  };
+  PROCESSENTRY32W entry{sizeof(entry)};
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId() || !same(entry.szExeFile, -1, name)) continue;
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                     entry.th32ProcessID));
+    if (!process) continue;
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = MAX_PATH * 2;
+    if (!QueryFullProcessImageNameW(process.get(), 0, path, &length)) continue;
+    if (same(path, static_cast<int>(length), wanted)) processes.push_back(std::move(process));
+  }
+  return processes;
+}
+
+// One being ended may just have started another: a few rounds, until none is left.
+ScopedProgramEnd::~ScopedProgramEnd() {
+  for (int round = 0; round < 5; ++round) {
+    std::vector<UniqueHandle> processes = ProcessesOf(program_);
+    if (processes.empty()) return;
+    for (const UniqueHandle& process : processes) {
+      TerminateProcess(process.get(), 1);
+      WaitForSingleObject(process.get(), 5000);
+    }
+  }
 }
 
 }  // namespace qh::test

@@ -29,6 +29,24 @@ private:
   UniqueHandle process_;
 };
 
+// The processes that run this program (their executable's path, in any case),
+// opened to be waited for and ended: one a program started of itself, a
+// restart, is no child of the test and is found this way.
+std::vector<UniqueHandle> ProcessesOf(const std::filesystem::path& program);
+
+// Ends, when it goes, every process still running the program, so that one a
+// program started of itself does not outlive the test that caused it.
+class ScopedProgramEnd {
+public:
+  explicit ScopedProgramEnd(std::filesystem::path program) : program_(std::move(program)) {}
+  ~ScopedProgramEnd();
+  ScopedProgramEnd(const ScopedProgramEnd&) = delete;
+  ScopedProgramEnd& operator=(const ScopedProgramEnd&) = delete;
+
+private:
+  std::filesystem::path program_;
+};
+
 // Quotes one argument the way CommandLineToArgvW splits it back.
 std::wstring QuoteArgument(const std::wstring& arg);
 

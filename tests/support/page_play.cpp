@@ -7,6 +7,7 @@
 
 #include "common/json.h"
 #include "support/child_process.h"
+#include "support/standin_run.h"
 
 namespace qh::test {
 namespace {
@@ -38,25 +39,13 @@ std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const s
   std::ofstream(page, std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps +
                                                R"({"post": "web.app.close"}]}])";
   {
-    ChildProcess child(program, {},
-                       {{L"QH_LOG_FILE", (folder / L"program.log").wstring()},
-                        {L"QH_TEST_DIALOGS", L"1"},
-                        {L"QH_TEST_LAUNCH", L"1"},
-                        {L"LOCALAPPDATA", folder.wstring()},
-                        {L"QUILLHAVEN_STANDIN_RECORD", record.wstring()},
-                        {L"QUILLHAVEN_STANDIN_SCRIPT", page.wstring()}});
+    ChildProcess child(program, {}, StandinProgramEnvironment(folder));
     EXPECT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(timeout), std::optional<unsigned long>(0));
   }
   std::vector<std::wstring> scripts;
-  std::ifstream lines(record);
-  for (std::string line; std::getline(lines, line);) {
-    const std::optional<json::Value> value = json::Parse(line);
-    const json::Value* event = value ? value->Find("event") : nullptr;
-    if (!event) continue;
-    if (event->Text() == "script" && value->Find("text")) scripts.push_back(value->Find("text")->WideText());
-    EXPECT_NE(event->Text(), "scriptTimeout") << line;
-  }
+  for (const json::Value& line : RecordLines(record, "script")) scripts.push_back(RecordMember(line, "text"));
+  for (const json::Value& line : RecordLines(record, "scriptTimeout")) ADD_FAILURE() << json::Write(line);
   return scripts;
 }
 

@@ -206,7 +206,9 @@ TEST(PackerTest, WritesTheLanguageIndexWhenTheProjectOffersAllLanguages) {
     ScopedLanguageModule languages(module.get());
     EXPECT_EQ(ReadLanguageIndex(), c.index);
     // Every name offered loads its table.
-    if (*c.index) EXPECT_TRUE(LoadLanguage(L"Spanish"));
+    if (*c.index) {
+      EXPECT_TRUE(LoadLanguage(L"Spanish"));
+    }
   }
 }
 
