@@ -28,6 +28,7 @@ PeImage ReadPeImage(std::string_view file) {
   uint64_t fileHeader = static_cast<uint64_t>(peOffset) + 4;
   image.machine = LittleEndianAt<uint16_t>(file, fileHeader);
   image.sectionCount = LittleEndianAt<uint16_t>(file, fileHeader + 2);
+  image.timeDateStamp = LittleEndianAt<uint32_t>(file, fileHeader + 4);
   image.optionalHeaderSize = LittleEndianAt<uint16_t>(file, fileHeader + 16);
   if (!image.sectionCount || !image.optionalHeaderSize) {
     image.problem = L"File header lies outside the file";

@@ -5,12 +5,15 @@
 
 namespace qh {
 
-// The layout of a Portable Executable file as far as finding appended data and
-// checking a library's processor need it. The packer writes its archive at
-// `end` and the runtime reads it from there, so both take it from this one
-// reader, as does the engine loader's check of its library.
+// The layout of a Portable Executable file as far as finding appended data,
+// checking a library's processor and dating the running program need it. The
+// packer writes its archive at `end` and the runtime reads it from there, so
+// both take it from this one reader, as do the engine loader's check of its
+// library and the about box's link time.
 struct PeImage {
-  std::optional<uint16_t> machine;  // read even when a later part of the headers is unsound
+  // Both read even when a later part of the headers is unsound.
+  std::optional<uint16_t> machine;
+  std::optional<uint32_t> timeDateStamp;  // seconds since 1970-01-01 UTC, as the linker wrote it
   std::optional<uint16_t> sectionCount;
   std::optional<uint16_t> optionalHeaderSize;
   uint64_t end = 0;  // the largest end of a section's raw data; 0 without sections

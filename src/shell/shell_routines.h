@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,10 +31,10 @@ std::wstring ZoomFactorToStr(double factor);
 void DeleteFolderQuietly(const std::wstring& folder);
 
 // The link time of the running executable as a local date-time (days since
-// 1899-12-30); 0 when its headers carry no signature.
+// 1899-12-30); 0 when its headers carry no signature or end before the stamp.
 double GetExeLinkTime();
 // The same for the headers of an image (at least its first bytes).
-double LinkTimeOfImage(std::span<const uint8_t> image);
+double LinkTimeOfImage(std::string_view image);
 
 void Rot13InPlace(std::wstring& text);
 std::wstring Rot13(std::wstring_view text);

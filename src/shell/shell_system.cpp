@@ -2,11 +2,12 @@
 #include <shlwapi.h>
 
 #include <cstdint>
-#include <cstring>
-#include <span>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/log.h"
+#include "common/pe_image.h"
 #include "shell/shell_routines.h"
 
 namespace qh {
@@ -55,13 +56,6 @@ bool IsDriveRoot(const std::wstring& full) {
   return PathIsRootW(withSlash.c_str()) != FALSE;
 }
 
-template <class T>
-bool ReadAt(std::span<const uint8_t> image, size_t offset, T& value) {
-  if (offset > image.size() || image.size() - offset < sizeof(T)) return false;
-  std::memcpy(&value, image.data() + offset, sizeof(T));
-  return true;
-}
-
 // Seconds since 1970-01-01 UTC as a local date-time in days since 1899-12-30.
 double LocalDateTimeOfUnixSeconds(uint32_t seconds) {
   constexpr uint64_t kTicksPerSecond = 10'000'000;
@@ -106,19 +100,14 @@ double GetExeLinkTime() {
   MEMORY_BASIC_INFORMATION region{};
   if (!base || !VirtualQuery(base, &region, sizeof(region))) return 0;
   size_t size = region.RegionSize - (base - static_cast<const uint8_t*>(region.BaseAddress));
-  return LinkTimeOfImage(std::span<const uint8_t>(base, size));
+  return LinkTimeOfImage(std::string_view(reinterpret_cast<const char*>(base), size));
 }
 
-double LinkTimeOfImage(std::span<const uint8_t> image) {
-  uint16_t dosSignature = 0;
-  uint32_t peOffset = 0;
-  uint32_t peSignature = 0;
-  uint32_t stamp = 0;
-  if (!ReadAt(image, 0, dosSignature) || dosSignature != 0x5A4D) return 0;
-  if (!ReadAt(image, 60, peOffset) || !ReadAt(image, peOffset, peSignature) || peSignature != 0x00004550)
-    return 0;
-  if (!ReadAt(image, size_t{peOffset} + 8, stamp)) return 0;
-  return LocalDateTimeOfUnixSeconds(stamp);
+// A date needs only the signatures and the stamp, so a section table that the
+// reader finds unsound still leaves the stamp it read.
+double LinkTimeOfImage(std::string_view image) {
+  std::optional<uint32_t> stamp = ReadPeImage(image).timeDateStamp;
+  return stamp ? LocalDateTimeOfUnixSeconds(*stamp) : 0;
 }
 
 HWND FindDeepestChildWindow(HWND window) {

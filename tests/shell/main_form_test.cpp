@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "shell/main_form_fixture.h"
 #include "seams/internet_check.h"
@@ -64,6 +66,65 @@ TEST_F(MainFormWithEngine, StartsTheEngineCreatesTheBrowserAndServesTheStartPage
   EXPECT_FALSE(form->ProgressBar1->Visible());
   EXPECT_EQ(form->WebPanel->GetAlign(), ui::Align::Client);
   EXPECT_FALSE(form->Timer1->Enabled());
+}
+
+// What the browser is set to once it exists, and the script every document
+// gets once its content has loaded, by the project's fields.
+TEST_F(MainFormWithEngine, BrowserSetUpFollowsTheRecord) {
+  const std::wstring showAbout =
+      L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}\r\n";
+  struct Case {
+    const char* name;
+    const wchar_t* zoom;
+    const wchar_t* browserKeys;
+    const wchar_t* colorScheme;
+    const wchar_t* statusBar;
+    const wchar_t* externalDrop;
+    const wchar_t* domScript;
+    double zoomFactor;
+    bool keysEnabled;
+    int scheme;  // 0 automatic (also the engine's own default), 1 light, 2 dark
+    bool statusBarEnabled;
+    bool dropEnabled;
+  } cases[] = {
+      {"all on", L"2", L"True", L"Dark", L"true", L"True", L"window.two = 2;", 2.0, true, 2, true, true},
+      {"other case", L" 3 ", L"TRUE", L"Light", L"TRUE", L"true", L"", 3.0, true, 1, true, true},
+      {"all off", L"9", L"false", L"Auto", L"false", L"False", L"a();", 5.0, false, 0, false, false},
+      {"unknown values", L"big", L"yes", L"dark", L"on", L"1", L"", 1.0, false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record().FZoomFactor = c.zoom;
+    record().FAreBrowserAcceleratorKeysEnabled = c.browserKeys;
+    record().FBrowserColorScheme = c.colorScheme;
+    record().FUseStatusBar = c.statusBar;
+    record().FAllowExternalDrop = c.externalDrop;
+    record().FJavaScript2 = c.domScript;
+    Create();
+    form->FContentStore->Store(L"index.html", "<title>Start</title>");
+    ASSERT_TRUE(ShowAndCreateBrowser());
+
+    json::Value state = State();
+    EXPECT_DOUBLE_EQ(std::stod(std::string(state.Find("zoom")->Text())), c.zoomFactor);
+    const json::Value& settings = *state.Find("settings");
+    EXPECT_EQ(settings.Find("areBrowserAcceleratorKeysEnabled")->kind() == json::Kind::True, c.keysEnabled);
+    EXPECT_EQ(settings.Find("isStatusBarEnabled")->kind() == json::Kind::True, c.statusBarEnabled);
+    EXPECT_EQ(state.Find("profile")->Find("colorScheme")->WideText(), std::to_wstring(c.scheme));
+    EXPECT_EQ(form->WVBrowser1->AllowExternalDrop(), c.dropEnabled);
+    const json::Value* hosts = state.Find("virtualHosts");
+    ASSERT_EQ(hosts->Items().size(), 1u);
+    EXPECT_EQ(hosts->Items()[0].Find("host")->WideText(), L"quillhaven.example");
+    EXPECT_EQ(hosts->Items()[0].Find("folder")->WideText(), AppExeFolder);
+    EXPECT_EQ(hosts->Items()[0].Find("access")->WideText(), L"1");
+    std::wstring domScript = *c.domScript ? std::wstring(c.domScript) + L"\r\n" + showAbout : showAbout;
+    std::vector<std::wstring> executed = Texts(state, "executedScripts", nullptr);
+    EXPECT_EQ(std::count(executed.begin(), executed.end(), domScript), 1) << WideToUtf8(domScript);
+
+    form.reset();
+    control->Reset();
+    control = nullptr;
+    DestroyGlobalLoaderInstance();
+  }
 }
 
 TEST_F(MainFormWithEngine, EngineReadyBeforeShowingCreatesTheBrowserAtOnce) {

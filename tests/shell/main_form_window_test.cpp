@@ -298,6 +298,31 @@ TEST_F(MainFormWindowTest, StartMinimizedAndMaximizedExcludeEachOther) {
   EXPECT_FALSE(form->StartMinimized2->Checked());
 }
 
+// Coming up makes the window topmost for a moment; what it ends in is the
+// project's choice, from the tray as from the task bar.
+TEST_F(MainFormWindowTest, ComingUpEndsInTheProjectsStayOnTop) {
+  for (const wchar_t* stayOnTop : {L"True", L"False"}) {
+    for (bool fromTray : {true, false}) {
+      SCOPED_TRACE(testing::Message() << WideToUtf8(stayOnTop) << (fromTray ? " from the tray" : " minimized"));
+      record().FWinStayOnTop = stayOnTop;
+      Create();
+      form->Show();
+      // Hidden as in the tray; the icon itself plays no part here.
+      if (fromTray) {
+        form->Hide();
+      } else {
+        form->SetWindowState(ui::WindowState::Minimized);
+      }
+      form->BringTheWindowUp();
+      HWND window = form->Handle();
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_FALSE(IsIconic(window));
+      EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, std::wstring(stayOnTop) == L"True");
+      form.reset();
+    }
+  }
+}
+
 TEST_F(MainFormWindowTest, UserDataDeletionWinsOverClearingTheCache) {
   record().FDelUserDataFolder = L"true";
   record().FClearCache = L"true";

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "common/module_path.h"
+#include "common/pe_image.h"
+#include "common/text_file.h"
 #include "shell/shell_routines.h"
+#include "support/package_builder.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -15,40 +18,59 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ExeLinkTimeTest, ReadsTheStampOfTheRunningImage) {
-  std::ifstream file(fs::path(RunningExecutablePath()), std::ios::binary);
-  std::vector<uint8_t> headers(4096);
-  file.read(reinterpret_cast<char*>(headers.data()), static_cast<std::streamsize>(headers.size()));
-  uint32_t peOffset = 0, stamp = 0;
-  std::memcpy(&peOffset, headers.data() + 60, 4);
-  ASSERT_LT(peOffset + 12u, headers.size());
-  std::memcpy(&stamp, headers.data() + peOffset + 8, 4);
-  // The expected local time through another road: the system's file-time conversion.
+// The local time of a stamp through another road than the product's: the
+// system's file-time conversion.
+double ExpectedLocalDays(uint32_t stamp) {
   ULONGLONG ticks = (stamp + 11644473600ull) * 10000000ull;
-  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, local;
-  ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
+  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}, local{};
+  EXPECT_TRUE(FileTimeToLocalFileTime(&utc, &local));
   double localSeconds = ((static_cast<ULONGLONG>(local.dwHighDateTime) << 32 | local.dwLowDateTime) / 1e7) -
                         11644473600.0;
-  double expected = 25569.0 + localSeconds / 86400.0;
-  EXPECT_NEAR(GetExeLinkTime(), expected, 1.0 / 86400.0);
-  EXPECT_EQ(LinkTimeOfImage(headers), GetExeLinkTime());
+  return 25569.0 + localSeconds / 86400.0;
 }
 
-TEST(ExeLinkTimeTest, ZeroWithoutSignatures) {
-  std::vector<uint8_t> image(512, 0);
-  EXPECT_EQ(LinkTimeOfImage(image), 0);  // no "MZ"
-  image[0] = 'M';
-  image[1] = 'Z';
-  image[60] = 128;
-  EXPECT_EQ(LinkTimeOfImage(image), 0);  // no "PE\0\0"
-  image[60] = 0xF0;
-  image[61] = 0xFF;
-  EXPECT_EQ(LinkTimeOfImage(image), 0);  // the header lies beyond the bytes
-  image[60] = 128;
-  image[61] = 0;
-  std::memcpy(image.data() + 128, "PE\0\0", 4);
-  EXPECT_EQ(LinkTimeOfImage(std::span<const uint8_t>(image).first(136)), 0);  // cut before the stamp
-  EXPECT_NE(LinkTimeOfImage(image), 0);
+constexpr double kOneSecond = 1.0 / 86400.0;
+
+TEST(ExeLinkTimeTest, ReadsTheStampOfTheRunningImage) {
+  std::optional<std::string> file = ReadFileBytes(RunningExecutablePath());
+  ASSERT_TRUE(file);
+  std::optional<uint32_t> stamp = ReadPeImage(*file).timeDateStamp;
+  ASSERT_TRUE(stamp);
+  EXPECT_NEAR(GetExeLinkTime(), ExpectedLocalDays(*stamp), kOneSecond);
+  EXPECT_EQ(LinkTimeOfImage(*file), GetExeLinkTime());
+}
+
+// The stamp counts as long as both signatures and the stamp itself are there;
+// what follows it in the headers does not matter for a date.
+TEST(ExeLinkTimeTest, ZeroWithoutSignaturesOrStamp) {
+  constexpr uint32_t kStamp = 0x66A0B1C2;
+  struct Case {
+    const char* name;
+    void (*damage)(std::string& image);
+    bool dated;
+  };
+  const Case cases[] = {
+      {"sound", [](std::string&) {}, true},
+      {"no MZ", [](std::string& image) { test::Poke16(image, 0, 0x4D5A); }, false},
+      {"shorter than the DOS header", [](std::string& image) { image.resize(test::kPeOffsetField + 2); }, false},
+      {"no PE signature", [](std::string& image) { test::Poke32(image, test::kPeHeader, 0x00004551); }, false},
+      {"PE header beyond the bytes", [](std::string& image) { test::Poke32(image, test::kPeOffsetField, 0xFFF0); },
+       false},
+      {"PE offset with the sign bit",
+       [](std::string& image) { test::Poke32(image, test::kPeOffsetField, 0x80000040); }, false},
+      {"cut before the stamp", [](std::string& image) { image.resize(test::kTimeStampField + 3); }, false},
+      {"cut before the section table", [](std::string& image) { image.resize(test::kFirstSection); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string image = test::SyntheticExe();
+    test::Poke32(image, test::kTimeStampField, kStamp);
+    c.damage(image);
+    if (c.dated)
+      EXPECT_NEAR(LinkTimeOfImage(image), ExpectedLocalDays(kStamp), kOneSecond);
+    else
+      EXPECT_EQ(LinkTimeOfImage(image), 0);
+  }
 }
 
 TEST(FindDeepestChildWindowTest, FollowsTheFirstChildDown) {

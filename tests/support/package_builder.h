@@ -34,6 +34,7 @@ std::string SyntheticExe(uint32_t sectionSize = 0x200);
 constexpr size_t kPeOffsetField = 60;
 constexpr size_t kPeHeader = 64;
 constexpr size_t kSectionCountField = kPeHeader + 4 + 2;
+constexpr size_t kTimeStampField = kPeHeader + 4 + 4;
 constexpr size_t kOptionalSizeField = kPeHeader + 4 + 16;
 constexpr size_t kFirstSection = kPeHeader + 4 + 20 + 240;
 constexpr size_t kSectionRawSize = 16;
