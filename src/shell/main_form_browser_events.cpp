@@ -245,7 +245,8 @@ void TfrmMain::WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPresse
   // Menu shortcuts work whatever the project says of the browser's keys. Alt
   // combinations arrive as system keys, so both kinds of key down count.
   if (IsKeyDownKind(key.kind)) {
-    unsigned shift = (key.shift ? ui::ssShift : 0) | (key.ctrl ? ui::ssCtrl : 0) | (key.alt ? ui::ssAlt : 0);
+    unsigned shift = (key.shift ? unsigned{ui::ssShift} : 0u) | (key.ctrl ? unsigned{ui::ssCtrl} : 0u) |
+                     (key.alt ? unsigned{ui::ssAlt} : 0u);
     ui::ShortCut shortcut = ui::ShortCutFromKey(static_cast<WORD>(key.key), shift);
     if ((AppMainMenu && AppMainMenu->ClickShortCut(shortcut)) || (FJSTrayMenu && FJSTrayMenu->ClickShortCut(shortcut))) {
       event.SetHandled(true);

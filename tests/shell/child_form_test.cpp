@@ -145,7 +145,9 @@ TEST_F(ChildFormTest, PlacesItselfFromTheWindowFeaturesOrAtFourFifthsOfItsOwner)
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Request(main, L"{\"uri\": \"file:///popup.html\"" + c.features + L"}"), L"newWindow");
     ASSERT_NE(popup, nullptr);
-    if (c.left >= 0) EXPECT_EQ(std::make_pair(popup->Left(), popup->Top()), std::make_pair(c.left, c.top));
+    if (c.left >= 0) {
+      EXPECT_EQ(std::make_pair(popup->Left(), popup->Top()), std::make_pair(c.left, c.top));
+    }
     if (c.clientSize) {
       EXPECT_EQ(std::make_pair(popup->ClientWidth(), popup->ClientHeight()), std::make_pair(c.width, c.height));
     } else {
