@@ -1,7 +1,9 @@
 # Which library may use which is part of the design: the packer is a console
 # program and the content library knows nothing of windows, so neither may
 # reach the window layer or the dialog service, not even through another
-# library. Checked when the build is configured.
+# library; the stand-in engine stands where an installed engine would, so it
+# knows the engine's interfaces and the common layer and nothing of the host.
+# Checked when the build is configured.
 
 # Every target `target` links, directly or through the libraries it links.
 function(qh_link_closure target out)
@@ -43,5 +45,22 @@ function(qh_forbid_links target)
     if(forbidden IN_LIST reached)
       message(FATAL_ERROR "${target} must not link ${forbidden} (it links: ${reached})")
     endif()
+  endforeach()
+endfunction()
+
+# qh_allow_includes(FOLDER PREFIX...): fails the configuration when a source
+# or header under FOLDER includes a project header ("a/b.h") from any folder
+# but the PREFIXes. The include path reaches the whole tree, so a header-only
+# use would never show in the links.
+function(qh_allow_includes folder)
+  file(GLOB_RECURSE sources ${folder}/*.cpp ${folder}/*.h)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} includes REGEX "^#include \"[^\"/]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([^\"/]+)/.*" "\\1" prefix "${line}")
+      if(NOT prefix IN_LIST ARGN)
+        message(FATAL_ERROR "${source} must not include from ${prefix}/ (${line})")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
