@@ -122,6 +122,95 @@ TEST(PictureDecoderTest, AnIconWhoseHeadersLieIsRefused) {
   }
 }
 
+// A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
+std::string SquarePng(int side, uint32_t rgba) {
+  auto chunk = [](const char* type, const std::string& data) {
+    std::string bytes(4, '\0');
+    test::Poke32(bytes, 0, _byteswap_ulong(static_cast<uint32_t>(data.size())));
+    bytes += type + data;
+    uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), data.size() + 4));
+    bytes += std::string(4, '\0');
+    test::Poke32(bytes, bytes.size() - 4, _byteswap_ulong(crc));
+    return bytes;
+  };
+  std::string header(13, '\0');
+  test::Poke32(header, 0, _byteswap_ulong(static_cast<uint32_t>(side)));
+  test::Poke32(header, 4, _byteswap_ulong(static_cast<uint32_t>(side)));
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // RGBA
+  std::string pixels;
+  for (int y = 0; y < side; ++y) {
+    pixels += '\0';
+    for (int x = 0; x < side; ++x)
+      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
+  }
+  std::string packed(compressBound(static_cast<uLong>(pixels.size())), '\0');
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
+           static_cast<uLong>(pixels.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// An icon file of these pictures, each with the directory's width and height.
+struct IconEntry {
+  uint8_t width, height;
+  std::string bytes;
+};
+std::string IconFile(const std::vector<IconEntry>& entries) {
+  std::string file("\0\0\1\0\0\0", 6);
+  test::Poke16(file, 4, static_cast<uint16_t>(entries.size()));
+  size_t offset = 6 + 16 * entries.size();
+  std::string data;
+  for (const IconEntry& entry : entries) {
+    std::string directory(16, '\0');
+    directory[0] = static_cast<char>(entry.width);
+    directory[1] = static_cast<char>(entry.height);
+    test::Poke16(directory, 4, 1);
+    test::Poke16(directory, 6, 32);
+    test::Poke32(directory, 8, static_cast<uint32_t>(entry.bytes.size()));
+    test::Poke32(directory, 12, static_cast<uint32_t>(offset + data.size()));
+    file += directory;
+    data += entry.bytes;
+  }
+  return file + data;
+}
+
+// Icons of several pictures: the largest is shown (a PNG one through our own
+// PNG road), and one damaged picture refuses the whole file, whichever it is.
+TEST(PictureDecoderTest, AnIconOfSeveralPicturesShowsItsLargestWhenEveryOneIsSound) {
+  const std::string icon = Fixture(L"picture.ico");
+  const IconEntry bitmap{3, 2, icon.substr(22)};  // the fixture's one 3 x 2 picture
+  const IconEntry png{4, 4, SquarePng(4, 0x3366CCFF)};
+  IconEntry damagedBitmap = bitmap;
+  test::Poke32(damagedBitmap.bytes, 8, 0x80000000u);  // the height
+  const IconEntry cutPng{4, 4, png.bytes.substr(0, 20)};
+  const IconEntry brokenPng{4, 4, png.bytes.substr(0, png.bytes.size() - 20)};
+  struct Case {
+    const char* what;
+    std::vector<IconEntry> entries;
+    int side;  // of the picture shown; 0: refused
+  };
+  const Case cases[] = {
+      {"a PNG picture alone", {png}, 4},
+      {"a bitmap, then a larger PNG", {bitmap, png}, 4},
+      {"a larger PNG, then a bitmap", {png, bitmap}, 4},
+      {"a sound PNG beside a damaged smaller bitmap", {png, damagedBitmap}, 0},
+      {"a sound bitmap beside a PNG cut inside its header", {bitmap, cutPng}, 0},
+      {"a sound bitmap beside a larger PNG whose data is cut", {bitmap, brokenPng}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<DecodedImage> image = DecodePicture(IconFile(c.entries));
+    ASSERT_EQ(image.has_value(), c.side != 0);
+    if (!image) continue;
+    EXPECT_EQ(image->width, c.side);
+    EXPECT_EQ(image->height, c.side);
+    ASSERT_EQ(image->frames.size(), 1u);
+    ExpectPixels(image->frames[0].pixels, std::vector<uint32_t>(16, 0xFF3366CC), 0);
+  }
+}
+
 // A GIF of 1 x 1 pixels: header with a two-colour table, then `frames` images of
 // one pixel each.
 std::string TinyFramesGif(int frames) {
