@@ -119,6 +119,19 @@ TEST_F(MainFormWindowTest, MenuShortcutsWorkWithTheBrowserKeysOff) {
                                     L"{\"kind\": 0, \"virtualKey\": 75, \"modifiers\": \"ctrl\"}", "acceleratorKey");
   EXPECT_TRUE(Flag(menu, "handled"));
   EXPECT_EQ(clicks, 1);
+  // Alt combinations arrive as system keys; a key's release clicks nothing.
+  int altClicks = 0;
+  auto* altItem = new ui::MenuItem(form->AppMainMenu, L"Jump");
+  altItem->SetShortCut(ui::TextToShortCut(L"Alt+J"));
+  altItem->OnClick = [&](ui::MenuItem&) { ++altClicks; };
+  form->AppMainMenu->Items().Add(*altItem);
+  json::Value alt = RaiseAndRecord(L"AcceleratorKeyPressed",
+                                   L"{\"kind\": 2, \"virtualKey\": 74, \"modifiers\": \"alt\"}", "acceleratorKey");
+  EXPECT_TRUE(Flag(alt, "handled"));
+  EXPECT_EQ(altClicks, 1);
+  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 1, \"virtualKey\": 75, \"modifiers\": \"ctrl\"}",
+                 "acceleratorKey");
+  EXPECT_EQ(clicks, 1);
   json::Value f12 = RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 123}", "acceleratorKey");
   EXPECT_FALSE(Flag(f12, "handled"));
 }
