@@ -35,6 +35,8 @@ public:
   int Margin() const { return 2 * blur_ + 4; }
   void UpdateShadowBounds();
   void Paint(HDC dc) override;
+  // The blurred image the last paint drew; none before the first.
+  HBITMAP ShadowImage() const { return image_.get(); }
 
 protected:
   void ComponentRemoved(ui::Component& component) override;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "dialogs/shadow_box.h"
+#include "ui/color.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
 #include "ui/label.h"
@@ -20,6 +24,14 @@ struct ShadowForm {
     target->SetParent(&form);
     target->SetBounds(50, 40, 200, 100);
     form.Show();
+  }
+
+  // The form's client area as it paints now.
+  std::unique_ptr<ui::MemoryCanvas> Painted() {
+    auto canvas = std::make_unique<ui::MemoryCanvas>(form.ClientWidth(), form.ClientHeight());
+    RECT all{0, 0, canvas->width(), canvas->height()};
+    form.PaintTo(canvas->dc(), all);
+    return canvas;
   }
 };
 
@@ -147,12 +159,11 @@ TEST(ShadowBoxTest, PaintsDarkerBesideTheTargetThanAtItsCorner) {
   TShadowBox& box = *shadow.box;
   box.SetControl(shadow.target);
   const int width = shadow.form.ClientWidth(), height = shadow.form.ClientHeight();
-  ui::MemoryCanvas canvas(width, height);
-  RECT all{0, 0, width, height};
-  shadow.form.PaintTo(canvas.dc(), all);
-  ui::MemoryCanvas bare(width, height);
+  const auto painted = shadow.Painted();
+  const ui::MemoryCanvas& canvas = *painted;
   box.SetShadowVisible(false);
-  shadow.form.PaintTo(bare.dc(), all);
+  const auto paintedBare = shadow.Painted();
+  const ui::MemoryCanvas& bare = *paintedBare;
 
   const COLORREF background = bare.Pixel(width - 1, height - 1);
   const ui::Bounds& area = box.GetBounds();  // (46, 36) to (274, 164)
@@ -166,6 +177,66 @@ TEST(ShadowBoxTest, PaintsDarkerBesideTheTargetThanAtItsCorner) {
     SCOPED_TRACE(testing::Message() << outside.x << "," << outside.y);
     EXPECT_EQ(canvas.Pixel(outside.x, outside.y), bare.Pixel(outside.x, outside.y));
   }
+}
+
+// Blurring is the slow part of a paint: the image is made again only when what
+// it looks like changes, not for every repaint while the window is resized or moved.
+TEST(ShadowBoxTest, KeepsItsBlurredImageUntilItsLookChanges) {
+  struct Case {
+    const char* what;
+    std::function<void(ShadowForm&)> change;
+    bool madeAgain;
+  };
+  const Case cases[] = {
+      {"nothing", [](ShadowForm&) {}, false},
+      {"the target moved", [](ShadowForm& s) { s.target->SetBounds(80, 60, 200, 100); }, false},
+      {"offset", [](ShadowForm& s) { s.box->SetShadowOffsetX(3); }, false},
+      {"opacity", [](ShadowForm& s) { s.box->SetShadowOpacity(90); }, false},
+      {"the same colour given as a system colour",
+       [](ShadowForm& s) { s.box->SetShadowColor(ui::clBtnFace); }, false},
+      {"the target resized", [](ShadowForm& s) { s.target->SetBounds(50, 40, 201, 100); }, true},
+      {"blur", [](ShadowForm& s) { s.box->SetShadowBlur(6); }, true},
+      {"colour", [](ShadowForm& s) { s.box->SetShadowColor(0x0000C0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShadowForm shadow;
+    shadow.box->SetShadowColor(ui::ColorToRgb(ui::clBtnFace));
+    shadow.box->SetControl(shadow.target);
+    EXPECT_EQ(shadow.box->ShadowImage(), nullptr);
+    shadow.Painted();
+    const HBITMAP first = shadow.box->ShadowImage();
+    ASSERT_NE(first, nullptr);
+    c.change(shadow);
+    shadow.Painted();
+    // A new image is made before the old one goes, so it has another handle.
+    EXPECT_EQ(shadow.box->ShadowImage() != first, c.madeAgain);
+  }
+}
+
+// A system colour is painted as the red, green and blue it stands for, not as
+// the low bits of its number.
+TEST(ShadowBoxTest, PaintsASystemColourAsTheColourItStandsFor) {
+  const ui::Color system = ui::clHighlight;
+  const COLORREF resolved = ui::ColorToRgb(system);
+  ASSERT_NE(resolved, system & 0x00FFFFFF);
+  auto paintedIn = [](ui::Color color) {
+    ShadowForm shadow;
+    shadow.box->SetShadowColor(color);
+    shadow.box->SetControl(shadow.target);
+    return shadow.Painted();
+  };
+  const auto asSystem = paintedIn(system);
+  const auto asRgb = paintedIn(resolved);
+  const auto asLowBits = paintedIn(system & 0x00FFFFFF);
+  const int y = 100;  // across the box beside the target: (46, y) to (274, y)
+  int differentFromLowBits = 0;
+  for (int x = 40; x < 280; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(asSystem->Pixel(x, y), asRgb->Pixel(x, y));
+    if (asSystem->Pixel(x, y) != asLowBits->Pixel(x, y)) ++differentFromLowBits;
+  }
+  EXPECT_GT(differentFromLowBits, 0);
 }
 
 }  // namespace
