@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "shell/main_form_fixture.h"
 #include "startup/language_table.h"
@@ -16,7 +17,10 @@ constexpr const wchar_t* kQuestion = L"MODALFORM: Select Language / Seleccionar 
 class MainFormLanguageTest : public test::MainFormTest {
 protected:
   MainFormLanguageTest() { record().FAllLanguages = L"true"; }
-  ~MainFormLanguageTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, ProjectKey().c_str()); }
+  ~MainFormLanguageTest() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, ProjectKey().c_str());
+    LoadLanguage(L"English");  // for the tests after these
+  }
 
   std::wstring ProjectKey() { return L"Software\\Hollisford\\Brindlecart\\" + record().FGUID; }
   std::wstring SettingsKey() { return ProjectKey() + L"\\Settings"; }
@@ -65,8 +69,7 @@ TEST_F(MainFormLanguageTest, FirstStartAsksStoresAndLoadsTheChoice) {
   }
 }
 
-// The menus take the loaded table's texts; a hidden "Language..." item and an
-// item whose key the table lacks keep their captions.
+// The menus take the loaded table's texts; a hidden "Language..." item keeps its caption.
 TEST_F(MainFormLanguageTest, MenusTakeTheLoadedLanguage) {
   record().FAllLanguages = L"false";
   Create();
@@ -80,7 +83,48 @@ TEST_F(MainFormLanguageTest, MenusTakeTheLoadedLanguage) {
   EXPECT_EQ(form->A1->Caption(), Translate(L"0001"));
   EXPECT_EQ(form->Language1->Caption(), L"kept");
   EXPECT_NE(form->About1->Caption(), L"About");
-  ASSERT_TRUE(LoadLanguage(L"English"));
+}
+
+// What a table cannot give stays: an item whose key the loaded table lacks keeps
+// the caption it had, and without a tray icon the window menu's minimise item
+// keeps saying "Minimize Window", which is what it does then.
+TEST_F(MainFormLanguageTest, CaptionsTheLanguageCannotGiveStay) {
+  record().FAllLanguages = L"false";
+  constexpr const wchar_t* kSpanishExit = L"Salir de la aplicaci\u00F3n";
+  struct Case {
+    const char* what;
+    const wchar_t* tray;
+    std::vector<const wchar_t*> languages;  // loaded and applied in turn
+    const wchar_t* about;                   // About1, key 0001
+    const wchar_t* exit;                    // Exit2, key 0475
+    const wchar_t* minimizeToTray;          // MinimizetoTray1, key 0474
+    const wchar_t* captionMinimize;         // M1, key 0474
+  };
+  const Case cases[] = {
+      {"tray", L"true", {L"Spanish"}, L"Acerca de", kSpanishExit, L"Minimizar a la bandeja", L"Minimizar a la bandeja"},
+      {"no tray", L"false", {L"Spanish"}, L"Acerca de", kSpanishExit, L"Minimize Window", L"Minimizar a la bandeja"},
+      {"tray, a table lacking keys", L"true", {L"Spanish", L"Partial"}, L"Partial about", kSpanishExit,
+       L"Partial minimise", L"Partial minimise"},
+      {"no tray, a table lacking keys", L"false", {L"Spanish", L"Partial"}, L"Partial about", kSpanishExit,
+       L"Minimize Window", L"Partial minimise"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record().FUseTrayIcon = c.tray;
+    Create();
+    ASSERT_TRUE(form->About1 && form->Exit2 && form->MinimizetoTray1 && form->M1);
+    for (const wchar_t* language : c.languages) {
+      ASSERT_TRUE(LoadLanguage(language));
+      form->ApplyLanguageToMenus();
+    }
+    EXPECT_EQ(form->About1->Caption(), c.about);
+    EXPECT_EQ(form->Exit2->Caption(), c.exit);
+    EXPECT_EQ(form->MinimizetoTray1->Caption(), c.minimizeToTray);
+    EXPECT_EQ(form->M1->Caption(), c.captionMinimize);
+    form.reset();
+    DestroyGlobalLoaderInstance();
+    ASSERT_TRUE(LoadLanguage(L"English"));
+  }
 }
 
 // The user changes the language from the main menu or the tray menu: the
@@ -115,7 +159,6 @@ TEST_F(MainFormLanguageTest, ChangingTheLanguageFromTheMenusStoresItAndRecaption
     EXPECT_EQ(form->Language1->Caption(), Translate(L"0807"));
     EXPECT_EQ(form->LanguageMenuItem->Caption(), Translate(L"0807"));
   }
-  ASSERT_TRUE(LoadLanguage(L"English"));  // for the tests after this one
 }
 
 }  // namespace
