@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -22,11 +23,14 @@ ScopedShellNotifyIcon::Call& ShellCall() {
   return call;
 }
 
-// The shell's fixed-size text fields: longer texts are cut, never overrun.
+// The shell's fixed-size text fields: longer texts are cut, never overrun, and
+// never between the two halves of a character, which would show as a broken one.
 template <size_t N>
 void CopyText(wchar_t (&target)[N], const std::wstring& text) {
-  wcsncpy(target, text.c_str(), N - 1);
-  target[N - 1] = 0;
+  size_t length = std::min(text.size(), N - 1);
+  if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+  std::wmemcpy(target, text.data(), length);
+  target[length] = 0;
 }
 
 DWORD BalloonFlags(BalloonIcon icon) {

@@ -77,7 +77,7 @@ TEST(SystemNotificationsTest, NoneLeftWhenTheOwnerGoes) {
 }
 
 // The shell's text fields have fixed sizes: the hint keeps 127 units, the
-// balloon's title 63 and its text 255.
+// balloon's title 63 and its text 255, and a cut never keeps half of a pair.
 TEST(SystemNotificationsTest, TextsAreCutToTheShellsFields) {
   const std::wstring pair = L"\U0001F600";
   struct Case {
@@ -93,6 +93,8 @@ TEST(SystemNotificationsTest, TextsAreCutToTheShellsFields) {
        std::wstring(114, L'a') + L" Notification", std::wstring(63, L't'), std::wstring(255, L'b')},
       {"a pair that fits", L"App", std::wstring(61, L't') + pair, std::wstring(253, L'b') + pair,
        L"App Notification", std::wstring(61, L't') + pair, std::wstring(253, L'b') + pair},
+      {"a pair across the cut", std::wstring(126, L'a') + pair, std::wstring(62, L't') + pair,
+       std::wstring(254, L'b') + pair, std::wstring(126, L'a'), std::wstring(62, L't'), std::wstring(254, L'b')},
   };
   test::ManualClock clock;
   for (const Case& c : cases) {
