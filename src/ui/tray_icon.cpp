@@ -2,7 +2,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/log.h"
@@ -14,11 +16,21 @@ namespace {
 
 constexpr const wchar_t* kClassName = L"QhTrayWindow";
 
-// The shell's fixed-size text fields: longer texts are cut, never overrun.
+ScopedShellNotifyIcon::Call& ShellCall() {
+  static ScopedShellNotifyIcon::Call call = [](DWORD message, NOTIFYICONDATAW& data) {
+    return Shell_NotifyIconW(message, &data);
+  };
+  return call;
+}
+
+// The shell's fixed-size text fields: longer texts are cut, never overrun, and
+// never between the two halves of a character, which would show as a broken one.
 template <size_t N>
 void CopyText(wchar_t (&target)[N], const std::wstring& text) {
-  wcsncpy(target, text.c_str(), N - 1);
-  target[N - 1] = 0;
+  size_t length = std::min(text.size(), N - 1);
+  if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
+  std::wmemcpy(target, text.data(), length);
+  target[length] = 0;
 }
 
 DWORD BalloonFlags(BalloonIcon icon) {
@@ -113,21 +125,21 @@ NOTIFYICONDATAW TrayIcon::Data(UINT flags) const {
 
 void TrayIcon::Add() {
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-  added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  added_ = ShellCall()(NIM_ADD, data) != FALSE;
   if (!added_) DebugLog(L"TrayIcon: the shell did not take the icon");
 }
 
 void TrayIcon::Remove() {
   if (!added_) return;
   NOTIFYICONDATAW data = Data(0);
-  Shell_NotifyIconW(NIM_DELETE, &data);
+  ShellCall()(NIM_DELETE, data);
   added_ = false;
 }
 
 void TrayIcon::Modify(UINT flags) {
   if (!added_) return;
   NOTIFYICONDATAW data = Data(flags);
-  Shell_NotifyIconW(NIM_MODIFY, &data);
+  ShellCall()(NIM_MODIFY, data);
 }
 
 void TrayIcon::SetVisible(bool visible) {
@@ -153,7 +165,7 @@ void TrayIcon::ShowBalloonHint() {
   CopyText(data.szInfo, balloonHint);
   CopyText(data.szInfoTitle, balloonTitle);
   data.dwInfoFlags = BalloonFlags(balloonIcon);
-  Shell_NotifyIconW(NIM_MODIFY, &data);
+  ShellCall()(NIM_MODIFY, data);
 }
 
 void TrayIcon::SetPopupMenu(PopupMenu* menu) {
@@ -173,5 +185,9 @@ void TrayIcon::ShowMenu() {
   GetCursorPos(&at);
   popupMenu_->Popup(at.x, at.y, window_);
 }
+
+ScopedShellNotifyIcon::ScopedShellNotifyIcon(Call call) : previous_(std::exchange(ShellCall(), std::move(call))) {}
+
+ScopedShellNotifyIcon::~ScopedShellNotifyIcon() { ShellCall() = std::move(previous_); }
 
 }  // namespace qh::ui

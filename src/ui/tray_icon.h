@@ -68,4 +68,19 @@ private:
   PopupMenu* popupMenu_ = nullptr;
 };
 
+// Stands in for the shell's notification-area call (Shell_NotifyIconW) for as
+// long as the object lives (tests): what an icon hands the shell can be read,
+// and the shell's refusal of an icon, which Wine never gives, can be had.
+class ScopedShellNotifyIcon {
+public:
+  using Call = std::function<BOOL(DWORD message, NOTIFYICONDATAW& data)>;
+  explicit ScopedShellNotifyIcon(Call call);
+  ~ScopedShellNotifyIcon();
+  ScopedShellNotifyIcon(const ScopedShellNotifyIcon&) = delete;
+  ScopedShellNotifyIcon& operator=(const ScopedShellNotifyIcon&) = delete;
+
+private:
+  Call previous_;
+};
+
 }  // namespace qh::ui

@@ -112,6 +112,14 @@ TEST_F(MenusNamespace, FailingRequestsChangeNothing) {
        L"The member \\\"id\\\" is not a whole number"},
       {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A","enabled":"maybe"}])"),
        L"The member \\\"enabled\\\" is not a Boolean"},
+      // Ids that do not fit in 32 bits, at any depth; cut to 32 bits, the
+      // update ones would land on items the menus have (2 and 20).
+      {L"web.appMenu.createMenu", Items(R"([{"id":2147483648,"caption":"A"}])"), L"Menu item id out of range"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A","items":[{"id":-2147483649,"caption":"B"}]}])"),
+       L"Menu item id out of range"},
+      {L"web.appMenu.updateMenu", Items(R"([{"id":4294967298,"enabled":false}])"), L"Menu item id out of range"},
+      {L"web.trayMenu.createMenu", Items(R"([{"id":"4294967297","caption":"A"}])"), L"Menu item id out of range"},
+      {L"web.trayMenu.updateMenu", Items(R"([{"id":4294967316,"caption":"Renamed"}])"), L"Menu item id out of range"},
       {L"web.appMenu.updateMenu", L",\"items\":[]", L"The member \\\"items\\\" is not a text"},
       {L"web.appMenu.updateMenu", Items(R"([{"id":2,"enabled":false},{"id":8,"caption":"A","items":[{"id":3,"caption":"B"}]}])"),
        L"Duplicates not allowed"},

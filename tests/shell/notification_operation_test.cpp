@@ -10,18 +10,13 @@
 #include "bridge/namespace_list.h"
 #include "shell/main_form_fixture.h"
 #include "shell/system_notifications.h"
+#include "support/shell_tray_recorder.h"
 #include "ui/tray_icon.h"
 
 namespace qh {
 namespace {
 
-bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = ui::TrayIcon::kIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
+using test::ShellHasIcon;
 
 // What the form's window is told about a balloon click, and the name it reads then.
 std::vector<std::wstring> gClicks;
@@ -63,6 +58,13 @@ TEST_F(NotificationOperationTest, ShownRemovedAndClickedByItsOwnName) {
   using V = std::vector<std::wstring>;
   EXPECT_EQ(Notify(L",\"name\":\"n\""), V{L"window.cb(false);"});
   EXPECT_EQ(Notify(L",\"title\":\"t\""), V{L"window.cb(false);"});
+  {
+    test::ShellTrayRecorder shell;
+    shell.refuseAdd = true;
+    EXPECT_EQ(Notify(L",\"name\":\"n\",\"title\":\"t\""), V{L"window.cb(false, false);"});
+    EXPECT_EQ(Notify(L",\"name\":\"n\",\"title\":\"t\"", L""),
+              V{L"window.webSystemNotificationCallback(false, false);"});
+  }
   EXPECT_TRUE(form->FNotifications->Icons().empty());
 
   EXPECT_EQ(Notify(L",\"name\":\"older\",\"title\":\"T\",\"body\":\"B\""), V{L"window.cb(true, true);"});

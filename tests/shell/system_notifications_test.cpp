@@ -8,18 +8,13 @@
 
 #include "shell/system_notifications.h"
 #include "support/manual_clock.h"
+#include "support/shell_tray_recorder.h"
 #include "ui/tray_icon.h"
 
 namespace qh {
 namespace {
 
-bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = ui::TrayIcon::kIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
+using test::ShellHasIcon;
 
 TEST(SystemNotificationsTest, EachIconGoesSixSecondsAfterItCame) {
   test::ManualClock clock;
@@ -79,6 +74,67 @@ TEST(SystemNotificationsTest, NoneLeftWhenTheOwnerGoes) {
   }
   for (HWND window : windows) EXPECT_FALSE(ShellHasIcon(window));
   EXPECT_EQ(clock.RunningTimers(), 0u);
+}
+
+// The shell's text fields have fixed sizes: the hint keeps 127 units, the
+// balloon's title 63 and its text 255, and a cut never keeps half of a pair.
+TEST(SystemNotificationsTest, TextsAreCutToTheShellsFields) {
+  const std::wstring pair = L"\U0001F600";
+  struct Case {
+    const char* what;
+    std::wstring appTitle, title, body;
+    std::wstring tip, infoTitle, info;
+  };
+  const Case cases[] = {
+      {"short", L"App", L"Title", L"Body", L"App Notification", L"Title", L"Body"},
+      {"long", std::wstring(200, L'a'), std::wstring(100, L't'), std::wstring(400, L'b'), std::wstring(127, L'a'),
+       std::wstring(63, L't'), std::wstring(255, L'b')},
+      {"just fitting", std::wstring(114, L'a'), std::wstring(63, L't'), std::wstring(255, L'b'),
+       std::wstring(114, L'a') + L" Notification", std::wstring(63, L't'), std::wstring(255, L'b')},
+      {"a pair that fits", L"App", std::wstring(61, L't') + pair, std::wstring(253, L'b') + pair,
+       L"App Notification", std::wstring(61, L't') + pair, std::wstring(253, L'b') + pair},
+      {"a pair across the cut", std::wstring(126, L'a') + pair, std::wstring(62, L't') + pair,
+       std::wstring(254, L'b') + pair, std::wstring(126, L'a'), std::wstring(62, L't'), std::wstring(254, L'b')},
+  };
+  test::ManualClock clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ShellTrayRecorder shell;
+    SystemNotifications notifications(nullptr);
+    ASSERT_TRUE(notifications.Show(c.appTitle, L"n", c.title, c.body));
+    const HWND window = notifications.Icons()[0]->Window();
+    const NOTIFYICONDATAW* added = shell.Last(NIM_ADD, window);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(std::wstring(added->szTip), c.tip);
+    const NOTIFYICONDATAW* balloon = shell.Last(NIM_MODIFY, window);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_TRUE(balloon->uFlags & NIF_INFO);
+    EXPECT_EQ(balloon->dwInfoFlags, static_cast<DWORD>(NIIF_INFO));
+    EXPECT_EQ(std::wstring(balloon->szInfoTitle), c.infoTitle);
+    EXPECT_EQ(std::wstring(balloon->szInfo), c.info);
+  }
+}
+
+// An icon the shell refuses is no notification: nothing is kept or timed, no
+// balloon is asked for, and the next one is shown as usual.
+TEST(SystemNotificationsTest, AnIconTheShellRefusesLeavesNothing) {
+  test::ManualClock clock;
+  test::ShellTrayRecorder shell;
+  SystemNotifications notifications(nullptr);
+  shell.refuseAdd = true;
+  EXPECT_FALSE(notifications.Show(L"App", L"refused", L"Title", L"Body"));
+  EXPECT_TRUE(notifications.Icons().empty());
+  EXPECT_EQ(clock.RunningTimers(), 0u);
+  ASSERT_FALSE(shell.calls.empty());
+  const HWND refused = shell.calls[0].data.hWnd;
+  EXPECT_EQ(shell.Last(NIM_MODIFY, refused), nullptr);
+  EXPECT_FALSE(IsWindow(refused));
+
+  shell.refuseAdd = false;
+  ASSERT_TRUE(notifications.Show(L"App", L"next", L"Title", L"Body"));
+  ASSERT_EQ(notifications.Icons().size(), 1u);
+  EXPECT_TRUE(ShellHasIcon(notifications.Icons()[0]->Window()));
+  EXPECT_EQ(clock.RunningTimers(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "support/manual_clock.h"
 #include "support/pump.h"
+#include "support/shell_tray_recorder.h"
 #include "ui/menu.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
@@ -57,14 +58,7 @@ TEST(TimerTest, DestroyedTimerStopsAndSystemClockFires) {
   EXPECT_EQ(ticks, seen);
 }
 
-// Asks the shell about the icon behind the tray object's back.
-bool ShellHasIcon(const TrayIcon& tray) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = tray.Window();
-  data.uID = TrayIcon::kIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
+bool ShellHasIcon(const TrayIcon& tray) { return test::ShellHasIcon(tray.Window()); }
 
 TEST(TrayIconTest, AddedChangedAndRemoved) {
   TrayIcon tray(nullptr);
