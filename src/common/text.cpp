@@ -54,6 +54,13 @@ std::wstring_view TrimView(std::wstring_view text) {
 
 std::wstring Trim(std::wstring_view text) { return std::wstring(TrimView(text)); }
 
+std::wstring_view CutToLength(std::wstring_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  std::wstring_view cut = text.substr(0, limit);
+  if (!cut.empty() && IS_HIGH_SURROGATE(cut.back())) cut.remove_suffix(1);
+  return cut;
+}
+
 wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
 
 std::wstring AsciiUpper(std::wstring_view text) {

@@ -18,6 +18,10 @@ std::wstring AnsiToWide(std::string_view bytes);
 std::wstring_view TrimView(std::wstring_view text);
 std::wstring Trim(std::wstring_view text);
 
+// At most `limit` code units of `text`, never ending between the two halves
+// of a character outside the basic plane (which would show as a broken one).
+std::wstring_view CutToLength(std::wstring_view text, size_t limit);
+
 wchar_t AsciiLower(wchar_t c);
 // Only a to z change.
 std::wstring AsciiUpper(std::wstring_view text);

@@ -20,11 +20,7 @@ std::wstring BuildAppInstanceIdFor(std::wstring_view exePath) {
   const std::wstring suffix = L"-" + Hex8(HashStringROL5(exePath)) + L"}";
   const std::wstring_view prefix = L"{APP-";
   size_t room = kMaxWindowClassName - prefix.size() - suffix.size();
-  if (fileName.size() > room) {
-    fileName = fileName.substr(0, room);
-    // Never leave half of a surrogate pair at the cut.
-    if (!fileName.empty() && IS_HIGH_SURROGATE(fileName.back())) fileName.remove_suffix(1);
-  }
+  fileName = CutToLength(fileName, room);
   std::wstring id(prefix);
   id += fileName;
   id += suffix;

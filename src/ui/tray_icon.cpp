@@ -2,7 +2,6 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <utility>
 
@@ -27,10 +26,9 @@ ScopedShellNotifyIcon::Call& ShellCall() {
 // never between the two halves of a character, which would show as a broken one.
 template <size_t N>
 void CopyText(wchar_t (&target)[N], const std::wstring& text) {
-  size_t length = std::min(text.size(), N - 1);
-  if (length < text.size() && length > 0 && IS_HIGH_SURROGATE(text[length - 1])) --length;
-  std::wmemcpy(target, text.data(), length);
-  target[length] = 0;
+  std::wstring_view kept = CutToLength(text, N - 1);
+  std::wmemcpy(target, kept.data(), kept.size());
+  target[kept.size()] = 0;
 }
 
 DWORD BalloonFlags(BalloonIcon icon) {

@@ -13,6 +13,20 @@ TEST(TrimTest, RemovesBlanksAndControlCharactersAtBothEnds) {
   EXPECT_EQ(Trim(L""), L"");
 }
 
+TEST(CutToLengthTest, NeverEndsBetweenTheHalvesOfACharacter) {
+  const std::wstring clef = L"ab\U0001D11E";  // a, b, then one character in two code units
+  struct Case {
+    size_t limit;
+    std::wstring expected;
+  };
+  const Case cases[] = {{0, L""}, {2, L"ab"}, {3, L"ab"}, {4, clef}, {10, clef}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    EXPECT_EQ(CutToLength(clef, c.limit), c.expected);
+  }
+  EXPECT_EQ(CutToLength(L"\U0001D11E", 1), L"");
+}
+
 TEST(EqualsIgnoreAsciiCaseTest, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(EqualsIgnoreAsciiCase(L"--new-Window", L"--NEW-WINDOW"));
   EXPECT_FALSE(EqualsIgnoreAsciiCase(L"\u00E9", L"\u00C9"));
