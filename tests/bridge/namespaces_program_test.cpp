@@ -22,6 +22,7 @@
 #include "support/pump.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
+#include "common/text_file.h"
 
 namespace qh {
 namespace {
@@ -93,12 +94,7 @@ protected:
   // The one file of this name under the data folder's tree.
   std::string DataFile(std::wstring_view name) const {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path() / L"Hollisford"))
-      if (entry.path().filename() == name) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-      }
+      if (entry.path().filename() == name) return ReadFileBytes(entry.path()).value_or("(missing)");
     return "(missing)";
   }
 

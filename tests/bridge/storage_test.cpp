@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "common/unique_handle.h"
 #include "support/scratch.h"
+#include "common/text_file.h"
 
 namespace qh::bridge {
 namespace {
@@ -28,13 +29,7 @@ protected:
   StorageTest() { std::filesystem::create_directories(folder()); }
 
   std::filesystem::path folder() const { return scratch_.path() / L"storage"; }
-  std::string Bytes(std::wstring_view name) const {
-    std::ifstream in(folder() / name, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string Bytes(std::wstring_view name) const { return ReadFileBytes(folder() / name).value_or("(missing)"); }
   void Put(std::wstring_view name, std::string_view bytes) const {
     std::ofstream(folder() / name, std::ios::binary) << bytes;
   }

@@ -11,6 +11,7 @@
 #include "bridge_requests.h"
 #include "common/text.h"
 #include "support/scratch.h"
+#include "common/text_file.h"
 
 namespace qh::bridge {
 namespace {
@@ -23,11 +24,7 @@ class VariablesTest : public ::testing::Test {
 protected:
   std::wstring File(std::wstring_view name) const { return (scratch_.path() / name).wstring(); }
   std::string Bytes(std::wstring_view name) const {
-    std::ifstream in(scratch_.path() / name, std::ios::binary);
-    if (!in) return "(missing)";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return ReadFileBytes(scratch_.path() / name).value_or("(missing)");
   }
   std::wstring Save(std::wstring_view name) {
     return Answer(Request("web.variables.saveVariables", {{"fileName", File(name)}}));

@@ -5,6 +5,7 @@
 #include "browser/component/window_parent.h"
 #include "shell/child_form.h"
 #include "shell/main_form_fixture.h"
+#include "support/standin_deliveries.h"
 #include "support/standin_run.h"
 
 namespace qh {
@@ -60,17 +61,7 @@ protected:
     return source ? source->WideText() : L"";
   }
 
-  // Until everything the engine had on its way is delivered.
-  bool PumpUntilDelivered() {
-    LONG delivered = 0, pending = 0;
-    control->GetDeliveryCounts(&delivered, &pending);
-    LONG target = delivered + pending;
-    return test::PumpUntil([&] {
-      LONG now = 0, left = 0;
-      control->GetDeliveryCounts(&now, &left);
-      return now >= target || left == 0;
-    });
-  }
+  bool PumpUntilDelivered() { return test::PumpUntilDelivered(*control); }
 
   json::Value StateOf(int webView) {
     CoTaskString text;

@@ -17,6 +17,7 @@
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
 #include "support/recording_launcher.h"
+#include "support/standin_deliveries.h"
 #include "support/standin_run.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -353,12 +354,8 @@ TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt
   dialogs.onSaveFile = [&](const FileDialogRequest&) -> std::optional<std::wstring> { return shot.wstring(); };
   control->FailCompletion(L"CapturePreview", E_FAIL);
   form->TakeScreenshot1Click();
-  test::PumpFor(std::chrono::milliseconds(200));
-  std::ifstream oldFile(shot, std::ios::binary);
-  std::stringstream old;
-  old << oldFile.rdbuf();
-  EXPECT_EQ(old.str(), "old picture");
-  oldFile.close();
+  EXPECT_TRUE(test::PumpUntilDelivered(*control));
+  EXPECT_EQ(test::FileBytes(shot), "old picture");
 
   control->Reset();
   form->TakeScreenshot1Click();

@@ -23,6 +23,7 @@
 #include "support/fake_runtime.h"
 #include "support/pump.h"
 #include "support/scratch.h"
+#include "support/standin_deliveries.h"
 #include "ui/form.h"
 
 namespace qh {
@@ -89,16 +90,7 @@ protected:
     control->GetDeliveryCounts(&counts.delivered, &counts.pending);
     return counts;
   }
-  // Pumps until everything the stand-in had on its way when called is delivered
-  // (or cancelled: then nothing is left on its way): the positive signal a test
-  // waits for before it shows that nothing happened.
-  bool PumpUntilDelivered() {
-    Deliveries start = DeliveryCounts();
-    return test::PumpUntil([&] {
-      Deliveries now = DeliveryCounts();
-      return now.delivered >= start.delivered + start.pending || now.pending == 0;
-    });
-  }
+  bool PumpUntilDelivered() { return test::PumpUntilDelivered(*control); }
   // What the page was sent through DevTools, "method parameters" each.
   std::vector<std::wstring> DevToolsCalls() {
     CoTaskString text;
