@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <string_view>
 
 #include "common/json.h"
@@ -35,16 +36,21 @@ struct PackageOptions {
   std::string ui = R"({"useTrayIcon":"false"})";
   std::string userData = "false";  // delete the user data folder on close
   std::string popupAction = "1";
+  // More members of the "window" and "advanced" sections, each followed by a
+  // comma: a key missing from a present section reads empty, not as its default.
+  std::string window;
+  std::string advanced;
 };
 
 class MainWindowProgramTest : public testing::Test {
 protected:
   std::filesystem::path Package(const PackageOptions& options = {}) {
     std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","titleType":"2","window":{"title":"Quill"},"ui":)" + options.ui +
+                       R"(","homePage":"index.html","titleType":"2","window":{)" + options.window +
+                       R"("title":"Quill"},"ui":)" + options.ui +
                        R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
                        options.userData + R"("},)"
-                       R"("advanced":{"popupAction":")" + options.popupAction +
+                       R"("advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
                        R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
                        R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
     test::TestApplication app{
@@ -236,6 +242,36 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
 
 // The page closes the window and the user data go with it: the browser is
 // taken down outside the page's message.
+// Where the user left the window is where the next start opens it.
+TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
+  auto program =
+      Package({.window = R"("resizable":"True",)", .advanced = R"("saveUserWinPos":"True","centerWin":"False",)"});
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
+  auto runUntilShown = [&](auto&& whileShown) {
+    test::ChildProcess child(program, {}, Environment());
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
+    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    ASSERT_NE(window, nullptr);
+    whileShown(window);
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+  };
+  const RECT left{60, 70, 60 + 720, 70 + 480};
+  runUntilShown([&](HWND window) {
+    SetWindowPos(window, nullptr, left.left, left.top, left.right - left.left, left.bottom - left.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+  runUntilShown([&](HWND window) {
+    RECT shown{};
+    GetWindowRect(window, &shown);
+    EXPECT_EQ(std::make_tuple(shown.left, shown.top, shown.right, shown.bottom),
+              std::make_tuple(left.left, left.top, left.right, left.bottom));
+  });
+}
+
 TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
   auto program = Package({.userData = "true"});
   std::ofstream(folder_.path() / L"page.json", std::ios::binary)
