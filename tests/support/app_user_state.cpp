@@ -15,7 +15,16 @@ ScopedAppUserState::ScopedAppUserState(std::wstring projectGuid)
   Remove();
 }
 
-ScopedAppUserState::~ScopedAppUserState() { Remove(); }
+ScopedAppUserState::~ScopedAppUserState() {
+  Remove();
+  // The vendor's and the product's keys above it go too once no application's
+  // key is left in them (a key with sub-keys is not deleted).
+  std::wstring parent = settingsKey_;
+  for (int level = 0; level < 2; ++level) {
+    parent.resize(parent.find_last_of(L'\\'));
+    RegDeleteKeyW(HKEY_CURRENT_USER, parent.c_str());
+  }
+}
 
 void ScopedAppUserState::Remove() const {
   // An empty GUID would name the parent of every application's key.
