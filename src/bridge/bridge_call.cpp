@@ -1,5 +1,6 @@
 #include "bridge/bridge_call.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -103,6 +104,13 @@ void BridgeCall::ReplyFailure(std::wstring_view message) const {
 
 void BridgeCall::Run(const std::wstring& statement) const {
   if (runInPage_) runInPage_(statement);
+}
+
+bool IsScriptIdentifier(std::wstring_view name) {
+  constexpr size_t kLongest = 128;
+  auto isStart = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'$'; };
+  if (name.empty() || name.size() > kLongest || !isStart(name.front())) return false;
+  return std::all_of(name.begin(), name.end(), [&](wchar_t c) { return isStart(c) || (c >= L'0' && c <= L'9'); });
 }
 
 std::wstring PlainReply(std::wstring_view functionName, std::wstring_view arguments) {

@@ -66,6 +66,10 @@ private:
 // The common message of requests whose required members are missing or empty.
 inline constexpr std::wstring_view kMissingRequiredParameters = L"Missing required parameters";
 
+// A name the host may write into a statement as a function's: ASCII letters,
+// digits, "_" and "$", not starting with a digit, at most 128 characters.
+bool IsScriptIdentifier(std::wstring_view name);
+
 // The statement texts, for tests and for callers without a call.
 std::wstring PlainReply(std::wstring_view functionName, std::wstring_view arguments);
 std::wstring GuardedReply(std::wstring_view functionName, std::wstring_view arguments);

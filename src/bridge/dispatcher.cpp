@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/file_url.h"
 #include "common/json.h"
+#include "common/log.h"
 #include "common/text.h"
 
 namespace qh::bridge {
@@ -17,9 +18,27 @@ std::wstring MessageOf(const std::exception& error) {
   return Utf8ToWide(error.what());
 }
 
+// Members whose text the host writes into a statement as a function's name.
+constexpr std::string_view kNamesRunAsCode[] = {"callbackId", "progressCallbackId"};
+
+// A name that is no plain identifier would run as code of the page's choosing
+// in the reply; such a request does nothing, as one without a callback.
+bool NamesAreIdentifiers(const json::Value& request) {
+  for (std::string_view name : kNamesRunAsCode) {
+    const json::Value* member = request.Find(name);
+    if (!member) continue;
+    const std::wstring text = member->WideText();
+    if (text.empty() || IsScriptIdentifier(text)) continue;
+    DebugLog(L"Bridge: request ignored, " + Utf8ToWide(name) + L" is no identifier: " + text);
+    return false;
+  }
+  return true;
+}
+
 // The shape every operation shares: which callback it answers, whether it runs at
 // all, and its failure reply for anything that escapes it.
 void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage) {
+  if (!NamesAreIdentifiers(request)) return;
   const json::Value* member = request.Find("callbackId");
   std::wstring callbackId = member ? member->WideText() : std::wstring();
   switch (row.callback) {
@@ -112,10 +131,14 @@ std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
   return PercentDecodeStrict(text);
 }
 
-void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                        const RunInPage& runInPage) noexcept {
+void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
+                        TfrmMain* form, const RunInPage& runInPage) noexcept {
   try {
-    Dispatch(message, tables, form, runInPage);
+    if (!trust.Trusts(message.source)) {
+      DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + message.source);
+      return;
+    }
+    Dispatch(message.text, tables, form, runInPage);
   } catch (...) {
     // Nothing crosses the engine's event: a failure here is as silent as the
     // commands' own.

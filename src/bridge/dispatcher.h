@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "bridge/bridge_call.h"
 #include "bridge/operation_rows.h"
+#include "content/page_trust.h"
 
 namespace qh::bridge {
 
@@ -21,12 +23,21 @@ struct BridgeTables {
   std::span<const PairCommandRow> pairCommands;
 };
 
-// One message from the page, read as a string. A JSON object is a request for the
-// operation its `type` names; any other JSON value is ignored; other text is a
-// plain command, then (independently) a pair command. Nothing escapes: a failure
+// One message as it arrived: what a request carries from the engine's event
+// until it is answered.
+struct WebMessage {
+  std::wstring text;      // read as a string; a value posted as anything else reads as empty
+  std::wstring source;    // the address of the document that posted it
+  uint64_t document = 0;  // which of the main browser's documents that was, by the form's count
+};
+
+// One message from the page. Only a document `trust` trusts is heard: any other
+// is dropped with one debug line. A JSON object is a request for the operation
+// its `type` names; any other JSON value is ignored; other text is a plain
+// command, then (independently) a pair command. Nothing escapes: a failure
 // inside an operation becomes its failure reply, one inside a command is dropped.
-void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                        const RunInPage& runInPage) noexcept;
+void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
+                        TfrmMain* form, const RunInPage& runInPage) noexcept;
 
 // The second piece of a pair command as an address, or nothing when it is no
 // valid URL encoding ("+" is a blank, escapes are UTF-8 bytes).

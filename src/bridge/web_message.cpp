@@ -1,11 +1,16 @@
 #include "bridge/web_message.h"
 
 #include "bridge/namespace_list.h"
+#include "shell/main_form.h"
 
 namespace qh::bridge {
 
-void HandleWebMessage(TfrmMain& form, std::wstring_view message, const RunInPage& runInPage) noexcept {
-  DispatchWebMessage(message, MainBridgeTables(), &form, runInPage);
+void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage) noexcept {
+  try {
+    DispatchWebMessage(message, form.OwnPages(), MainBridgeTables(), &form, runInPage);
+  } catch (...) {
+    // Nothing crosses the engine's event.
+  }
 }
 
 }  // namespace qh::bridge

@@ -1,13 +1,12 @@
 #pragma once
-#include <string_view>
-
 #include "bridge/bridge_call.h"
+#include "bridge/dispatcher.h"
 
 namespace qh::bridge {
 
-// The main window's web-message handler hands every message here, read as a
-// string (a value the page posted as anything else reads as empty text).
-// `runInPage` runs a reply statement in the main page. Never throws.
-void HandleWebMessage(TfrmMain& form, std::wstring_view message, const RunInPage& runInPage) noexcept;
+// The main window's web-message handler hands every message here. Only the
+// application's own pages are heard (TfrmMain::OwnPages). `runInPage` runs a
+// reply statement in the main page. Never throws.
+void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage) noexcept;
 
 }  // namespace qh::bridge

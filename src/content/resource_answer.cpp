@@ -108,6 +108,11 @@ std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, con
   return FromDisk(uri, exeFolder);
 }
 
+std::optional<std::wstring> StoreNameOfAddress(std::wstring_view uri) {
+  if (!IsFileAddress(uri)) return std::nullopt;
+  return RequestPath(uri, false);
+}
+
 std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore) {
   if (!IsFileAddress(uri)) return std::nullopt;
   if (!mainStore) return ServerError();

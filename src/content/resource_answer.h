@@ -29,6 +29,11 @@ struct ResourceAnswer {
 std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, const ContentStore& store,
                                                       const std::filesystem::path& exeFolder);
 
+// The store name a "file:///" address asks for, read as the answers read it:
+// the query and a final "/" gone, a leading "index.html/" dropped, escapes
+// decoded. Nothing for any other address.
+std::optional<std::wstring> StoreNameOfAddress(std::wstring_view uri);
+
 // A pop-up window's answer: from the main window's store only, 500 when there
 // is no main window, and no debug lines of its own.
 std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore);

@@ -96,7 +96,7 @@ HRESULT TBrindleDropTarget::Drop(IDataObject* dataObject, DWORD, POINTL, DWORD* 
   if (effect) *effect = DROPEFFECT_COPY;
   try {
     std::optional<std::vector<std::wstring>> paths = DroppedFilePaths(dataObject);
-    if (paths && FBrowser) FBrowser->ExecuteScript(FileDropStatement(*paths));
+    if (paths && FRun) FRun(FileDropStatement(*paths));
   } catch (...) {
     DebugLog(L"TBrindleDropTarget.Drop: " + DescribeCurrentException());
   }

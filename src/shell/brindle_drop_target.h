@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,15 +11,16 @@
 
 namespace qh {
 
-class TWVBrowser;
-
 // Takes files dropped on the browser's input window and hands their paths to
 // the page as web.events.onFileDrop([...]); anything else dropped is ignored.
 // Lives on the thread that registered it.
 class TBrindleDropTarget : public TWVInterfacedObject<IDropTarget> {
 public:
-  // The browser is not owned: the form revokes the target before it frees the browser.
-  explicit TBrindleDropTarget(TWVBrowser* aBrowser) : FBrowser(aBrowser) {}
+  // Runs a statement in the page (the form's road for its own statements).
+  using RunStatement = std::function<void(const std::wstring& statement)>;
+
+  // The form revokes the target before whatever `run` reaches goes.
+  explicit TBrindleDropTarget(RunStatement run) : FRun(std::move(run)) {}
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* dataObject, DWORD keyState, POINTL point,
                                       DWORD* effect) noexcept override;
@@ -28,7 +30,7 @@ public:
                                  DWORD* effect) noexcept override;
 
 private:
-  TWVBrowser* FBrowser;
+  RunStatement FRun;
 };
 
 // The paths of a file list (CF_HDROP) at full length, in the order given;

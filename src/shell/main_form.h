@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/com_ptr.h"
+#include "content/page_trust.h"
 #include "shell/rounded_corners.h"
 #include "shell/shell_routines.h"
 #include "shell/window_state_record.h"
@@ -98,6 +99,17 @@ public:
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
   std::wstring DocumentScript() const;
+
+  // The application's own pages: the bridge answers them only, and the host's
+  // own statements reach them only.
+  PageTrust OwnPages() const;
+  // A statement the host starts on its own (an event for the page's hooks, a
+  // hand-over path, the project's scripts): run only while the document shown
+  // is one of the application's own.
+  void RunHostStatement(const std::wstring& statement);
+  // A reply to a request of document `document` (FDocumentSerial when it
+  // arrived): run only while that document is still the one shown.
+  void RunReplyInPage(uint64_t document, const std::wstring& statement);
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -295,6 +307,10 @@ public:
   bool FUserSettingsLoaded = false;
   // A restart started the new instance, which takes the folders over.
   bool FRestarting = false;
+  // Counts the main browser's documents: one more at every navigation's start
+  // and again as its content loads (the engine raises neither for a
+  // same-document navigation), so a reply never reaches a later document.
+  uint64_t FDocumentSerial = 0;
   // Second-instance paths that came before the first page.
   std::vector<std::wstring> FPendingHandOverPaths;
   // The screenshot being captured, and where it goes.

@@ -2,6 +2,7 @@
 #include "bridge/web_message.h"
 #include "browser/component/browser.h"
 #include "browser/wrappers/event_args.h"
+#include "common/log.h"
 #include "shell/main_form.h"
 #include "startup/project_record.h"
 
@@ -31,17 +32,41 @@ std::wstring TfrmMain::DocumentScript() const {
   return script;
 }
 
+PageTrust TfrmMain::OwnPages() const { return PageTrust(FContentStore.get(), Project().FHomePage); }
+
+void TfrmMain::RunHostStatement(const std::wstring& statement) {
+  if (!WVBrowser1) return;
+  const std::wstring document = WVBrowser1->Source();
+  if (!OwnPages().Trusts(document)) {
+    DebugLog(L"Host statement not run: the document is not one of the application's pages: " + document);
+    return;
+  }
+  WVBrowser1->ExecuteScript(statement, 0);
+}
+
+void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) {
+  if (!WVBrowser1) return;
+  if (document != FDocumentSerial) {
+    DebugLog(L"Reply dropped: the page that asked has been left");
+    return;
+  }
+  WVBrowser1->ExecuteScript(statement, 0);
+}
+
 void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return;
-  std::wstring message;
+  bridge::WebMessage message;
   try {
-    message = TCoreWebView2WebMessageReceivedEventArgs(args).WebMessageAsString();
+    TCoreWebView2WebMessageReceivedEventArgs received(args);
+    message.text = received.WebMessageAsString();
+    message.source = received.Source();
   } catch (...) {
     return;
   }
-  TWVBrowser* browser = WVBrowser1;
-  bridge::HandleWebMessage(*this, message,
-                           [browser](const std::wstring& statement) { browser->ExecuteScript(statement, 0); });
+  message.document = FDocumentSerial;
+  bridge::HandleWebMessage(*this, message, [this, document = message.document](const std::wstring& statement) {
+    RunReplyInPage(document, statement);
+  });
 }
 
 }  // namespace qh

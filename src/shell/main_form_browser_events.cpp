@@ -80,11 +80,16 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
 }  // namespace
 
 void TfrmMain::BindPageEvents() {
-  WVBrowser1->OnNavigationStarting = [](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+  // A reply to the document that is being left may otherwise land in the next
+  // one, so both the start and the loading of a new document count.
+  WVBrowser1->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*,
+                                            ICoreWebView2NavigationStartingEventArgs*) {
     DebugLog(L"WVBrowser1NavigationStarting");
+    ++FDocumentSerial;
   };
-  WVBrowser1->OnContentLoading = [](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+  WVBrowser1->OnContentLoading = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
     DebugLog(L"WVBrowser1ContentLoading");
+    ++FDocumentSerial;
   };
   WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
     WVBrowser1DOMContentLoaded();
@@ -98,11 +103,14 @@ void TfrmMain::BindPageEvents() {
                                               ICoreWebView2ContextMenuRequestedEventArgs* args) {
     WVBrowser1ContextMenuRequested(args);
   };
-  WVBrowser1->OnPermissionRequested = [](TWVBrowserBase*, ICoreWebView2*,
-                                         ICoreWebView2PermissionRequestedEventArgs* args) {
+  // What the window allows without asking, it allows its own pages only;
+  // any other document gets the engine's default.
+  WVBrowser1->OnPermissionRequested = [this](TWVBrowserBase*, ICoreWebView2*,
+                                             ICoreWebView2PermissionRequestedEventArgs* args) {
     if (!args) return;
     TCoreWebView2PermissionRequestedEventArgs permission(args);
     if (permission.PermissionKind() != kMicrophone) return;
+    if (!OwnPages().TrustsRequester(permission.URI(), WVBrowser1->Source())) return;
     permission.SetState(kAllow);
     permission.SetHandled(true);
   };
@@ -154,12 +162,12 @@ void TfrmMain::SetUpStatusBar() {
 // After every completed navigation; the hand-over paths that came before the
 // first page was there go to it now.
 void TfrmMain::RunNavigationCompletedScript() {
-  WVBrowser1->ExecuteScript(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
+  RunHostStatement(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
   if (!FPendingHandOverPaths.empty()) DeliverPendingHandOverPaths();
 }
 
 void TfrmMain::WVBrowser1DOMContentLoaded() {
-  WVBrowser1->ExecuteScript(
+  RunHostStatement(
       Lines({Project().FJavaScript2,
              L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
 }

@@ -46,12 +46,12 @@ void TfrmMain::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     int id = static_cast<int>(wParam);
     if (std::find(FRegisteredHotkeys.begin(), FRegisteredHotkeys.end(), id) != FRegisteredHotkeys.end() &&
         WVBrowser1)
-      WVBrowser1->ExecuteScript(HotkeyStatement(id));
+      RunHostStatement(HotkeyStatement(id));
   }
 }
 
 void TfrmMain::NotificationClicked(const std::wstring& name) {
-  if (!name.empty() && WVBrowser1) WVBrowser1->ExecuteScript(NotificationClickStatement(name));
+  if (!name.empty()) RunHostStatement(NotificationClickStatement(name));
 }
 
 std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
@@ -84,7 +84,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   std::wstring path = FilePathFromCopyData(*data);
   if (!path.empty()) {
     if (FBrowserExpanded && WVBrowser1)
-      WVBrowser1->ExecuteScript(OpenFileByPathStatement(path));
+      RunHostStatement(OpenFileByPathStatement(path));
     else
       FPendingHandOverPaths.push_back(path);
   }
@@ -95,7 +95,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
 void TfrmMain::DeliverPendingHandOverPaths() {
   std::vector<std::wstring> paths = std::move(FPendingHandOverPaths);
   FPendingHandOverPaths.clear();
-  for (const std::wstring& path : paths) WVBrowser1->ExecuteScript(OpenFileByPathStatement(path));
+  for (const std::wstring& path : paths) RunHostStatement(OpenFileByPathStatement(path));
 }
 
 std::optional<LRESULT> TfrmMain::WMSysCommand(WPARAM wParam, LPARAM) {

@@ -3,6 +3,7 @@
 #include "bridge/dispatcher.h"
 #include "bridge/namespace_list.h"
 #include "common/text.h"
+#include "content/content_store.h"
 
 namespace qh::bridge::test {
 
@@ -22,11 +23,23 @@ std::wstring Request(std::string_view type, const std::vector<Member>& members, 
   return Utf8ToWide(text);
 }
 
+const PageTrust& TestPages() {
+  static const ContentStore store = [] {
+    ContentStore pages;
+    pages.Store(L"index.html", "<p>home</p>");
+    return pages;
+  }();
+  static const PageTrust trust(&store, L"index.html");
+  return trust;
+}
+
+WebMessage FromIndexPage(std::wstring_view text) { return {std::wstring(text), L"file:///index.html"}; }
+
 std::vector<std::wstring> Dispatch(std::wstring_view message) { return Dispatch(message, nullptr); }
 
 std::vector<std::wstring> Dispatch(std::wstring_view message, TfrmMain* form) {
   std::vector<std::wstring> statements;
-  DispatchWebMessage(message, MainBridgeTables(), form,
+  DispatchWebMessage(FromIndexPage(message), TestPages(), MainBridgeTables(), form,
                      [&](const std::wstring& statement) { statements.push_back(statement); });
   return statements;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/dispatcher.h"
 #include "common/json.h"
 
 namespace qh {
@@ -28,6 +29,11 @@ std::wstring Request(std::string_view type, std::initializer_list<Member> member
                      const char* callbackId = "cb");
 // The same from members gathered at run time.
 std::wstring Request(std::string_view type, const std::vector<Member>& members, const char* callbackId = "cb");
+
+// The application's own page the tests' messages come from, and the trust
+// that hears it: a store holding index.html.
+const PageTrust& TestPages();
+WebMessage FromIndexPage(std::wstring_view text);
 
 // Every statement the main bridge runs for one message, in order (no main form).
 std::vector<std::wstring> Dispatch(std::wstring_view message);

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge_requests.h"
 #include "bridge/dispatcher.h"
 #include "bridge/namespace_list.h"
 #include "common/failure.h"
+#include "content/content_store.h"
 
 namespace qh::bridge {
 namespace {
@@ -35,11 +37,15 @@ constexpr NamespaceFile kTestFile{L"test", kOperations, kCommands, {}};
 constexpr const NamespaceFile* kFiles[] = {&kTestFile};
 constexpr PairCommandRow kPairs[] = {{L"Test.Open", Open}};
 
-std::vector<std::wstring> Dispatch(std::wstring_view message) {
+std::vector<std::wstring> DispatchFrom(std::wstring_view message, std::wstring_view source, const PageTrust& trust) {
   std::vector<std::wstring> statements;
-  DispatchWebMessage(message, BridgeTables{kFiles, kPairs}, nullptr,
+  DispatchWebMessage({std::wstring(message), std::wstring(source)}, trust, BridgeTables{kFiles, kPairs}, nullptr,
                      [&](const std::wstring& statement) { statements.push_back(statement); });
   return statements;
+}
+
+std::vector<std::wstring> Dispatch(std::wstring_view message) {
+  return DispatchFrom(message, L"file:///index.html", test::TestPages());
 }
 
 TEST(DispatcherTest, MessageToStatements) {
@@ -62,6 +68,17 @@ TEST(DispatcherTest, MessageToStatements) {
       {LR"({"type":"web.test.Echo","callbackId":"cb"})", {}},
       {LR"({"type":"web.test.echo"})", {}},
       {LR"({"type":"web.test.echo","callbackId":""})", {}},
+      // A name that ends up as code must be a plain identifier, or nothing runs.
+      {LR"({"type":"web.test.echo","callbackId":"$_a1"})", {L"window.$_a1(\"\");"}},
+      {LR"({"type":"web.test.echo","callbackId":"x;fetch(1)//"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"a.b"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"1a"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"caf\u00e9"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":5})", {}},
+      {LR"({"type":"web.test.fixed","callbackId":"a b"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p-1"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p_1"})", {L"window.cb(\"\");"}},
+      {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":""})", {L"window.cb(\"\");"}},
       // A failure becomes the row's failure reply, only with a callback.
       {LR"({"type":"web.test.throws","callbackId":"cb"})", {L"window.cb(false, \"C:\\\\temp\\\\new\\nline\");"}},
       {LR"({"type":"web.test.throws"})", {}},
@@ -95,6 +112,79 @@ TEST(DispatcherTest, MessageToStatements) {
   }
 }
 
+TEST(DispatcherTest, CallbackNamesUpTo128Characters) {
+  const std::wstring longest = L"c" + std::wstring(127, L'9');
+  EXPECT_EQ(Dispatch(L"{\"type\":\"web.test.echo\",\"callbackId\":\"" + longest + L"\"}"),
+            std::vector<std::wstring>{L"window." + longest + L"(\"\");"});
+  EXPECT_EQ(Dispatch(L"{\"type\":\"web.test.echo\",\"callbackId\":\"" + longest + L"9\"}"),
+            std::vector<std::wstring>{});
+}
+
+// Requests, plain commands and pair commands are heard from the application's
+// own pages only: a page of its store (exactly, as the resource answers read
+// the address) or, for a web home page, a document of exactly its origin.
+TEST(DispatcherTest, OnlyTheApplicationsOwnPagesAreHeard) {
+  ContentStore store;
+  store.Store(L"index.html", "<p>home</p>");
+  store.Store(L"pages/sub page.html", "<p>sub</p>");
+  store.Store(L"docs\\guide.html", "<p>guide</p>");
+  const PageTrust localHome(&store, L"index.html");
+  const PageTrust webHome(&store, L"HTTPS://App.Example.com/start.html");
+  struct Case {
+    const wchar_t* source;
+    bool heardWithLocalHome;
+    bool heardWithWebHome;
+  };
+  const Case cases[] = {
+      {L"file:///index.html", true, true},
+      {L"file:///index.html?v=3#top", true, true},
+      {L"file:///INDEX.HTML", true, true},
+      {L"file:///pages/sub%20page.html", true, true},
+      {L"file:///index.html/pages/sub%20page.html", true, true},
+      {L"file:///docs/guide.html", true, true},
+      {L"file:///pages/", false, false},
+      // Pages on disk, even where the lookup's partial-name fallback would
+      // find a stored page of the same name.
+      {L"file:///C:/app/index.html", false, false},
+      {L"file:///C:/Users/me/other.html", false, false},
+      {L"file:///C%3A/app/index.html", false, false},
+      {L"file:///sub%20page.html", false, false},
+      {L"file:///index.html%3Fv=3", false, false},
+      {L"file:////server/share/index.html", false, false},
+      {L"file://server/share/index.html", false, false},
+      {L"FILE:///index.html", false, false},
+      {L"file:///", false, false},
+      // The virtual host of the executable's folder and other documents.
+      {L"https://quillhaven.example/index.html", false, false},
+      {L"about:blank", false, false},
+      {L"data:text/html,<p>x</p>", false, false},
+      {L"blob:https://other.example/5b1c", false, false},
+      {L"", false, false},
+      // The web home page's origin: scheme, host and port exactly.
+      {L"https://app.example.com/other/page.html?q=1#f", false, true},
+      {L"https://APP.example.com:443/", false, true},
+      {L"blob:https://app.example.com/5b1c", false, true},
+      {L"http://app.example.com/start.html", false, false},
+      {L"https://app.example.com:8443/start.html", false, false},
+      {L"https://app.example.com.other.example/", false, false},
+      {L"https://app.example.com@other.example/", false, false},
+      {L"https://other.example/?https://app.example.com/", false, false},
+  };
+  const std::wstring request = LR"({"type":"web.test.echo","callbackId":"cb"})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.source)));
+    EXPECT_EQ(!DispatchFrom(request, c.source, localHome).empty(), c.heardWithLocalHome);
+    EXPECT_EQ(!DispatchFrom(request, c.source, webHome).empty(), c.heardWithWebHome);
+  }
+  for (const wchar_t* message : {L"web.test.command", L"Test.Open|a"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(message)));
+    EXPECT_EQ(DispatchFrom(message, L"file:///index.html", localHome).size(), 1u);
+    EXPECT_EQ(DispatchFrom(message, L"file:///C:/app/index.html", localHome), std::vector<std::wstring>{});
+    EXPECT_EQ(DispatchFrom(message, L"https://other.example/", webHome), std::vector<std::wstring>{});
+  }
+  EXPECT_EQ(DispatchFrom(request, L"file:///index.html", PageTrust(nullptr, L"index.html")), std::vector<std::wstring>{});
+}
+
 TEST(DispatcherTest, RegisteredTypesAndCommandsAreUnique) {
   std::set<std::wstring_view> seen;
   for (const NamespaceFile* file : NamespaceFiles()) {
@@ -112,7 +202,7 @@ TEST(DispatcherTest, RegisteredTypesAndCommandsAreUnique) {
 
 TEST(DispatcherTest, TriggerCloseQueryCallsThePagesHookWhenItHasOne) {
   std::vector<std::wstring> statements;
-  DispatchWebMessage(L"web.events.triggerCloseQuery", MainBridgeTables(), nullptr,
+  DispatchWebMessage(test::FromIndexPage(L"web.events.triggerCloseQuery"), test::TestPages(), MainBridgeTables(), nullptr,
                      [&](const std::wstring& statement) { statements.push_back(statement); });
   const std::vector<std::wstring> expected = {
       L"if (typeof window.web !== \"undefined\" && typeof window.web.events !== \"undefined\" && "

@@ -21,7 +21,8 @@ protected:
   // The statements the request's operation ran in the page.
   std::vector<std::wstring> Send(const std::wstring& message) {
     std::vector<std::wstring> statements;
-    bridge::HandleWebMessage(*form, message, [&](const std::wstring& statement) { statements.push_back(statement); });
+    bridge::HandleWebMessage(*form, {message, L"file:///index.html"},
+                             [&](const std::wstring& statement) { statements.push_back(statement); });
     return statements;
   }
 

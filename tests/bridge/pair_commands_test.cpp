@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bridge/dispatcher.h"
+#include "bridge/bridge_requests.h"
 #include "bridge/namespace_list.h"
 #include "support/recording_launcher.h"
 
@@ -30,8 +31,8 @@ TEST(PairCommandsTest, OpenTheDecodedAddressThroughTheShellRoutines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.message)));
-    test::RecordingLauncher launcher;
-    DispatchWebMessage(c.message, MainBridgeTables(), nullptr, {});
+    qh::test::RecordingLauncher launcher;
+    DispatchWebMessage(bridge::test::FromIndexPage(c.message), bridge::test::TestPages(), MainBridgeTables(), nullptr, {});
     if (!c.address) {
       EXPECT_TRUE(launcher.requests.empty());
       continue;

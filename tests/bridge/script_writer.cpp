@@ -5,11 +5,13 @@
 #include <string>
 
 #include "bridge/bridge_call.h"
+#include "bridge/dispatcher.h"
 #include "bridge/escaping.h"
 #include "bridge/namespace_list.h"
 #include "bridge/web_api_script.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "content/content_store.h"
 #include "dialogs/dialog_service.h"
 
 namespace {
@@ -37,10 +39,15 @@ public:
   int ShowModal(qh::ui::Form&) override { return IDCANCEL; }
 };
 
-// The one statement the main window's bridge answers the message with.
+// The one statement the main window's bridge answers the message with, as it
+// comes from the application's own index.html.
 std::wstring Answer(std::wstring_view message) {
+  static qh::ContentStore pages;
+  pages.Store(L"index.html", "<p>home</p>");
+  const qh::PageTrust trust(&pages, L"index.html");
   std::wstring statement;
-  qh::bridge::DispatchWebMessage(message, qh::bridge::MainBridgeTables(), nullptr,
+  qh::bridge::DispatchWebMessage({std::wstring(message), L"file:///index.html"}, trust,
+                                 qh::bridge::MainBridgeTables(), nullptr,
                                  [&](const std::wstring& text) { statement = text; });
   return statement;
 }

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
+#include "bridge/web_message.h"
 #include "browser/component/browser.h"
 #include "shell/main_form_fixture.h"
 
@@ -22,8 +21,8 @@ protected:
 
   std::vector<std::wstring> Post(const std::wstring& message) {
     std::vector<std::wstring> statements;
-    bridge::DispatchWebMessage(message, bridge::MainBridgeTables(), form.get(),
-                               [&](const std::wstring& statement) { statements.push_back(statement); });
+    bridge::HandleWebMessage(*form, {message, L"file:///index.html"},
+                             [&](const std::wstring& statement) { statements.push_back(statement); });
     return statements;
   }
   std::wstring Reply(const std::wstring& type, const std::wstring& members = L"") {

@@ -16,6 +16,11 @@ std::wstring Statement(const std::wstring& array) {
          array + L");}";
 }
 
+// The target as a bare browser's: every statement runs in the page.
+TBrindleDropTarget::RunStatement RunIn(TWVBrowser* browser) {
+  return [browser](const std::wstring& statement) { browser->ExecuteScript(statement); };
+}
+
 const std::wstring kLongPath = L"C:\\deep\\" + std::wstring(300, L'n') + L".txt";
 
 // What a file list gives the page: its paths, whole and in order, as string
@@ -61,7 +66,7 @@ protected:
 
 TEST_F(DropTargetTest, AFileListReachesThePageAsOneStatementAndAnythingElseAsNone) {
   ASSERT_TRUE(CreateAndWait());
-  ComPtr<IDropTarget> target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(browser));
+  ComPtr<IDropTarget> target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(RunIn(browser)));
   POINTL point{10, 10};
   for (const DropCase& c : kDropCases) {
     SCOPED_TRACE(c.what);
@@ -95,9 +100,9 @@ TEST_F(DropTargetTest, TheSystemDropsOnTheRegisteredWindow) {
   ASSERT_TRUE(CreateAndWait());
   HWND window = host->Handle();
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-  ComPtr<IDropTarget> earlier = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(nullptr));
+  ComPtr<IDropTarget> earlier = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget({}));
   ASSERT_EQ(RegisterDragDrop(window, earlier.get()), S_OK);
-  ComPtr<IDropTarget> target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(browser));
+  ComPtr<IDropTarget> target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(RunIn(browser)));
   ASSERT_TRUE(RegisterDropTarget(window, target.get()));
   standin::DropOutcome outcome = standin::DragAndDropOnto(window, standin::MakeFileListData({kLongPath}).get());
   EXPECT_TRUE(outcome.underCursor);

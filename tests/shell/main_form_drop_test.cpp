@@ -42,7 +42,7 @@ TEST_F(MainFormDropTest, DroppedFilesReachThePageUntilTheTargetIsRevoked) {
   form->RevokeFileDropTarget();
   EXPECT_EQ(form->FDropTargetHWND, nullptr);
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-  ComPtr<IDropTarget> other = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget(nullptr));
+  ComPtr<IDropTarget> other = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget({}));
   EXPECT_EQ(RegisterDragDrop(window, other.get()), S_OK);
   EXPECT_EQ(RevokeDragDrop(window), S_OK);
   OleUninitialize();

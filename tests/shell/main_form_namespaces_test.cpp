@@ -19,7 +19,8 @@ protected:
   std::vector<std::wstring> Send(std::initializer_list<std::wstring_view> messages) {
     std::vector<std::wstring> ran;
     for (std::wstring_view message : messages)
-      bridge::HandleWebMessage(*form, message, [&](const std::wstring& statement) { ran.push_back(statement); });
+      bridge::HandleWebMessage(*form, {std::wstring(message), L"file:///index.html"},
+                               [&](const std::wstring& statement) { ran.push_back(statement); });
     return ran;
   }
 };
@@ -28,6 +29,7 @@ protected:
 TEST_F(MainFormNamespaces, HotkeysAndVariablesLiveOnTheFormAndGoWithIt) {
   test::ExclusiveHotkeys hotkeys;
   Create();
+  form->FContentStore->Store(L"index.html", "<p>home</p>");
   EXPECT_EQ(Send({LR"({"type":"web.hotkey.register","callbackId":"h","id":1,"key":"F11","modifiers":"ctrl+alt"})",
                   LR"({"type":"web.hotkey.register","callbackId":"p","id":2,"key":"J","passthrough":true})",
                   LR"({"type":"web.variables.setVar","callbackId":"v","varName":"a","varValue":"1"})"}),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,10 +30,19 @@ class MainFormWindowTest : public test::MainFormTest {
 protected:
   MainFormWindowTest() { record().FUseTrayIcon = L"false"; }
 
-  // The form shown with its first page there.
+  // The form shown with its first page, one of the application's own, there.
   void Start() {
     Create();
+    form->FContentStore->Store(L"index.html", "<title>Home</title>");
+    form->FContentStore->Store(L"second.html", "<title>Second</title>");
     ASSERT_TRUE(ShowAndCreateBrowser());
+  }
+
+  // The browser led to `address`, once its navigation has completed.
+  void NavigateAndWait(const std::wstring& address) {
+    const size_t before = Lines("navigationCompleted").size();
+    form->WVBrowser1->Navigate(address);
+    EXPECT_TRUE(test::PumpUntil([&] { return Lines("navigationCompleted").size() > before; }));
   }
 
   // The stand-in's record lines of one event, as JSON values.
@@ -216,6 +226,52 @@ TEST_F(MainFormWindowTest, OnlyTheMicrophoneIsAllowed) {
   json::Value camera = RaiseAndRecord(L"PermissionRequested", L"{\"kind\": 2}", "permission");
   EXPECT_FALSE(Flag(camera, "handled"));
   EXPECT_EQ(camera.Find("state")->WideText(), L"0");
+  // Only to the application's own pages: anyone else gets the engine's default.
+  json::Value stranger =
+      RaiseAndRecord(L"PermissionRequested", L"{\"kind\": 1, \"uri\": \"https://other.example/\"}", "permission");
+  EXPECT_FALSE(Flag(stranger, "handled"));
+  EXPECT_EQ(stranger.Find("state")->WideText(), L"0");
+}
+
+// A reply runs only in the document whose request it answers; the host's own
+// statements reach the application's own pages only.
+TEST_F(MainFormWindowTest, RepliesReachTheDocumentThatAskedAndHostStatementsOnlyOwnPages) {
+  Start();
+  const uint64_t asked = form->FDocumentSerial;
+  form->RunReplyInPage(asked, L"window.first(1);");
+  NavigateAndWait(L"file:///second.html");
+  EXPECT_NE(form->FDocumentSerial, asked);
+  form->RunReplyInPage(asked, L"window.late(1);");
+  form->RunReplyInPage(form->FDocumentSerial, L"window.now(1);");
+  form->NotificationClicked(L"own");
+
+  const std::filesystem::path outside = files_.path() / L"other.html";
+  std::ofstream(outside, std::ios::binary) << "<title>Other</title>";
+  std::wstring address = L"file:///" + outside.generic_wstring();
+  NavigateAndWait(address);
+  ASSERT_EQ(form->WVBrowser1->Source(), address);
+  form->NotificationClicked(L"stranger");
+  form->RunHostStatement(L"window.hostStatement(1);");
+  NavigateAndWait(L"file:///index.html");
+  form->RunHostStatement(L"window.hostStatement(2);");
+
+  std::vector<std::wstring> scripts;
+  ASSERT_TRUE(test::PumpUntil([&] {
+    scripts = ExecutedScripts();
+    return std::find(scripts.begin(), scripts.end(), L"window.hostStatement(2);") != scripts.end();
+  }));
+  auto ran = [&](std::wstring_view fragment) {
+    return std::count_if(scripts.begin(), scripts.end(),
+                         [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
+  };
+  EXPECT_EQ(ran(L"window.first(1);"), 1);
+  EXPECT_EQ(ran(L"window.late(1);"), 0);
+  EXPECT_EQ(ran(L"window.now(1);"), 1);
+  EXPECT_EQ(ran(L"onNotificationClick(\"own\")"), 1);
+  EXPECT_EQ(ran(L"onNotificationClick(\"stranger\")"), 0);
+  EXPECT_EQ(ran(L"window.hostStatement(1);"), 0);
+  // The project's own scripts ran at the two own pages reached here, not at the other.
+  EXPECT_EQ(ran(L"// Code injected before virtual </body> tag"), 3);
 }
 
 TEST_F(MainFormWindowTest, SaveAsDialogDecidesTheDownload) {
@@ -487,6 +543,7 @@ TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenIt
 TEST_F(MainFormWindowTest, HandedOverPathsNotificationsAndHotkeysReachThePage) {
   record().FUseTrayIcon = L"false";
   Create();
+  form->FContentStore->Store(L"index.html", "<title>Home</title>");
   // A path that comes before the first page waits for it.
   auto send = [&](const std::wstring& path) {
     COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
+#include "bridge/web_message.h"
 #include "shell/main_form_fixture.h"
 #include "shell/system_notifications.h"
 #include "support/shell_tray_recorder.h"
@@ -33,6 +32,7 @@ protected:
   void SetUp() override {
     record().FAppTitle = L"Sample";
     Create();
+    form->FContentStore->Store(L"index.html", "<p>home</p>");
     gClicks.clear();
     gForm = form.get();
     gFormProcedure = reinterpret_cast<WNDPROC>(
@@ -45,8 +45,8 @@ protected:
 
   std::vector<std::wstring> Post(const std::wstring& message) {
     std::vector<std::wstring> statements;
-    bridge::DispatchWebMessage(message, bridge::MainBridgeTables(), form.get(),
-                               [&](const std::wstring& statement) { statements.push_back(statement); });
+    bridge::HandleWebMessage(*form, {message, L"file:///index.html"},
+                             [&](const std::wstring& statement) { statements.push_back(statement); });
     return statements;
   }
   std::vector<std::wstring> Notify(const std::wstring& members, const std::wstring& callback = L",\"callbackId\":\"cb\"") {

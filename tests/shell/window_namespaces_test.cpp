@@ -25,6 +25,7 @@ protected:
 
   void Start(std::vector<std::wstring> arguments = {}) {
     Create(std::move(arguments));
+    form->FContentStore->Store(L"index.html", "<title>Home</title>");
     ASSERT_TRUE(ShowAndCreateBrowser());
     form->SetWindowState(ui::WindowState::Normal);
     form->SetBounds(100, 100, 800, 600);

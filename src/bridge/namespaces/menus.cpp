@@ -52,7 +52,7 @@ const MenuRow kTrayMenu{
 
 // The page hears the click through its hook, with the item's id.
 void ItemClick(TfrmMain& form, const MenuRow& row, const ui::MenuItem& item) {
-  form.WVBrowser1->ExecuteScript(std::wstring(row.hook) + std::to_wstring(item.Tag()) + L"); }", 0);
+  form.RunHostStatement(std::wstring(row.hook) + std::to_wstring(item.Tag()) + L"); }");
 }
 
 // A picture the page names; when looking it up fails outright, the name is

@@ -1,0 +1,137 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "startup/project_ids.h"
+#include "support/app_user_state.h"
+#include "support/child_process.h"
+#include "support/fake_runtime.h"
+#include "support/packaged_app.h"
+#include "support/page_play.h"
+#include "support/scratch.h"
+#include "support/standin_run.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string Request(const char* type, const char* callbackId,
+                    std::initializer_list<std::pair<const char*, std::wstring>> members = {}) {
+  json::Value request = json::Value::Object();
+  request.Add("type", json::Value::String(std::string(type)));
+  request.Add("callbackId", json::Value::String(std::string(callbackId)));
+  for (const auto& [name, value] : members) request.Add(name, json::Value::String(std::wstring_view(value)));
+  return json::Write(request);
+}
+
+// A step that posts without waiting: nothing is meant to answer.
+std::string Post(const std::string& message) {
+  return R"({"post": )" + json::Write(json::Value::String(message)) + "},\n";
+}
+
+std::string Navigate(const std::wstring& address) {
+  return R"({"navigate": )" + json::Write(json::Value::String(std::wstring_view(address))) + "},\n";
+}
+
+std::wstring FileAddress(const fs::path& path) {
+  std::wstring address = L"file:///";
+  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
+  return address;
+}
+
+size_t Count(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
+  return std::count_if(scripts.begin(), scripts.end(),
+                       [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
+}
+
+// The packaged program on the stand-in engine: its page leads the browser to
+// an HTML file on disk that is not one of the application's pages, which asks
+// the bridge for everything it can; then back on the application's own pages.
+TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPagesEverything) {
+  test::ScopedAppUserState state(NewGuidString());
+  test::FakeRuntime runtime;
+  test::ScratchFolder folder;
+  test::ScratchRegistryKey key;
+  const std::string json = R"({"project":{"appTitle":"Trust","guid":")" + WideToUtf8(state.guid()) +
+                           R"(","homePage":"index.html","requireInternet":false}})";
+  test::TestApplication app{
+      json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>Second</title>"}}, {}};
+  const fs::path program = test::PackTestApplication(folder.path() / L"package", L"program.exe", app);
+  const fs::path outside = folder.path() / L"outside" / L"other.html";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside, std::ios::binary) << "<title>Other</title>";
+  const fs::path shellFile = folder.path() / L"outside" / L"shell.txt";
+  const fs::path writtenFile = folder.path() / L"outside" / L"written.txt";
+
+  const std::string home =
+      test::PostStep(Request("web.window.getTitle", "own1")) + Navigate(FileAddress(outside));
+  const std::string stranger =
+      Post(Request("web.shell.command", "s1", {{"command", L"cmd /c echo x> \"" + shellFile.wstring() + L"\""}})) +
+      Post(Request("web.files.writeTextFile", "f1", {{"filePath", writtenFile.wstring()}, {"contents", L"x"}})) +
+      Post(Request("web.registry.writeValue", "r1", {{"key", key.path()}, {"name", L"n"}, {"value", L"x"}})) +
+      Post(Request("web.window.getTitle", "t1")) + Post("web.events.triggerCloseQuery") +
+      Navigate(L"file:///second.html");
+  // The page goes on while its request is being answered: the about box lets
+  // the browser's events through before the reply.
+  const std::string second = Navigate(L"file:///index.html?again=1") + Post(Request("web.app.showAbout", "late"));
+  const std::string again = test::PostStep(Request("web.window.getTitle", "own2")) + Post("web.app.close");
+  auto entry = [](const char* match, const std::string& steps) {
+    return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
+  };
+  std::ofstream(folder.path() / L"page.json", std::ios::binary)
+      << "[" + entry("index.html", home) + ",\n" + entry("other.html", stranger) + ",\n" +
+             entry("second.html", second) + ",\n" + entry("again=1", again) + "]";
+  {
+    test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
+  }
+  std::vector<std::wstring> scripts;
+  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "script"))
+    scripts.push_back(test::RecordMember(line, "text"));
+  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "scriptTimeout"))
+    ADD_FAILURE() << json::Write(line);
+  std::vector<std::wstring> completed;
+  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "navigationCompleted"))
+    completed.push_back(test::RecordMember(line, "uri"));
+  ASSERT_EQ(completed.size(), 4u);
+  EXPECT_EQ(completed[1], FileAddress(outside));
+
+  // The stranger: nothing ran, nothing was written, nothing answered.
+  EXPECT_FALSE(fs::exists(shellFile));
+  EXPECT_FALSE(fs::exists(writtenFile));
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key.path().c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+    EXPECT_NE(RegQueryValueExW(opened, L"n", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    RegCloseKey(opened);
+  }
+  for (const wchar_t* callback : {L"window.s1(", L"window.f1(", L"window.r1(", L"window.t1(", L"onCloseQuery()"})
+    EXPECT_EQ(Count(scripts, callback), 0u) << WideToUtf8(callback);
+  // Nor did the project's own scripts run in it: once per page of the application.
+  EXPECT_EQ(Count(scripts, L"// Code injected before virtual </body> tag"), 3u);
+  EXPECT_EQ(Count(scripts, L"function showAbout()"), 3u);
+
+  // The application's own pages are answered as ever; the late reply is not
+  // run in the page that came after the one that asked.
+  EXPECT_EQ(Count(scripts, L"window.own1("), 1u);
+  EXPECT_EQ(Count(scripts, L"window.own2("), 1u);
+  EXPECT_EQ(Count(scripts, L"window.late("), 0u);
+  const std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
+  EXPECT_EQ(Count({log}, L"MODALFORM: "), 1u) << "the about box was shown";
+  EXPECT_NE(log.find(L"not one of the application's pages: " + FileAddress(outside)), std::wstring::npos);
+  EXPECT_NE(log.find(L"Reply dropped: the page that asked has been left"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace qh
