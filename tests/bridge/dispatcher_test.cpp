@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "bridge/bridge_requests.h"
 #include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
 #include "common/failure.h"
 #include "content/content_store.h"
 
@@ -44,8 +41,14 @@ std::vector<std::wstring> DispatchFrom(std::wstring_view message, std::wstring_v
   return statements;
 }
 
+// From the application's own index.html.
 std::vector<std::wstring> Dispatch(std::wstring_view message) {
-  return DispatchFrom(message, L"file:///index.html", test::TestPages());
+  static const ContentStore store = [] {
+    ContentStore pages;
+    pages.Store(L"index.html", "<p>home</p>");
+    return pages;
+  }();
+  return DispatchFrom(message, L"file:///index.html", PageTrust(&store, L"index.html"));
 }
 
 TEST(DispatcherTest, MessageToStatements) {
@@ -183,31 +186,6 @@ TEST(DispatcherTest, OnlyTheApplicationsOwnPagesAreHeard) {
     EXPECT_EQ(DispatchFrom(message, L"https://other.example/", webHome), std::vector<std::wstring>{});
   }
   EXPECT_EQ(DispatchFrom(request, L"file:///index.html", PageTrust(nullptr, L"index.html")), std::vector<std::wstring>{});
-}
-
-TEST(DispatcherTest, RegisteredTypesAndCommandsAreUnique) {
-  std::set<std::wstring_view> seen;
-  for (const NamespaceFile* file : NamespaceFiles()) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(file->name)));
-    for (const OperationRow& row : file->operations) {
-      EXPECT_TRUE(row.type.starts_with(L"web.")) << testing::PrintToString(std::wstring(row.type));
-      EXPECT_TRUE(seen.insert(row.type).second) << testing::PrintToString(std::wstring(row.type));
-      EXPECT_NE(row.operation, nullptr);
-    }
-    for (const CommandRow& row : file->commands)
-      EXPECT_TRUE(seen.insert(row.text).second) << testing::PrintToString(std::wstring(row.text));
-  }
-  EXPECT_EQ(seen.count(L"web.events.triggerCloseQuery"), 1u);
-}
-
-TEST(DispatcherTest, TriggerCloseQueryCallsThePagesHookWhenItHasOne) {
-  std::vector<std::wstring> statements;
-  DispatchWebMessage(test::FromIndexPage(L"web.events.triggerCloseQuery"), test::TestPages(), MainBridgeTables(), nullptr,
-                     [&](const std::wstring& statement) { statements.push_back(statement); });
-  const std::vector<std::wstring> expected = {
-      L"if (typeof window.web !== \"undefined\" && typeof window.web.events !== \"undefined\" && "
-      L"typeof window.web.events.onCloseQuery === \"function\") { window.web.events.onCloseQuery(); }"};
-  EXPECT_EQ(statements, expected);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "shell/form/namespaces/web_message.h"
+
+#include "shell/form/main_form.h"
+#include "shell/form/namespaces/namespace_list.h"
+
+namespace qh::bridge {
+
+void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage) noexcept {
+  try {
+    DispatchWebMessage(message, form.OwnPages(), MainBridgeTables(), &form, runInPage);
+  } catch (...) {
+    // Nothing crosses the engine's event.
+  }
+}
+
+}  // namespace qh::bridge
