@@ -34,8 +34,9 @@ protected:
   }
 
   void Package(const std::string& oneInstance) {
+    // The paths go to the application's own page only: it needs a home page.
     std::string json = R"({"project":{"appTitle":"Hand-over test","guid":")" + WideToUtf8(guid_) +
-                       R"(","window":{"width":"900","height":"500","title":"Hand-over test"},)"
+                       R"(","homePage":"index.html","window":{"width":"900","height":"500","title":"Hand-over test"},)"
                        R"("compiler":{"oneInstance":")" + oneInstance + R"("},"requireInternet":false}})";
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
