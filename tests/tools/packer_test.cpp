@@ -14,12 +14,16 @@
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
 #include "startup/language_table.h"
+#include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/failure_of.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 #include "tools/packer.h"
 #include "common/pe_image.h"
 
@@ -343,6 +347,33 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }
   EXPECT_FALSE(fs::exists(folder.path() / L"none"));
+}
+
+// An empty file of the application is packed, and the program answers it as
+// an empty file rather than as a missing one.
+TEST(PackerTest, APackedProgramServesAnEmptyFile) {
+  test::FakeRuntime runtime;
+  test::ScratchFolder folder;
+  test::ScopedAppUserState state(NewGuidString());
+  test::TestApplication app{R"({"project":{"appTitle":"Empty","guid":")" + WideToUtf8(state.guid()) +
+                                R"(","homePage":"index.html","requireInternet":false}})",
+                            {{L"index.html", "<p>x</p>"}, {L"css/empty.css", ""}}};
+  fs::path exe = test::PackTestApplication(folder.path(), L"empty.exe", app);
+  folder.Write(L"page.json", R"([{"match": "index.html", "steps": [
+    {"raise": "WebResourceRequested", "args": {"uri": "file:///css/empty.css"}},
+    {"raise": "WebResourceRequested", "args": {"uri": "file:///css/missing.css"}},
+    {"post": "web.app.close"}
+  ]}])");
+  test::ChildProcess program(exe, {}, test::StandinProgramEnvironment(folder.path()));
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.WaitForExit(30s), std::optional<unsigned long>(0));
+  std::vector<std::wstring> answers;
+  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "resource"))
+    answers.push_back(test::RecordMember(line, "uri") + L" " + test::RecordMember(line, "status") + L" " +
+                      test::RecordMember(line, "contentType") + L" " + test::RecordMember(line, "length"));
+  EXPECT_EQ(answers, (std::vector<std::wstring>{L"file:///index.html 200 text/html; charset=utf-8 8",
+                                                L"file:///css/empty.css 200 text/css; charset=utf-8 0",
+                                                L"file:///css/missing.css 404  0"}));
 }
 
 TEST(PackerTest, CommandLineExitCodes) {
