@@ -1,6 +1,7 @@
 // window.web.window: the main window's caption, bounds, state, border and corners.
 #include "bridge/namespaces/namespace_files.h"
 #include "bridge/namespaces/window_wire.h"
+#include "shell/form_position.h"
 #include "shell/main_form.h"
 
 namespace qh::bridge {
@@ -28,7 +29,10 @@ void SetSize(BridgeCall& call) {
   const int32_t width = Int32MemberOr(call, "width", form.Width());
   const int32_t height = Int32MemberOr(call, "height", form.Height());
   if (width < 1 || height < 1) return call.Reply(L"false");
-  form.SetBounds(left, top, width, height);
+  // Any 32-bit number reaches here: a window far off every screen, or larger
+  // than Windows makes one, is of no use to the user.
+  const RECT held = ClampWindowBounds(left, top, width, height, CurrentWindowLimits());
+  form.SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
   call.Reply(L"true");
 }
 
