@@ -1,6 +1,7 @@
 // window.web.files: downloads and fetches.
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -54,19 +55,11 @@ Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, boo
   const std::wstring target = ResolveBridgePath(path);
   if (FileExists(target) && !overwrite) throw Failure(L"File already exists");
   CreateParentFolders(target);
+  RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
   ReplacingFile file(target);
-  HttpResponse response;
-  {
-    UniqueHandle out(CreateFileW(file.temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) FailWithLastError(L"Cannot create " + target);
-    response = HttpGet(url, timeoutMs, [&](std::string_view bytes) {
-      DWORD written = 0;
-      if (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-          written != bytes.size())
-        FailWithLastError(L"Cannot write " + target);
-    });
-  }
+  // Created before the transfer: a target that cannot be written fails before anything is fetched.
+  file.Append({});
+  const HttpResponse response = HttpGet(url, timeoutMs, [&](std::string_view bytes) { file.Append(bytes); });
   if (response.status != 200) throw Failure(HttpStatusText(response));
   file.Commit();
   return {response.bodySize, response.contentType};
@@ -95,6 +88,7 @@ void HandleDownloadOperation(BridgeCall& call) {
     return call.ReplyFailure(L"Download cancelled - file exists");
   try {
     CreateParentFolders(target);
+    RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
     ReplaceFileContents(target, *bytes);
   } catch (const Failure& failure) {
     return call.ReplyFailure(L"File write error: " + failure.message());

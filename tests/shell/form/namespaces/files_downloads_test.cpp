@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <memory>
+#include <windows.h>
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "bridge/http_transfer.h"
@@ -10,6 +12,7 @@
 #include "common/text.h"
 #include "support/answering_dialogs.h"
 #include "support/http_test_server.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -100,6 +103,71 @@ TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
   EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"")) << statements[0];
   EXPECT_EQ(FileBytes(target), "old");
   EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{L"kept.txt"});
+}
+
+// The file names handed to FlushFileBuffers while a recorder is installed.
+std::vector<std::wstring> flushedNames;
+void* originalFlush = nullptr;
+BOOL WINAPI RecordingFlush(HANDLE file) {
+  wchar_t name[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, name, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  const std::wstring path(name, length < MAX_PATH * 4 ? length : 0);
+  flushedNames.push_back(path.substr(path.find_last_of(L'\\') + 1));
+  return reinterpret_cast<decltype(&FlushFileBuffers)>(originalFlush)(file);
+}
+
+// A power loss right after the replace must not leave an empty file where the
+// old one was: what came over the wire is on the disk before it takes the old
+// file's place (flushed under the temporary name, so before the replace).
+TEST_F(DownloadsTest, TheNewFileIsFlushedBeforeItReplacesTheOldOne) {
+  const std::wstring target = Path(L"flushed.txt");
+  std::ofstream(fs::path(target)) << "old";
+  flushedNames.clear();
+  qh::test::ScopedImportPatch patch("kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(RecordingFlush));
+  ASSERT_TRUE(patch.patched());
+  originalFlush = patch.original();
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl",
+                             {{"url", server.Url("/hello")}, {"filePath", target}, Raw("overwrite", L"true")})),
+            std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
+                              L"\", size: 5, contentType: \"text/plain\"}")});
+  ASSERT_EQ(flushedNames.size(), 1u);
+  EXPECT_TRUE(flushedNames[0].starts_with(L"flushed.txt.qh-") && flushedNames[0].ends_with(L".tmp")) << flushedNames[0];
+  EXPECT_EQ(FileBytes(target), "hello");
+}
+
+// The id of a process that has come and gone.
+DWORD EndedProcessId() {
+  STARTUPINFOW startup{sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process))
+    return 0;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+// A process killed in the middle of a download leaves its temporary file; the
+// next download into that folder takes it away. One of a process still at work
+// (this one) stays, and so does a file that only looks a little like one.
+TEST_F(DownloadsTest, TheNextDownloadRemovesTemporaryFilesOfEndedProcesses) {
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::wstring own = std::to_wstring(GetCurrentProcessId());
+  scratch.Write(L"sub\\old.bin.qh-" + std::to_wstring(ended) + L"-3.tmp", "left behind");
+  scratch.Write(L"sub\\busy.bin.qh-" + own + L"-9.tmp", "being written");
+  scratch.Write(L"sub\\notes.qh-draft.tmp", "the user's");
+  scratch.Write(L"other\\far.bin.qh-" + std::to_wstring(ended) + L"-4.tmp", "another folder");
+  const std::wstring statement = Dispatch(Request("web.files.downloadFromUrl",
+                                                  {{"url", server.Url("/hello")}, {"filePath", Path(L"sub\\new.txt")}}))
+                                     .at(0);
+  EXPECT_TRUE(statement.starts_with(L"window.cb({success: true")) << statement;
+  std::vector<std::wstring> names = Names(scratch.path() / L"sub");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"busy.bin.qh-" + own + L"-9.tmp", L"new.txt", L"notes.qh-draft.tmp"}));
+  EXPECT_EQ(Names(scratch.path() / L"other").size(), 1u);
 }
 
 TEST_F(DownloadsTest, FetchesIntoThePageAsBase64) {
