@@ -6,6 +6,7 @@
 
 #include "bridge/member_text.h"
 #include "bridge/namespaces/namespace_files.h"
+#include "bridge/worker_reply.h"
 #include "common/command_line.h"
 #include "common/failure.h"
 #include "common/text.h"
@@ -37,7 +38,10 @@ void HandleShellCommand(BridgeCall& call) {
   command.workingDir = call.Text("workingDir");
   command.showWindow = call.Text("showWindow") == L"true";
   command.windowBehavior = WholeNumberOr(call.Text("windowBehavior"), 3);
-  call.Reply(Quoted(RunShellCommand(command)) + L", null");
+  // The command waits on a worker, so the window goes on while it runs.
+  AnswerFromWorker(call, [command](const PagePoster&) -> WorkerAnswer {
+    return [output = RunShellCommand(command)](BridgeCall& later) { later.Reply(Quoted(output) + L", null"); };
+  });
 }
 
 void HandleShellExecute(BridgeCall& call) {
