@@ -14,6 +14,7 @@
 #include "shell/language_dialog.h"
 #include "shell/main_form_internal.h"
 #include "shell/user_settings.h"
+#include "shell/request_queue.h"
 #include "shell/resource_request_handler.h"
 #include "shell/system_notifications.h"
 #include "startup/app_instance.h"
@@ -42,6 +43,10 @@ constexpr ui::Color kHostColor = 0x222222;
 TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(owner) {
   frmMain = this;
   FProjectManager = &manager;
+  FRequests = std::make_unique<RequestQueue>(
+      [this](const QueuedRequest& request, std::function<void()> finished) {
+        RunQueuedRequest(request.message, std::move(finished));
+      });
   CreateComponents();
   ChooseLanguage();
 }
