@@ -13,6 +13,7 @@
 #include "shell/form/main_form_globals.h"
 #include "shell/form/language_dialog.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/form/request_queue.h"
 #include "shell/rules/user_settings.h"
 #include "shell/services/resource_request_handler.h"
 #include "shell/services/system_notifications.h"
@@ -42,6 +43,10 @@ constexpr ui::Color kHostColor = 0x222222;
 TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(owner) {
   frmMain = this;
   FProjectManager = &manager;
+  FRequests = std::make_unique<RequestQueue>(
+      [this](const QueuedRequest& request, std::function<void()> finished) {
+        RunQueuedRequest(request.message, std::move(finished));
+      });
   CreateComponents();
   ChooseLanguage();
 }

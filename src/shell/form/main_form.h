@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -29,6 +30,7 @@ namespace qh {
 enum TWV2EditingCommand : uint8_t;
 class ContentStore;
 class ImageCollection;
+class RequestQueue;
 class ResourceRequestHandler;
 class SystemNotifications;
 class TProjectItem;
@@ -98,6 +100,20 @@ public:
   // What runs at the creation of every document: the bridge script, then the
   // project's first script.
   std::wstring DocumentScript() const;
+
+  // The page's requests (main_form_requests.cpp): taken out of the engine's
+  // event and run one at a time from the window's own queue.
+  void RunQueuedRequest(const std::wstring& message, std::function<void()> finished);
+  // Runs a statement in the main page while the browser exists.
+  void RunInMainPage(const std::wstring& statement);
+  // True when the close must wait: a request waits for its reply, or an engine
+  // event that shows a dialog is on the stack. The close then runs once it is
+  // over; a dialog open on this window is cancelled first.
+  bool PostponeClose();
+  // Counts the engine events on the stack that run a message loop of their own.
+  void EnterEngineEvent();
+  void LeaveEngineEvent();
+  void CloseWhenFree();
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -290,6 +306,11 @@ public:
   ui::MenuItem* StartMaximized2 = nullptr;
   ui::MenuItem* Help1 = nullptr;
   ui::MenuItem* Exit2 = nullptr;
+
+  // The page's requests, one at a time.
+  std::unique_ptr<RequestQueue> FRequests;
+  int FEngineEventDepth = 0;
+  bool FCloseWaiting = false;
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;

@@ -1,8 +1,7 @@
 #include "shell/form/namespaces/web_api_script.h"
-#include "shell/form/namespaces/web_message.h"
-#include "browser/component/browser.h"
 #include "browser/wrappers/event_args.h"
 #include "shell/form/main_form.h"
+#include "shell/form/request_queue.h"
 #include "startup/project_record.h"
 
 namespace qh {
@@ -39,9 +38,13 @@ void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMess
   } catch (...) {
     return;
   }
-  TWVBrowser* browser = WVBrowser1;
-  bridge::HandleWebMessage(*this, message,
-                           [browser](const std::wstring& statement) { browser->ExecuteScript(statement, 0); });
+  // Only copied here: the request runs from the window's own queue once the
+  // ones before it have replied, never inside the engine's event.
+  try {
+    FRequests->Push({std::move(message)});
+  } catch (...) {
+    // Nothing crosses the engine's event.
+  }
 }
 
 }  // namespace qh

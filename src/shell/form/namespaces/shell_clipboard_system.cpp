@@ -7,6 +7,7 @@
 #include "bridge/member_text.h"
 #include "shell/form/namespaces/namespace_files.h"
 #include "bridge/path_resolution.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "common/command_line.h"
 #include "common/failure.h"
 #include "common/module_path.h"
@@ -39,7 +40,10 @@ void HandleShellCommand(BridgeCall& call) {
   command.workingDir = call.Text("workingDir");
   command.showWindow = call.Text("showWindow") == L"true";
   command.windowBehavior = WholeNumberOr(call.Text("windowBehavior"), 3);
-  call.Reply(Quoted(RunShellCommand(command)) + L", null");
+  // The command waits on a worker, so the window goes on while it runs.
+  AnswerFromWorker(call, [command](const PagePoster&) -> WorkerAnswer {
+    return [output = RunShellCommand(command)](BridgeCall& later) { later.Reply(Quoted(output) + L", null"); };
+  });
 }
 
 void HandleShellExecute(BridgeCall& call) {

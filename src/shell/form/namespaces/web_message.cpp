@@ -4,8 +4,9 @@
 
 namespace qh::bridge {
 
-void HandleWebMessage(TfrmMain& form, std::wstring_view message, const RunInPage& runInPage) noexcept {
-  DispatchWebMessage(message, MainBridgeTables(), &form, runInPage);
+void HandleWebMessage(TfrmMain& form, std::wstring_view message, const RunInPage& runInPage,
+                      RequestFinished finished) noexcept {
+  DispatchWebMessage(message, MainBridgeTables(), &form, runInPage, std::move(finished));
 }
 
 }  // namespace qh::bridge

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <windows.h>
 
 #include "shell/form/namespaces/bridge_requests.h"
@@ -255,13 +257,50 @@ TEST_F(DownloadsTest, SavesDataThePageHolds) {
             std::vector{Reply(L"{success: false, error: \"The member \\\"overwrite\\\" is not a Boolean\"}")});
 }
 
-// WinHTTP takes a time-out of 0 as none at all: a page's 0, a negative one or one
-// past what the platform takes is the default instead.
-TEST(TransferTimeoutTest, OnlyAPositiveTimeOutIsTakenAsSent) {
+// WinHTTP takes a time-out of 0 as none at all: a page's 0 or a negative one is
+// the default instead; one past the longest is the longest.
+TEST(TransferTimeoutTest, APositiveTimeOutIsTakenUpToTheLongest) {
   const std::pair<int64_t, int> cases[] = {
-      {1, 1}, {300, 300}, {INT32_MAX, INT32_MAX}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000}, {int64_t{INT32_MAX} + 1, 30000},
+      {1, 1},       {300, 300},   {kLongestTransferMs, kLongestTransferMs}, {kLongestTransferMs + 1, kLongestTransferMs},
+      {INT32_MAX, kLongestTransferMs}, {INT64_MAX, kLongestTransferMs}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000},
   };
   for (const auto& [requested, used] : cases) EXPECT_EQ(TransferTimeout(requested), used) << requested;
+}
+
+// A server that sends a byte now and then cannot stretch a transfer past its
+// time-out: it is one deadline for the whole transfer, and for a whole batch.
+TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
+  qh::test::ScratchFolder scratch;
+  qh::test::HttpTestServer server{{
+      {"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}},
+      {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
+  }};
+  ASSERT_TRUE(server.started());
+  const auto elapsed = [start = std::chrono::steady_clock::now()] { return std::chrono::steady_clock::now() - start; };
+  const std::wstring target = (scratch.path() / L"slow.txt").wstring();
+  const auto one = Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/slow")}, {"filePath", target}, Raw("timeout", L"1200")}));
+  const auto oneTook = elapsed();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0], Reply(L"{success: false, error: \"The transfer broke off: The operation timed out\"}"));
+  EXPECT_GE(oneTook, std::chrono::milliseconds(1100));
+  EXPECT_LT(oneTook, std::chrono::seconds(5));
+  EXPECT_FALSE(fs::exists(target));
+
+  // Three items that would each take the whole time-out share one.
+  const auto batchStart = std::chrono::steady_clock::now();
+  const auto batch = Dispatch(Request("web.files.downloadBatch", {Raw("timeout", L"1500"), Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/slow"), (scratch.path() / L"a").wstring()), Item(server.Url("/hang"), (scratch.path() / L"b").wstring()), Item(server.Url("/slow"), (scratch.path() / L"c").wstring())}))))}));
+  const auto batchTook = std::chrono::steady_clock::now() - batchStart;
+  ASSERT_EQ(batch.size(), 1u);
+  const std::optional<json::Value> results = json::Parse(WideToUtf8(batch[0].substr(10, batch[0].size() - 12)));
+  ASSERT_TRUE(results && results->IsArray()) << batch[0];
+  ASSERT_EQ(results->Items().size(), 3u);
+  for (const json::Value& result : results->Items()) {
+    EXPECT_EQ(result.Find("success")->kind(), json::Kind::False);
+    EXPECT_NE(result.Find("error")->WideText().find(L"The operation timed out"), std::wstring::npos)
+        << result.Find("error")->WideText();
+  }
+  EXPECT_LT(batchTook, std::chrono::seconds(6));
+  EXPECT_TRUE(Names(scratch.path()).empty());
 }
 
 }  // namespace
