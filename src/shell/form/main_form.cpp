@@ -61,6 +61,7 @@ TfrmMain::~TfrmMain() {
     WVBrowser1->OnWebMessageReceived = nullptr;
     WVBrowser1->OnCapturePreviewCompleted = nullptr;
   }
+  if (GlobalLoaderInstance) GlobalLoaderInstance->OnBrowserProcessExited = nullptr;
   // Minimizing the application reaches this form's tray handling.
   ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();
@@ -162,7 +163,10 @@ void TfrmMain::CreateComponents() {
   BindBrowserEvents();
   BuildFormMenus();
   OnCloseQuery = [this](ui::Form&, bool& canClose) { FormCloseQuery(canClose); };
-  OnClose = [this](ui::Form&, ui::CloseAction&) { FormClose(); };
+  OnClose = [this](ui::Form&, ui::CloseAction&) {
+    FClosing = true;
+    FormClose();
+  };
 }
 
 // The language table: the user's choice when the project offers every

@@ -24,6 +24,7 @@ struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ContextMenuRequestedEventArgs;
 struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 
 namespace qh {
 
@@ -91,6 +92,16 @@ public:
   void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+  void WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  // The engine's browser process has ended (reported by the loader, or as the
+  // page's process failure of that kind).
+  void EngineProcessGone();
+
+  // Whether the browser can be used: made, not freed, and its engine process
+  // still there. Menus, dialogs and posted tasks ask before they use it.
+  bool BrowserAvailable() const;
+  // The loading animation ends: the first page is there, or the engine failed.
+  void StopProgressAnimation();
 
   // The file drop target on the browser's input window, unless the project lets
   // the browser take dropped files itself; revoked before the window closes.
@@ -316,6 +327,10 @@ public:
   bool FUserSettingsLoaded = false;
   // A restart started the new instance, which takes the folders over.
   bool FRestarting = false;
+  // The window is closing (its close was allowed), and the browser process
+  // has ended.
+  bool FClosing = false;
+  bool FBrowserGone = false;
   // Second-instance paths that came before the first page.
   std::vector<std::wstring> FPendingHandOverPaths;
   // The screenshot being captured, and where it goes.

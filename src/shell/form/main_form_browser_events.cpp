@@ -60,7 +60,8 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
       case AcceleratorAction::Help: form.Help1Click(); break;
       case AcceleratorAction::UrlInput: {
         std::wstring address;
-        if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form))
+        if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form) && !alive.expired() &&
+            form.BrowserAvailable())
           form.WVBrowser1->Navigate(address);
         break;
       }

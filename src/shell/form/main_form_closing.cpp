@@ -87,7 +87,8 @@ void TfrmMain::TakeScreenshot1Click() {
   request.filter = L"PNG files (*.png)|*.png";
   request.defaultExt = L"png";
   std::optional<std::wstring> chosen = Dialogs().SaveFile(request);
-  if (!chosen || chosen->empty()) return;
+  // The browser may have gone while the dialog was open.
+  if (!chosen || chosen->empty() || !BrowserAvailable()) return;
   ComPtr<IStream> image = ComPtr<IStream>::Adopt(SHCreateMemStream(nullptr, 0));
   if (!image) return;
   FScreenshotPath = *chosen;

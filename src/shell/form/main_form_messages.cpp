@@ -45,13 +45,13 @@ void TfrmMain::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_HOTKEY) {
     int id = static_cast<int>(wParam);
     if (std::find(FRegisteredHotkeys.begin(), FRegisteredHotkeys.end(), id) != FRegisteredHotkeys.end() &&
-        WVBrowser1)
+        BrowserAvailable())
       WVBrowser1->ExecuteScript(HotkeyStatement(id));
   }
 }
 
 void TfrmMain::NotificationClicked(const std::wstring& name) {
-  if (!name.empty() && WVBrowser1) WVBrowser1->ExecuteScript(NotificationClickStatement(name));
+  if (!name.empty() && BrowserAvailable()) WVBrowser1->ExecuteScript(NotificationClickStatement(name));
 }
 
 std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
@@ -83,7 +83,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
   if (!path.empty()) {
-    if (FBrowserExpanded && WVBrowser1)
+    if (FBrowserExpanded && BrowserAvailable())
       WVBrowser1->ExecuteScript(OpenFileByPathStatement(path));
     else
       FPendingHandOverPaths.push_back(path);
@@ -95,6 +95,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
 void TfrmMain::DeliverPendingHandOverPaths() {
   std::vector<std::wstring> paths = std::move(FPendingHandOverPaths);
   FPendingHandOverPaths.clear();
+  if (!BrowserAvailable()) return;
   for (const std::wstring& path : paths) WVBrowser1->ExecuteScript(OpenFileByPathStatement(path));
 }
 

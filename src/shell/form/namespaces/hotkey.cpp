@@ -113,7 +113,7 @@ HotkeyBindings& HotkeysOf(const BridgeCall& call) {
     // A key may still be pressed while the form goes: the page is reached only
     // through the form the hook was made for, while it is the hook's target.
     auto fire = [form](int id) {
-      if (HookTargetForm == form && form->WVBrowser1) form->WVBrowser1->ExecuteScript(PassthroughHotkeyScript(id), 0);
+      if (HookTargetForm == form && form->BrowserAvailable()) form->WVBrowser1->ExecuteScript(PassthroughHotkeyScript(id), 0);
     };
     formHotkeys.bindings = std::make_unique<HotkeyBindings>(
         form->Handle(), HotkeyTables{form->FRegisteredHotkeys, form->FPassthroughKeys, form->FKBHook}, fire);

@@ -52,6 +52,7 @@ const MenuRow kTrayMenu{
 
 // The page hears the click through its hook, with the item's id.
 void ItemClick(TfrmMain& form, const MenuRow& row, const ui::MenuItem& item) {
+  if (!form.BrowserAvailable()) return;
   form.WVBrowser1->ExecuteScript(std::wstring(row.hook) + std::to_wstring(item.Tag()) + L"); }", 0);
 }
 
