@@ -36,11 +36,49 @@ std::optional<int64_t> IntegerText(std::string_view text) {
 
 }  // namespace
 
-BridgeCall::BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form,
-                       const RunInPage& runInPage, const FailureReply* failure)
-    : request_(request), callbackId_(std::move(callbackId)), form_(form), runInPage_(runInPage), failure_(failure) {
+namespace {
+
+// Calls the request's `finished` when the request's last call goes.
+class FinishNotice {
+public:
+  explicit FinishNotice(RequestFinished finished) : finished_(std::move(finished)) {}
+  ~FinishNotice() {
+    try {
+      finished_();
+    } catch (...) {
+    }
+  }
+  FinishNotice(const FinishNotice&) = delete;
+  FinishNotice& operator=(const FinishNotice&) = delete;
+
+private:
+  RequestFinished finished_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> NoticeWhenFinished(RequestFinished finished) {
+  if (!finished) return nullptr;
+  return std::make_shared<FinishNotice>(std::move(finished));
+}
+
+BridgeCall::BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form, RunInPage runInPage,
+                       const FailureReply* failure, std::shared_ptr<void> finishing)
+    : request_(request),
+      callbackId_(std::move(callbackId)),
+      form_(form),
+      runInPage_(std::move(runInPage)),
+      failure_(failure),
+      finishing_(std::move(finishing)) {
   static const json::Value kNoRequest;
   if (!request_) request_ = &kNoRequest;
+}
+
+std::shared_ptr<BridgeCall> BridgeCall::Defer() const {
+  auto later = std::make_shared<BridgeCall>(*this);
+  later->ownedRequest_ = std::make_shared<const json::Value>(*request_);
+  later->request_ = later->ownedRequest_.get();
+  return later;
 }
 
 std::wstring BridgeCall::Text(std::string_view name, std::wstring_view absent) const {
@@ -111,6 +149,11 @@ bool IsScriptIdentifier(std::wstring_view name) {
   auto isStart = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'$'; };
   if (name.empty() || name.size() > kLongest || !isStart(name.front())) return false;
   return std::all_of(name.begin(), name.end(), [&](wchar_t c) { return isStart(c) || (c >= L'0' && c <= L'9'); });
+}
+
+std::wstring FailureMessageOf(const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return failure->message();
+  return Utf8ToWide(error.what());
 }
 
 std::wstring PlainReply(std::wstring_view functionName, std::wstring_view arguments) {

@@ -13,11 +13,6 @@
 namespace qh::bridge {
 namespace {
 
-std::wstring MessageOf(const std::exception& error) {
-  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return failure->message();
-  return Utf8ToWide(error.what());
-}
-
 // Members whose text the host writes into a statement as a function's name.
 constexpr std::string_view kNamesRunAsCode[] = {"callbackId", "progressCallbackId"};
 
@@ -37,7 +32,8 @@ bool NamesAreIdentifiers(const json::Value& request) {
 
 // The shape every operation shares: which callback it answers, whether it runs at
 // all, and its failure reply for anything that escapes it.
-void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage) {
+void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage,
+                  const std::shared_ptr<void>& finishing) {
   if (!NamesAreIdentifiers(request)) return;
   const json::Value* member = request.Find("callbackId");
   std::wstring callbackId = member ? member->WideText() : std::wstring();
@@ -52,11 +48,11 @@ void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain*
       if (!member) callbackId = row.fixedCallback;
       break;
   }
-  BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure);
+  BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure, finishing);
   try {
     row.operation(call);
   } catch (const std::exception& error) {
-    call.ReplyFailure(MessageOf(error));
+    call.ReplyFailure(FailureMessageOf(error));
   } catch (...) {
     call.ReplyFailure(L"Unknown error");
   }
@@ -87,38 +83,40 @@ std::vector<std::wstring_view> SplitAtBars(std::wstring_view text) {
 }
 
 void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                    const RunInPage& runInPage) {
+                    const RunInPage& runInPage, const std::shared_ptr<void>& finishing) {
   const std::vector<std::wstring_view> pieces = SplitAtBars(message);
   if (pieces.size() != 2) return;
   for (const PairCommandRow& row : tables.pairCommands) {
     if (row.name != pieces[0]) continue;
     const std::optional<std::wstring> address = DecodePairAddress(pieces[1]);
     if (!address) return;
-    BridgeCall call(nullptr, {}, form, runInPage);
+    BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
     row.open(call, L"https://" + *address);
     return;
   }
 }
 
-void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage) {
+void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage,
+              const std::shared_ptr<void>& finishing) {
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message));
   if (parsed) {
     if (!parsed->IsObject()) return;
     const json::Value* type = parsed->Find("type");
     if (!type) return;
-    if (const OperationRow* row = FindOperation(tables, type->WideText())) RunOperation(*row, *parsed, form, runInPage);
+    if (const OperationRow* row = FindOperation(tables, type->WideText()))
+      RunOperation(*row, *parsed, form, runInPage, finishing);
     return;
   }
   if (const CommandRow* row = FindCommand(tables, message)) {
     try {
-      BridgeCall call(nullptr, {}, form, runInPage);
+      BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
       row->run(call);
     } catch (const std::exception&) {
       // A failing command is dropped: nothing is shown and nothing is logged.
     }
   }
   try {
-    RunPairCommand(message, tables, form, runInPage);
+    RunPairCommand(message, tables, form, runInPage, finishing);
   } catch (const std::exception&) {
   }
 }
@@ -132,13 +130,20 @@ std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
 }
 
 void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
-                        TfrmMain* form, const RunInPage& runInPage) noexcept {
+                        TfrmMain* form, const RunInPage& runInPage, RequestFinished finished) noexcept {
+  // Released when this returns, unless an operation deferred its reply.
+  std::shared_ptr<void> finishing;
+  try {
+    finishing = NoticeWhenFinished(std::move(finished));
+  } catch (...) {
+    return;
+  }
   try {
     if (!trust.Trusts(message.source)) {
       DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + message.source);
       return;
     }
-    Dispatch(message.text, tables, form, runInPage);
+    Dispatch(message.text, tables, form, runInPage, finishing);
   } catch (...) {
     // Nothing crosses the engine's event: a failure here is as silent as the
     // commands' own.

@@ -13,6 +13,7 @@
 #include "shell/form/main_form_globals.h"
 #include "shell/form/language_dialog.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/form/request_queue.h"
 #include "shell/rules/user_settings.h"
 #include "shell/services/resource_request_handler.h"
 #include "shell/services/system_notifications.h"
@@ -42,6 +43,10 @@ constexpr ui::Color kHostColor = 0x222222;
 TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(owner) {
   frmMain = this;
   FProjectManager = &manager;
+  FRequests = std::make_unique<RequestQueue>(
+      [this](const QueuedRequest& request, std::function<void()> finished) {
+        RunQueuedRequest(request, std::move(finished));
+      });
   CreateComponents();
   ChooseLanguage();
 }
@@ -56,6 +61,7 @@ TfrmMain::~TfrmMain() {
     WVBrowser1->OnWebMessageReceived = nullptr;
     WVBrowser1->OnCapturePreviewCompleted = nullptr;
   }
+  if (GlobalLoaderInstance) GlobalLoaderInstance->OnBrowserProcessExited = nullptr;
   // Minimizing the application reaches this form's tray handling.
   ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();
@@ -157,7 +163,10 @@ void TfrmMain::CreateComponents() {
   BindBrowserEvents();
   BuildFormMenus();
   OnCloseQuery = [this](ui::Form&, bool& canClose) { FormCloseQuery(canClose); };
-  OnClose = [this](ui::Form&, ui::CloseAction&) { FormClose(); };
+  OnClose = [this](ui::Form&, ui::CloseAction&) {
+    FClosing = true;
+    FormClose();
+  };
 }
 
 // The language table: the user's choice when the project offers every

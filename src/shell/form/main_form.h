@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -24,12 +25,15 @@ struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2ContextMenuRequestedEventArgs;
 struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 
 namespace qh {
 
 enum TWV2EditingCommand : uint8_t;
 class ContentStore;
 class ImageCollection;
+class RequestQueue;
+struct QueuedRequest;
 class ResourceRequestHandler;
 class SystemNotifications;
 class TProjectItem;
@@ -90,6 +94,16 @@ public:
   void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
   void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+  void WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  // The engine's browser process has ended (reported by the loader, or as the
+  // page's process failure of that kind).
+  void EngineProcessGone();
+
+  // Whether the browser can be used: made, not freed, and its engine process
+  // still there. Menus, dialogs and posted tasks ask before they use it.
+  bool BrowserAvailable() const;
+  // The loading animation ends: the first page is there, or the engine failed.
+  void StopProgressAnimation();
 
   // The file drop target on the browser's input window, unless the project lets
   // the browser take dropped files itself; revoked before the window closes.
@@ -104,12 +118,24 @@ public:
   // own statements reach them only.
   PageTrust OwnPages() const;
   // A statement the host starts on its own (an event for the page's hooks, a
-  // hand-over path, the project's scripts): run only while the document shown
-  // is one of the application's own.
+  // hand-over path, the project's scripts): run only while the browser is
+  // available and the document shown is one of the application's own.
   void RunHostStatement(const std::wstring& statement);
   // A reply to a request of document `document` (FDocumentSerial when it
-  // arrived): run only while that document is still the one shown.
+  // arrived): run only while the browser is available and that document is
+  // still the one shown.
   void RunReplyInPage(uint64_t document, const std::wstring& statement);
+  // The page's requests (main_form_requests.cpp): taken out of the engine's
+  // event and run one at a time from the window's own queue.
+  void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
+  // True when the close must wait: a request waits for its reply, or an engine
+  // event that shows a dialog is on the stack. The close then runs once it is
+  // over; a dialog open on this window is cancelled first.
+  bool PostponeClose();
+  // Counts the engine events on the stack that run a message loop of their own.
+  void EnterEngineEvent();
+  void LeaveEngineEvent();
+  void CloseWhenFree();
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -303,6 +329,11 @@ public:
   ui::MenuItem* Help1 = nullptr;
   ui::MenuItem* Exit2 = nullptr;
 
+  // The page's requests, one at a time.
+  std::unique_ptr<RequestQueue> FRequests;
+  int FEngineEventDepth = 0;
+  bool FCloseWaiting = false;
+
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;
   // A restart started the new instance, which takes the folders over.
@@ -311,6 +342,10 @@ public:
   // and again as its content loads (the engine raises neither for a
   // same-document navigation), so a reply never reaches a later document.
   uint64_t FDocumentSerial = 0;
+  // The window is closing (its close was allowed), and the browser process
+  // has ended.
+  bool FClosing = false;
+  bool FBrowserGone = false;
   // Second-instance paths that came before the first page.
   std::vector<std::wstring> FPendingHandOverPaths;
   // The screenshot being captured, and where it goes.

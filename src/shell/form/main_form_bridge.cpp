@@ -1,9 +1,9 @@
 #include "shell/form/namespaces/web_api_script.h"
-#include "shell/form/namespaces/web_message.h"
 #include "browser/component/browser.h"
 #include "browser/wrappers/event_args.h"
 #include "common/log.h"
 #include "shell/form/main_form.h"
+#include "shell/form/request_queue.h"
 #include "startup/project_record.h"
 
 namespace qh {
@@ -35,7 +35,7 @@ std::wstring TfrmMain::DocumentScript() const {
 PageTrust TfrmMain::OwnPages() const { return PageTrust(FContentStore.get(), Project().FHomePage); }
 
 void TfrmMain::RunHostStatement(const std::wstring& statement) {
-  if (!WVBrowser1) return;
+  if (!BrowserAvailable()) return;
   const std::wstring document = WVBrowser1->Source();
   if (!OwnPages().Trusts(document)) {
     DebugLog(L"Host statement not run: the document is not one of the application's pages: " + document);
@@ -45,7 +45,7 @@ void TfrmMain::RunHostStatement(const std::wstring& statement) {
 }
 
 void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) {
-  if (!WVBrowser1) return;
+  if (!BrowserAvailable()) return;
   if (document != FDocumentSerial) {
     DebugLog(L"Reply dropped: the page that asked has been left");
     return;
@@ -55,18 +55,23 @@ void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) 
 
 void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return;
-  bridge::WebMessage message;
+  std::wstring message;
+  std::wstring source;
   try {
     TCoreWebView2WebMessageReceivedEventArgs received(args);
-    message.text = received.WebMessageAsString();
-    message.source = received.Source();
+    message = received.WebMessageAsString();
+    source = received.Source();
   } catch (...) {
     return;
   }
-  message.document = FDocumentSerial;
-  bridge::HandleWebMessage(*this, message, [this, document = message.document](const std::wstring& statement) {
-    RunReplyInPage(document, statement);
-  });
+  // Only copied here, with the document that asked: the request runs from the
+  // window's own queue once the ones before it have replied, never inside the
+  // engine's event.
+  try {
+    FRequests->Push({std::move(message), std::move(source), FDocumentSerial});
+  } catch (...) {
+    // Nothing crosses the engine's event.
+  }
 }
 
 }  // namespace qh

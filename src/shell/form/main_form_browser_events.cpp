@@ -11,6 +11,7 @@
 #include "browser/wrappers/event_args.h"
 #include "common/co_task_string.h"
 #include "common/com_ptr.h"
+#include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
 #include "dialogs/dialog_service.h"
@@ -59,7 +60,8 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
       case AcceleratorAction::Help: form.Help1Click(); break;
       case AcceleratorAction::UrlInput: {
         std::wstring address;
-        if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form))
+        if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form) && !alive.expired() &&
+            form.BrowserAvailable())
           form.WVBrowser1->Navigate(address);
         break;
       }
@@ -120,7 +122,15 @@ void TfrmMain::BindPageEvents() {
   };
   WVBrowser1->OnDownloadStarting = [this](TWVBrowserBase*, ICoreWebView2*,
                                           ICoreWebView2DownloadStartingEventArgs* args) {
-    if (SwitchIsTrue(Project().FUseSaveAsDownloader)) HandleDownloadSaveAs(args, true, nullptr);
+    if (!SwitchIsTrue(Project().FUseSaveAsDownloader)) return;
+    // The dialog's message loop runs inside the engine's event: a close meanwhile waits for it.
+    EnterEngineEvent();
+    try {
+      HandleDownloadSaveAs(args, true, nullptr);
+    } catch (...) {
+      DebugLog(L"WVBrowser1DownloadStarting: " + DescribeCurrentException());
+    }
+    LeaveEngineEvent();
   };
   WVBrowser1->OnCapturePreviewCompleted = [this](TWVBrowserBase*, HRESULT errorCode) {
     WVBrowser1CapturePreviewCompleted(errorCode);

@@ -15,6 +15,7 @@
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/form/request_queue.h"
 #include "shell/services/shell_routines.h"
 #include "startup/language_table.h"
 #include "startup/project_record.h"
@@ -28,12 +29,21 @@ namespace qh {
 void TfrmMain::FormCloseQuery(bool& canClose) {
   const TProjectItem& record = Project();
   canClose = true;
+  // Never under a request that waits for its reply: the close comes after it.
+  if (PostponeClose()) {
+    canClose = false;
+    return;
+  }
   if (CloseQueryAnswerFor(ReallyCloseFlag, SwitchIsTrue(record.FUseTrayIcon), MinimizeToTrayFlag) ==
       CloseQueryAnswer::Close)
     return;
   std::wstring text = Translate(L"0004") + L" " + record.FAppTitle + L" ?";
-  int answer = Dialogs().ShowMessage(HandleIfAllocated(), text, record.FAppTitle + L" Closing",
-                                     MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION);
+  // No request starts under the question: its answer may take the browser down.
+  int answer = [&] {
+    RequestQueue::ScopedHold held(*FRequests);
+    return Dialogs().ShowMessage(HandleIfAllocated(), text, record.FAppTitle + L" Closing",
+                                 MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION);
+  }();
   if (answer == IDOK) return;
   canClose = false;
   Hide();
@@ -43,6 +53,8 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 
 void TfrmMain::FormClose() {
   const TProjectItem& record = Project();
+  // The page's requests that have not started go with it.
+  FRequests->Clear();
   RevokeFileDropTarget();
   Timer1->SetEnabled(false);
   SaveUserSettings();
@@ -75,7 +87,8 @@ void TfrmMain::TakeScreenshot1Click() {
   request.filter = L"PNG files (*.png)|*.png";
   request.defaultExt = L"png";
   std::optional<std::wstring> chosen = Dialogs().SaveFile(request);
-  if (!chosen || chosen->empty()) return;
+  // The browser may have gone while the dialog was open.
+  if (!chosen || chosen->empty() || !BrowserAvailable()) return;
   ComPtr<IStream> image = ComPtr<IStream>::Adopt(SHCreateMemStream(nullptr, 0));
   if (!image) return;
   FScreenshotPath = *chosen;

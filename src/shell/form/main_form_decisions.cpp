@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/file_url.h"
 #include "common/text.h"
 #include "shell/services/shell_routines.h"
 #include "shell/form/main_form_internal.h"
@@ -55,9 +56,7 @@ std::wstring StartAddressOf(const std::vector<std::wstring>& args, const TProjec
   bool restartSwitch = !args.empty() && (args[0] == L"--STYLE-FILE" || args[0] == L"--STYLE");
   if (restartSwitch && args.size() >= 4 && args[2] == L"--URL" && !args[3].empty()) return args[3];
   if (IsWebUrl(record.FHomePage)) return record.FHomePage;
-  std::wstring_view home = record.FHomePage;
-  size_t slash = home.find_last_of(L"\\/:");
-  return L"file:///" + std::wstring(slash == std::wstring_view::npos ? home : home.substr(slash + 1));
+  return L"file:///" + std::wstring(HomePageFileName(record.FHomePage));
 }
 
 std::wstring BrowserSwitchesOf(const TProjectItem& record) {

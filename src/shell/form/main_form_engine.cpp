@@ -1,5 +1,6 @@
 #include "browser/component/browser.h"
 #include "browser/loader/loader.h"
+#include "engine_api/event_args.h"
 #include "browser/component/window_parent.h"
 #include "common/log.h"
 #include "common/module_path.h"
@@ -18,17 +19,43 @@
 #include "ui/range_controls.h"
 #include "ui/timer.h"
 #include "ui/clock.h"
+#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
 
 constexpr uint32_t kEngineStartLimitMs = 5000;
+constexpr const wchar_t* kBrowserProcessGoneText =
+    L"The browser engine has stopped unexpectedly. The application will close.";
 constexpr const wchar_t* kFileFilter = L"file:///*";
 constexpr TWVWebResourceContext kAllResourceContexts = 0;  // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
 constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
 
 void ShowError(TfrmMain& form, const std::wstring& text) {
   Dialogs().ShowMessage(form.HandleIfAllocated(), text, ui::App().Title(), MB_OK | MB_ICONERROR);
+}
+
+// What the window does when one of the engine's processes fails. A page whose
+// renderer ended or hangs is loaded again (the engine's own recovery); without
+// the browser process nothing of the browser works any more; the other
+// processes the engine starts again by itself.
+enum class ProcessFailureStep { None, Reload, BrowserGone };
+
+struct ProcessFailureRow {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind;
+  ProcessFailureStep step;
+};
+
+constexpr ProcessFailureRow kProcessFailureSteps[] = {
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, ProcessFailureStep::BrowserGone},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, ProcessFailureStep::Reload},
+    {COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, ProcessFailureStep::Reload},
+};
+
+ProcessFailureStep ProcessFailureStepFor(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+  for (const ProcessFailureRow& row : kProcessFailureSteps)
+    if (row.kind == kind) return row.step;
+  return ProcessFailureStep::None;
 }
 
 }  // namespace
@@ -62,7 +89,13 @@ void BrowserSwitches(TfrmMain& form) {
   if (!switches.empty()) GlobalLoaderInstance->AdditionalBrowserArguments = switches;
 }
 
-void StartEngine(TfrmMain&) { GlobalLoaderInstance->StartWebView2(); }
+void StartEngine(TfrmMain& form) {
+  GlobalLoaderInstance->OnBrowserProcessExited = [&form](TWVLoader*, ICoreWebView2Environment*,
+                                                         ICoreWebView2BrowserProcessExitedEventArgs*) {
+    form.EngineProcessGone();
+  };
+  GlobalLoaderInstance->StartWebView2();
+}
 
 void StartAddress(TfrmMain& form) { form.WVBrowser1->DefaultURL = StartAddressOf(form.FArguments, form.Project()); }
 
@@ -94,6 +127,16 @@ void TfrmMain::BindBrowserEvents() {
                                             ICoreWebView2WebMessageReceivedEventArgs* args) {
     WVBrowser1WebMessageReceived(webView, args);
   };
+  WVBrowser1->OnProcessFailed = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+    WVBrowser1ProcessFailed(args);
+  };
+}
+
+bool TfrmMain::BrowserAvailable() const { return WVBrowser1 && WVBrowser1->Initialized() && !FBrowserGone; }
+
+void TfrmMain::StopProgressAnimation() {
+  ProgressBar1->SetVisible(false);
+  Timer2->SetEnabled(false);
 }
 
 void TfrmMain::CreateBrowserNow() {
@@ -104,6 +147,7 @@ void TfrmMain::FormShow() {
   // Scripts that start the program wait for this line.
   DebugLog(L"MainWindow: created with class " + AppInstanceId());
   if (GlobalLoaderInstance && GlobalLoaderInstance->InitializationError()) {
+    StopProgressAnimation();
     ShowError(*this, GlobalLoaderInstance->ErrorMessage());
   } else if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
     CreateBrowserNow();
@@ -126,8 +170,7 @@ void TfrmMain::Timer1Timer() {
     Timer1->SetEnabled(true);
     return;
   }
-  ProgressBar1->SetVisible(false);
-  Timer2->SetEnabled(false);
+  StopProgressAnimation();
   if (GlobalLoaderInstance && GlobalLoaderInstance->InitializationError())
     ShowError(*this, L"WebView2 failed to start: " + GlobalLoaderInstance->ErrorMessage());
   else
@@ -154,12 +197,48 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
     WVWindowParent1->SetAlign(ui::Align::Client);
     if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
   }
-  ProgressBar1->SetVisible(false);
+  StopProgressAnimation();
   RunNavigationCompletedScript();
 }
 
 void TfrmMain::WVBrowser1InitializationError(HRESULT, const std::wstring& errorMessage) {
+  StopProgressAnimation();
   ShowError(*this, errorMessage);
+}
+
+// Both steps run once the engine's event has returned: the reload is an
+// ordinary navigation, so the page that failed counts as gone with whatever it
+// was still waiting for.
+void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) {
+  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+  if (!args || FAILED(args->get_ProcessFailedKind(&kind))) return;
+  DebugLog(L"WVBrowser1ProcessFailed: kind " + std::to_wstring(static_cast<int>(kind)));
+  switch (ProcessFailureStepFor(kind)) {
+    case ProcessFailureStep::None: break;
+    case ProcessFailureStep::Reload:
+      ui::PostToUiThread([this, alive = LifeToken()] {
+        if (!alive.expired() && BrowserAvailable()) WVBrowser1->Refresh();
+      });
+      break;
+    case ProcessFailureStep::BrowserGone: EngineProcessGone(); break;
+  }
+}
+
+// The browser process is gone: nothing of the browser works any more, so the
+// user hears it once and the program ends. The browser's own end at closing is
+// no such event.
+void TfrmMain::EngineProcessGone() {
+  if (FBrowserGone || FClosing || !WVBrowser1) return;
+  FBrowserGone = true;
+  DebugLog(L"EngineProcessGone: the browser process has ended");
+  StopProgressAnimation();
+  ui::PostToUiThread([this, alive = LifeToken()] {
+    if (alive.expired() || FClosing) return;
+    ShowError(*this, kBrowserProcessGoneText);
+    if (alive.expired() || FClosing) return;
+    ReallyCloseFlag = true;
+    Close();
+  });
 }
 
 }  // namespace qh

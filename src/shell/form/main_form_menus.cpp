@@ -199,7 +199,7 @@ void TfrmMain::UsePopout1Click() {
 }
 
 void TfrmMain::DeveloperConsole1Click() {
-  if (SwitchIsTrue(Project().FDeveloper)) WVBrowser1->OpenDevToolsWindow();
+  if (SwitchIsTrue(Project().FDeveloper) && BrowserAvailable()) WVBrowser1->OpenDevToolsWindow();
 }
 
 void TfrmMain::Exit1Click() {
@@ -209,6 +209,7 @@ void TfrmMain::Exit1Click() {
 void TfrmMain::Exit2Click() { Exit1Click(); }
 
 void TfrmMain::RunEditingCommand(TWV2EditingCommand command) {
+  if (!BrowserAvailable()) return;
   WVWindowParent1->SetFocus();
   WVBrowser1->SimulateEditingCommand(command);
 }
@@ -219,12 +220,14 @@ void TfrmMain::Undo1Click() { RunEditingCommand(ecUndo); }
 void TfrmMain::Repeat1Click() { RunEditingCommand(ecRedo); }
 void TfrmMain::Print1Click() { RunEditingCommand(ecPrint); }
 
-void TfrmMain::mnuHomeClick() { WVBrowser1->Navigate(WVBrowser1->DefaultURL); }
+void TfrmMain::mnuHomeClick() {
+  if (BrowserAvailable()) WVBrowser1->Navigate(WVBrowser1->DefaultURL);
+}
 void TfrmMain::mnuBackClick() {
-  if (WVBrowser1->CanGoBack()) WVBrowser1->GoBack();
+  if (BrowserAvailable() && WVBrowser1->CanGoBack()) WVBrowser1->GoBack();
 }
 void TfrmMain::mnuForwardClick() {
-  if (WVBrowser1->CanGoForward()) WVBrowser1->GoForward();
+  if (BrowserAvailable() && WVBrowser1->CanGoForward()) WVBrowser1->GoForward();
 }
 void TfrmMain::debugMessagesMemDblClick() {
   if (debugMessagesMem->Visible()) debugMessagesMem->Hide();
@@ -235,6 +238,7 @@ void TfrmMain::Help1Click() {
   switch (HelpActionFor(record.FWebsite, IntegerOr(record.FPopupAction, 4))) {
     case HelpAction::None: break;
     case HelpAction::NavigateHere:
+      if (!BrowserAvailable()) break;
       BringTheWindowUp();
       WVWindowParent1->SetFocus();
       WVBrowser1->Navigate(record.FWebsite);

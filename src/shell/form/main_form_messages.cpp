@@ -45,7 +45,7 @@ void TfrmMain::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   } else if (message == WM_HOTKEY) {
     int id = static_cast<int>(wParam);
     if (std::find(FRegisteredHotkeys.begin(), FRegisteredHotkeys.end(), id) != FRegisteredHotkeys.end() &&
-        WVBrowser1)
+        BrowserAvailable())
       RunHostStatement(HotkeyStatement(id));
   }
 }
@@ -83,7 +83,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
   if (!path.empty()) {
-    if (FBrowserExpanded && WVBrowser1)
+    if (FBrowserExpanded && BrowserAvailable())
       RunHostStatement(OpenFileByPathStatement(path));
     else
       FPendingHandOverPaths.push_back(path);

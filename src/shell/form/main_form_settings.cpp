@@ -121,7 +121,7 @@ void TfrmMain::SaveFormPosition() {
       OffsetRect(&normal, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
   }
   UserSettingValues values;
-  SetFormPositionToSave(values, maximized, normal);
+  SetFormPositionToSave(values, maximized, normal, CurrentWindowLimits());
   SaveFormPositionValues(SettingsRegistryKey, values);
 }
 
@@ -138,7 +138,7 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
   UserSettingValues stored;
   if (!rules.fullScreen) LoadUserSettingValues(SettingsRegistryKey, stored);
 
-  FormPlacement placement = DecideFormPlacement(rules, stored, MonitorRects());
+  FormPlacement placement = DecideFormPlacement(rules, stored, MonitorRects(), CurrentWindowLimits());
   if (placement.clientSize) SetClientSize(placement.clientSize->cx, placement.clientSize->cy);
   if (placement.outerSize) SetBounds(Left(), Top(), placement.outerSize->cx, placement.outerSize->cy);
   switch (placement.where) {

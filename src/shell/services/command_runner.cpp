@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/failure.h"
+#include "common/module_path.h"
 #include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
@@ -20,15 +23,6 @@ void RefuseNul(std::wstring_view text, std::wstring_view member) {
     throw Failure(L"Invalid NUL character in " + std::wstring(member));
 }
 
-// The interpreter of the system folder, never one that happens to lie in the
-// current folder or on the search path.
-std::wstring SystemInterpreter() {
-  wchar_t folder[MAX_PATH];
-  UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) throw Failure(L"Failed to execute command: " + SystemErrorText(GetLastError()));
-  return std::wstring(folder, length) + L"\\cmd.exe";
-}
-
 [[noreturn]] void FailToStart(DWORD error) {
   std::wstring text = SystemErrorText(error);
   while (!text.empty() && (text.back() == L'.' || text.back() <= L' ')) text.pop_back();
@@ -40,11 +34,44 @@ struct Started {
   UniqueHandle thread;
 };
 
+// The handles the child may inherit, as a start attribute: only these, not
+// every inheritable handle the host holds at that moment (another thread's
+// pipes, files the host has open).
+class InheritedHandles {
+public:
+  explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!InitializeProcThreadAttributeList(list_, 1, 0, &size)) FailToStart(GetLastError());
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      const DWORD error = GetLastError();
+      DeleteProcThreadAttributeList(list_);
+      FailToStart(error);
+    }
+  }
+  ~InheritedHandles() { DeleteProcThreadAttributeList(list_); }
+  InheritedHandles(const InheritedHandles&) = delete;
+  InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+  std::vector<HANDLE> handles_;  // the attribute points into it
+  std::vector<BYTE> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// The interpreter of the system folder, never one that happens to lie in the
+// current folder or on the search path. With `startup` extended, the child
+// inherits only the handles its attribute list names.
 Started Start(const ShellCommand& request, DWORD flags, bool inherit, STARTUPINFOW& startup) {
   std::wstring commandLine = ShellCommandLine(request.command, request.showWindow, request.windowBehavior);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(SystemInterpreter().c_str(), commandLine.data(), nullptr, nullptr, inherit, flags, nullptr,
-                      request.workingDir.empty() ? nullptr : request.workingDir.c_str(), &startup, &info))
+  if (!CreateProcessW(SystemProgramPath(L"cmd.exe").c_str(), commandLine.data(), nullptr, nullptr, inherit, flags,
+                      nullptr, request.workingDir.empty() ? nullptr : request.workingDir.c_str(), &startup, &info))
     FailToStart(GetLastError());
   return {UniqueHandle(info.hProcess), UniqueHandle(info.hThread)};
 }
@@ -75,18 +102,22 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
   // never break while the command runs on.
   SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
 
-  STARTUPINFOW startup{sizeof(startup)};
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdOutput = writer.get();
-  startup.hStdError = writer.get();
+  const InheritedHandles inherited({writer.get()});
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdOutput = writer.get();
+  startup.StartupInfo.hStdError = writer.get();
+  startup.lpAttributeList = inherited.get();
 
   // The command's whole tree goes into a job, so the time-out ends what the
   // command started as well. Programs it starts may outlive a command that
   // ended by itself: the job does not kill on close.
   UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
   const ULONGLONG startTime = GetTickCount64();
-  Started child = Start(request, CREATE_NO_WINDOW | CREATE_SUSPENDED, true, startup);
+  Started child =
+      Start(request, CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, true, startup.StartupInfo);
   bool inJob = job && AssignProcessToJobObject(job.get(), child.process.get());
   ResumeThread(child.thread.get());
   writer.reset();
@@ -122,13 +153,21 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
   return output;
 }
 
+// A program's path in the interpreter's line. Quotes only where a blank needs
+// them: with /C, a line that begins with a quote (the page's command may) loses
+// its first and last quote, and the last one would then be the program's.
+std::wstring PathInLine(const std::wstring& path) {
+  return path.find(L' ') == std::wstring::npos ? path : L"\"" + path + L"\"";
+}
+
 }  // namespace
 
 std::wstring ShellCommandLine(std::wstring_view command, bool showWindow, int windowBehavior) {
   const std::wstring text(command);
   if (!showWindow || windowBehavior == 0) return L"cmd.exe /C " + text;
   if (windowBehavior == -1) return L"cmd.exe /K " + text + L" & pause & exit";
-  return L"cmd.exe /C " + text + L" & timeout /t " + std::to_wstring(windowBehavior) + L" /nobreak & exit";
+  return L"cmd.exe /C " + text + L" & " + PathInLine(SystemProgramPath(L"timeout.exe")) + L" /t " +
+         std::to_wstring(windowBehavior) + L" /nobreak & exit";
 }
 
 std::wstring RunShellCommand(const ShellCommand& request, std::chrono::milliseconds limit) {

@@ -24,15 +24,19 @@ bool SystemNotifications::Show(std::wstring_view appTitle, const std::wstring& n
   icon->balloonHint = body;
   icon->balloonIcon = ui::BalloonIcon::Info;
   icon->SetVisible(true);
-  if (!icon->Added()) {
+  // An icon without its balloon shows the user nothing: it is no notification.
+  if (!icon->Added() || !icon->ShowBalloonHint()) {
     delete icon;
     return false;
   }
-  icon->ShowBalloonHint();
   icon->OnBalloonClick = [this, name](ui::TrayIcon&) {
     if (OnClick) OnClick(name);
   };
   shown_.push_back({icon, ui::CurrentClock().TickCount()});
+  while (shown_.size() > kMostAlive) {
+    delete shown_.front().icon;
+    shown_.erase(shown_.begin());
+  }
   Schedule();
   return true;
 }

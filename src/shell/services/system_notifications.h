@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,9 @@ namespace qh {
 class SystemNotifications : public ui::Component {
 public:
   static constexpr uint32_t kLifetime = 6000;
+  // Icons alive at once; a page that notifies in a loop would otherwise fill the
+  // notification area. A new one past this takes the oldest one's place.
+  static constexpr size_t kMostAlive = 5;
 
   explicit SystemNotifications(ui::Component* owner);
   ~SystemNotifications() override;
@@ -28,7 +32,7 @@ public:
   // Called with the notification's name when its balloon is clicked.
   std::function<void(const std::wstring& name)> OnClick;
 
-  // Shows the balloon; false when the shell did not take the icon.
+  // Shows the balloon; false when the shell did not take the icon or its balloon.
   bool Show(std::wstring_view appTitle, const std::wstring& name, const std::wstring& title,
             const std::wstring& body);
   // The icons shown now, oldest first.

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "common/date_time_text.h"
+#include "common/json.h"
 #include "dialogs/about_form.h"
+#include "project_editing/builder_text.h"
 #include "shell/form/about_box.h"
 #include "shell/services/shell_routines.h"
 #include "startup/language_table.h"
+#include "startup/project_json.h"
 #include "startup/project_record.h"
 #include "support/answering_dialogs.h"
 #include "support/recording_launcher.h"
@@ -125,6 +128,33 @@ TEST_F(AboutBoxTest, BrandingLineHiddenOnlyByTrue) {
     Show([shown = shown](TfrmAbout& form) {
       EXPECT_EQ(form.lbl302->Visible(), shown);
       EXPECT_FALSE(form.lbl302->Caption().empty());
+    });
+  }
+}
+
+// The sample application's record, built into this test program.
+TProjectItem SampleRecord() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(self, L"SAMPLE_PROJECT", RT_RCDATA);
+  EXPECT_NE(found, nullptr);
+  std::string_view text(found ? static_cast<const char*>(LockResource(LoadResource(self, found))) : "",
+                        found ? SizeofResource(self, found) : 0);
+  std::optional<json::Value> root = json::Parse(text);
+  TProjectItem sample(L"", L"", L"");
+  const json::Value* project = root ? root->Find("project") : nullptr;
+  EXPECT_NE(project, nullptr);
+  if (project) ReadProjectObject(*project, sample, L"");
+  return sample;
+}
+
+// The line puts the tool's name before the record's builder text, so what the
+// packaging side writes there, and the sample's record, must not name it again.
+TEST_F(AboutBoxTest, TheToolLineNamesThePackagingToolOnce) {
+  for (const std::wstring& builder : {std::wstring(kBuilderText), SampleRecord().FBuilder}) {
+    SCOPED_TRACE(testing::PrintToString(builder));
+    record.FBuilder = builder;
+    Show([](TfrmAbout& form) {
+      EXPECT_EQ(form.lbl302->Caption(), L"Created with Quillhaven Packager 1.0 - Core: 2026.06.13.0034 ");
     });
   }
 }

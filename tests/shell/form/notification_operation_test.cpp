@@ -64,6 +64,10 @@ TEST_F(NotificationOperationTest, ShownRemovedAndClickedByItsOwnName) {
     EXPECT_EQ(Notify(L",\"name\":\"n\",\"title\":\"t\""), V{L"window.cb(false, false);"});
     EXPECT_EQ(Notify(L",\"name\":\"n\",\"title\":\"t\"", L""),
               V{L"window.webSystemNotificationCallback(false, false);"});
+    // An icon the shell takes but whose balloon it refuses shows nothing either.
+    shell.refuseAdd = false;
+    shell.refuseBalloon = true;
+    EXPECT_EQ(Notify(L",\"name\":\"n\",\"title\":\"t\""), V{L"window.cb(false, false);"});
   }
   EXPECT_TRUE(form->FNotifications->Icons().empty());
 

@@ -7,6 +7,7 @@
 #include "bridge/escaping.h"
 #include "common/module_path.h"
 #include "shell/form/main_form_fixture.h"
+#include "shell/rules/form_position.h"
 #include "startup/user_registry.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
@@ -123,6 +124,27 @@ TEST_F(WindowNamespacesTest, WindowOperationsAndTheirFailureReplies) {
   }
   EXPECT_EQ(form->GetBorderStyle(), ui::BorderStyle::SizeToolWin);
   EXPECT_EQ(form->RoundedCorners(), rcSmall);
+}
+
+// Any 32-bit numbers the page sends give a window that Windows accepts and the
+// user can reach: no larger than the largest window, a corner on the screen.
+TEST_F(WindowNamespacesTest, SetSizeHoldsTheBoundsToTheScreen) {
+  const WindowLimits limits = CurrentWindowLimits();
+  struct Case {
+    const char* members;
+    ui::Bounds bounds;
+  };
+  const Case cases[] = {
+      {R"("top":2000000000,"left":2000000000,"width":2147483647,"height":2147483647)",
+       {limits.screen.right - 32, limits.screen.bottom - 32, limits.largest.cx, limits.largest.cy}},
+      {R"("top":-2147483648,"left":-2147483648,"width":400,"height":300)",
+       {limits.screen.left - 400 + 32, limits.screen.top - 300 + 32, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    EXPECT_EQ(Arguments("web.window.setSize", c.members), L"true");
+    EXPECT_EQ(Bounds(), c.bounds);
+  }
 }
 
 TEST_F(WindowNamespacesTest, HiddenWindowReadsMinimizedAndSetStateLeavesTrayAndRestoreStateAlone) {

@@ -57,7 +57,7 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
   saved.minToTray = true;
   saved.startMin = false;
   saved.startMax = true;
-  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640});
+  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640}, CurrentWindowLimits());
   SaveUserSettingValues(scratch_.path(), saved);
   SaveFormPositionValues(scratch_.path(), saved);
 
@@ -84,9 +84,9 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
 
 TEST_F(UserSettingsTest, ClosingMaximizedKeepsTheNormalBoundsStoredBefore) {
   UserSettingValues values;
-  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220});
+  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220}, CurrentWindowLimits());
   SaveFormPositionValues(scratch_.path(), values);
-  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000});
+  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000}, CurrentWindowLimits());
   SaveFormPositionValues(scratch_.path(), values);
 
   UserSettingValues loaded;

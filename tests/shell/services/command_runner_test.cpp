@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "common/failure.h"
 #include "common/module_path.h"
 #include "common/text.h"
+#include "common/unique_handle.h"
 #include "shell/services/command_runner.h"
 #include "support/scratch.h"
 
@@ -21,6 +23,8 @@ using namespace std::chrono_literals;
 // The helper programs below are this test program again, running one disabled
 // test; they find their shared names through this variable.
 constexpr const wchar_t* kHelperVariable = L"QH_COMMAND_HELPER";
+// A handle value the helper tries to write to.
+constexpr const wchar_t* kHandleVariable = L"QH_COMMAND_HELPER_HANDLE";
 
 std::wstring HelperName(const wchar_t* suffix) { return GetEnvironmentText(kHelperVariable) + suffix; }
 
@@ -51,19 +55,23 @@ std::wstring FailureOf(const ShellCommand& command) {
   return L"(no failure)";
 }
 
+// The waiting helper is the system folder's own, not whatever "timeout" the
+// console's current folder or search path offers.
 TEST(ShellCommandLineTest, HiddenAndShownConsoles) {
+  wchar_t system[MAX_PATH];
+  const std::wstring timeout = std::wstring(system, GetSystemDirectoryW(system, MAX_PATH)) + L"\\timeout.exe";
   struct Case {
     bool shown;
     int behavior;
-    const wchar_t* line;
+    std::wstring line;
   } cases[] = {
       {false, 3, L"cmd.exe /C dir /b"},
       {false, -1, L"cmd.exe /C dir /b"},
       {true, 0, L"cmd.exe /C dir /b"},
       {true, -1, L"cmd.exe /K dir /b & pause & exit"},
-      {true, 3, L"cmd.exe /C dir /b & timeout /t 3 /nobreak & exit"},
-      {true, 12, L"cmd.exe /C dir /b & timeout /t 12 /nobreak & exit"},
-      {true, -5, L"cmd.exe /C dir /b & timeout /t -5 /nobreak & exit"},
+      {true, 3, L"cmd.exe /C dir /b & " + timeout + L" /t 3 /nobreak & exit"},
+      {true, 12, L"cmd.exe /C dir /b & " + timeout + L" /t 12 /nobreak & exit"},
+      {true, -5, L"cmd.exe /C dir /b & " + timeout + L" /t -5 /nobreak & exit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shown << " " << c.behavior);
@@ -149,6 +157,24 @@ TEST(CommandRunnerTest, ReturnsOnceCmdEndedThoughAGrandchildHoldsThePipe) {
   CloseHandle(release);
 }
 
+// The command gets its own pipe ends and nothing else the host holds open and
+// inheritable (here a pipe of another operation): its helper, started by cmd
+// as cmd's own commands are, tries to write to that pipe.
+TEST(CommandRunnerTest, TheCommandInheritsOnlyItsOwnPipe) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+  const UniqueHandle reader(readEnd);
+  const UniqueHandle writer(writeEnd);
+  test::ScopedEnvironment handle(kHandleVariable, std::to_wstring(reinterpret_cast<uintptr_t>(writeEnd)).c_str());
+  const std::wstring output = RunShellCommand({.command = HelperCommand(L"DISABLED_WriteToHandle")}, 60s);
+  EXPECT_NE(output.find(L"helper ran"), std::wstring::npos) << WideToUtf8(output);
+  DWORD available = 0;
+  ASSERT_TRUE(PeekNamedPipe(reader.get(), nullptr, 0, nullptr, &available, nullptr));
+  EXPECT_EQ(available, 0u) << "the command wrote into a pipe it was never given";
+}
+
 // The helpers: run only as the command's programs.
 TEST(CommandHelper, DISABLED_WriteForever) {
   HANDLE alive = CreateMutexW(nullptr, FALSE, HelperName(L"Writer").c_str());
@@ -182,6 +208,14 @@ TEST(CommandHelper, DISABLED_HoldPipe) {
   WaitForSingleObject(release, 60000);
   if (release) CloseHandle(release);
   CloseHandle(alive);
+}
+
+TEST(CommandHelper, DISABLED_WriteToHandle) {
+  const auto handle = reinterpret_cast<HANDLE>(std::stoull(GetEnvironmentText(kHandleVariable)));
+  DWORD written = 0;
+  WriteFile(handle, "leak", 4, &written, nullptr);
+  std::fputs("helper ran\n", stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace

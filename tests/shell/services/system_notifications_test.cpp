@@ -137,5 +137,39 @@ TEST(SystemNotificationsTest, AnIconTheShellRefusesLeavesNothing) {
   EXPECT_EQ(clock.RunningTimers(), 1u);
 }
 
+// A balloon the shell refuses shows the user nothing: the notification fails
+// and its icon goes at once.
+TEST(SystemNotificationsTest, ABalloonTheShellRefusesFailsTheNotification) {
+  test::ManualClock clock;
+  test::ShellTrayRecorder shell;
+  SystemNotifications notifications(nullptr);
+  shell.refuseBalloon = true;
+  EXPECT_FALSE(notifications.Show(L"App", L"quiet", L"Title", L"Body"));
+  EXPECT_TRUE(notifications.Icons().empty());
+  EXPECT_EQ(clock.RunningTimers(), 0u);
+  ASSERT_FALSE(shell.calls.empty());
+  EXPECT_FALSE(IsWindow(shell.calls[0].data.hWnd));
+}
+
+// A page that notifies in a loop fills the notification area no further than
+// the cap: each one past it takes the oldest one's place.
+TEST(SystemNotificationsTest, TheOldestGoesPastTheCap) {
+  test::ManualClock clock;
+  SystemNotifications notifications(nullptr);
+  std::vector<HWND> windows;
+  for (size_t i = 0; i < SystemNotifications::kMostAlive + 2; ++i) {
+    ASSERT_TRUE(notifications.Show(L"App", L"n" + std::to_wstring(i), L"Title", L"Body"));
+    windows.push_back(notifications.Icons().back()->Window());
+    clock.Advance(100);
+  }
+  ASSERT_EQ(notifications.Icons().size(), SystemNotifications::kMostAlive);
+  EXPECT_EQ(notifications.Icons().front()->Window(), windows[2]);
+  for (size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(ShellHasIcon(windows[i]), i >= 2) << i;
+  // The rest still go six seconds after each came.
+  clock.Advance(SystemNotifications::kLifetime);
+  EXPECT_TRUE(notifications.Icons().empty());
+  EXPECT_EQ(clock.RunningTimers(), 0u);
+}
+
 }  // namespace
 }  // namespace qh

@@ -1,6 +1,7 @@
 // window.web.dialogs: file, folder, message and prompt dialogs.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,15 @@ std::wstring TaskDialogResultName(int result) {
   return std::to_wstring(result);
 }
 
+// A page's id for a command link. One beyond 32 bits would be cut to another
+// id, and one of a common button's would answer as that button ("ok", "cancel").
+int CustomButtonId(int64_t id) {
+  if (id < INT32_MIN || id > INT32_MAX) throw Failure(L"Button id " + std::to_wstring(id) + L" is out of range");
+  for (const NamedValue& row : kTaskResults)
+    if (row.value == id) throw Failure(L"Button id " + std::to_wstring(id) + L" is a common button's");
+  return static_cast<int>(id);
+}
+
 // Command links from the page's JSON text: an array of objects.
 void AddCustomButtons(TaskDialogRequest& request, const std::wstring& text) {
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(text));
@@ -124,7 +134,7 @@ void AddCustomButtons(TaskDialogRequest& request, const std::wstring& text) {
   for (const json::Value& element : parsed->Items()) {
     if (!element.IsObject()) throw Failure(L"An element of customButtons is not an object");
     const BridgeCall reader(&element, {}, nullptr, {});
-    const int id = static_cast<int>(reader.IntegerOr("id", 100 + position));
+    const int id = CustomButtonId(reader.IntegerOr("id", 100 + position));
     request.customButtons.push_back({id, reader.TextOr("text", L"Button")});
     if (reader.BooleanOr("default", false)) request.defaultButton = id;
     ++position;

@@ -137,6 +137,8 @@ void HandleDirectoryListFiles(BridgeCall& call) {
     throw Failure(L"The member \"allDirs\" is not a Boolean");
   const bool allFolders = call.BooleanOr("allDirs", false);
   if (mask.find_first_of(L"\\/") != std::wstring::npos) return call.ReplyFailure(L"Invalid file mask: " + mask);
+  if (mask.size() > kMaxFileMaskLength)
+    return call.ReplyFailure(L"File mask too long: at most " + std::to_wstring(kMaxFileMaskLength) + L" characters");
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
   std::wstring array = L"[";
   for (const std::wstring& path : ListFolderFiles(folder, mask, allFolders)) {

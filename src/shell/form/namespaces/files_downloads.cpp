@@ -1,6 +1,7 @@
 // window.web.files: downloads and fetches.
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,9 @@
 #include "common/json.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
-#include "common/unique_handle.h"
 #include "dialogs/dialog_service.h"
 #include "shell/form/namespaces/dialog_owner.h"
+#include "shell/form/namespaces/worker_reply.h"
 
 namespace qh::bridge {
 namespace {
@@ -34,7 +35,8 @@ bool PresentBoolean(const BridgeCall& call, std::string_view name) {
   return call.BooleanOr(name, false);
 }
 
-// An absent or null `timeout` reads as 0, which takes the default.
+// An absent or null `timeout` reads as 0, which takes the default. The time is
+// for the whole transfer, or for a whole batch.
 int Timeout(const BridgeCall& call) { return TransferTimeout(call.IntegerOr("timeout", 0)); }
 
 std::wstring HttpStatusText(const HttpResponse& response) {
@@ -49,24 +51,17 @@ struct Downloaded {
 // The body of `url` into the file `path` (the page's, counted from the
 // executable's folder). The old file stays whole until a complete 200 answer
 // takes its place; any other outcome throws qh::Failure and leaves no trace.
-Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, bool overwrite, int timeoutMs) {
+Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, bool overwrite,
+                          TransferDeadline deadline) {
   RefuseUnfetchableUrl(url);
   const std::wstring target = ResolveBridgePath(path);
   if (FileExists(target) && !overwrite) throw Failure(L"File already exists");
   CreateParentFolders(target);
+  RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
   ReplacingFile file(target);
-  HttpResponse response;
-  {
-    UniqueHandle out(CreateFileW(file.temporary().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) FailWithLastError(L"Cannot create " + target);
-    response = HttpGet(url, timeoutMs, [&](std::string_view bytes) {
-      DWORD written = 0;
-      if (!WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-          written != bytes.size())
-        FailWithLastError(L"Cannot write " + target);
-    });
-  }
+  // Created before the transfer: a target that cannot be written fails before anything is fetched.
+  file.Append({});
+  const HttpResponse response = HttpGet(url, deadline, [&](std::string_view bytes) { file.Append(bytes); });
   if (response.status != 200) throw Failure(HttpStatusText(response));
   file.Commit();
   return {response.bodySize, response.contentType};
@@ -95,6 +90,7 @@ void HandleDownloadOperation(BridgeCall& call) {
     return call.ReplyFailure(L"Download cancelled - file exists");
   try {
     CreateParentFolders(target);
+    RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
     ReplaceFileContents(target, *bytes);
   } catch (const Failure& failure) {
     return call.ReplyFailure(L"File write error: " + failure.message());
@@ -105,13 +101,19 @@ void HandleDownloadOperation(BridgeCall& call) {
 
 // --- downloadFromUrl: one address into one file. ---
 
+// The transfers run on a worker: the window goes on while they wait.
 void HandleFilesDownloadFromUrl(BridgeCall& call) {
   const std::wstring url = Required(call.TextOr("url"));
   const std::wstring path = Required(call.TextOr("filePath"));
   const bool overwrite = call.BooleanOr("overwrite", false);
-  const Downloaded done = DownloadToFile(url, path, overwrite, Timeout(call));
-  call.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " + std::to_wstring(done.size) +
-             L", contentType: " + Quoted(done.contentType) + L"}");
+  const int timeout = Timeout(call);
+  AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&) -> WorkerAnswer {
+    const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout));
+    return [path, done](BridgeCall& later) {
+      later.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " +
+                  std::to_wstring(done.size) + L", contentType: " + Quoted(done.contentType) + L"}");
+    };
+  });
 }
 
 // --- fetchToBase64: one address into the page. ---
@@ -119,10 +121,19 @@ void HandleFilesDownloadFromUrl(BridgeCall& call) {
 void HandleFilesFetchToBase64(BridgeCall& call) {
   const std::wstring url = call.TextOr("url");
   if (url.empty()) return call.Reply(L"null, " + Quoted(kMissingRequiredParameters));
-  std::string body;
-  const HttpResponse response = HttpGet(url, Timeout(call), [&](std::string_view bytes) { body += bytes; });
-  if (response.status != 200) return call.Reply(L"null, " + Quoted(HttpStatusText(response)), ReplyForm::Guarded);
-  call.Reply(Quoted(Base64Encode(body), Escaping::LineBreakDropping) + L", null", ReplyForm::Guarded);
+  const int timeout = Timeout(call);
+  AnswerFromWorker(call, [url, timeout](const PagePoster&) -> WorkerAnswer {
+    std::string body;
+    const HttpResponse response =
+        HttpGet(url, DeadlineAfter(timeout), [&](std::string_view bytes) { body += bytes; });
+    if (response.status != 200)
+      return [status = HttpStatusText(response)](BridgeCall& later) {
+        later.Reply(L"null, " + Quoted(status), ReplyForm::Guarded);
+      };
+    return [encoded = Base64Encode(body)](BridgeCall& later) {
+      later.Reply(Quoted(encoded, Escaping::LineBreakDropping) + L", null", ReplyForm::Guarded);
+    };
+  });
 }
 
 // --- downloadBatch: a list of addresses into files, one after another. ---
@@ -153,6 +164,15 @@ json::Value FailedItem(const std::wstring& filePath, const std::wstring& error) 
   return result;
 }
 
+std::wstring ProgressStatement(const std::wstring& progress, size_t completed, size_t total,
+                               const std::wstring& filePath, bool succeeded) {
+  return L"if (window." + progress + L") window." + progress + L"(" + std::to_wstring(completed) + L", " +
+         std::to_wstring(total) + L", {filename: " + Quoted(FileNameOf(filePath)) + L", success: " +
+         (succeeded ? L"true" : L"false") + L"});";
+}
+
+// The items one after another on a worker, all within one deadline; each
+// progress statement reaches the page as its item ends.
 void HandleFilesDownloadBatch(BridgeCall& call) {
   const json::Value* downloads = call.request().Find("downloads");
   if (!downloads || downloads->IsNull()) return call.Reply(L"[]");
@@ -160,36 +180,37 @@ void HandleFilesDownloadBatch(BridgeCall& call) {
   const bool overwrite = call.BooleanOr("overwrite", false);
   const bool stopOnError = call.BooleanOr("stopOnError", false);
   const int timeout = Timeout(call);
-  const std::vector<BatchItem> items = ReadBatch(*downloads);
+  std::vector<BatchItem> items = ReadBatch(*downloads);
 
-  json::Value results = json::Value::Array();
-  size_t completed = 0;
-  for (const BatchItem& item : items) {
-    if (item.url.empty() || item.filePath.empty()) {
-      results.Push(FailedItem(item.filePath, L"Missing url or filePath"));
-      continue;
+  AnswerFromWorker(call, [items = std::move(items), progress, overwrite, stopOnError,
+                          timeout](const PagePoster& post) -> WorkerAnswer {
+    const TransferDeadline deadline = DeadlineAfter(timeout);
+    json::Value results = json::Value::Array();
+    size_t completed = 0;
+    for (const BatchItem& item : items) {
+      if (item.url.empty() || item.filePath.empty()) {
+        results.Push(FailedItem(item.filePath, L"Missing url or filePath"));
+        continue;
+      }
+      bool succeeded = false;
+      try {
+        const Downloaded done = DownloadToFile(item.url, item.filePath, overwrite, deadline);
+        json::Value result = json::Value::Object();
+        result.Add("success", json::Value::Boolean(true));
+        result.Add("filePath", json::Value::String(item.filePath));
+        result.Add("size", json::Value::Number(std::to_string(done.size)));
+        result.Add("contentType", json::Value::String(done.contentType));
+        results.Push(std::move(result));
+        succeeded = true;
+      } catch (const Failure& failure) {
+        results.Push(FailedItem(item.filePath, failure.message()));
+      }
+      if (!succeeded && stopOnError) break;
+      ++completed;
+      if (!progress.empty()) post(ProgressStatement(progress, completed, items.size(), item.filePath, succeeded));
     }
-    bool succeeded = false;
-    try {
-      const Downloaded done = DownloadToFile(item.url, item.filePath, overwrite, timeout);
-      json::Value result = json::Value::Object();
-      result.Add("success", json::Value::Boolean(true));
-      result.Add("filePath", json::Value::String(item.filePath));
-      result.Add("size", json::Value::Number(std::to_string(done.size)));
-      result.Add("contentType", json::Value::String(done.contentType));
-      results.Push(std::move(result));
-      succeeded = true;
-    } catch (const Failure& failure) {
-      results.Push(FailedItem(item.filePath, failure.message()));
-    }
-    if (!succeeded && stopOnError) break;
-    ++completed;
-    if (!progress.empty())
-      call.Run(L"if (window." + progress + L") window." + progress + L"(" + std::to_wstring(completed) + L", " +
-               std::to_wstring(items.size()) + L", {filename: " + Quoted(FileNameOf(item.filePath)) +
-               L", success: " + (succeeded ? L"true" : L"false") + L"});");
-  }
-  call.Reply(Utf8ToWide(json::Write(results)));
+    return [written = Utf8ToWide(json::Write(results))](BridgeCall& later) { later.Reply(written); };
+  });
 }
 
 constexpr OperationRow kOperations[] = {

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-#include "ui/ui_thread.h"
+#include "shell/form/namespaces/passthrough_hook.h"
 
 namespace qh::bridge {
-namespace {
-
-// The one object whose passthrough keys the process's hook watches.
-HotkeyBindings* hookOwner = nullptr;
-
-}  // namespace
 
 HotkeyBindings::HotkeyBindings(HWND window, HotkeyTables tables, std::function<void(int id)> firePassthrough)
     : window_(window),
@@ -37,6 +31,7 @@ bool HotkeyBindings::Register(int id, uint32_t virtualKey, uint32_t modifiers, b
     ReleaseSystemHotkey(id);
     passthrough_[virtualKey] = id;
     InstallKeyboardHook();
+    WatchPassthroughKeys();
     return true;
   }
   const auto old = combinations_.find(id);
@@ -52,12 +47,14 @@ bool HotkeyBindings::Register(int id, uint32_t virtualKey, uint32_t modifiers, b
   registered_.push_back(id);
   combinations_[id] = {modifiers, virtualKey};
   passthrough_.erase(virtualKey);
+  WatchPassthroughKeys();
   return true;
 }
 
 void HotkeyBindings::Unregister(int id) {
   ReleaseSystemHotkey(id);
   std::erase_if(passthrough_, [id](const auto& entry) { return entry.second == id; });
+  WatchPassthroughKeys();
   if (passthrough_.empty()) RemoveKeyboardHook();
 }
 
@@ -69,40 +66,23 @@ void HotkeyBindings::UnregisterAll() {
   RemoveKeyboardHook();
 }
 
+void HotkeyBindings::WatchPassthroughKeys() {
+  if (keyboardHook_) keyboardHook_->Watch(passthrough_);
+}
+
 void HotkeyBindings::InstallKeyboardHook() {
-  if (hook_) return;
-  ui::MessageWindow();  // the hook posts through it
-  hook_ = SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboardProc, nullptr, 0);
-  if (hook_) hookOwner = this;
+  if (keyboardHook_) return;
+  auto hook = std::make_unique<PassthroughHook>([this](int id) {
+    if (firePassthrough_) firePassthrough_(id);
+  });
+  if (!hook->Installed()) return;
+  hook_ = hook->Handle();
+  keyboardHook_ = std::move(hook);
 }
 
 void HotkeyBindings::RemoveKeyboardHook() {
-  if (!hook_) return;
-  UnhookWindowsHookEx(hook_);
+  keyboardHook_.reset();
   hook_ = nullptr;
-  if (hookOwner == this) hookOwner = nullptr;
-}
-
-// Called for every key of the system while the process waits for messages: it
-// only looks the key up and posts, and never swallows the key.
-LRESULT CALLBACK HotkeyBindings::LowLevelKeyboardProc(int code, WPARAM message, LPARAM data) noexcept {
-  try {
-    if (code >= 0 && message == WM_KEYDOWN && hookOwner) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(GetForegroundWindow(), &process);
-      const auto found = hookOwner->passthrough_.find(reinterpret_cast<const KBDLLHOOKSTRUCT*>(data)->vkCode);
-      if (process != GetCurrentProcessId() && found != hookOwner->passthrough_.end()) {
-        const std::weak_ptr<int> life = hookOwner->life_;
-        HotkeyBindings* owner = hookOwner;
-        const int id = found->second;
-        ui::PostToUiThread([life, owner, id] {
-          if (life.lock() && owner->firePassthrough_) owner->firePassthrough_(id);
-        });
-      }
-    }
-  } catch (...) {
-  }
-  return CallNextHookEx(nullptr, code, message, data);
 }
 
 std::wstring PassthroughHotkeyScript(int id) {

@@ -16,10 +16,12 @@ class TfrmMain;
 namespace qh::bridge {
 
 class BridgeCall;
+class PassthroughHook;
 
 // The tables a window keeps of its hotkeys (the main form's fields): ids of
 // system hotkeys in registration order, passthrough key (virtual-key code) to
-// id, and the keyboard hook.
+// id, and the keyboard hook (the handle it was installed with; it is renewed on
+// its own thread, see PassthroughHook).
 struct HotkeyTables {
   std::vector<int>& registered;
   std::map<uint32_t, int>& passthrough;
@@ -28,7 +30,8 @@ struct HotkeyTables {
 
 // The page's hotkeys: system hotkeys registered on one window (they arrive there
 // as WM_HOTKEY), and passthrough keys watched by a low-level keyboard hook, which
-// only observes. Whatever is registered or hooked goes with the object.
+// only observes, on a thread of its own. Whatever is registered or hooked goes
+// with the object.
 class HotkeyBindings {
 public:
   // `firePassthrough` runs on the user-interface thread for a passthrough key
@@ -46,10 +49,12 @@ public:
   void UnregisterAll();
 
   bool IsRegistered(int id) const;
+  // The passthrough keys' hook, while there is one.
+  PassthroughHook* keyboardHook() const { return keyboardHook_.get(); }
 
 private:
-  static LRESULT CALLBACK LowLevelKeyboardProc(int code, WPARAM message, LPARAM data) noexcept;
   void ReleaseSystemHotkey(int id);
+  void WatchPassthroughKeys();
   void InstallKeyboardHook();
   void RemoveKeyboardHook();
 
@@ -59,7 +64,7 @@ private:
   HHOOK& hook_;
   std::function<void(int)> firePassthrough_;
   std::map<int, std::pair<uint32_t, uint32_t>> combinations_;  // id -> (modifiers, key)
-  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::unique_ptr<PassthroughHook> keyboardHook_;
 };
 
 // The statement that raises the page's hotkey event for a passthrough key (a

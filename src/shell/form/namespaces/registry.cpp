@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/form/namespaces/namespace_files.h"
@@ -128,10 +129,24 @@ bool DeleteKeyTree(HKEY parent, const std::wstring& name) {
   return RegDeleteKeyW(parent, name.c_str()) == ERROR_SUCCESS;
 }
 
+// The levels a key path names: "Software" and "Software\" are both one.
+size_t KeyLevels(std::wstring_view path) {
+  size_t levels = 0;
+  for (size_t start = 0; start < path.size();) {
+    const size_t end = std::min(path.find(L'\\', start), path.size());
+    if (end > start) ++levels;
+    start = end + 1;
+  }
+  return levels;
+}
+
 void HandleRegistryDeleteKey(BridgeCall& call) {
   const std::wstring path = KeyPath(call);
   // Only backslashes name the hive itself, which no page may empty.
   if (path.empty()) throw Failure(L"Cannot delete the root key");
+  // A key right under the hive ("Software", "Environment", or "Software\" built
+  // from an empty name) holds the settings of every program of the user.
+  if (KeyLevels(path) < 2) throw Failure(L"Cannot delete a key right under the root key");
   const bool deleted = static_cast<bool>(OpenKey(path, KEY_READ)) && DeleteKeyTree(HKEY_CURRENT_USER, path);
   call.Reply(deleted ? L"true, true" : L"true, false");
 }

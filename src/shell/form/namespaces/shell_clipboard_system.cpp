@@ -6,8 +6,11 @@
 
 #include "bridge/member_text.h"
 #include "shell/form/namespaces/namespace_files.h"
+#include "bridge/path_resolution.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "common/command_line.h"
 #include "common/failure.h"
+#include "common/module_path.h"
 #include "common/text.h"
 #include "seams/launch_service.h"
 #include "shell/services/command_runner.h"
@@ -37,7 +40,10 @@ void HandleShellCommand(BridgeCall& call) {
   command.workingDir = call.Text("workingDir");
   command.showWindow = call.Text("showWindow") == L"true";
   command.windowBehavior = WholeNumberOr(call.Text("windowBehavior"), 3);
-  call.Reply(Quoted(RunShellCommand(command)) + L", null");
+  // The command waits on a worker, so the window goes on while it runs.
+  AnswerFromWorker(call, [command](const PagePoster&) -> WorkerAnswer {
+    return [output = RunShellCommand(command)](BridgeCall& later) { later.Reply(Quoted(output) + L", null"); };
+  });
 }
 
 void HandleShellExecute(BridgeCall& call) {
@@ -50,8 +56,9 @@ void HandleShellExecute(BridgeCall& call) {
 }
 
 void HandleShellShowInExplorer(BridgeCall& call) {
-  const std::wstring path = TextWithoutNul(call, "filePath");
-  if (path.empty()) return call.ReplyFailure(L"File path is required");
+  const std::wstring sent = TextWithoutNul(call, "filePath");
+  if (sent.empty()) return call.ReplyFailure(L"File path is required");
+  const std::wstring path = ResolveBridgePath(sent);
   std::error_code error;
   // A link counts by what it points to.
   const std::filesystem::file_status status = std::filesystem::status(path, error);
@@ -60,7 +67,8 @@ void HandleShellShowInExplorer(BridgeCall& call) {
   // closing quote.
   const std::wstring quoted = QuoteCommandLineArgument(path);
   const std::wstring parameters = std::filesystem::is_directory(status) ? quoted : L"/select," + quoted;
-  const INT_PTR result = Launcher().Launch({.verb = L"open", .file = L"explorer.exe", .parameters = parameters});
+  const INT_PTR result =
+      Launcher().Launch({.verb = L"open", .file = WindowsProgramPath(L"explorer.exe"), .parameters = parameters});
   if (result <= 32) return call.ReplyFailure(ShowInExplorerFailureText(result));
   call.Reply(L"true");
 }

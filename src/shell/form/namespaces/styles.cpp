@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/form/namespaces/namespace_files.h"
+#include "bridge/path_resolution.h"
 #include "bridge/member_text.h"
 #include "common/failure.h"
 #include "common/text.h"
@@ -38,9 +39,11 @@ void HandleStylesSetStyle(BridgeCall& call) {
 // A file whose style the manager holds already would only make that one active
 // again: it answers false, as any file that brings no new style.
 void HandleStylesLoadStyleFromFile(BridgeCall& call) {
-  const std::wstring path = call.Text("filePath");
-  RefuseNul(path, "filePath");
-  const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+  const std::wstring sent = call.Text("filePath");
+  RefuseNul(sent, "filePath");
+  // Made full here: the restarted process must find the same file.
+  const std::wstring path = ResolveBridgePath(sent);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return call.Reply(L"false");
   const std::optional<std::wstring> text = ReadTextFile(path);
   if (!text) return call.Reply(L"false");

@@ -2,6 +2,7 @@
 #include "shell/form/namespaces/namespace_files.h"
 #include "shell/form/namespaces/window_wire.h"
 #include "shell/form/main_form.h"
+#include "shell/rules/form_position.h"
 
 namespace qh::bridge {
 namespace {
@@ -28,7 +29,10 @@ void SetSize(BridgeCall& call) {
   const int32_t width = Int32MemberOr(call, "width", form.Width());
   const int32_t height = Int32MemberOr(call, "height", form.Height());
   if (width < 1 || height < 1) return call.Reply(L"false");
-  form.SetBounds(left, top, width, height);
+  // Any 32-bit number reaches here: a window far off every screen, or larger
+  // than Windows makes one, is of no use to the user.
+  const RECT held = ClampWindowBounds(left, top, width, height, CurrentWindowLimits());
+  form.SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
   call.Reply(L"true");
 }
 

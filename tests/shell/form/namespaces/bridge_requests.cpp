@@ -1,9 +1,14 @@
 #include "bridge_requests.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
 #include "bridge/dispatcher.h"
 #include "shell/form/namespaces/namespace_list.h"
 #include "common/text.h"
 #include "content/content_store.h"
+#include "support/pump.h"
 
 namespace qh::bridge::test {
 
@@ -38,10 +43,16 @@ WebMessage FromIndexPage(std::wstring_view text) { return {std::wstring(text), L
 std::vector<std::wstring> Dispatch(std::wstring_view message) { return Dispatch(message, nullptr); }
 
 std::vector<std::wstring> Dispatch(std::wstring_view message, TfrmMain* form) {
-  std::vector<std::wstring> statements;
-  DispatchWebMessage(FromIndexPage(message), TestPages(), MainBridgeTables(), form,
-                     [&](const std::wstring& statement) { statements.push_back(statement); });
-  return statements;
+  auto statements = std::make_shared<std::vector<std::wstring>>();
+  auto finished = std::make_shared<bool>(false);
+  DispatchWebMessage(
+      FromIndexPage(message), TestPages(), MainBridgeTables(), form,
+      [statements](const std::wstring& statement) { statements->push_back(statement); },
+      [finished] { *finished = true; });
+  // Commands and transfers reply from a worker, through the window's queue.
+  if (!*finished && !qh::test::PumpUntil([&] { return *finished; }, std::chrono::seconds(60)))
+    ADD_FAILURE() << "no reply in time";
+  return *statements;
 }
 
 std::wstring Answer(std::wstring_view message) {

@@ -111,6 +111,44 @@ TEST(DialogsTest, TaskDialogFieldsAndAnswers) {
                               L"\"An element of customButtons is not an object\"})")});
 }
 
+// A command link's id beyond 32 bits would be cut to another id, and one of a
+// common button's would answer as that button: the dialog is not shown.
+TEST(DialogsTest, CustomButtonIdsThatCannotBeToldApartAreRefused) {
+  qh::test::AnsweringDialogs dialogs;
+  int shown = 0;
+  dialogs.onTaskDialog = [&](const TaskDialogRequest&) {
+    ++shown;
+    return TaskDialogResult{IDCANCEL, false};
+  };
+  const struct {
+    const wchar_t* id;
+    const wchar_t* error;
+  } cases[] = {
+      {L"4294967297", L"Button id 4294967297 is out of range"},
+      {L"-2147483649", L"Button id -2147483649 is out of range"},
+      {L"1", L"Button id 1 is a common button's"},
+      {L"2", L"Button id 2 is a common button's"},
+      {L"4", L"Button id 4 is a common button's"},
+      {L"6", L"Button id 6 is a common button's"},
+      {L"7", L"Button id 7 is a common button's"},
+      {L"8", L"Button id 8 is a common button's"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::wstring buttons = L"[{\"text\":\"A\",\"id\":200},{\"text\":\"B\",\"id\":" + std::wstring(c.id) + L"}]";
+    EXPECT_EQ(Dispatch(Request("web.dialogs.message", {{"customButtons", buttons}})),
+              std::vector{Reply(L"JSON.stringify({\"button\":\"cancel\",\"checked\":false,\"error\":\"" +
+                                std::wstring(c.error) + L"\"})")});
+  }
+  EXPECT_EQ(shown, 0);
+  // The edges that are ids of their own still show.
+  for (const wchar_t* id : {L"2147483647", L"-2147483648", L"3", L"9"}) {
+    SCOPED_TRACE(id);
+    Dispatch(Request("web.dialogs.message", {{"customButtons", L"[{\"id\":" + std::wstring(id) + L"}]"}}));
+  }
+  EXPECT_EQ(shown, 4);
+}
+
 // The prompt's edit and buttons, found in the form the way a person would see them.
 ui::Edit* EditOf(ui::Form& form) { return form.FindComponentOf<ui::Edit>(L"edtValue"); }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "bridge/folder_tree.h"
 #include "shell/form/namespaces/bridge_requests.h"
 #include "common/text.h"
 #include "startup/data_folder.h"
@@ -143,6 +145,64 @@ TEST(DirectoryTest, ListsMatchingFiles) {
   EXPECT_EQ(list(L"*.txt", "null"), Reply(L"[], \"The member \\\"allDirs\\\" is not a Boolean\""));
   EXPECT_EQ(list(L"..\\*.txt", nullptr), Reply(L"[], \"Invalid file mask: ..\\\\*.txt\""));
   EXPECT_EQ(Ask(L"web.directory.listFiles", root / L"none"), std::vector{Reply(L"[], \"Directory does not exist\"")});
+}
+
+TEST(DirectoryTest, MaskTable) {
+  const std::wstring sixtyAs(60, L'a');
+  const std::wstring manyStars = L"*a*a*a*a*a*a*a*a*a*a*a*a*b";
+  struct Case {
+    std::wstring name, mask;
+    bool matches;
+  };
+  const Case cases[] = {
+      {L"a.TXT", L"*.txt", true},
+      {L"b.txtx", L"*.txt", false},
+      {L"noext", L"*.*", true},
+      {L"noext", L"*", true},
+      {L"noext", L"noext", true},
+      {L"NoExt", L"nOeXt", true},
+      {L"noext", L"noex", false},
+      {L"c.txt", L"?.txt", true},
+      {L"cc.txt", L"?.txt", false},
+      {L".txt", L"?.txt", false},
+      {L"abc", L"a*c", true},
+      {L"abcbc", L"a*bc", true},
+      {L"abcbd", L"a*bc", false},
+      {L"abc", L"a**?", true},
+      {L"ab", L"ab*", true},
+      {L"ab", L"ab*?", false},
+      {L"mississippi", L"m*iss*pi", true},
+      {L"mississippi", L"m*iss*ppx", false},
+      {L"x", L"", false},
+      {L"\u00C9t\u00E9.txt", L"\u00E9T\u00C9.*", true},
+      // Many stars over long names: answered at once, not after exponential retries.
+      {sixtyAs, manyStars, false},
+      {sixtyAs + L"b", manyStars, true},
+      {std::wstring(255, L'a'), std::wstring(130, L'*') + L"b", false},
+      {std::wstring(255, L'a'), std::wstring(kMaxFileMaskLength - 1, L'*') + L"a", true},
+  };
+  const auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name.substr(0, 20)) + " " + testing::PrintToString(c.mask.substr(0, 30)));
+    EXPECT_EQ(MatchesFileMask(c.name, c.mask), c.matches);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+TEST(DirectoryTest, ListingWithManyStarsAnswersAtOnceAndALongMaskIsRefused) {
+  qh::test::ScratchFolder scratch;
+  const fs::path longName = scratch.path() / std::wstring(60, L'a');
+  Touch(longName);
+  auto list = [&](const std::wstring& mask) {
+    return Dispatch(Request("web.directory.listFiles", {{"dirPath", scratch.str()}, {"fileMask", mask}}));
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(list(L"*a*a*a*a*a*a*a*a*a*a*a*a*b"), std::vector{Reply(L"[]")});
+  EXPECT_EQ(list(L"*a*a*a*a*a*a*a*a*a*a*a*a*"), std::vector{Reply(L"[\"" + Escaped(longName) + L"\"]")});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(list(std::wstring(kMaxFileMaskLength, L'*')), std::vector{Reply(L"[\"" + Escaped(longName) + L"\"]")});
+  EXPECT_EQ(list(std::wstring(kMaxFileMaskLength + 1, L'*')),
+            std::vector{Reply(L"[], \"File mask too long: at most 260 characters\"")});
 }
 
 TEST(DirectoryTest, FolderQueriesAnswerTheirFixedFunctions) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <windows.h>
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "bridge/http_transfer.h"
@@ -10,6 +14,7 @@
 #include "common/text.h"
 #include "support/answering_dialogs.h"
 #include "support/http_test_server.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -102,6 +107,71 @@ TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
   EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{L"kept.txt"});
 }
 
+// The file names handed to FlushFileBuffers while a recorder is installed.
+std::vector<std::wstring> flushedNames;
+void* originalFlush = nullptr;
+BOOL WINAPI RecordingFlush(HANDLE file) {
+  wchar_t name[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, name, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  const std::wstring path(name, length < MAX_PATH * 4 ? length : 0);
+  flushedNames.push_back(path.substr(path.find_last_of(L'\\') + 1));
+  return reinterpret_cast<decltype(&FlushFileBuffers)>(originalFlush)(file);
+}
+
+// A power loss right after the replace must not leave an empty file where the
+// old one was: what came over the wire is on the disk before it takes the old
+// file's place (flushed under the temporary name, so before the replace).
+TEST_F(DownloadsTest, TheNewFileIsFlushedBeforeItReplacesTheOldOne) {
+  const std::wstring target = Path(L"flushed.txt");
+  std::ofstream(fs::path(target)) << "old";
+  flushedNames.clear();
+  qh::test::ScopedImportPatch patch("kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(RecordingFlush));
+  ASSERT_TRUE(patch.patched());
+  originalFlush = patch.original();
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl",
+                             {{"url", server.Url("/hello")}, {"filePath", target}, Raw("overwrite", L"true")})),
+            std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
+                              L"\", size: 5, contentType: \"text/plain\"}")});
+  ASSERT_EQ(flushedNames.size(), 1u);
+  EXPECT_TRUE(flushedNames[0].starts_with(L"flushed.txt.qh-") && flushedNames[0].ends_with(L".tmp")) << flushedNames[0];
+  EXPECT_EQ(FileBytes(target), "hello");
+}
+
+// The id of a process that has come and gone.
+DWORD EndedProcessId() {
+  STARTUPINFOW startup{sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process))
+    return 0;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+// A process killed in the middle of a download leaves its temporary file; the
+// next download into that folder takes it away. One of a process still at work
+// (this one) stays, and so does a file that only looks a little like one.
+TEST_F(DownloadsTest, TheNextDownloadRemovesTemporaryFilesOfEndedProcesses) {
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::wstring own = std::to_wstring(GetCurrentProcessId());
+  scratch.Write(L"sub\\old.bin.qh-" + std::to_wstring(ended) + L"-3.tmp", "left behind");
+  scratch.Write(L"sub\\busy.bin.qh-" + own + L"-9.tmp", "being written");
+  scratch.Write(L"sub\\notes.qh-draft.tmp", "the user's");
+  scratch.Write(L"other\\far.bin.qh-" + std::to_wstring(ended) + L"-4.tmp", "another folder");
+  const std::wstring statement = Dispatch(Request("web.files.downloadFromUrl",
+                                                  {{"url", server.Url("/hello")}, {"filePath", Path(L"sub\\new.txt")}}))
+                                     .at(0);
+  EXPECT_TRUE(statement.starts_with(L"window.cb({success: true")) << statement;
+  std::vector<std::wstring> names = Names(scratch.path() / L"sub");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"busy.bin.qh-" + own + L"-9.tmp", L"new.txt", L"notes.qh-draft.tmp"}));
+  EXPECT_EQ(Names(scratch.path() / L"other").size(), 1u);
+}
+
 TEST_F(DownloadsTest, FetchesIntoThePageAsBase64) {
   EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/three")}})),
             std::vector<std::wstring>{L"if (window.cb) {   window.cb(\"AQID\", null); }"});
@@ -187,13 +257,50 @@ TEST_F(DownloadsTest, SavesDataThePageHolds) {
             std::vector{Reply(L"{success: false, error: \"The member \\\"overwrite\\\" is not a Boolean\"}")});
 }
 
-// WinHTTP takes a time-out of 0 as none at all: a page's 0, a negative one or one
-// past what the platform takes is the default instead.
-TEST(TransferTimeoutTest, OnlyAPositiveTimeOutIsTakenAsSent) {
+// WinHTTP takes a time-out of 0 as none at all: a page's 0 or a negative one is
+// the default instead; one past the longest is the longest.
+TEST(TransferTimeoutTest, APositiveTimeOutIsTakenUpToTheLongest) {
   const std::pair<int64_t, int> cases[] = {
-      {1, 1}, {300, 300}, {INT32_MAX, INT32_MAX}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000}, {int64_t{INT32_MAX} + 1, 30000},
+      {1, 1},       {300, 300},   {kLongestTransferMs, kLongestTransferMs}, {kLongestTransferMs + 1, kLongestTransferMs},
+      {INT32_MAX, kLongestTransferMs}, {INT64_MAX, kLongestTransferMs}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000},
   };
   for (const auto& [requested, used] : cases) EXPECT_EQ(TransferTimeout(requested), used) << requested;
+}
+
+// A server that sends a byte now and then cannot stretch a transfer past its
+// time-out: it is one deadline for the whole transfer, and for a whole batch.
+TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
+  qh::test::ScratchFolder scratch;
+  qh::test::HttpTestServer server{{
+      {"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}},
+      {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
+  }};
+  ASSERT_TRUE(server.started());
+  const auto elapsed = [start = std::chrono::steady_clock::now()] { return std::chrono::steady_clock::now() - start; };
+  const std::wstring target = (scratch.path() / L"slow.txt").wstring();
+  const auto one = Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/slow")}, {"filePath", target}, Raw("timeout", L"1200")}));
+  const auto oneTook = elapsed();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0], Reply(L"{success: false, error: \"The transfer broke off: The operation timed out\"}"));
+  EXPECT_GE(oneTook, std::chrono::milliseconds(1100));
+  EXPECT_LT(oneTook, std::chrono::seconds(5));
+  EXPECT_FALSE(fs::exists(target));
+
+  // Three items that would each take the whole time-out share one.
+  const auto batchStart = std::chrono::steady_clock::now();
+  const auto batch = Dispatch(Request("web.files.downloadBatch", {Raw("timeout", L"1500"), Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/slow"), (scratch.path() / L"a").wstring()), Item(server.Url("/hang"), (scratch.path() / L"b").wstring()), Item(server.Url("/slow"), (scratch.path() / L"c").wstring())}))))}));
+  const auto batchTook = std::chrono::steady_clock::now() - batchStart;
+  ASSERT_EQ(batch.size(), 1u);
+  const std::optional<json::Value> results = json::Parse(WideToUtf8(batch[0].substr(10, batch[0].size() - 12)));
+  ASSERT_TRUE(results && results->IsArray()) << batch[0];
+  ASSERT_EQ(results->Items().size(), 3u);
+  for (const json::Value& result : results->Items()) {
+    EXPECT_EQ(result.Find("success")->kind(), json::Kind::False);
+    EXPECT_NE(result.Find("error")->WideText().find(L"The operation timed out"), std::wstring::npos)
+        << result.Find("error")->WideText();
+  }
+  EXPECT_LT(batchTook, std::chrono::seconds(6));
+  EXPECT_TRUE(Names(scratch.path()).empty());
 }
 
 }  // namespace

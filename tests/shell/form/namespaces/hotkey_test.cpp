@@ -4,9 +4,11 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/form/namespaces/hotkey_bindings.h"
+#include "shell/form/namespaces/passthrough_hook.h"
 #include "bridge_requests.h"
 #include "shell/rules/window_statements.h"
 #include "support/exclusive_resource.h"
@@ -178,6 +180,57 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   PressKeys({VK_F9});
   EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
   EXPECT_EQ(fired_, std::vector<int>{7});
+}
+
+// Nothing of this process in front, so that passthrough keys fire.
+void HideOwnWindows(HotkeyWindow& window) {
+  ShowWindow(window.get(), SW_HIDE);
+  qh::test::PumpFor(200ms);
+  DWORD process = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &process);
+  ASSERT_NE(process, GetCurrentProcessId());
+}
+
+// The system calls the hook for every key and waits for it: it must answer
+// while the window's thread is busy, and the key reaches the page afterwards.
+TEST_F(HotkeyTest, KeysAreObservedWhileTheWindowThreadIsBusy) {
+  EXPECT_EQ(Register(7, L"F9", L"", true), kOk);
+  HideOwnWindows(window_);
+  std::chrono::steady_clock::duration pressing{};
+  std::thread presser([&] {
+    const auto start = std::chrono::steady_clock::now();
+    PressKeys({VK_F9});
+    pressing = std::chrono::steady_clock::now() - start;
+  });
+  Sleep(1500);  // the window's thread answers nothing meanwhile
+  presser.join();
+  EXPECT_LT(pressing, 1000ms);
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
+  EXPECT_EQ(fired_, std::vector<int>{7});
+}
+
+TEST_F(HotkeyTest, AHookTheSystemRemovedIsInstalledAgain) {
+  EXPECT_EQ(Register(8, L"F9", L"", true), kOk);
+  HideOwnWindows(window_);
+  PassthroughHook* hook = bindings_.keyboardHook();
+  ASSERT_NE(hook, nullptr);
+  const HHOOK first = hook->Handle();
+  // As the system does with a hook it gave up on: gone, without a word.
+  ASSERT_TRUE(UnhookWindowsHookEx(first));
+  PressKeys({VK_F9});
+  qh::test::PumpFor(300ms);
+  EXPECT_TRUE(fired_.empty());
+  hook->Check();
+  EXPECT_NE(hook->Handle(), first);
+  PressKeys({VK_F9});
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
+  EXPECT_EQ(fired_, std::vector<int>{8});
+  // Whether or not a check renews a live hook, one key is one event.
+  PressKeys({VK_F9});
+  hook->Check();
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return fired_.size() == 2; }, 5s));
+  qh::test::PumpFor(200ms);
+  EXPECT_EQ(fired_, (std::vector<int>{8, 8}));
 }
 
 TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {

@@ -165,6 +165,34 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   EXPECT_NE(text.find("--STYLE \"CHARCOAL DARK SLATE\" --URL \"file:///index.html\""), std::string::npos) << text;
 }
 
+// The packaged program refuses to delete a key right under the user's root,
+// which would take every program's settings with it; the key stays. The test's
+// own key at the top stands for "Software".
+TEST_F(NamespacesProgramTest, RegistryDeleteKeyRefusesAKeyRightUnderTheRoot) {
+  const std::wstring top = key_.path().substr(key_.path().rfind(L'\\') + 1);
+  struct TopKey {
+    std::wstring path;
+    ~TopKey() {
+      RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+      RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+    }
+  } cleanup{top};
+  const DWORD number = 1;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (top + L"\\settings").c_str(), L"v", REG_DWORD, &number,
+                            sizeof(number)),
+            ERROR_SUCCESS);
+  const std::vector<std::wstring> scripts = Run({
+      Request("web.registry.deleteKey", "d1", Members({{"key", top}})),
+      Request("web.registry.deleteKey", "d2", Members({{"key", top + L"\\"}})),
+  });
+  const std::wstring refused = L"(false, \"Cannot delete a key right under the root key\");";
+  EXPECT_TRUE(Ran(scripts, L"window.d1" + refused));
+  EXPECT_TRUE(Ran(scripts, L"window.d2" + refused));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (top + L"\\settings").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
 // The page registers a global hotkey, the combination is pressed from another
 // process (this one), and the page hears of it through its event.
 TEST_F(NamespacesProgramTest, GlobalHotkeyReachesThePage) {

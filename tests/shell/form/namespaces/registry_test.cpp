@@ -135,6 +135,46 @@ TEST_F(RegistryTest, ExistsAndDelete) {
   }
 }
 
+// A key right under the hive is refused with everything in it, however the
+// page writes it; one level deeper deletes as ever. The test's own key at the
+// top stands for "Software" or "Environment".
+TEST_F(RegistryTest, DeleteKeyRefusesAKeyRightUnderTheRoot) {
+  const std::wstring top = Key().substr(Key().rfind(L'\\') + 1);
+  struct TopKey {
+    std::wstring path;
+    ~TopKey() {
+      RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+      RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
+    }
+  } cleanup{top};
+  const DWORD number = 1;
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (top + L"\\inner\\deep").c_str(), L"v", REG_DWORD, &number,
+                            sizeof(number)),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (top + L"\\other").c_str(), L"v", REG_DWORD, &number, sizeof(number)),
+            ERROR_SUCCESS);
+  const wchar_t* refused = L"window.cb(false, \"Cannot delete a key right under the root key\");";
+  struct Case {
+    std::wstring key;
+    const wchar_t* reply;
+  };
+  const Case cases[] = {
+      {top, refused},
+      {top + L"\\", refused},
+      {L"\\" + top, refused},
+      {L"\\" + top + L"\\\\", refused},
+      {top + L"\\inner", L"window.cb(true, true);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Answer(Request("web.registry.deleteKey", {{"key", c.key}})), c.reply);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (top + L"\\other").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (top + L"\\inner").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryTest, RefusalsDoNothing) {
   const std::wstring nulKey = Key(L"x") + std::wstring(1, L'\0') + L"y";
   struct Case {

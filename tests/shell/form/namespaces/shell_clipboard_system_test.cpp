@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +77,11 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
   EXPECT_EQ(launcher.requests[0].parameters, L"-a \"b c\"");
   EXPECT_EQ(launcher.requests[0].folder, L"");
   EXPECT_EQ(launcher.requests[0].show, SW_SHOWNORMAL);
-  EXPECT_EQ(launcher.requests[1].file, L"explorer.exe");
+  // The Windows folder's own, not an explorer.exe planted in the current folder.
+  wchar_t windows[MAX_PATH];
+  EXPECT_EQ(launcher.requests[1].file,
+            std::wstring(windows, GetWindowsDirectoryW(windows, MAX_PATH)) + L"\\explorer.exe");
+  EXPECT_EQ(launcher.requests[2].file, launcher.requests[1].file);
   EXPECT_EQ(launcher.requests[1].parameters, L"\"" + folder.str() + L"\"");
   EXPECT_EQ(launcher.requests[2].parameters, L"/select,\"" + file + L"\"");
   EXPECT_EQ(launcher.requests[3].file, L"https://example.com/?q=\"x\"");
@@ -133,6 +138,24 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
       {"execute, no text", Request("web.shell.execute", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"Unknown error occurred (code: 9)\");"}},
   });
+}
+
+// The page's path goes through the bridge's one path resolution: a relative
+// one counts from the program's folder, whatever the current folder is, and a
+// device name is refused before the shell is asked.
+TEST(ShellLaunchOperationsTest, ShowInExplorerResolvesThePagesPath) {
+  qh::test::RecordingLauncher launcher;
+  const qh::test::ScratchFolder current;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(current.path());
+  const std::vector<std::wstring> relative = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"."}}));
+  const std::vector<std::wstring> device = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"NUL"}}));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(relative, std::vector<std::wstring>{L"window.cb(true);"});
+  EXPECT_EQ(device, std::vector<std::wstring>{L"window.cb(false, \"Path not allowed: NUL\");"});
+  ASSERT_EQ(launcher.requests.size(), 1u);
+  std::wstring folder = qh::test::ProgramFolder().wstring();
+  EXPECT_TRUE(launcher.requests[0].parameters.starts_with(L"\"" + folder)) << launcher.requests[0].parameters;
 }
 
 TEST(ShellLaunchOperationsTest, ARealExecuteOfAMissingFile) {

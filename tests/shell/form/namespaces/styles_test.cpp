@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,33 @@ TEST_F(StyleSwitchTest, LoadStyleFromFile) {
   }
   EXPECT_EQ(ui::Styles().Active().Name(), L"Fresh From File");
   EXPECT_EQ(restarts_, (std::vector<std::vector<std::wstring>>{{L"--STYLE-FILE", fresh, L"--URL", L""}}));
+}
+
+// The page's path goes through the bridge's one path resolution: a relative one
+// counts from the program's folder, not from whatever the current folder is
+// (here one holding a broken file of that name), and the restart is handed the
+// full path; a device name is refused.
+TEST_F(StyleSwitchTest, LoadStyleFromFileResolvesThePagesPath) {
+  std::string text = "QHSTYLE 1\nName = Beside The Program\n";
+  for (const ui::StyleColorKey& key : ui::StyleColorKeys())
+    if (!key.optional) text += WideToUtf8(key.key) + " = #405060\n";
+  const std::wstring name = L"beside-" + std::to_wstring(GetCurrentProcessId()) + L".qhstyle";
+  const std::filesystem::path beside = qh::test::ProgramFolder() / name;
+  struct Removed {
+    std::filesystem::path file;
+    ~Removed() { std::filesystem::remove(file); }
+  } removed{beside};
+  std::ofstream(beside, std::ios::binary) << text;
+  const qh::test::ScratchFolder current;
+  current.Write(name, "not a style");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(current.path());
+  const std::wstring deviceReply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", L"NUL"}}));
+  const std::wstring reply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", name}}));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(deviceReply, L"window.cb(false);");
+  EXPECT_EQ(reply, L"window.cb(true);");
+  EXPECT_EQ(restarts_, (std::vector<std::vector<std::wstring>>{{L"--STYLE-FILE", beside.wstring(), L"--URL", L""}}));
 }
 
 }  // namespace
