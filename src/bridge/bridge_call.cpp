@@ -146,7 +146,9 @@ void BridgeCall::Run(const std::wstring& statement) const {
 
 bool IsScriptIdentifier(std::wstring_view name) {
   constexpr size_t kLongest = 128;
-  auto isStart = [](wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'$'; };
+  auto isStart = [](wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'$';
+  };
   if (name.empty() || name.size() > kLongest || !isStart(name.front())) return false;
   return std::all_of(name.begin(), name.end(), [&](wchar_t c) { return isStart(c) || (c >= L'0' && c <= L'9'); });
 }

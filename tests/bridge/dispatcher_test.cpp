@@ -185,7 +185,9 @@ TEST(DispatcherTest, OnlyTheApplicationsOwnPagesAreHeard) {
     EXPECT_EQ(DispatchFrom(message, L"file:///C:/app/index.html", localHome), std::vector<std::wstring>{});
     EXPECT_EQ(DispatchFrom(message, L"https://other.example/", webHome), std::vector<std::wstring>{});
   }
-  EXPECT_EQ(DispatchFrom(request, L"file:///index.html", PageTrust(nullptr, L"index.html")), std::vector<std::wstring>{});
+  // Without a store no file page is the application's.
+  EXPECT_EQ(DispatchFrom(request, L"file:///index.html", PageTrust(nullptr, L"index.html")),
+            std::vector<std::wstring>{});
 }
 
 }  // namespace

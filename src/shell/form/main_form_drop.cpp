@@ -10,7 +10,8 @@ namespace qh {
 void TfrmMain::RegisterFileDropTarget() {
   RevokeFileDropTarget();
   HWND window = FindDeepestChildWindow(WVWindowParent1->Handle());
-  auto target = ComPtr<IDropTarget>::Adopt(new TBrindleDropTarget([this](const std::wstring& statement) { RunHostStatement(statement); }));
+  auto target = ComPtr<IDropTarget>::Adopt(
+      new TBrindleDropTarget([this](const std::wstring& statement) { RunHostStatement(statement); }));
   if (!RegisterDropTarget(window, target.get())) return;
   FDropTarget = std::move(target);
   FDropTargetHWND = window;

@@ -82,16 +82,16 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
       Post(Request("web.registry.writeValue", "r1", {{"key", key.path()}, {"name", L"n"}, {"value", L"x"}})) +
       Post(Request("web.window.getTitle", "t1")) + Post("web.events.triggerCloseQuery") +
       Navigate(L"file:///second.html");
-  // The page goes on while its request is being answered: the about box lets
-  // the browser's events through before the reply.
+  // The page leaves while its request waits for its turn or for the about box
+  // to close: the reply comes once another document is shown.
   const std::string second = Navigate(L"file:///index.html?again=1") + Post(Request("web.app.showAbout", "late"));
   const std::string again = test::PostStep(Request("web.window.getTitle", "own2")) + Post("web.app.close");
   auto entry = [](const char* match, const std::string& steps) {
     return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
   };
   std::ofstream(folder.path() / L"page.json", std::ios::binary)
-      << "[" + entry("index.html", home) + ",\n" + entry("other.html", stranger) + ",\n" +
-             entry("second.html", second) + ",\n" + entry("again=1", again) + "]";
+      << "[" << entry("index.html", home) << ",\n" << entry("other.html", stranger) << ",\n"
+      << entry("second.html", second) << ",\n" << entry("again=1", again) << "]";
   {
     test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
     ASSERT_TRUE(child.started());

@@ -32,7 +32,8 @@ TEST(PairCommandsTest, OpenTheDecodedAddressThroughTheShellRoutines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.message)));
     qh::test::RecordingLauncher launcher;
-    DispatchWebMessage(bridge::test::FromIndexPage(c.message), bridge::test::TestPages(), MainBridgeTables(), nullptr, {});
+    DispatchWebMessage(bridge::test::FromIndexPage(c.message), bridge::test::TestPages(), MainBridgeTables(), nullptr,
+                       {});
     if (!c.address) {
       EXPECT_TRUE(launcher.requests.empty());
       continue;
