@@ -298,6 +298,24 @@ TEST_F(MainFormWindowTest, SystemCloseIsFinalOnlyWhenTheProjectSaysSo) {
   ReallyCloseFlag = false;
 }
 
+// The window menu's "About" has a command of its own below the system's, and
+// choosing it does nothing.
+TEST_F(MainFormWindowTest, WindowMenuAboutHasACommandOfItsOwn) {
+  Create();
+  form->Show();
+  HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t text[32] = {};
+  GetMenuStringW(menu, last, text, 32, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"About");
+  const UINT command = GetMenuItemID(menu, last);
+  EXPECT_LT(command, 0xF000u);
+  dialogs.asked.clear();
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, command, 0);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
 TEST_F(MainFormWindowTest, StartMinimizedAndMaximizedExcludeEachOther) {
   record().FUseTrayIcon = L"true";
   Create();
