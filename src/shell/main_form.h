@@ -179,6 +179,8 @@ public:
   void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
   void FormClose();
+  void DeleteUserDataAfterTheEngine();
+  void ClearCacheBeforeClosing();
 
   // Per-user settings (main_form_settings.cpp).
   void LoadUserSettings();
@@ -295,6 +297,9 @@ public:
   bool FUserSettingsLoaded = false;
   // A restart started the new instance, which takes the folders over.
   bool FRestarting = false;
+  // Closing waits for the engine with messages running; another close request
+  // meanwhile is refused.
+  bool FClosing = false;
   // Second-instance paths that came before the first page.
   std::vector<std::wstring> FPendingHandOverPaths;
   // The screenshot being captured, and where it goes.
