@@ -16,7 +16,7 @@
 #include "browser/wrappers/environment.h"
 #include "common/log.h"
 #include "content/content_store.h"
-#include "shell/resource_request_handler.h"
+#include "shell/services/resource_request_handler.h"
 #include "standin/engine/environment.h"
 #include "standin/engine/event_args.h"
 #include "standin/engine/resources.h"

@@ -155,13 +155,14 @@ qh_setup() {
   qh_source_deps
 }
 
+# qh_build [TARGET...]: configures, then builds the targets named, or everything.
 qh_build() {
   local type=${QH_BUILD_TYPE:-Release}
   cmake -S "$QH_ROOT" -B "$QH_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$QH_ROOT/cmake/toolchain-mingw64.cmake" \
     -DCMAKE_BUILD_TYPE="$type" \
     -DQH_DEP_PREFIXES="$QH_JPEG_PREFIX;$QH_PNG_PREFIX" >/dev/null
-  cmake --build "$QH_BUILD" ${QH_JOBS:+-j "$QH_JOBS"}
+  cmake --build "$QH_BUILD" ${QH_JOBS:+-j "$QH_JOBS"} ${1:+--target "$@"}
 }
 
 # The private Wine prefix of this build folder, kept in the cache so that

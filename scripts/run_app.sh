@@ -5,7 +5,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 qh_setup
-qh_build
+# Only what the run needs: a newcomer's first run does not wait for the tests.
+qh_build quillhaven qhpack EmbeddedBrowserWebView
 qh_wine_env
 
 sample="$QH_ROOT/examples/sample"

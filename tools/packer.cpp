@@ -18,6 +18,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/home_page_check.h"
 #include "tools/language_index.h"
 #include "tools/pack_project.h"
 #include "tools/package_glob.h"
@@ -229,6 +230,7 @@ void AppendArchive(const ReplacingFile& output, const std::string& archive) {
 }
 
 PackSummary PackChecked(const PackRequest& request, const PackProject& project) {
+  CheckHomePage(request.app, project.manager.FCurrent->FHomePage);
   PackSummary summary;
   std::string archive = BuildArchive(request, *project.manager.FCurrent, summary);
 

@@ -35,11 +35,49 @@ std::optional<int64_t> IntegerText(std::string_view text) {
 
 }  // namespace
 
-BridgeCall::BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form,
-                       const RunInPage& runInPage, const FailureReply* failure)
-    : request_(request), callbackId_(std::move(callbackId)), form_(form), runInPage_(runInPage), failure_(failure) {
+namespace {
+
+// Calls the request's `finished` when the request's last call goes.
+class FinishNotice {
+public:
+  explicit FinishNotice(RequestFinished finished) : finished_(std::move(finished)) {}
+  ~FinishNotice() {
+    try {
+      finished_();
+    } catch (...) {
+    }
+  }
+  FinishNotice(const FinishNotice&) = delete;
+  FinishNotice& operator=(const FinishNotice&) = delete;
+
+private:
+  RequestFinished finished_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> NoticeWhenFinished(RequestFinished finished) {
+  if (!finished) return nullptr;
+  return std::make_shared<FinishNotice>(std::move(finished));
+}
+
+BridgeCall::BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form, RunInPage runInPage,
+                       const FailureReply* failure, std::shared_ptr<void> finishing)
+    : request_(request),
+      callbackId_(std::move(callbackId)),
+      form_(form),
+      runInPage_(std::move(runInPage)),
+      failure_(failure),
+      finishing_(std::move(finishing)) {
   static const json::Value kNoRequest;
   if (!request_) request_ = &kNoRequest;
+}
+
+std::shared_ptr<BridgeCall> BridgeCall::Defer() const {
+  auto later = std::make_shared<BridgeCall>(*this);
+  later->ownedRequest_ = std::make_shared<const json::Value>(*request_);
+  later->request_ = later->ownedRequest_.get();
+  return later;
 }
 
 std::wstring BridgeCall::Text(std::string_view name, std::wstring_view absent) const {
@@ -103,6 +141,11 @@ void BridgeCall::ReplyFailure(std::wstring_view message) const {
 
 void BridgeCall::Run(const std::wstring& statement) const {
   if (runInPage_) runInPage_(statement);
+}
+
+std::wstring FailureMessageOf(const std::exception& error) {
+  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return failure->message();
+  return Utf8ToWide(error.what());
 }
 
 std::wstring PlainReply(std::wstring_view functionName, std::wstring_view arguments) {

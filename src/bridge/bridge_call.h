@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,14 @@ namespace qh::bridge {
 // result is not awaited).
 using RunInPage = std::function<void(const std::wstring& statement)>;
 
+// Told once a request has sent its last reply: when its operation returns, or
+// for an operation that answers later, when its deferred call is gone.
+using RequestFinished = std::function<void()>;
+
+// Calls `finished` when the last holder lets go (nothing when it is empty). Every
+// call of one request holds the same notice.
+std::shared_ptr<void> NoticeWhenFinished(RequestFinished finished);
+
 enum class ReplyForm : uint8_t {
   Plain,    // window.<id>(<arguments>);
   Guarded,  // runs only while the page still has the function
@@ -28,8 +38,8 @@ struct FailureReply;
 // main form. Replies to an empty callback name go nowhere.
 class BridgeCall {
 public:
-  BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form, const RunInPage& runInPage,
-             const FailureReply* failure = nullptr);
+  BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form, RunInPage runInPage,
+             const FailureReply* failure = nullptr, std::shared_ptr<void> finishing = {});
 
   // The parsed request; a JSON null for a plain command.
   const json::Value& request() const { return *request_; }
@@ -55,13 +65,26 @@ public:
   // Any statement, as the host's own calls of page hooks need.
   void Run(const std::wstring& statement) const;
 
+  // For an operation whose work goes on after it returns: a call of its own
+  // (with a copy of the request) that replies later. The request counts as
+  // finished only once every such call is gone. Used on the window's thread
+  // only; a worker gets the data it needs, never the call.
+  std::shared_ptr<BridgeCall> Defer() const;
+
 private:
   const json::Value* request_;
   std::wstring callbackId_;
   TfrmMain* form_;
-  const RunInPage& runInPage_;
+  RunInPage runInPage_;
   const FailureReply* failure_;
+  // Tells `finished` when the last call of the request goes.
+  std::shared_ptr<void> finishing_;
+  // The request a deferred call keeps.
+  std::shared_ptr<const json::Value> ownedRequest_;
 };
+
+// The message a failure reply carries for an exception that left an operation.
+std::wstring FailureMessageOf(const std::exception& error);
 
 // The common message of requests whose required members are missing or empty.
 inline constexpr std::wstring_view kMissingRequiredParameters = L"Missing required parameters";

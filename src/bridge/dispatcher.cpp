@@ -12,14 +12,10 @@
 namespace qh::bridge {
 namespace {
 
-std::wstring MessageOf(const std::exception& error) {
-  if (const auto* failure = dynamic_cast<const Failure*>(&error)) return failure->message();
-  return Utf8ToWide(error.what());
-}
-
 // The shape every operation shares: which callback it answers, whether it runs at
 // all, and its failure reply for anything that escapes it.
-void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage) {
+void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage,
+                  const std::shared_ptr<void>& finishing) {
   const json::Value* member = request.Find("callbackId");
   std::wstring callbackId = member ? member->WideText() : std::wstring();
   switch (row.callback) {
@@ -33,11 +29,11 @@ void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain*
       if (!member) callbackId = row.fixedCallback;
       break;
   }
-  BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure);
+  BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure, finishing);
   try {
     row.operation(call);
   } catch (const std::exception& error) {
-    call.ReplyFailure(MessageOf(error));
+    call.ReplyFailure(FailureMessageOf(error));
   } catch (...) {
     call.ReplyFailure(L"Unknown error");
   }
@@ -68,38 +64,40 @@ std::vector<std::wstring_view> SplitAtBars(std::wstring_view text) {
 }
 
 void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                    const RunInPage& runInPage) {
+                    const RunInPage& runInPage, const std::shared_ptr<void>& finishing) {
   const std::vector<std::wstring_view> pieces = SplitAtBars(message);
   if (pieces.size() != 2) return;
   for (const PairCommandRow& row : tables.pairCommands) {
     if (row.name != pieces[0]) continue;
     const std::optional<std::wstring> address = DecodePairAddress(pieces[1]);
     if (!address) return;
-    BridgeCall call(nullptr, {}, form, runInPage);
+    BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
     row.open(call, L"https://" + *address);
     return;
   }
 }
 
-void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage) {
+void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage,
+              const std::shared_ptr<void>& finishing) {
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message));
   if (parsed) {
     if (!parsed->IsObject()) return;
     const json::Value* type = parsed->Find("type");
     if (!type) return;
-    if (const OperationRow* row = FindOperation(tables, type->WideText())) RunOperation(*row, *parsed, form, runInPage);
+    if (const OperationRow* row = FindOperation(tables, type->WideText()))
+      RunOperation(*row, *parsed, form, runInPage, finishing);
     return;
   }
   if (const CommandRow* row = FindCommand(tables, message)) {
     try {
-      BridgeCall call(nullptr, {}, form, runInPage);
+      BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
       row->run(call);
     } catch (const std::exception&) {
       // A failing command is dropped: nothing is shown and nothing is logged.
     }
   }
   try {
-    RunPairCommand(message, tables, form, runInPage);
+    RunPairCommand(message, tables, form, runInPage, finishing);
   } catch (const std::exception&) {
   }
 }
@@ -113,9 +111,16 @@ std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
 }
 
 void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                        const RunInPage& runInPage) noexcept {
+                        const RunInPage& runInPage, RequestFinished finished) noexcept {
+  // Released when this returns, unless an operation deferred its reply.
+  std::shared_ptr<void> finishing;
   try {
-    Dispatch(message, tables, form, runInPage);
+    finishing = NoticeWhenFinished(std::move(finished));
+  } catch (...) {
+    return;
+  }
+  try {
+    Dispatch(message, tables, form, runInPage, finishing);
   } catch (...) {
     // Nothing crosses the engine's event: a failure here is as silent as the
     // commands' own.

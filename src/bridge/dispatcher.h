@@ -25,8 +25,10 @@ struct BridgeTables {
 // operation its `type` names; any other JSON value is ignored; other text is a
 // plain command, then (independently) a pair command. Nothing escapes: a failure
 // inside an operation becomes its failure reply, one inside a command is dropped.
+// `finished` is told once the message has sent its last reply: before this
+// returns, or later for an operation whose work goes on (BridgeCall::Defer).
 void DispatchWebMessage(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
-                        const RunInPage& runInPage) noexcept;
+                        const RunInPage& runInPage, RequestFinished finished = {}) noexcept;
 
 // The second piece of a pair command as an address, or nothing when it is no
 // valid URL encoding ("+" is a blank, escapes are UTF-8 bytes).

@@ -44,16 +44,36 @@ void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN
 bool IsFolder(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
 bool IsLink(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT; }
 
+bool SameCharacter(wchar_t maskCharacter, wchar_t nameCharacter) {
+  return maskCharacter == nameCharacter ||
+         CompareStringOrdinal(&maskCharacter, 1, &nameCharacter, 1, TRUE) == CSTR_EQUAL;
+}
+
+// Two pointers and the last star: on a mismatch the last "*" takes one more
+// character and matching goes on from there. No step is ever retried for an
+// earlier star, so the work is at most the name's length times the mask's,
+// whatever the page sends (trying every split at every star grew
+// exponentially with the stars).
 bool Matches(std::wstring_view name, std::wstring_view mask) {
-  if (mask.empty()) return name.empty();
-  if (mask[0] == L'*') {
-    for (size_t skip = 0; skip <= name.size(); ++skip)
-      if (Matches(name.substr(skip), mask.substr(1))) return true;
-    return false;
+  constexpr size_t kNone = std::wstring_view::npos;
+  size_t n = 0, m = 0;
+  size_t star = kNone, starName = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == L'*') {
+      star = m++;
+      starName = n;
+    } else if (m < mask.size() && (mask[m] == L'?' || SameCharacter(mask[m], name[n]))) {
+      ++m;
+      ++n;
+    } else if (star != kNone) {
+      m = star + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
   }
-  if (name.empty()) return false;
-  if (mask[0] != L'?' && CompareStringOrdinal(&mask[0], 1, &name[0], 1, TRUE) != CSTR_EQUAL) return false;
-  return Matches(name.substr(1), mask.substr(1));
+  while (m < mask.size() && mask[m] == L'*') ++m;
+  return m == mask.size();
 }
 
 void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders, std::vector<std::wstring>& paths) {

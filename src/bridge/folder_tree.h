@@ -7,6 +7,9 @@ namespace qh::bridge {
 
 // A file mask's match against a long file name: "*" any run, "?" one character,
 // letter case ignored; "*.*" matches every name, also one without a dot.
+// The cost grows with the name's length times the mask's, so the operations
+// that take a mask from the page refuse one longer than kMaxFileMaskLength.
+inline constexpr size_t kMaxFileMaskLength = 260;
 bool MatchesFileMask(std::wstring_view name, std::wstring_view mask);
 
 // The full paths of the files in `folder` (a full path) whose names match `mask`,

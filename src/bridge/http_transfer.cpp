@@ -49,6 +49,26 @@ std::wstring Header(HINTERNET request, DWORD query) {
   return text;
 }
 
+[[noreturn]] void FailTimedOut(std::wstring_view step) {
+  throw Failure(std::wstring(step) + L": The operation timed out");
+}
+
+// What is left of the deadline for the next step, at least 1 ms (WinHTTP takes 0
+// as no limit at all); throws once nothing is left.
+DWORD Remaining(TransferDeadline deadline, std::wstring_view step) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  if (left <= 0) FailTimedOut(step);
+  return static_cast<DWORD>(left);
+}
+
+// Every wait the next step may make ends with the deadline.
+void LimitWaits(HINTERNET request, TransferDeadline deadline, std::wstring_view step) {
+  DWORD left = Remaining(deadline, step);
+  WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &left, sizeof(left));
+  WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &left, sizeof(left));
+}
+
 struct Address {
   INTERNET_SCHEME scheme;
   std::wstring host;
@@ -77,27 +97,32 @@ void RefuseUnfetchableUrl(std::wstring_view url) { Crack(url); }
 
 int TransferTimeout(int64_t requestedMs) {
   constexpr int kDefault = 30000;
-  return requestedMs > 0 && requestedMs <= INT32_MAX ? static_cast<int>(requestedMs) : kDefault;
+  if (requestedMs <= 0) return kDefault;
+  return requestedMs < kLongestTransferMs ? static_cast<int>(requestedMs) : kLongestTransferMs;
 }
 
-HttpResponse HttpGet(std::wstring_view url, int timeoutMs, const std::function<void(std::string_view)>& sink) {
+TransferDeadline DeadlineAfter(int timeoutMs) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
+                     const std::function<void(std::string_view)>& sink) {
   const Address address = Crack(url);
+  const int left = static_cast<int>(Remaining(deadline, L"No answer"));
   Internet session(WinHttpOpen(L"Quillhaven", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) FailWithWinHttpError(L"Cannot start the transfer");
-  WinHttpSetTimeouts(session.get(), timeoutMs, timeoutMs, timeoutMs, timeoutMs);
+  WinHttpSetTimeouts(session.get(), left, left, left, left);
   Internet connection(WinHttpConnect(session.get(), address.host.c_str(), address.port, 0));
   if (!connection) FailWithWinHttpError(L"Cannot connect");
   Internet request(WinHttpOpenRequest(connection.get(), L"GET", address.path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       address.scheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!request) FailWithWinHttpError(L"Cannot send the request");
-  // The wait for the answer's head has a limit of its own, apart from the
-  // receive time-out of each read.
-  DWORD responseTimeout = static_cast<DWORD>(timeoutMs);
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseTimeout, sizeof(responseTimeout));
+  LimitWaits(request.get(), deadline, L"Cannot send the request");
   if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     FailWithWinHttpError(L"Cannot send the request");
+  LimitWaits(request.get(), deadline, L"No answer");
   if (!WinHttpReceiveResponse(request.get(), nullptr)) FailWithWinHttpError(L"No answer");
 
   HttpResponse response;
@@ -112,8 +137,15 @@ HttpResponse HttpGet(std::wstring_view url, int timeoutMs, const std::function<v
 
   std::vector<char> buffer(64 * 1024);
   for (;;) {
+    // Only what has arrived is read, so no read waits to fill the buffer past
+    // the deadline.
+    LimitWaits(request.get(), deadline, L"The transfer broke off");
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request.get(), &available)) FailWithWinHttpError(L"The transfer broke off");
+    if (available == 0) break;
     DWORD read = 0;
-    if (!WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read))
+    const DWORD wanted = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
+    if (!WinHttpReadData(request.get(), buffer.data(), wanted, &read))
       FailWithWinHttpError(L"The transfer broke off");
     if (read == 0) break;
     sink(std::string_view(buffer.data(), read));

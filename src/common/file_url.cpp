@@ -70,4 +70,9 @@ bool IsWebUrl(std::wstring_view text) {
   return false;
 }
 
+std::wstring_view HomePageFileName(std::wstring_view homePage) {
+  size_t separator = homePage.find_last_of(L"\\/:");
+  return separator == std::wstring_view::npos ? homePage : homePage.substr(separator + 1);
+}
+
 }  // namespace qh

@@ -21,4 +21,9 @@ std::wstring FileUrlToPath(std::wstring_view url);
 // page as written, and it knows no windows.
 bool IsWebUrl(std::wstring_view text);
 
+// The name a local home page is opened by: "file:///" and what follows its last
+// "\", "/" or ":". The page's own folders are not part of it, so the home page
+// must lie at the top of the packaged files; the packer holds to that.
+std::wstring_view HomePageFileName(std::wstring_view homePage);
+
 }  // namespace qh

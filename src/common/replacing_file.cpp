@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/failure.h"
 #include "common/unique_handle.h"
@@ -18,10 +20,66 @@ namespace {
   throw Failure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")");
 }
 
+constexpr std::wstring_view kTemporaryMark = L".qh-";
+constexpr std::wstring_view kTemporaryEnd = L".tmp";
+
 // Unique among the processes and the files of this one.
 std::wstring TemporarySuffix() {
   static std::atomic<unsigned> counter{0};
-  return L".qh-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
+  return std::wstring(kTemporaryMark) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) +
+         std::wstring(kTemporaryEnd);
+}
+
+bool AllDigits(std::wstring_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// The process id in a temporary file's name ("<name>.qh-<process>-<count>.tmp"),
+// or nothing for a name of another shape.
+std::optional<DWORD> TemporaryOwner(std::wstring_view name) {
+  if (!name.ends_with(kTemporaryEnd)) return std::nullopt;
+  name.remove_suffix(kTemporaryEnd.size());
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::wstring_view::npos || mark == 0) return std::nullopt;
+  const std::wstring_view numbers = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = numbers.find(L'-');
+  if (dash == std::wstring_view::npos) return std::nullopt;
+  const std::wstring_view process = numbers.substr(0, dash);
+  if (!AllDigits(process) || process.size() > 10 || !AllDigits(numbers.substr(dash + 1))) return std::nullopt;
+  const unsigned long long id = std::stoull(std::wstring(process));
+  if (id > MAXDWORD) return std::nullopt;
+  return static_cast<DWORD>(id);
+}
+
+// A process that cannot be opened for another reason (another user's) runs.
+bool ProcessHasEnded(DWORD id) {
+  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
+  return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+UniqueHandle CreateTemporary(const std::filesystem::path& temporary, const std::filesystem::path& destination) {
+  UniqueHandle file(
+      CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) Fail(L"Cannot create file: ", destination);
+  return file;
+}
+
+void WritePieces(HANDLE file, std::string_view bytes, const std::filesystem::path& destination) {
+  // In pieces: one call writes at most 4 GiB.
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t at = 0; at < bytes.size();) {
+    DWORD piece = static_cast<DWORD>(std::min(bytes.size() - at, kPiece));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + at, piece, &written, nullptr) || written != piece)
+      Fail(L"Cannot write file: ", destination);
+    at += piece;
+  }
+}
+
+// Through the system's cache to the disk: only then may the file replace another.
+void FlushThrough(HANDLE file, const std::filesystem::path& destination) {
+  if (!FlushFileBuffers(file)) Fail(L"Cannot write file: ", destination);
 }
 
 }  // namespace
@@ -33,26 +91,26 @@ ReplacingFile::ReplacingFile(const std::filesystem::path& destination)
 }
 
 ReplacingFile::~ReplacingFile() {
+  open_.reset();
   if (!committed_) DeleteFileW(temporary_.c_str());
 }
 
 void ReplacingFile::Write(std::string_view bytes) const {
-  UniqueHandle file(CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) Fail(L"Cannot create file: ", destination_);
-  // In pieces: one call writes at most 4 GiB.
-  constexpr size_t kPiece = size_t{1} << 30;
-  for (size_t at = 0; at < bytes.size();) {
-    DWORD piece = static_cast<DWORD>(std::min(bytes.size() - at, kPiece));
-    DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.data() + at, piece, &written, nullptr) || written != piece)
-      Fail(L"Cannot write file: ", destination_);
-    at += piece;
-  }
-  if (!FlushFileBuffers(file.get())) Fail(L"Cannot write file: ", destination_);
+  const UniqueHandle file = CreateTemporary(temporary_, destination_);
+  WritePieces(file.get(), bytes, destination_);
+  FlushThrough(file.get(), destination_);
+}
+
+void ReplacingFile::Append(std::string_view bytes) {
+  if (!open_) open_ = CreateTemporary(temporary_, destination_);
+  WritePieces(open_.get(), bytes, destination_);
 }
 
 void ReplacingFile::Commit() {
+  if (open_) {
+    FlushThrough(open_.get(), destination_);
+    open_.reset();
+  }
   if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(L"Cannot replace file: ", destination_);
   committed_ = true;
@@ -62,6 +120,18 @@ void ReplaceFileContents(const std::filesystem::path& destination, std::string_v
   ReplacingFile file(destination);
   file.Write(bytes);
   file.Commit();
+}
+
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+  // A folder that cannot be listed keeps what it has: nothing of this may fail the caller.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::optional<DWORD> owner = TemporaryOwner(entry->path().filename().wstring());
+    std::error_code kind;
+    if (owner && *owner != GetCurrentProcessId() && entry->is_regular_file(kind) && ProcessHasEnded(*owner))
+      DeleteFileW(entry->path().c_str());
+  }
 }
 
 }  // namespace qh

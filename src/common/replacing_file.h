@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/unique_handle.h"
+
 namespace qh {
 
 // A file made beside its destination under a temporary name, which takes the
@@ -19,16 +21,27 @@ public:
   const std::filesystem::path& temporary() const { return temporary_; }
   // Writes `bytes` as the whole temporary file, through to the disk. Throws qh::Failure.
   void Write(std::string_view bytes) const;
-  // Puts the temporary file in the destination's place. Throws qh::Failure.
+  // Instead of Write, for content that arrives in pieces: adds `bytes` to the
+  // temporary file, created empty by the first call. Throws qh::Failure.
+  void Append(std::string_view bytes);
+  // Puts the temporary file in the destination's place, what Append wrote
+  // through to the disk first: else a power loss right after the replace could
+  // leave an empty file where the old one was. Throws qh::Failure.
   void Commit();
 
 private:
   std::filesystem::path destination_;
   std::filesystem::path temporary_;
+  UniqueHandle open_;  // the temporary file while Append writes it
   bool committed_ = false;
 };
 
 // The whole of `destination` replaced by `bytes` that way.
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes);
+
+// Removes from `folder` the temporary files that a process which has ended
+// (killed before it could commit or clean up) left there. Those of running
+// processes, this one included, stay.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
 
 }  // namespace qh

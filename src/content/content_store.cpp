@@ -203,6 +203,7 @@ ContentStore::ContentStore(std::wstring contentPassword) : password_(std::move(c
 void ContentStore::Clear() {
   entries_.clear();
   index_.clear();
+  emptyNames_.clear();
   textCount_ = binaryCount_ = 0;
 }
 
@@ -229,8 +230,10 @@ ContentKind ContentStore::Put(std::wstring name, std::string bytes, ContentKind 
   auto found = index_.find(name);
   if (bytes.empty()) {
     if (found != index_.end()) Remove(found->second);
+    emptyNames_.insert(std::move(name));
     return kind;
   }
+  emptyNames_.erase(name);
   if (found != index_.end()) {
     // Replaced at its place, whichever kind it had: one name, one entry. The
     // old entry lives on while an answer still streams its bytes.
@@ -243,6 +246,16 @@ ContentKind ContentStore::Put(std::wstring name, std::string bytes, ContentKind 
   }
   Count(kind, +1);
   return kind;
+}
+
+// In the order of the lookup's first two steps: an entry found by an earlier
+// name wins over an empty file of a later one.
+bool ContentStore::IsEmptyFile(std::wstring_view name) const {
+  if (emptyNames_.empty() || FindExact(name)) return false;
+  if (emptyNames_.find(name) != emptyNames_.end()) return true;
+  if (name.find(L'/') == std::wstring_view::npos) return false;
+  std::wstring normalized = WithBackslashes(name);
+  return !FindExact(normalized) && emptyNames_.find(normalized) != emptyNames_.end();
 }
 
 const ContentEntry* ContentStore::FindExact(std::wstring_view name) const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qh {
@@ -73,8 +74,14 @@ public:
   // removes or clears it meanwhile (an answer streams its bytes without a copy).
   std::shared_ptr<const ContentEntry> Share(const ContentEntry* entry) const;
 
+  // Whether the name (itself, or with "/" turned into "\") is that of an empty
+  // file of the application: the store holds no entry for one, only its name.
+  // An entry that the same steps find first wins.
+  bool IsEmptyFile(std::wstring_view name) const;
+
   // Adds or replaces the entry, deciding text or binary from the bytes; empty
-  // bytes remove the name. Returns the kind the bytes were given.
+  // bytes remove the entry and keep the name as an empty file. Returns the kind
+  // the bytes were given.
   ContentKind Store(std::wstring name, std::string bytes);
   void Clear();
 
@@ -105,6 +112,8 @@ private:
   };
   // Name -> position in entries_.
   std::unordered_map<std::wstring, uint32_t, FoldedHash, FoldedEqual> index_;
+  // Names given with no bytes; never also in index_.
+  std::unordered_set<std::wstring, FoldedHash, FoldedEqual> emptyNames_;
   size_t textCount_ = 0;
   size_t binaryCount_ = 0;
 };

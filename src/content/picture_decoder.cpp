@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // libjpeg's header wants size_t and FILE declared first.
 #include <jpeglib.h>
@@ -53,20 +54,87 @@ DecodedFrame* NewFrame(DecodedImage& image, uint32_t width, uint32_t height) {
   }
 }
 
-std::optional<DecodedImage> DecodePng(std::string_view bytes) {
-  png_image png;
-  std::memset(&png, 0, sizeof(png));
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
-  DecodedImage image;
-  DecodedFrame* frame = SizeAllowed(png.width, png.height) ? NewFrame(image, png.width, png.height) : nullptr;
-  if (!frame) {
-    png_image_free(&png);
-    return std::nullopt;
+// libpng reports a damaged file by jumping back to the reader's setjmp: only
+// plain data lives between the two, so nothing is left undone by the jump.
+struct PngSource {
+  const png_byte* next;
+  size_t left;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (length > source->left) png_error(png, "file ends early");
+  std::memcpy(out, source->next, length);
+  source->next += length;
+  source->left -= length;
+}
+
+[[noreturn]] void JumpOnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+class PngReader {
+public:
+  PngReader() {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnPngError, IgnorePngWarning);
+    if (png_) info_ = png_create_info_struct(png_);
   }
-  png.format = PNG_FORMAT_BGRA;
-  if (!png_image_finish_read(&png, nullptr, frame->pixels.data(), 0, nullptr)) return std::nullopt;
-  for (uint32_t& pixel : frame->pixels) pixel = Premultiplied(pixel);
+  ~PngReader() {
+    if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+  }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  // Straight (not premultiplied) 8-bit BGRA into a new frame of `image`,
+  // whatever the file's colour type, bit depth and interlacing; `rows` points
+  // into the frame. False when the file is damaged or too large.
+  bool Read(PngSource& source, DecodedImage& image, std::vector<png_bytep>& rows) {
+    if (!info_) return false;
+    png_set_read_fn(png_, &source, ReadPngBytes);
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_info(png_, info_);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0;
+    png_get_IHDR(png_, info_, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    if (!SizeAllowed(width, height)) return false;
+    png_set_expand(png_);    // palettes, grey below 8 bits and transparency keys
+    png_set_scale_16(png_);  // rounded, not cut
+    if (!(colour & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png_);
+    // Samples are taken as the file says they are encoded (gAMA, or sRGB and a
+    // recognised sRGB profile, which set it too); a file that says nothing is
+    // shown as it is, whatever its depth: 16 bits are no sign of linear light.
+    png_fixed_point fileGamma = 0;
+    if (png_get_gAMA_fixed(png_, info_, &fileGamma) && fileGamma > 0)
+      png_set_gamma_fixed(png_, PNG_DEFAULT_sRGB, fileGamma);
+    png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);  // opaque where the file has no alpha
+    png_set_bgr(png_);
+    png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    if (png_get_rowbytes(png_, info_) != size_t{width} * 4) return false;
+    DecodedFrame* frame = NewFrame(image, width, height);
+    if (!frame) return false;
+    try {
+      rows.resize(height);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(frame->pixels.data() + size_t{y} * width);
+    png_read_image(png_, rows.data());
+    return true;
+  }
+
+private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+std::optional<DecodedImage> DecodePng(std::string_view bytes) {
+  PngSource source{reinterpret_cast<const png_byte*>(bytes.data()), bytes.size()};
+  DecodedImage image;
+  std::vector<png_bytep> rows;
+  PngReader reader;
+  if (!reader.Read(source, image, rows)) return std::nullopt;
+  for (uint32_t& pixel : image.frames.back().pixels) pixel = Premultiplied(pixel);
   return image;
 }
 

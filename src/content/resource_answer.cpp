@@ -46,6 +46,14 @@ std::wstring RequestPath(std::wstring_view uri, bool log) {
 }
 
 std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::wstring& path, bool log) {
+  // The store holds no bytes for an empty file, only its name; without this
+  // the request would fall through to the disk and miss.
+  if (store.IsEmptyFile(path)) {
+    ContentStream content = CreateSharedBytesStream(nullptr, {});
+    if (!content) return ServerError();
+    if (log) DebugLog(L"SUCCESS: Served empty file " + path);
+    return ResourceAnswer{200, L"OK", GetContentTypeHeader(path), std::move(content)};
+  }
   const ContentEntry* entry = store.Find(path);
   if (!entry) return std::nullopt;
   // The stream reads the stored bytes themselves and keeps the entry alive

@@ -8,7 +8,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "project_editing/builder_text.h"
-#include "shell/shell_routines.h"
+#include "shell/services/shell_routines.h"
 #include "startup/project_manager.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"

@@ -155,13 +155,13 @@ void TrayIcon::SetHint(std::wstring hint) {
   Modify(NIF_TIP);
 }
 
-void TrayIcon::ShowBalloonHint() {
-  if (!added_) return;
+bool TrayIcon::ShowBalloonHint() {
+  if (!added_) return false;
   NOTIFYICONDATAW data = Data(NIF_INFO);
   CopyText(data.szInfo, balloonHint);
   CopyText(data.szInfoTitle, balloonTitle);
   data.dwInfoFlags = BalloonFlags(balloonIcon);
-  ShellCall()(NIM_MODIFY, data);
+  return ShellCall()(NIM_MODIFY, data) != FALSE;
 }
 
 void TrayIcon::SetPopupMenu(PopupMenu* menu) {

@@ -33,8 +33,9 @@ public:
   std::wstring balloonTitle;
   std::wstring balloonHint;
   BalloonIcon balloonIcon = BalloonIcon::None;
-  // Shows the balloon (texts above) when the icon is in the notification area.
-  void ShowBalloonHint();
+  // Shows the balloon (texts above) when the icon is in the notification area;
+  // false when it is not or the shell refuses the balloon.
+  bool ShowBalloonHint();
 
   std::function<void(TrayIcon&)> OnClick;
   std::function<void(TrayIcon&)> OnDblClick;

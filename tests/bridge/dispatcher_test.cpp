@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "bridge/dispatcher.h"
-#include "bridge/namespace_list.h"
 #include "common/failure.h"
 
 namespace qh::bridge {
@@ -93,31 +91,6 @@ TEST(DispatcherTest, MessageToStatements) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.message)));
     EXPECT_EQ(Dispatch(c.message), c.statements);
   }
-}
-
-TEST(DispatcherTest, RegisteredTypesAndCommandsAreUnique) {
-  std::set<std::wstring_view> seen;
-  for (const NamespaceFile* file : NamespaceFiles()) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(file->name)));
-    for (const OperationRow& row : file->operations) {
-      EXPECT_TRUE(row.type.starts_with(L"web.")) << testing::PrintToString(std::wstring(row.type));
-      EXPECT_TRUE(seen.insert(row.type).second) << testing::PrintToString(std::wstring(row.type));
-      EXPECT_NE(row.operation, nullptr);
-    }
-    for (const CommandRow& row : file->commands)
-      EXPECT_TRUE(seen.insert(row.text).second) << testing::PrintToString(std::wstring(row.text));
-  }
-  EXPECT_EQ(seen.count(L"web.events.triggerCloseQuery"), 1u);
-}
-
-TEST(DispatcherTest, TriggerCloseQueryCallsThePagesHookWhenItHasOne) {
-  std::vector<std::wstring> statements;
-  DispatchWebMessage(L"web.events.triggerCloseQuery", MainBridgeTables(), nullptr,
-                     [&](const std::wstring& statement) { statements.push_back(statement); });
-  const std::vector<std::wstring> expected = {
-      L"if (typeof window.web !== \"undefined\" && typeof window.web.events !== \"undefined\" && "
-      L"typeof window.web.events.onCloseQuery === \"function\") { window.web.events.onCloseQuery(); }"};
-  EXPECT_EQ(statements, expected);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "bridge/script_generator.h"
-#include "bridge/web_api_script.h"
 
 namespace qh::bridge {
 namespace {
@@ -104,12 +103,6 @@ TEST(ScriptGeneratorTest, CallbackPrefixes) {
   EXPECT_EQ(CallbackPrefix(L"files.readTextFile"), L"webFilesReadTextFileCallback_");
   EXPECT_EQ(CallbackPrefix(L"appMenu.createMenu"), L"webAppMenuCreateMenuCallback_");
   EXPECT_EQ(CallbackPrefix(L"window.getTitle"), L"webWindowGetTitleCallback_");
-}
-
-TEST(ScriptGeneratorTest, TheMainScriptIsTheSameEveryTime) {
-  const std::wstring script = GenerateWebAPIJavaScript();
-  EXPECT_EQ(script, GenerateWebAPIJavaScript());
-  EXPECT_NE(script.find(L"window.web.window.getTitle = function() {\r\n"), std::wstring::npos);
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ TEST(ContentStoreTest, LoadsTheAppendedArchiveEntryByEntry) {
   EXPECT_EQ(store.BinaryCount(), 5u);
   // A text with a byte-order mark keeps it as its first character.
   EXPECT_EQ(store.GetMemoryFileContent(L"bom.txt"), L"\uFEFFhi");
+  // The empty entry is known by its name alone; a folder is no file.
+  EXPECT_TRUE(store.IsEmptyFile(L"EMPTY.txt"));
+  EXPECT_FALSE(store.IsEmptyFile(L"folder/"));
+  EXPECT_FALSE(store.IsEmptyFile(L"folder"));
 }
 
 // What a load leaves behind: every stored name's kind and bytes, and the lines.
@@ -491,6 +495,38 @@ TEST(ContentStoreTest, OneNameHoldsOneEntryWhateverItsKind) {
   EXPECT_EQ(store.BinaryCount(), 0u);
   store.Store(L"data.bin", "back");
   EXPECT_EQ(store.Find(L"data.bin")->bytes, "back");
+}
+
+// The store holds no bytes for an empty file, only its name, found by the
+// lookup's first two steps and in their order.
+TEST(ContentStoreTest, AnEmptyFileIsKnownByItsName) {
+  ContentStore store;
+  store.Store(L"css/empty.css", "");
+  store.Store(L"sub\\empty.txt", "");
+  store.Store(L"was.txt", "full");
+  store.Store(L"was.txt", "");
+  store.Store(L"back.txt", "");
+  store.Store(L"back.txt", "full again");
+  store.Store(L"a/b.txt", "direct entry");
+  store.Store(L"a\\b.txt", "");
+  store.Store(L"c/d.txt", "");
+  store.Store(L"c\\d.txt", "normalised entry");
+  EXPECT_EQ(store.TextCount(), 3u);
+  EXPECT_EQ(store.BinaryCount(), 0u);
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"css/empty.css", true}, {L"CSS/EMPTY.CSS", true}, {L"sub/empty.txt", true}, {L"sub\\empty.txt", true},
+      {L"was.txt", true},       {L"back.txt", false},     {L"a/b.txt", false},      {L"a\\b.txt", true},
+      {L"c/d.txt", true},       {L"empty.css", false},    {L"", false},
+  };
+  for (auto [name, empty] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    EXPECT_EQ(store.IsEmptyFile(name), empty);
+    if (empty) {
+      EXPECT_EQ(store.FindExact(name), nullptr);
+    }
+  }
+  store.Clear();
+  EXPECT_FALSE(store.IsEmptyFile(L"css/empty.css"));
 }
 
 TEST(ContentStoreTest, ThePasswordIsTheHashAsStoredUnlessItIsBlank) {

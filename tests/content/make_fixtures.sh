@@ -3,6 +3,7 @@
 # archives made by the 7-Zip command line and tiny pictures made by ImageMagick,
 # with the inputs they came from, so each test compares against known bytes.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 out=$1
 rm -rf "$out"
 mkdir -p "$out/archive-input/nested/deeper" "$out/pictures"
@@ -35,3 +36,6 @@ px '\000\000\000\377' frame2.raw
 convert -dispose none -depth 8 -delay 10 -size 2x2 rgba:frame1.raw \
         -delay 20 \( -size 1x1 rgba:frame2.raw -repage 2x2+1+0 \) animated.gif
 rm -f ./*.raw
+# PNG pictures of every colour type, depth and interlacing that matter, written
+# sample by sample with the pixels a decoder must give for them.
+python3 "$here/make_png_fixtures.py" "$out/pictures"

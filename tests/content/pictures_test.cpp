@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sstream>
+
+#include "common/text.h"
 #include "content/content_store.h"
 #include "content/image_collection.h"
 #include "content/picture_decoder.h"
@@ -52,6 +55,35 @@ TEST(PictureDecoderTest, DecodesEveryFormatByContentToPremultipliedPixels) {
     EXPECT_EQ(image->height, c.height);
     ASSERT_EQ(image->frames.size(), 1u);
     ExpectPixels(image->frames[0].pixels, c.pixels, c.tolerance);
+  }
+}
+
+// PNG pictures of each colour type, bit depth and interlacing, with the pixels
+// worked out by the script that wrote them (png-cases.txt): 16 bits rounded to
+// 8, gamma only where the file states it, interlaced rows in their places.
+TEST(PictureDecoderTest, DecodesEveryKindOfPngToThePixelsItHolds) {
+  const std::string manifest = Fixture(L"png-cases.txt");
+  ASSERT_FALSE(manifest.empty());
+  std::istringstream cases(manifest);
+  for (std::string line; std::getline(cases, line);) {
+    std::istringstream fields(line);
+    std::string file, width;
+    fields >> file >> width;
+    SCOPED_TRACE(file);
+    std::optional<DecodedImage> image = DecodePicture(Fixture(Utf8ToWide(file).c_str()));
+    if (width == "refused") {
+      EXPECT_FALSE(image.has_value());
+      continue;
+    }
+    int height = 0, tolerance = 0;
+    fields >> height >> tolerance;
+    std::vector<uint32_t> pixels;
+    for (std::string hex; fields >> hex;) pixels.push_back(static_cast<uint32_t>(std::stoul(hex, nullptr, 16)));
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->width, std::stoi(width));
+    EXPECT_EQ(image->height, height);
+    ASSERT_EQ(image->frames.size(), 1u);
+    ExpectPixels(image->frames[0].pixels, pixels, tolerance);
   }
 }
 

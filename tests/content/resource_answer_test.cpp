@@ -37,6 +37,12 @@ protected:
     store_.Store(L"app.js", "run();");
     store_.Store(L"docs", "a text without extension");
     store_.Store(L"my file \u00E9.html", "<p>escaped</p>");
+    // Empty files: the store keeps only their names.
+    store_.Store(L"empty.css", "");
+    store_.Store(L"lib/empty.js", "");
+    store_.Store(L"ext\\empty.json", "");
+    store_.Store(L"refilled.js", "");
+    store_.Store(L"refilled.js", "filled();");
     folder_.Write(L"disk.txt", kDiskText);
     folder_.Write(L"sub\\disk.png", kPng);
   }
@@ -80,6 +86,16 @@ TEST_F(ResourceAnswerTest, TheMainWindowAnswersFromTheStoreThenFromTheDisk) {
        {200, L"Content-Type: image/png", kPng, L"SUCCESS: Served binary file img/logo.png (8 bytes)"}},
       {L"file:///my%20file%20%C3%A9.html",
        {200, L"Content-Type: text/html; charset=utf-8", "<p>escaped</p>", L"Served text file my file \u00E9.html"}},
+      {L"file:///empty.css",
+       {200, L"Content-Type: text/css; charset=utf-8", "", L"SUCCESS: Served empty file empty.css"}},
+      {L"file:///index.html/lib/empty.js?v=2",
+       {200, L"Content-Type: application/javascript; charset=utf-8", "", L"SUCCESS: Served empty file lib/empty.js"}},
+      {L"file:///ext/empty.json",
+       {200, L"Content-Type: application/json; charset=utf-8", "", L"SUCCESS: Served empty file ext/empty.json"}},
+      {L"file:///refilled.js",
+       {200, L"Content-Type: application/javascript; charset=utf-8", "filled();", L"Served text file refilled.js"}},
+      // Only the name itself: no trailing part of a path finds an empty file.
+      {L"file:///empty.js", {404, L"", "", L"ERROR: File not found: "}},
       {L"file:///disk.txt", {200, L"Content-Type: text/plain; charset=utf-8", kDiskText, L"NOT FOUND: disk.txt"}},
       {absolute, {200, L"Content-Type: image/png", kPng, L"NOT FOUND: "}},
       // The disk path keeps the query, and no file name holds a "?".
@@ -124,6 +140,8 @@ TEST_F(ResourceAnswerTest, APopupAnswersFromTheMainStoreOnly) {
   Check(L"file:///index.html/css/site.css", AnswerPopupRequest(L"file:///index.html/css/site.css", &store_),
         {200, L"Content-Type: text/css; charset=utf-8", "body{}", L""});
   Check(L"file:///disk.txt", AnswerPopupRequest(L"file:///disk.txt", &store_), {404, L"", "", L""});
+  Check(L"file:///lib/empty.js", AnswerPopupRequest(L"file:///lib/empty.js", &store_),
+        {200, L"Content-Type: application/javascript; charset=utf-8", "", L""});
   Check(L"file:///index.html", AnswerPopupRequest(L"file:///index.html", nullptr), {500, L"", "", L""});
   // Only the store's own lookup lines: the pop-up writes none.
   for (const std::wstring& line : log.Lines()) {

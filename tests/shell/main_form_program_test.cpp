@@ -430,7 +430,11 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   EXPECT_NE(std::find(devtools.begin(), devtools.end(), L"Input.dispatchKeyEvent"), devtools.end());
 
   std::wstring log = ReadLog();
-  EXPECT_NE(log.find(L"LAUNCH: open explorer.exe \"" + shown.str() + L"\""), std::wstring::npos) << WideToUtf8(log);
+  // The Windows folder's Explorer, by its full path.
+  wchar_t windows[MAX_PATH];
+  const std::wstring explorer = std::wstring(windows, GetWindowsDirectoryW(windows, MAX_PATH)) + L"\\explorer.exe";
+  EXPECT_NE(log.find(L"LAUNCH: open " + explorer + L" \"" + shown.str() + L"\""), std::wstring::npos)
+      << WideToUtf8(log);
   EXPECT_TRUE(Lines("scriptTimeout").empty());
 }
 

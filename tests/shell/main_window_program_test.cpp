@@ -14,8 +14,8 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
-#include "shell/run_at_startup.h"
-#include "shell/user_settings.h"
+#include "shell/services/run_at_startup.h"
+#include "shell/rules/user_settings.h"
 #include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
@@ -398,6 +398,28 @@ TEST_F(MainWindowProgramTest, TheCacheIsClearedBeforeTheProgramEnds) {
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
   EXPECT_EQ(Lines("cacheCleared").size(), 1u);
+}
+
+// The browser process ends under the program: the user is told, and the
+// program ends by itself, whether its close frees the browser or not.
+TEST_F(MainWindowProgramTest, AGoneBrowserProcessIsToldAndTheProgramEnds) {
+  for (const char* userData : {"false", "true"}) {
+    SCOPED_TRACE(userData);
+    std::filesystem::remove(folder_.path() / L"program.log");
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    auto program = Package({.userData = userData});
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+      {"raise": "BrowserProcessExited", "args": {"kind": 1}}
+    ]}])page";
+    test::ChildProcess child(program, {}, Environment());
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+    const std::wstring log = ReadLog();
+    const size_t told = log.find(L"The browser engine has stopped unexpectedly. The application will close.");
+    ASSERT_NE(told, std::wstring::npos) << WideToUtf8(log);
+    EXPECT_EQ(log.find(L"The browser engine has stopped", told + 1), std::wstring::npos);
+    EXPECT_NE(log.rfind(L"MESSAGEBOX:", told), std::wstring::npos);
+  }
 }
 
 // A program restarted with another style holds the one-instance mutex: a

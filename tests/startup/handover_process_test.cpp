@@ -9,7 +9,7 @@
 #include "common/text_file.h"
 #include "startup/app_instance.h"
 #include "startup/instance_handover.h"
-#include "shell/window_statements.h"
+#include "shell/rules/window_statements.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/run_at_startup.h"
-#include "shell/user_settings.h"
+#include "shell/services/run_at_startup.h"
+#include "shell/rules/user_settings.h"
 
 namespace qh::test {
 

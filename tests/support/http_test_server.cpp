@@ -111,6 +111,16 @@ bool HttpTestServer::Answer(uintptr_t handle, std::chrono::steady_clock::time_po
   const auto found = answers_.find(path);
   const HttpAnswer answer = found != answers_.end() ? found->second : HttpAnswer{404, "Not Found", "text/plain", "no"};
   if (answer.kind == HttpAnswer::Kind::NoAnswer) return true;
+  if (answer.kind == HttpAnswer::Kind::Trickle) {
+    SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: " + answer.contentType +
+                            "\r\nContent-Length: 1000000\r\nConnection: close\r\n\r\n");
+    // Until the client has gone: a send to a closed connection fails.
+    while (!stop_ && std::chrono::steady_clock::now() < end) {
+      if (send(connection, "x", 1, 0) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
   const size_t announced = answer.kind == HttpAnswer::Kind::CutBody ? answer.body.size() * 2 + 10 : answer.body.size();
   SendAll(connection, "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\nContent-Type: " +
                           answer.contentType + "\r\nContent-Length: " + std::to_string(announced) +

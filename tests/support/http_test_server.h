@@ -16,6 +16,7 @@ struct HttpAnswer {
     Whole,     // status line, headers, the whole body
     CutBody,   // announces twice the body's length, sends the body and closes
     NoAnswer,  // reads the request and says nothing until the server stops
+    Trickle,   // announces a large body and sends one byte of it every 100 ms
   };
   int status = 200;
   std::string reason = "OK";
@@ -26,7 +27,8 @@ struct HttpAnswer {
 
 // A small HTTP/1.1 server on 127.0.0.1 at a port the system picks, answering
 // from a table of paths (others: 404 "Not Found") on a thread of its own, one
-// request at a time. It stops when it goes, or by itself after `lifetime`,
+// request at a time (a trickling answer holds the next ones back until its
+// client lets go). It stops when it goes, or by itself after `lifetime`,
 // so a test that hangs leaves no server behind.
 class HttpTestServer {
 public:

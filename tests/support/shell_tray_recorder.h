@@ -18,8 +18,8 @@ inline bool ShellHasIcon(HWND window) {
 }
 
 // Stands between the tray icons and the shell for as long as it lives: keeps
-// what each call hands the shell and passes it on, except the additions it is
-// told to refuse, which the shell never sees.
+// what each call hands the shell and passes it on, except the additions and
+// balloons it is told to refuse, which the shell never sees.
 class ShellTrayRecorder {
 public:
   struct Call {
@@ -27,6 +27,7 @@ public:
     NOTIFYICONDATAW data;
   };
   bool refuseAdd = false;
+  bool refuseBalloon = false;  // a modification that carries a balloon
   std::vector<Call> calls;
 
   // What the last call of `message` for the icon on `window` handed the shell.
@@ -40,6 +41,7 @@ private:
   ui::ScopedShellNotifyIcon installed_{[this](DWORD message, NOTIFYICONDATAW& data) -> BOOL {
     calls.push_back({message, data});
     if (message == NIM_ADD && refuseAdd) return FALSE;
+    if (message == NIM_MODIFY && (data.uFlags & NIF_INFO) && refuseBalloon) return FALSE;
     return Shell_NotifyIconW(message, &data);
   }};
 };

@@ -14,12 +14,16 @@
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
 #include "startup/language_table.h"
+#include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/failure_of.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 #include "tools/packer.h"
 #include "common/pe_image.h"
 
@@ -36,6 +40,8 @@ using namespace std::chrono_literals;
 // The GUID must stay usable as a folder name.
 std::wstring DistinctValue(const ProjectTextField& field) {
   if (field.member == &TProjectItem::FGUID) return L"v-guid \u00e9";
+  // A local home page must be a file of the packed folder; a web address is taken as it is.
+  if (field.member == &TProjectItem::FHomePage) return L"https://example.com/v-homePage?q=\"q\"&b=\\\u00e9";
   return std::wstring(L"v-") + field.jsonKey + L" \"q\" \\ \u00e9";
 }
 
@@ -62,6 +68,15 @@ std::string FullProjectJson() {
 
 std::string ProjectJson(const std::string& contentHash, const std::string& guid) {
   return R"({"project":{"appTitle":"T","guid":")" + guid + R"(","contentHash":")" + contentHash + R"("}})";
+}
+
+std::string HomePageProjectJson(const std::wstring& homePage) {
+  json::Value project = json::Value::Object();
+  project.Add("guid", json::Value::String(std::string("{G}")));
+  project.Add("homePage", json::Value::String(homePage));
+  json::Value root = json::Value::Object();
+  root.Add("project", std::move(project));
+  return json::Write(root);
 }
 
 uint32_t Le32(std::string_view bytes, size_t at) { return LittleEndianAt<uint32_t>(bytes, at).value_or(0); }
@@ -297,6 +312,19 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) SparseFile(heavy / name, kGiB);
   fs::path nameless = folder.path() / L"nameless";
   folder.Write(L"nameless\\.qhvx", "plain");
+  // The program opens a local home page by its file name at the top of the
+  // packed files: one kept in a sub-folder would start without its own files.
+  fs::path viewer = folder.path() / L"viewer";
+  folder.Write(L"viewer\\index.html", "<p>x</p>");
+  folder.Write(L"viewer\\web\\viewer.html", "<script src=\"viewer.js\"></script>");
+  const fs::path web = viewer / L"web";
+  auto home = [&](const wchar_t* json, const std::wstring& homePage) {
+    return folder.Write(json, HomePageProjectJson(homePage));
+  };
+  auto refused = [&](const std::wstring& homePage, const std::wstring& where) {
+    return L"The home page \"" + homePage + L"\" is not" + where + L" the application folder \"" + viewer.wstring() +
+           L"\"";
+  };
   struct Case {
     const char* what;
     PackRequest request;
@@ -331,6 +359,25 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
        L"together are larger than the runtime reads (2 GiB), passed at: " + (heavy / L"c.bin").wstring()},
       {"file named only by the cipher suffix", {runtime, nameless, good, out, {}}, L"named just \".qhvx\""},
       {"missing output folder", {runtime, app, good, folder.path() / L"none\\app.exe", {}}, L"Output folder not found"},
+      {"home page through a sub-folder", {runtime, viewer, home(L"h1.json", L"web/viewer.html"), out, {}},
+       refused(L"web/viewer.html", L" at the top of") + L" but in \"" + web.wstring() + L"\"" +
+           L", and the program opens \"viewer.html\" at the top of the packed files, where the page's relative "
+           L"addresses would miss. Pack the folder \"" + web.wstring() + L"\" instead, with the home page "
+           L"\"viewer.html\"."},
+      {"home page through a sub-folder, backslashed", {runtime, viewer, home(L"h2.json", L"web\\viewer.html"), out, {}},
+       L"Pack the folder \"" + web.wstring() + L"\" instead, with the home page \"viewer.html\"."},
+      {"home page upwards", {runtime, web, home(L"h3.json", L"../index.html"), out, {}},
+       L"Pack the folder \"" + viewer.wstring() + L"\" instead, with the home page \"index.html\"."},
+      {"home page named from below the top", {runtime, viewer, home(L"h4.json", L"viewer.html"), out, {}},
+       refused(L"viewer.html", L" a file at the top of") +
+           L", where the program opens it as \"viewer.html\". Pack the folder \"" + web.wstring() + L"\" instead."},
+      {"home page elsewhere on the disk",
+       {runtime, viewer, home(L"h5.json", (web / L"viewer.html").wstring()), out, {}},
+       L"Pack the folder \"" + web.wstring() + L"\" instead."},
+      {"home page nowhere", {runtime, viewer, home(L"h6.json", L"C:\\site\\start.html"), out, {}},
+       refused(L"C:\\site\\start.html", L" a file at the top of") +
+           L", where the program opens it as \"start.html\". Pack the folder that holds \"start.html\" at its top "
+           L"instead."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,6 +390,51 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }
   EXPECT_FALSE(fs::exists(folder.path() / L"none"));
+}
+
+// What the program finds at the top of its files, and web addresses, pass.
+TEST(PackerTest, AHomePageAtTheTopOrOnTheWebIsPacked) {
+  test::ScratchFolder folder;
+  fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
+  fs::path app = folder.Write(L"app\\index.html", "<p>x</p>").parent_path();
+  folder.Write(L"app\\web\\viewer.html", "<p>v</p>");
+  const std::wstring homePages[] = {L"index.html", L"./INDEX.html", L"index.html?start=1", (app / L"index.html").wstring(),
+                                    L"https://example.com/web/viewer.html", L""};
+  int n = 0;
+  for (const std::wstring& homePage : homePages) {
+    SCOPED_TRACE(testing::PrintToString(homePage));
+    fs::path project = folder.Write(L"p" + std::to_wstring(++n) + L".json", HomePageProjectJson(homePage));
+    fs::path out = folder.path() / (L"out" + std::to_wstring(n) + L".exe");
+    EXPECT_EQ(FailureOf([&] { PackApplication({runtime, app, project, out, {}}); }), L"(no failure)");
+    EXPECT_TRUE(fs::exists(out));
+  }
+}
+
+// An empty file of the application is packed, and the program answers it as
+// an empty file rather than as a missing one.
+TEST(PackerTest, APackedProgramServesAnEmptyFile) {
+  test::FakeRuntime runtime;
+  test::ScratchFolder folder;
+  test::ScopedAppUserState state(NewGuidString());
+  test::TestApplication app{R"({"project":{"appTitle":"Empty","guid":")" + WideToUtf8(state.guid()) +
+                                R"(","homePage":"index.html","requireInternet":false}})",
+                            {{L"index.html", "<p>x</p>"}, {L"css/empty.css", ""}}};
+  fs::path exe = test::PackTestApplication(folder.path(), L"empty.exe", app);
+  folder.Write(L"page.json", R"([{"match": "index.html", "steps": [
+    {"raise": "WebResourceRequested", "args": {"uri": "file:///css/empty.css"}},
+    {"raise": "WebResourceRequested", "args": {"uri": "file:///css/missing.css"}},
+    {"post": "web.app.close"}
+  ]}])");
+  test::ChildProcess program(exe, {}, test::StandinProgramEnvironment(folder.path()));
+  ASSERT_TRUE(program.started());
+  EXPECT_EQ(program.WaitForExit(30s), std::optional<unsigned long>(0));
+  std::vector<std::wstring> answers;
+  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "resource"))
+    answers.push_back(test::RecordMember(line, "uri") + L" " + test::RecordMember(line, "status") + L" " +
+                      test::RecordMember(line, "contentType") + L" " + test::RecordMember(line, "length"));
+  EXPECT_EQ(answers, (std::vector<std::wstring>{L"file:///index.html 200 text/html; charset=utf-8 8",
+                                                L"file:///css/empty.css 200 text/css; charset=utf-8 0",
+                                                L"file:///css/missing.css 404  0"}));
 }
 
 TEST(PackerTest, CommandLineExitCodes) {

@@ -1,0 +1,90 @@
+#include "shell/entry.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+#include "common/failure.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "dialogs/debug_form.h"
+#include "dialogs/dialog_service.h"
+#include "browser/loader/loader.h"
+#include "shell/form/main_form.h"
+#include "ui/application.h"
+#include "startup/app_instance.h"
+#include "startup/data_folder.h"
+#include "startup/instance_control.h"
+#include "startup/instance_handover.h"
+#include "startup/project_manager.h"
+
+namespace qh {
+namespace {
+
+constexpr const wchar_t* kProductName = L"Quillhaven";
+
+std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
+  std::wstring path = GetAppDataPath(guid) + L"\\storage\\instance-mode.txt";
+  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return ReadTextFile(path);
+}
+
+// Returns true when this process must end because another instance runs.
+bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std::wstring>& args) {
+  switch (CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID))) {
+    case MutexOutcome::Created:
+      return false;
+    case MutexOutcome::Failed:
+      // A mutex that cannot be made says nothing about other instances: run, but
+      // without one-instance control rather than vanish silently.
+      return false;
+    case MutexOutcome::AlreadyExists:
+      break;
+  }
+  if (HWND running = FindWindowW(AppInstanceId().c_str(), nullptr)) {
+    SendHandOver(running, ChooseHandOver(args));
+  } else {
+    DebugLog(L"Entry: another instance holds the mutex but has no window yet");
+  }
+  return true;
+}
+
+int RunEntrySteps(const std::vector<std::wstring>& args) {
+  auto manager = std::make_unique<TProjectManager>();
+  if (!manager->LoadProjectFromResource(kSettingsResourceName)) {
+    Dialogs().ShowMessage(nullptr, L"Failed to Load Resource Settings!", kProductName,
+                          MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  const TProjectItem& record = *manager->FCurrent;
+  std::optional<std::wstring> instanceMode = ReadInstanceModeFile(record.FGUID);
+  bool oneInstance = DecideOneInstance(record.FOneInstance, instanceMode, args);
+  if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
+  // A restarted program hands nothing over, but takes the mutex its
+  // predecessor let go of, so that the instances after it still find one.
+  if (IsRestartCommandLine(args) && DecideOneInstance(record.FOneInstance, instanceMode, {}))
+    CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID));
+  if (IsCloseRequest(args)) return 0;
+  ui::App().SetTitle(kProductName);
+  int exitCode = RunMainForm(*manager, args);
+  DestroyGlobalLoaderInstance();
+  return exitCode;
+}
+
+}  // namespace
+
+int RunEntry(const std::vector<std::wstring>& args) {
+  int exitCode = 0;
+  try {
+    exitCode = RunEntrySteps(args);
+  } catch (...) {
+    Dialogs().ShowMessage(nullptr, DescribeCurrentException(), kProductName, MB_OK | MB_ICONERROR);
+  }
+  // The debug output window lives as long as the application, and no longer.
+  FreeDebugForm();
+  return exitCode;
+}
+
+}  // namespace qh

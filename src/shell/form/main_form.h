@@ -1,0 +1,379 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "common/com_ptr.h"
+#include "shell/rules/rounded_corners.h"
+#include "shell/services/shell_routines.h"
+#include "shell/rules/window_state_record.h"
+#include "ui/form.h"
+
+struct ICoreWebView2;
+struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2WebResourceRequestedEventArgs;
+struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ContextMenuRequestedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
+struct ICoreWebView2DownloadStartingEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
+
+namespace qh {
+
+enum TWV2EditingCommand : uint8_t;
+class ContentStore;
+class ImageCollection;
+class RequestQueue;
+class ResourceRequestHandler;
+class SystemNotifications;
+class TProjectItem;
+class TProjectManager;
+class TShadowBox;
+class TWVBrowser;
+class TWVBrowserBase;
+class TWVWindowParent;
+
+namespace ui {
+class Image;
+class ImageList;
+class MainMenu;
+class Memo;
+class MenuItem;
+class Panel;
+class PopupMenu;
+class ProgressBar;
+class Stream;
+class Timer;
+class TrayIcon;
+class WinControl;
+}  // namespace ui
+
+// The one main window of the process. Its members are written in files by
+// concern (main_form_*.cpp); the fields are public because the bridge's
+// namespace operations and the later window features act on them directly.
+class TfrmMain : public ui::Form {
+public:
+  // The manager stays the caller's (GlobalProjectManager); the form keeps a
+  // pointer to it as FProjectManager. The constructor builds the components
+  // and loads the language table; FormCreate runs from Run (or a test).
+  TfrmMain(ui::Component* owner, TProjectManager& manager);
+  ~TfrmMain() override;
+
+  // The project record the form was made for.
+  const TProjectItem& Project() const;
+
+  // Start-up; each runs once, in this order (FormShow when the form first shows).
+  void FormCreate();
+  void FormShow();
+  void Timer1Timer();
+  void Timer2Timer();
+  void ApplyBackgroundImage();
+  void FadeInTimerTick();
+
+  // Loads the "VCLSTYLE" resource `name` of the executable and makes it active.
+  static bool ApplyResourceStyle(const std::wstring& name);
+  // A content-store picture into an image control.
+  bool LoadImageFromVFS(const std::wstring& name, ui::Image& image);
+  // The index of a menu icon in FImageCollection and FAppMenuImageList alike;
+  // -1 when the picture cannot be had.
+  int LoadImageIntoCollection(const std::wstring& ImagePath);
+
+  // Browser events this form handles.
+  void WVBrowser1AfterCreated();
+  void WVBrowser1NavigationCompleted(ICoreWebView2* webView, ICoreWebView2NavigationCompletedEventArgs* args);
+  void WVBrowser1InitializationError(HRESULT errorCode, const std::wstring& errorMessage);
+  void WVBrowser1WebResourceRequested(ICoreWebView2* webView, ICoreWebView2WebResourceRequestedEventArgs* args);
+  void WVBrowser1WebMessageReceived(ICoreWebView2* webView, ICoreWebView2WebMessageReceivedEventArgs* args);
+  void WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args);
+  // The engine's browser process has ended (reported by the loader, or as the
+  // page's process failure of that kind).
+  void EngineProcessGone();
+
+  // Whether the browser can be used: made, not freed, and its engine process
+  // still there. Menus, dialogs and posted tasks ask before they use it.
+  bool BrowserAvailable() const;
+  // The loading animation ends: the first page is there, or the engine failed.
+  void StopProgressAnimation();
+
+  // The file drop target on the browser's input window, unless the project lets
+  // the browser take dropped files itself; revoked before the window closes.
+  void RegisterFileDropTarget();
+  void RevokeFileDropTarget();
+
+  // What runs at the creation of every document: the bridge script, then the
+  // project's first script.
+  std::wstring DocumentScript() const;
+
+  // The page's requests (main_form_requests.cpp): taken out of the engine's
+  // event and run one at a time from the window's own queue.
+  void RunQueuedRequest(const std::wstring& message, std::function<void()> finished);
+  // Runs a statement in the main page while the browser exists.
+  void RunInMainPage(const std::wstring& statement);
+  // True when the close must wait: a request waits for its reply, or an engine
+  // event that shows a dialog is on the stack. The close then runs once it is
+  // over; a dialog open on this window is cancelled first.
+  bool PostponeClose();
+  // Counts the engine events on the stack that run a message loop of their own.
+  void EnterEngineEvent();
+  void LeaveEngineEvent();
+  void CloseWhenFree();
+
+  // Builds, fills and shows the about box; returns when it closes.
+  void About1Click();
+
+  // Pop-out: the window hides when the pointer leaves it and comes back when
+  // the pointer touches the chosen screen edge (main_form_popout.cpp).
+  void StartPopoutWatch();
+  void StopPopoutWatch();
+  void OnMouseTimerTick();
+  void CheckMousePosition(TEdgePosition edge);
+  void PopoutHide();
+  void PopoutPositionClick();
+  void FormMouseEnter();
+  void FormResize();
+
+  // The drag overlay of a frameless window (main_form_drag_panel.cpp).
+  void CreateDragPanel();
+  void DragPanelMouseDown(ui::MouseButton button, int x, int y);
+  void DragPanelMouseMove(int x, int y);
+  void DragPanelMouseUp();
+  void DragPanelClick();
+  void FormKeyDown(WORD& key, unsigned shift);
+  void FormKeyUp(WORD& key, unsigned shift);
+
+  // Full screen and back (main_form_full_screen.cpp); F11 and the page's app
+  // namespace both use them.
+  void EnterFullScreen();
+  void ExitFullScreen();
+  bool IsFullScreen() const;
+
+  // The corner rounding: stored, and given to the system where it has one.
+  TRoundedCornerType RoundedCorners() const { return FRoundedCorners; }
+  void SetRoundedCorners(TRoundedCornerType corners);
+
+  // Browser events of the page (main_form_browser_events.cpp).
+  void BindPageEvents();
+  void ApplyZoom();
+  void SetUpBrowserPolicies();
+  void SetUpStatusBar();
+  void RunNavigationCompletedScript();
+  void WVBrowser1DOMContentLoaded();
+  void WVBrowser1DocumentTitleChanged();
+  void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  void WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args);
+  void WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  void WVBrowser1CapturePreviewCompleted(HRESULT errorCode);
+
+  // Menus, tray and closing (main_form_menus.cpp, main_form_closing.cpp).
+  void BuildFormMenus();
+  void BuildPresetTrayMenu();
+  void ShowWindow1Click();
+  void TrayIcon1DblClick();
+  void M1Click();
+  void MinimizetoSystemTray1Click();
+  void AutoRunatStartup1Click();
+  void StartMaximized1Click();
+  void StartMinimized1Click();
+  void UsePopout1Click();
+  void DeveloperConsole1Click();
+  void Exit1Click();
+  void Exit2Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void Undo1Click();
+  void Repeat1Click();
+  void Print1Click();
+  void mnuHomeClick();
+  void mnuBackClick();
+  void mnuForwardClick();
+  void debugMessagesMemDblClick();
+  void Help1Click();
+  void TakeScreenshot1Click();
+  void ApplicationEvents1Minimize();
+  void BringTheWindowUp();
+  void TakeForeground();
+  void Language1Click();
+  void ChangeLanguage();
+  void ApplyLanguageToMenus();
+  void FormCloseQuery(bool& canClose);
+  void FormClose();
+  void DeleteUserDataAfterTheEngine();
+  void ClearCacheBeforeClosing();
+
+  // Per-user settings (main_form_settings.cpp).
+  void LoadUserSettings();
+  void SaveUserSettings();
+  void SaveFormPosition();
+  void RestoreFormPosition(bool notResizable);
+  void AddRunAtStartup();
+  void RemoveRunAtStartup();
+
+  // Window messages (main_form_messages.cpp).
+  void HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // The page hears that the user clicked the balloon of notification `name`.
+  void NotificationClicked(const std::wstring& name);
+  std::optional<LRESULT> WMRestoreWindow(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMActivateInstance(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMCloseInstance(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMCopyData(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMSysCommand(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMMove(WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> WMMoving(WPARAM wParam, LPARAM lParam);
+
+  // Components of the form, owned by it (in declaration order).
+  ui::TrayIcon* TrayIcon1 = nullptr;
+  TWVBrowser* WVBrowser1 = nullptr;
+  ui::Panel* WebPanel = nullptr;
+  TWVWindowParent* WVWindowParent1 = nullptr;
+  ui::Timer* Timer1 = nullptr;
+  ui::PopupMenu* BrowsePopupMenu = nullptr;
+  ui::PopupMenu* captionPopupMenu = nullptr;
+  ui::ProgressBar* ProgressBar1 = nullptr;
+  ui::Timer* Timer2 = nullptr;
+  ui::Timer* startTimer = nullptr;
+  ui::Memo* debugMessagesMem = nullptr;
+  // The page's balloon notifications, each with a tray icon of its own.
+  SystemNotifications* FNotifications = nullptr;
+
+  // Menu items the start-up shows, hides or captions (their menus are built later).
+  ui::MenuItem* A1 = nullptr;
+  ui::MenuItem* About1 = nullptr;
+  ui::MenuItem* About2 = nullptr;
+  ui::MenuItem* DeveloperConsole1 = nullptr;
+  ui::MenuItem* LanguageMenuItem = nullptr;
+  ui::MenuItem* Language1 = nullptr;
+  ui::MenuItem* MinimizetoTray1 = nullptr;
+
+  // Fields of the class.
+  bool FBrowserExpanded = false;
+  ui::WindowState FPreMinimizeState = ui::WindowState::Normal;
+  HWND FDropTargetHWND = nullptr;
+  ComPtr<IDropTarget> FDropTarget;
+  std::wstring FLastNotificationName;
+  ui::Image* BackgroundImage = nullptr;
+  ui::WindowState LastWindowState = ui::WindowState::Normal;
+  ui::Timer* FMouseTimer = nullptr;
+  bool FMouseInForm = false;
+  TEdgePosition FEdgePosition = epTop;
+  TWindowStateRecord F11WindowRecord;
+  TRoundedCornerType FRoundedCorners = rcDefault;
+  std::map<int, ui::MenuItem*> FMenuItems;
+  ui::PopupMenu* FJSTrayMenu = nullptr;
+  std::map<int, ui::MenuItem*> FTrayMenuItems;
+  std::vector<int> FRegisteredHotkeys;
+  std::map<uint32_t, int> FPassthroughKeys;
+  HHOOK FKBHook = nullptr;
+  std::unordered_map<std::wstring, int> FImageIndexMap;
+  ui::ImageList* FAppMenuImageList = nullptr;
+  std::unique_ptr<ImageCollection> FImageCollection;
+  std::unordered_map<std::wstring, std::wstring> FGlobalVariables;
+  ui::PopupMenu* PresetTrayPopupMenu = nullptr;
+  ui::Panel* DragPanel = nullptr;
+  ui::MainMenu* AppMainMenu = nullptr;
+  TProjectManager* FProjectManager = nullptr;
+  TShadowBox* FShadow1 = nullptr;
+
+  // The content store (text and binary entries in one) and its answers.
+  std::unique_ptr<ContentStore> FContentStore;
+  std::unique_ptr<ResourceRequestHandler> FResourceAnswers;
+
+  // Arguments after the program's path (the restart switches); the program's own by default.
+  std::vector<std::wstring> FArguments;
+
+  // Items of the three fixed menus (built from their tables).
+  ui::MenuItem* Help2 = nullptr;
+  ui::MenuItem* Cut1 = nullptr;
+  ui::MenuItem* Copy1 = nullptr;
+  ui::MenuItem* Paste1 = nullptr;
+  ui::MenuItem* Undo1 = nullptr;
+  ui::MenuItem* Repeat1 = nullptr;
+  ui::MenuItem* mnuHome = nullptr;
+  ui::MenuItem* mnuBack = nullptr;
+  ui::MenuItem* mnuForward = nullptr;
+  ui::MenuItem* TakeScreenshot1 = nullptr;
+  ui::MenuItem* Print1 = nullptr;
+  ui::MenuItem* ExitApplication1 = nullptr;
+  ui::MenuItem* H1 = nullptr;
+  ui::MenuItem* M1 = nullptr;
+  ui::MenuItem* H2 = nullptr;
+  ui::MenuItem* E1 = nullptr;
+  ui::MenuItem* ShowWindow1 = nullptr;
+  ui::MenuItem* UsePopout1 = nullptr;
+  ui::MenuItem* PopoutPosition1 = nullptr;
+  ui::MenuItem* Left1 = nullptr;
+  ui::MenuItem* Top1 = nullptr;
+  ui::MenuItem* Right1 = nullptr;
+  ui::MenuItem* Bottom1 = nullptr;
+  ui::MenuItem* MinimizetoSystemTray2 = nullptr;
+  ui::MenuItem* RunatWindowStartup1 = nullptr;
+  ui::MenuItem* StartMinimized2 = nullptr;
+  ui::MenuItem* StartMaximized2 = nullptr;
+  ui::MenuItem* Help1 = nullptr;
+  ui::MenuItem* Exit2 = nullptr;
+
+  // The page's requests, one at a time.
+  std::unique_ptr<RequestQueue> FRequests;
+  int FEngineEventDepth = 0;
+  bool FCloseWaiting = false;
+
+  // Settings are written back only when this process read them.
+  bool FUserSettingsLoaded = false;
+  // A restart started the new instance, which takes the folders over.
+  bool FRestarting = false;
+  // The window is closing (its close was allowed; closing waits for the
+  // engine with messages running, and another close request meanwhile is
+  // refused), and the browser process has ended.
+  bool FClosing = false;
+  bool FBrowserGone = false;
+  // Second-instance paths that came before the first page.
+  std::vector<std::wstring> FPendingHandOverPaths;
+  // The screenshot being captured, and where it goes.
+  ComPtr<IStream> FScreenshotImage;
+  std::wstring FScreenshotPath;
+
+protected:
+  void FillCreateParams(ui::CreateParams& params) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+  void CreateComponents();
+  void ChooseLanguage();
+  void BindBrowserEvents();
+  void CreateBrowserNow();
+  void FillAppMenuImageList();
+  ui::MenuItem* EdgeItem(TEdgePosition edge) const;
+  void PlaceAtPopoutEdge();
+  void RunEditingCommand(TWV2EditingCommand command);
+  void DeliverPendingHandOverPaths();
+};
+
+// An image control filling `owner`, showing the picture in `bytes` (a GIF
+// animates); a picture naming the fault when there are no bytes or they do
+// not decode. The control is returned in every case.
+ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension);
+
+// Restarts the program with `parameters` (the restart command line). False,
+// with this instance going on, when the new one could not be started.
+bool RestartApplication(const std::wstring& parameters);
+
+// The optional Save-As dialog of a download; false when there are no
+// arguments or `show` is false.
+bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool show, ui::Form* owner);
+
+// The process's main form (nullptr outside its life).
+extern TfrmMain* frmMain;
+
+// Creates the main form for the manager's record, runs the application until it
+// ends and returns the exit code. `arguments` follow the program's path.
+int RunMainForm(TProjectManager& manager, std::vector<std::wstring> arguments);
+
+}  // namespace qh

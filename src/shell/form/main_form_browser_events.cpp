@@ -1,0 +1,315 @@
+// What the main window does on the browser's events: the set-up once it
+// exists, the project's scripts, the caption, and the page's requests for
+// windows, menus, permissions, keys and downloads.
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "browser/component/browser.h"
+#include "browser/component/window_parent.h"
+#include "browser/wrappers/event_args.h"
+#include "common/co_task_string.h"
+#include "common/com_ptr.h"
+#include "common/failure.h"
+#include "common/log.h"
+#include "common/text.h"
+#include "dialogs/dialog_service.h"
+#include "dialogs/url_input_dialog.h"
+#include "shell/rules/accelerator_keys.h"
+#include "shell/form/child_form.h"
+#include "shell/form/main_form.h"
+#include "shell/form/main_form_globals.h"
+#include "shell/form/main_form_internal.h"
+#include "shell/rules/page_policies.h"
+#include "shell/services/shell_routines.h"
+#include "startup/language_table.h"
+#include "startup/project_record.h"
+#include "ui/application.h"
+#include "ui/menu.h"
+#include "ui/panel.h"
+#include "ui/shortcut.h"
+#include "ui/ui_thread.h"
+
+namespace qh {
+namespace {
+
+constexpr const wchar_t* kVirtualHostName = L"quillhaven.example";
+constexpr TWVHostResourceAcccessKind kAllowAccess = 1;  // COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND_ALLOW
+constexpr TWVPermissionKind kMicrophone = 1;
+constexpr TWVPermissionState kAllow = 1;
+
+// Each line ended by CR LF, as the engine is given the project's scripts.
+std::wstring Lines(std::initializer_list<std::wstring_view> lines) {
+  std::wstring text;
+  for (std::wstring_view line : lines)
+    if (!line.empty()) text.append(line).append(L"\r\n");
+  return text;
+}
+
+bool KeyDown(int key) { return GetKeyState(key) < 0; }
+
+// Dialogs and closing wait until the engine's event has returned.
+void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
+  if (action == AcceleratorAction::None) return;
+  auto alive = form.LifeToken();
+  ui::PostToUiThread([&form, alive, action] {
+    if (alive.expired()) return;
+    switch (action) {
+      case AcceleratorAction::None: break;
+      case AcceleratorAction::Help: form.Help1Click(); break;
+      case AcceleratorAction::UrlInput: {
+        std::wstring address;
+        if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form) && !alive.expired() &&
+            form.BrowserAvailable())
+          form.WVBrowser1->Navigate(address);
+        break;
+      }
+      case AcceleratorAction::EscExit:
+        ReallyCloseFlag = true;
+        PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+        break;
+      case AcceleratorAction::FullScreen:
+        if (form.GetBorderStyle() == ui::BorderStyle::None && form.GetWindowState() == ui::WindowState::Maximized)
+          form.ExitFullScreen();
+        else
+          form.EnterFullScreen();
+        break;
+    }
+  });
+}
+
+}  // namespace
+
+void TfrmMain::BindPageEvents() {
+  WVBrowser1->OnNavigationStarting = [](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+    DebugLog(L"WVBrowser1NavigationStarting");
+  };
+  WVBrowser1->OnContentLoading = [](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+    DebugLog(L"WVBrowser1ContentLoading");
+  };
+  WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
+    WVBrowser1DOMContentLoaded();
+  };
+  WVBrowser1->OnDocumentTitleChanged = [this](TWVBrowserBase*) { WVBrowser1DocumentTitleChanged(); };
+  WVBrowser1->OnNewWindowRequested = [this](TWVBrowserBase*, ICoreWebView2*,
+                                            ICoreWebView2NewWindowRequestedEventArgs* args) {
+    WVBrowser1NewWindowRequested(args);
+  };
+  WVBrowser1->OnContextMenuRequested = [this](TWVBrowserBase*, ICoreWebView2*,
+                                              ICoreWebView2ContextMenuRequestedEventArgs* args) {
+    WVBrowser1ContextMenuRequested(args);
+  };
+  WVBrowser1->OnPermissionRequested = [](TWVBrowserBase*, ICoreWebView2*,
+                                         ICoreWebView2PermissionRequestedEventArgs* args) {
+    if (!args) return;
+    TCoreWebView2PermissionRequestedEventArgs permission(args);
+    if (permission.PermissionKind() != kMicrophone) return;
+    permission.SetState(kAllow);
+    permission.SetHandled(true);
+  };
+  WVBrowser1->OnAcceleratorKeyPressed = [this](TWVBrowserBase*, ICoreWebView2Controller*,
+                                               ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+    WVBrowser1AcceleratorKeyPressed(args);
+  };
+  WVBrowser1->OnDownloadStarting = [this](TWVBrowserBase*, ICoreWebView2*,
+                                          ICoreWebView2DownloadStartingEventArgs* args) {
+    if (!SwitchIsTrue(Project().FUseSaveAsDownloader)) return;
+    // The dialog's message loop runs inside the engine's event: a close meanwhile waits for it.
+    EnterEngineEvent();
+    try {
+      HandleDownloadSaveAs(args, true, nullptr);
+    } catch (...) {
+      DebugLog(L"WVBrowser1DownloadStarting: " + DescribeCurrentException());
+    }
+    LeaveEngineEvent();
+  };
+  WVBrowser1->OnCapturePreviewCompleted = [this](TWVBrowserBase*, HRESULT errorCode) {
+    WVBrowser1CapturePreviewCompleted(errorCode);
+  };
+  WVBrowser1->OnWebResourceResponseReceived = [](TWVBrowserBase*, ICoreWebView2*,
+                                                 ICoreWebView2WebResourceResponseReceivedEventArgs*) {
+    DebugLog(L"WVBrowser1WebResourceResponseReceived");
+  };
+}
+
+void TfrmMain::ApplyZoom() {
+  try {
+    WVBrowser1->SetZoomFactor(StrToZoomFactor(Project().FZoomFactor));
+  } catch (...) {
+  }
+}
+
+// Drop handling, the browser's keys, the virtual host and the colour scheme.
+void TfrmMain::SetUpBrowserPolicies() {
+  const TProjectItem& record = Project();
+  // Dropped files go to the engine only when the project says so; otherwise
+  // the drop target (which comes with file dropping) takes them.
+  WVBrowser1->SetAllowExternalDrop(SwitchIsTrue(record.FAllowExternalDrop));
+  if (!SwitchIsTrue(record.FAreBrowserAcceleratorKeysEnabled)) WVBrowser1->SetAreBrowserAcceleratorKeysEnabled(false);
+  WVBrowser1->SetVirtualHostNameToFolderMapping(kVirtualHostName, AppExeFolder, kAllowAccess);
+  if (record.FBrowserColorScheme == L"Auto")
+    WVBrowser1->SetPreferredColorScheme(0);
+  else if (record.FBrowserColorScheme == L"Dark")
+    WVBrowser1->SetPreferredColorScheme(2);
+  else if (record.FBrowserColorScheme == L"Light")
+    WVBrowser1->SetPreferredColorScheme(1);
+}
+
+void TfrmMain::SetUpStatusBar() {
+  WVBrowser1->SetStatusBarEnabled(false);
+  if (SwitchIsTrue(Project().FUseStatusBar)) WVBrowser1->SetStatusBarEnabled(true);
+}
+
+// After every completed navigation; the hand-over paths that came before the
+// first page was there go to it now.
+void TfrmMain::RunNavigationCompletedScript() {
+  WVBrowser1->ExecuteScript(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
+  if (!FPendingHandOverPaths.empty()) DeliverPendingHandOverPaths();
+}
+
+void TfrmMain::WVBrowser1DOMContentLoaded() {
+  WVBrowser1->ExecuteScript(
+      Lines({Project().FJavaScript2,
+             L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
+}
+
+void TfrmMain::WVBrowser1DocumentTitleChanged() {
+  SetCaption(CaptionFor(Project().FTitleType, Project().FWinTitle, WVBrowser1->DocumentTitle()));
+}
+
+void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
+  if (!args) return;
+  TCoreWebView2NewWindowRequestedEventArgs request(args);
+  std::wstring address = request.URI();
+  switch (NewWindowActionFor(Project().FPopupAction)) {
+    case NewWindowAction::Block: break;
+    case NewWindowAction::NavigateHere: WVBrowser1->Navigate(address); break;
+    case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
+    case NewWindowAction::DefaultBrowser: OpenUrlInDefaultBrowser(address); break;
+    case NewWindowAction::PopupWindow: {
+      // The pop-up keeps the request (and its deferral) until its browser exists.
+      auto* popup = new TChildForm(this, args);
+      popup->SetCaption(Project().FAppTitle);
+      popup->Show();
+      WVBrowser1->Stop();
+      return;
+    }
+  }
+  request.SetHandled(true);
+}
+
+void TfrmMain::WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args) {
+  if (!args) return;
+  TCoreWebView2ContextMenuRequestedEventArgs request(args);
+  bool editable = false;
+  if (ComPtr<ICoreWebView2ContextMenuTarget> target = request.ContextMenuTarget()) {
+    BOOL value = FALSE;
+    if (SUCCEEDED(target->get_IsEditable(&value))) editable = value != FALSE;
+  }
+  switch (ContextMenuChoiceFor(editable, Project().FContextMenu)) {
+    case ContextMenuChoice::EngineMenuWithoutInspect:
+      if (ComPtr<ICoreWebView2ContextMenuItemCollection> items = request.MenuItems()) {
+        UINT32 count = 0;
+        items->get_Count(&count);
+        for (UINT32 index = count; index-- > 0;) {
+          ComPtr<ICoreWebView2ContextMenuItem> item;
+          CoTaskString name;
+          if (SUCCEEDED(items->GetValueAtIndex(index, item.put())) && item &&
+              SUCCEEDED(item->get_Name(name.put())) && IsInspectMenuItem(name.str()))
+            items->RemoveValueAtIndex(index);
+        }
+      }
+      break;
+    case ContextMenuChoice::None: request.SetHandled(true); break;
+    case ContextMenuChoice::BrowseMenu: {
+      request.SetHandled(true);
+      // The menu's own loop may not run inside the engine's event: it shows
+      // once the handler has returned.
+      POINT at = WVWindowParent1->ClientToScreen(request.Location());
+      auto alive = LifeToken();
+      ui::PostToUiThread([this, alive, at] {
+        if (alive.expired()) return;
+        try {
+          BrowsePopupMenu->Popup(at.x, at.y);
+        } catch (...) {
+        }
+      });
+      break;
+    }
+    case ContextMenuChoice::EngineMenu: break;
+  }
+}
+
+void TfrmMain::WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  if (!args) return;
+  TCoreWebView2AcceleratorKeyPressedEventArgs event(args);
+  AcceleratorKey key;
+  key.key = event.VirtualKey();
+  key.kind = static_cast<KeyEventKind>(event.KeyEventKind());
+  key.ctrl = KeyDown(VK_CONTROL);
+  key.shift = KeyDown(VK_SHIFT);
+  key.alt = KeyDown(VK_MENU);
+  key.repeat = event.WasKeyDown();
+
+  // Menu shortcuts work whatever the project says of the browser's keys. Alt
+  // combinations arrive as system keys, so both kinds of key down count.
+  if (IsKeyDownKind(key.kind)) {
+    unsigned shift = (key.shift ? unsigned{ui::ssShift} : 0u) | (key.ctrl ? unsigned{ui::ssCtrl} : 0u) |
+                     (key.alt ? unsigned{ui::ssAlt} : 0u);
+    ui::ShortCut shortcut = ui::ShortCutFromKey(static_cast<WORD>(key.key), shift);
+    if ((AppMainMenu && AppMainMenu->ClickShortCut(shortcut)) || (FJSTrayMenu && FJSTrayMenu->ClickShortCut(shortcut))) {
+      event.SetHandled(true);
+      return;
+    }
+  }
+  const TProjectItem& record = Project();
+  if (!SwitchIsTrue(record.FAreBrowserAcceleratorKeysEnabled)) return;
+
+  AcceleratorSwitches switches;
+  switches.developer = SwitchIsTrue(record.FDeveloper);
+  switches.useUrlInput = SwitchIsTrue(record.FUseUrlInput);
+  switches.escExit = SwitchIsTrue(record.FEscExit);
+  switches.dragPanel = DragPanel != nullptr;
+  AcceleratorOutcome outcome = MatchAcceleratorKey(key, switches);
+  if (outcome.dragPanel == DragPanelStep::Show) {
+    DragPanel->Show();
+    DragPanel->SetFocus();
+  } else if (outcome.dragPanel == DragPanelStep::Hide) {
+    DragPanel->Hide();
+  }
+  if (outcome.handled) event.SetHandled(true);
+  RunAcceleratorAction(*this, outcome.action);
+}
+
+
+// The dialog runs once the engine's event has returned; the event's deferral
+// holds the download until the user has answered.
+bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool show, ui::Form* owner) {
+  if (!args || !show) return false;
+  TCoreWebView2DownloadStartingEventArgs download(args);
+  ComPtr<ICoreWebView2DownloadStartingEventArgs> keep(args);
+  ComPtr<ICoreWebView2Deferral> deferral = download.Deferral();
+  std::wstring proposed = download.ResultFilePath();
+  std::wstring fileName = proposed.empty() ? L"download" : std::filesystem::path(proposed).filename().wstring();
+  HWND ownerWindow = owner ? owner->HandleIfAllocated() : nullptr;
+  ui::PostToUiThread([keep, deferral, fileName, ownerWindow] {
+    FileDialogRequest request;
+    request.owner = ownerWindow;
+    request.title = L"Save File As";
+    request.fileName = fileName;
+    request.overwritePrompt = true;
+    request.pathMustExist = true;
+    TCoreWebView2DownloadStartingEventArgs answer(keep.get());
+    if (std::optional<std::wstring> chosen = Dialogs().SaveFile(request)) {
+      answer.SetResultFilePath(*chosen);
+      answer.SetHandled(true);
+    } else {
+      answer.SetCancel(true);
+    }
+    if (deferral) deferral->Complete();
+  });
+  return true;
+}
+
+}  // namespace qh

@@ -1,0 +1,134 @@
+#include <windows.h>
+
+#include "common/log.h"
+#include "common/text.h"
+#include "content/content_store.h"
+#include "content/image_collection.h"
+#include "content/picture_decoder.h"
+#include "shell/form/main_form.h"
+#include "shell/form/main_form_globals.h"
+#include "shell/form/main_form_internal.h"
+#include "startup/project_record.h"
+#include "ui/image.h"
+#include "ui/image_list.h"
+#include "ui/menu.h"
+#include "ui/tray_icon.h"
+
+namespace qh {
+namespace {
+
+// A picture that says what went wrong, drawn on a plain brush.
+ui::Picture MessagePicture(int width, int height, COLORREF brush, const std::wstring& text) {
+  ui::UniqueBitmap bitmap = ui::CreateBitmap32(width, height);
+  HDC dc = CreateCompatibleDC(nullptr);
+  {
+    ui::SelectScope selected(dc, bitmap.get());
+    RECT all{0, 0, width, height};
+    ui::FillSolid(dc, all, brush);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 10, 10, text.c_str(), static_cast<int>(text.size()));
+  }
+  DeleteDC(dc);
+  return ui::Picture::FromBitmap(bitmap.get()).value_or(ui::Picture());
+}
+
+ui::Picture DecodeOrThrow(std::string_view bytes) {
+  std::optional<DecodedImage> image = DecodePicture(bytes);
+  if (!image) throw std::runtime_error("The picture could not be decoded");
+  std::optional<ui::Picture> picture = ui::Picture::FromDecoded(*image);
+  if (!picture) throw std::runtime_error("The picture could not be decoded");
+  return std::move(*picture);
+}
+
+}  // namespace
+
+ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension) {
+  auto* image = new ui::Image(owner);
+  image->SetParent(owner);
+  image->SetAlign(ui::Align::Client);
+  image->SetStretch(true);
+  image->SetProportional(false);
+  image->SetMargins({0, 0, 0, 0});
+  if (!bytes) {
+    image->SetPicture(MessagePicture(100, 100, RGB(255, 0, 0), L"No data stream provided"));
+    return image;
+  }
+  try {
+    image->SetPicture(DecodeOrThrow(*bytes));
+    if (EqualsIgnoreAsciiCase(extension, L".gif")) {
+      image->SetAnimationSpeed(100);
+      image->SetAnimate(true);
+    }
+  } catch (const std::exception& error) {
+    image->SetPicture(MessagePicture(200, 100, RGB(255, 255, 0), L"Error: " + Utf8ToWide(error.what())));
+  }
+  return image;
+}
+
+bool TfrmMain::LoadImageFromVFS(const std::wstring& name, ui::Image& image) {
+  try {
+    std::optional<std::string> bytes = FContentStore ? FContentStore->GetMemoryFileStream(name) : std::nullopt;
+    if (!bytes) {
+      DebugLog(L"LoadImageFromVFS: Failed to open stream for " + name);
+      return false;
+    }
+    image.SetPicture(DecodeOrThrow(*bytes));
+    DebugLog(L"LoadImageFromVFS: Successfully loaded " + name);
+    return true;
+  } catch (const std::exception& error) {
+    DebugLog(L"LoadImageFromVFS: Exception loading " + name + L": " + Utf8ToWide(error.what()));
+    return false;
+  }
+}
+
+// Every picture of the collection at the same index of the list, disk
+// pictures too, so a menu item's image index means the same in both.
+void TfrmMain::FillAppMenuImageList() {
+  if (!FImageCollection || !FAppMenuImageList) return;
+  for (int index = FAppMenuImageList->Count(); index < FImageCollection->Count(); ++index) {
+    const DecodedImage& picture = FImageCollection->Image(index);
+    const uint32_t* pixels = picture.frames.empty() ? nullptr : picture.frames.front().pixels.data();
+    if (!pixels || FAppMenuImageList->AddPixels(reinterpret_cast<const DWORD*>(pixels), picture.width,
+                                                picture.height) < 0) {
+      // A blank keeps the indices of the later pictures in step.
+      std::vector<DWORD> blank(FAppMenuImageList->Width() * FAppMenuImageList->Height(), 0);
+      FAppMenuImageList->AddPixels(blank.data(), FAppMenuImageList->Width(), FAppMenuImageList->Height());
+    }
+  }
+}
+
+int TfrmMain::LoadImageIntoCollection(const std::wstring& ImagePath) {
+  if (!FImageCollection) return -1;
+  const int index = FImageCollection->LoadImageIntoCollection(ImagePath);
+  FillAppMenuImageList();
+  return index;
+}
+
+namespace form_steps {
+
+void MenuContainers(TfrmMain& form) {
+  form.FMenuItems.clear();
+  form.FTrayMenuItems.clear();
+  form.FRegisteredHotkeys.clear();
+  form.FPassthroughKeys.clear();
+  form.FKBHook = nullptr;
+  HookTargetForm = &form;
+  form.FImageIndexMap.clear();
+  if (!form.FContentStore) form.FContentStore = std::make_unique<ContentStore>(ContentPassword);
+  form.FImageCollection = std::make_unique<ImageCollection>(*form.FContentStore, AppExeFolder);
+  form.FAppMenuImageList = new ui::ImageList(&form, 24, 24);
+  form.FAppMenuImageList->SetName(L"FAppMenuImageList");
+}
+
+void ScriptTrayMenu(TfrmMain& form) {
+  form.FJSTrayMenu = new ui::PopupMenu(&form);
+  form.FJSTrayMenu->SetName(L"FJSTrayMenu");
+  form.FJSTrayMenu->SetImages(form.FAppMenuImageList);
+  if (!SwitchIsTrue(form.Project().FUseTrayIcon)) {
+    form.TrayIcon1->SetPopupMenu(form.FJSTrayMenu);
+    form.MinimizetoTray1->SetCaption(L"Minimize Window");
+  }
+}
+
+}  // namespace form_steps
+}  // namespace qh

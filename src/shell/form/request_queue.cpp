@@ -1,0 +1,99 @@
+#include "shell/form/request_queue.h"
+
+#include <utility>
+
+#include "common/failure.h"
+#include "common/log.h"
+#include "ui/ui_thread.h"
+
+namespace qh {
+
+struct RequestQueue::State {
+  Runner runner;
+  std::deque<QueuedRequest> waiting;
+  std::vector<std::function<void()>> whenIdle;
+  // Counts requests started, so a late `finished` of one that is already done
+  // cannot end another.
+  unsigned long long running = 0;
+  bool busy = false;
+  bool turnPosted = false;
+  int holds = 0;
+};
+
+RequestQueue::RequestQueue(Runner runner) : state_(std::make_shared<State>()) { state_->runner = std::move(runner); }
+
+RequestQueue::~RequestQueue() {
+  state_->waiting.clear();
+  state_->whenIdle.clear();
+}
+
+void RequestQueue::Push(QueuedRequest request) {
+  state_->waiting.push_back(std::move(request));
+  ScheduleTurn(state_);
+}
+
+bool RequestQueue::Busy() const { return state_->busy; }
+
+void RequestQueue::WhenIdle(std::function<void()> task) {
+  if (!state_->busy) {
+    task();
+    return;
+  }
+  state_->whenIdle.push_back(std::move(task));
+}
+
+void RequestQueue::Hold() { ++state_->holds; }
+
+void RequestQueue::Release() {
+  if (state_->holds > 0 && --state_->holds == 0) ScheduleTurn(state_);
+}
+
+void RequestQueue::Clear() { state_->waiting.clear(); }
+
+// A turn is always a task of its own: starting a request from inside the
+// engine's event, or from inside the previous request's reply, is what the
+// queue is there to prevent.
+void RequestQueue::ScheduleTurn(const std::shared_ptr<State>& state) {
+  if (state->turnPosted) return;
+  state->turnPosted = true;
+  ui::PostToUiThread([weak = std::weak_ptr<State>(state)] {
+    if (std::shared_ptr<State> alive = weak.lock()) {
+      alive->turnPosted = false;
+      Turn(alive);
+    }
+  });
+}
+
+void RequestQueue::Turn(const std::shared_ptr<State>& state) {
+  // A turn that comes while a dialog of the running request pumps messages
+  // leaves the waiting requests where they are.
+  if (state->busy || state->holds > 0) return;
+  std::vector<std::function<void()>> tasks = std::exchange(state->whenIdle, {});
+  for (std::function<void()>& task : tasks) {
+    try {
+      task();
+    } catch (...) {
+      DebugLog(L"RequestQueue: " + DescribeCurrentException());
+    }
+    if (state->busy || state->holds > 0) return;
+  }
+  if (state->waiting.empty()) return;
+  QueuedRequest request = std::move(state->waiting.front());
+  state->waiting.pop_front();
+  state->busy = true;
+  const unsigned long long number = ++state->running;
+  auto finished = [weak = std::weak_ptr<State>(state), number] {
+    std::shared_ptr<State> alive = weak.lock();
+    if (!alive || !alive->busy || alive->running != number) return;
+    alive->busy = false;
+    if (!alive->waiting.empty() || !alive->whenIdle.empty()) ScheduleTurn(alive);
+  };
+  try {
+    state->runner(request, finished);
+  } catch (...) {
+    DebugLog(L"RequestQueue: " + DescribeCurrentException());
+    finished();
+  }
+}
+
+}  // namespace qh

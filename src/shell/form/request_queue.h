@@ -1,0 +1,61 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qh {
+
+// One request the page posted, copied out of the engine's event.
+struct QueuedRequest {
+  std::wstring message;
+};
+
+// The page's requests, one at a time in the order they came. Taking one in only
+// stores it: it runs later from the window's own queue (ui/ui_thread.h), never
+// inside the engine's event, and the next starts only once the one before has
+// sent its reply, also when that reply comes later from a worker or after a
+// dialog's own message loop. Used on the window's thread only.
+class RequestQueue {
+public:
+  // Runs one request and calls `finished` once it has replied (before returning
+  // or later); the call may come after the queue is gone.
+  using Runner = std::function<void(const QueuedRequest& request, std::function<void()> finished)>;
+
+  explicit RequestQueue(Runner runner);
+  ~RequestQueue();
+  RequestQueue(const RequestQueue&) = delete;
+  RequestQueue& operator=(const RequestQueue&) = delete;
+
+  void Push(QueuedRequest request);
+  // A request is running or waiting for its reply.
+  bool Busy() const;
+  // Runs `task` as soon as no request is running, before the next one starts
+  // (at once when none runs).
+  void WhenIdle(std::function<void()> task);
+  // While held, no request starts; those that come wait for the release.
+  void Hold();
+  void Release();
+  class ScopedHold {
+  public:
+    explicit ScopedHold(RequestQueue& queue) : queue_(queue) { queue_.Hold(); }
+    ~ScopedHold() { queue_.Release(); }
+    ScopedHold(const ScopedHold&) = delete;
+    ScopedHold& operator=(const ScopedHold&) = delete;
+
+  private:
+    RequestQueue& queue_;
+  };
+  // Forgets the requests that have not started (the page that sent them goes).
+  void Clear();
+
+private:
+  struct State;
+  static void ScheduleTurn(const std::shared_ptr<State>& state);
+  static void Turn(const std::shared_ptr<State>& state);
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace qh

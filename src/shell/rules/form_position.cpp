@@ -1,0 +1,82 @@
+#include "shell/rules/form_position.h"
+
+#include <algorithm>
+
+namespace qh {
+namespace {
+
+// What of a window stays on the screen at the least, so that it can be reached.
+constexpr int64_t kReachable = 32;
+
+bool OnSomeMonitor(int64_t left, int64_t top, int64_t width, int64_t height, std::span<const RECT> monitors) {
+  for (const RECT& monitor : monitors)
+    if (left < monitor.right && monitor.left < left + width && top < monitor.bottom && monitor.top < top + height)
+      return true;
+  return false;
+}
+
+// A place along one axis: at least `reach` of `size` between `low` and `high`.
+int64_t ClampPlace(int64_t place, int64_t size, int64_t low, int64_t high) {
+  const int64_t reach = std::min(kReachable, size);
+  return std::clamp(place, std::min(low - size + reach, high - reach), high - reach);
+}
+
+}  // namespace
+
+WindowLimits CurrentWindowLimits() {
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return {SIZE{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)},
+          RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)}};
+}
+
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits) {
+  width = std::clamp<int64_t>(width, 1, std::max<int64_t>(limits.largest.cx, 1));
+  height = std::clamp<int64_t>(height, 1, std::max<int64_t>(limits.largest.cy, 1));
+  left = ClampPlace(left, width, limits.screen.left, limits.screen.right);
+  top = ClampPlace(top, height, limits.screen.top, limits.screen.bottom);
+  return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+              static_cast<LONG>(top + height)};
+}
+
+FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
+                                  std::span<const RECT> monitors, const WindowLimits& limits) {
+  FormPlacement placement;
+  // Full screen reads nothing stored: the start-up maximizes the window itself.
+  if (rules.fullScreen) return placement;
+  placement.clientSize = rules.clientSize;
+  bool keepsUserBounds = rules.resizable && rules.saveUserPos;
+  if (keepsUserBounds && stored.width && stored.height) {
+    const RECT held = ClampWindowBounds(0, 0, *stored.width, *stored.height, limits);
+    placement.outerSize = SIZE{held.right - held.left, held.bottom - held.top};
+  }
+  if (rules.center) {
+    placement.where = FormPlacement::Where::Centered;
+  } else if (rules.systemPlacement) {
+    placement.where = FormPlacement::Where::SystemDefault;
+  } else if (keepsUserBounds && stored.left && stored.top) {
+    SIZE size = placement.outerSize.value_or(rules.clientSize);
+    if (OnSomeMonitor(*stored.left, *stored.top, size.cx, size.cy, monitors)) {
+      const RECT held = ClampWindowBounds(*stored.left, *stored.top, size.cx, size.cy, limits);
+      placement.where = FormPlacement::Where::Stored;
+      placement.position = POINT{held.left, held.top};
+    }
+  }
+  placement.maximized = stored.maximized == 1;
+  return placement;
+}
+
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+                           const WindowLimits& limits) {
+  values.maximized = maximized ? 1 : 0;
+  if (maximized) return;
+  const RECT held = ClampWindowBounds(normalBounds.left, normalBounds.top,
+                                      int64_t{normalBounds.right} - normalBounds.left,
+                                      int64_t{normalBounds.bottom} - normalBounds.top, limits);
+  values.left = held.left;
+  values.top = held.top;
+  values.width = held.right - held.left;
+  values.height = held.bottom - held.top;
+}
+
+}  // namespace qh

@@ -1,0 +1,58 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "shell/rules/user_settings.h"
+
+namespace qh {
+
+// The project's say over where and how large the main window opens.
+struct FormPositionRules {
+  bool fullScreen = false;       // the window opens maximized without a frame
+  bool resizable = true;
+  bool saveUserPos = false;      // the user's size (and place) is kept
+  bool systemPlacement = false;  // the system picks the place
+  bool center = false;
+  SIZE clientSize{900 + 60, 500 + 60};
+};
+
+struct FormPlacement {
+  enum class Where { Centered, SystemDefault, Stored };
+  Where where = Where::Centered;
+  POINT position{};                 // for Stored
+  std::optional<SIZE> clientSize;   // none in full screen
+  std::optional<SIZE> outerSize;    // the stored size, applied after the client size
+  bool maximized = false;
+};
+
+// What the screen and Windows let a window's outer bounds be.
+struct WindowLimits {
+  SIZE largest;  // the system's largest window (its maximum tracking size)
+  RECT screen;   // the virtual screen: every monitor
+};
+WindowLimits CurrentWindowLimits();
+
+// Bounds the limits accept, from any 32-bit numbers a page or the registry gave:
+// the size between one pixel and the largest, the place moved just enough to
+// leave a corner of the window (up to 32 pixels each way) on the screen, so the
+// user can still reach it. Computed without overflow.
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits);
+
+// Where the window opens, from the project's rules, the stored values and the
+// monitors' rectangles. A resizable window that keeps the user's position opens
+// at the stored place unless it is to be centred; a stored place on no monitor
+// (one taken away since) is not used, nor one never stored. Stored sizes and
+// places are held to the limits.
+FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
+                                  std::span<const RECT> monitors, const WindowLimits& limits);
+
+// What closing stores: a maximized window (or one minimized or in the tray that
+// comes back maximized) stores only that; any other its normal bounds, never the
+// parking place of a minimized window, held to the limits.
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+                           const WindowLimits& limits);
+
+}  // namespace qh

@@ -1,0 +1,16 @@
+#include "shell/rules/popout_edge.h"
+
+namespace qh {
+
+bool CursorAtEdge(TEdgePosition edge, POINT cursor, const RECT& workArea, int monitorCount) {
+  const LONG margin = monitorCount > 1 ? 10 : 0;
+  switch (edge) {
+    case epLeft: return cursor.x <= workArea.left + margin;
+    case epTop: return cursor.y <= workArea.top + margin;
+    case epRight: return cursor.x >= workArea.right - margin - 2;
+    case epBottom: return cursor.y >= workArea.bottom - margin;
+  }
+  return false;
+}
+
+}  // namespace qh

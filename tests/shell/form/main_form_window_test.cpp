@@ -1,0 +1,585 @@
+// The main window's page policies, keys, menus, tray, closing, messages,
+// restart and per-user settings, in this process on the stand-in engine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/module_path.h"
+#include "engine_api/callback.h"
+#include "shell/form/main_form_fixture.h"
+#include "shell/rules/restart_command_line.h"
+#include "shell/services/run_at_startup.h"
+#include "startup/instance_control.h"
+#include "startup/instance_handover.h"
+#include "startup/instance_messages.h"
+#include "startup/user_registry.h"
+#include "support/log_capture.h"
+#include "support/recording_launcher.h"
+#include "support/standin_deliveries.h"
+#include "support/standin_run.h"
+#include "ui/menu.h"
+#include "ui/tray_icon.h"
+
+namespace qh {
+namespace {
+
+class MainFormWindowTest : public test::MainFormTest {
+protected:
+  MainFormWindowTest() { record().FUseTrayIcon = L"false"; }
+
+  // The form shown with its first page there.
+  void Start() {
+    Create();
+    ASSERT_TRUE(ShowAndCreateBrowser());
+  }
+
+  // The stand-in's record lines of one event, as JSON values.
+  std::vector<json::Value> Lines(std::string_view event) const { return test::RecordLines(recordFile_, event); }
+
+  void Raise(const wchar_t* event, const std::wstring& arguments) {
+    ASSERT_EQ(control->RaiseEvent(-1, event, arguments.c_str()), S_OK);
+  }
+
+  // Raises the event and waits for its record line.
+  json::Value RaiseAndRecord(const wchar_t* event, const std::wstring& arguments, std::string_view line) {
+    size_t before = Lines(line).size();
+    Raise(event, arguments);
+    EXPECT_TRUE(test::PumpUntil([&] { return Lines(line).size() > before; }));
+    std::vector<json::Value> lines = Lines(line);
+    return lines.size() > before ? lines.back() : json::Value();
+  }
+
+  std::vector<std::wstring> ExecutedScripts() {
+    std::vector<std::wstring> scripts;
+    json::Value state = State();
+    if (const json::Value* list = state.Find("executedScripts"))
+      for (const json::Value& item : list->Items()) scripts.push_back(item.WideText());
+    return scripts;
+  }
+
+  bool Ran(std::wstring_view statement) {
+    for (const std::wstring& script : ExecutedScripts())
+      if (script.find(statement) != std::wstring::npos) return true;
+    return false;
+  }
+
+  test::ScratchFolder files_;
+  std::wstring recordFile_ = (files_.path() / L"record.jsonl").wstring();
+  test::ScopedEnvironment recordVariable_{L"QUILLHAVEN_STANDIN_RECORD", recordFile_.c_str()};
+  test::RecordingLauncher launcher;
+};
+
+bool Flag(const json::Value& line, const char* member) {
+  const json::Value* value = line.Find(member);
+  return value && value->kind() == json::Kind::True;
+}
+
+TEST_F(MainFormWindowTest, KeyTableAnswersByKeyModifiersKindAndRepeat) {
+  record().FAreBrowserAcceleratorKeysEnabled = L"True";
+  record().FWebsite = L"https://example.org/help";
+  record().FPopupAction = L"4";
+  Start();
+  dialogs.asked.clear();
+  struct Case {
+    const char* name;
+    const wchar_t* arguments;
+    bool handled;
+    size_t launches;  // F1 opens the website
+  };
+  const Case cases[] = {
+      {"F1", L"{\"kind\": 0, \"virtualKey\": 112}", true, 1},
+      {"F1 held", L"{\"kind\": 0, \"virtualKey\": 112, \"repeat\": true}", true, 0},
+      {"F1 released", L"{\"kind\": 1, \"virtualKey\": 112}", true, 0},
+      {"Ctrl+Shift+I", L"{\"kind\": 0, \"virtualKey\": 73, \"modifiers\": \"ctrl+shift\"}", true, 0},
+      {"Ctrl+I", L"{\"kind\": 0, \"virtualKey\": 73, \"modifiers\": \"ctrl\"}", false, 0},
+      {"Alt+W swallowed", L"{\"kind\": 2, \"virtualKey\": 87, \"modifiers\": \"alt\"}", true, 0},
+      {"A", L"{\"kind\": 0, \"virtualKey\": 65}", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t before = launcher.requests.size();
+    json::Value line = RaiseAndRecord(L"AcceleratorKeyPressed", c.arguments, "acceleratorKey");
+    EXPECT_EQ(Flag(line, "handled"), c.handled);
+    test::PumpFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(launcher.requests.size() - before, c.launches);
+  }
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(MainFormWindowTest, MenuShortcutsWorkWithTheBrowserKeysOff) {
+  record().FAreBrowserAcceleratorKeysEnabled = L"False";
+  Start();
+  int clicks = 0;
+  auto* item = new ui::MenuItem(form->AppMainMenu, L"Keep");
+  item->SetShortCut(ui::TextToShortCut(L"Ctrl+K"));
+  item->OnClick = [&](ui::MenuItem&) { ++clicks; };
+  form->AppMainMenu->Items().Add(*item);
+  json::Value menu = RaiseAndRecord(L"AcceleratorKeyPressed",
+                                    L"{\"kind\": 0, \"virtualKey\": 75, \"modifiers\": \"ctrl\"}", "acceleratorKey");
+  EXPECT_TRUE(Flag(menu, "handled"));
+  EXPECT_EQ(clicks, 1);
+  // Alt combinations arrive as system keys; a key's release clicks nothing.
+  int altClicks = 0;
+  auto* altItem = new ui::MenuItem(form->AppMainMenu, L"Jump");
+  altItem->SetShortCut(ui::TextToShortCut(L"Alt+J"));
+  altItem->OnClick = [&](ui::MenuItem&) { ++altClicks; };
+  form->AppMainMenu->Items().Add(*altItem);
+  json::Value alt = RaiseAndRecord(L"AcceleratorKeyPressed",
+                                   L"{\"kind\": 2, \"virtualKey\": 74, \"modifiers\": \"alt\"}", "acceleratorKey");
+  EXPECT_TRUE(Flag(alt, "handled"));
+  EXPECT_EQ(altClicks, 1);
+  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 1, \"virtualKey\": 75, \"modifiers\": \"ctrl\"}",
+                 "acceleratorKey");
+  EXPECT_EQ(clicks, 1);
+  json::Value f12 = RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 123}", "acceleratorKey");
+  EXPECT_FALSE(Flag(f12, "handled"));
+}
+
+TEST_F(MainFormWindowTest, NewWindowsFollowThePopupAction) {
+  Start();
+  struct Case {
+    const wchar_t* action;
+    const wchar_t* uri;
+    size_t launches;
+    bool navigatesHere;
+  };
+  const Case cases[] = {
+      {L"1", L"https://example.org/a", 0, false},
+      {L"4", L"file:///C:/Windows/system32/calc.exe", 0, false},
+      {L"4", L"https://example.org/b", 1, false},
+      {L"2", L"https://example.org/d", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.action << " " << c.uri);
+    record().FPopupAction = c.action;
+    size_t before = launcher.requests.size();
+    json::Value line = RaiseAndRecord(L"NewWindowRequested", L"{\"uri\": \"" + std::wstring(c.uri) + L"\"}",
+                                      "newWindow");
+    EXPECT_EQ(line.Find("outcome") ? line.Find("outcome")->WideText() : L"", L"handled");
+    EXPECT_EQ(launcher.requests.size() - before, c.launches);
+    if (c.navigatesHere) {
+      EXPECT_TRUE(test::PumpUntil([&] { return State().Find("source")->WideText() == c.uri; }));
+    }
+  }
+}
+
+TEST_F(MainFormWindowTest, CaptionFollowsTheTitleType) {
+  record().FWinTitle = L"Quill";
+  Start();
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"1", L"Page one"}, {L"2", L"Quill : Page two"}, {L"0", L"Quill"}, {L"", L"Quill"}};
+  int n = 0;
+  for (const auto& [type, caption] : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << type << "\"");
+    record().FTitleType = type;
+    std::wstring title = n == 0 ? L"Page one" : n == 1 ? L"Page two" : L"Page " + std::to_wstring(n);
+    ++n;
+    Raise(L"DocumentTitleChanged", L"{\"title\": \"" + title + L"\"}");
+    EXPECT_TRUE(test::PumpUntil([&] { return form->Caption() == caption; })) << WideToUtf8(form->Caption());
+  }
+}
+
+TEST_F(MainFormWindowTest, ContextMenuByTargetAndSetting) {
+  Start();
+  const wchar_t* items = L"[\"copy\", \"inspectElement\", \"paste\", \"Inspect\"]";
+  struct Case {
+    const wchar_t* setting;
+    bool editable;
+    bool handled;
+    const wchar_t* left;
+  };
+  const Case cases[] = {
+      {L"0", true, false, L"copy,paste"},
+      {L"0", false, true, L"copy,inspectElement,paste,Inspect"},
+      {L"2", false, false, L"copy,inspectElement,paste,Inspect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << " " << c.editable);
+    record().FContextMenu = c.setting;
+    json::Value line = RaiseAndRecord(
+        L"ContextMenuRequested",
+        std::wstring(L"{\"x\": 5, \"y\": 5, \"editable\": ") + (c.editable ? L"true" : L"false") + L", \"items\": " +
+            items + L"}",
+        "contextMenu");
+    EXPECT_EQ(Flag(line, "handled"), c.handled);
+    EXPECT_EQ(line.Find("items") ? line.Find("items")->WideText() : L"", c.left);
+  }
+}
+
+TEST_F(MainFormWindowTest, OnlyTheMicrophoneIsAllowed) {
+  Start();
+  json::Value microphone = RaiseAndRecord(L"PermissionRequested", L"{\"kind\": 1}", "permission");
+  EXPECT_TRUE(Flag(microphone, "handled"));
+  EXPECT_EQ(microphone.Find("state")->WideText(), L"1");
+  json::Value camera = RaiseAndRecord(L"PermissionRequested", L"{\"kind\": 2}", "permission");
+  EXPECT_FALSE(Flag(camera, "handled"));
+  EXPECT_EQ(camera.Find("state")->WideText(), L"0");
+}
+
+TEST_F(MainFormWindowTest, SaveAsDialogDecidesTheDownload) {
+  record().FUseSaveAsDownloader = L"true";
+  Start();
+  std::wstring chosen = (files_.path() / L"chosen.zip").wstring();
+  std::wstring proposedName;
+  dialogs.onSaveFile = [&](const FileDialogRequest& request) -> std::optional<std::wstring> {
+    proposedName = request.fileName;
+    return chosen;
+  };
+  json::Value saved = RaiseAndRecord(
+      L"DownloadStarting", L"{\"uri\": \"https://example.org/f.zip\", \"resultFilePath\": \"C:\\\\Down\\\\f.zip\"}",
+      "download");
+  EXPECT_EQ(proposedName, L"f.zip");
+  EXPECT_TRUE(Flag(saved, "handled"));
+  EXPECT_FALSE(Flag(saved, "cancel"));
+  EXPECT_EQ(saved.Find("resultFilePath")->WideText(), chosen);
+
+  dialogs.onSaveFile = [](const FileDialogRequest&) -> std::optional<std::wstring> { return std::nullopt; };
+  json::Value cancelled = RaiseAndRecord(L"DownloadStarting", L"{\"uri\": \"https://example.org/g.zip\"}", "download");
+  EXPECT_TRUE(Flag(cancelled, "cancel"));
+}
+
+TEST_F(MainFormWindowTest, CloseClosesAsksOrHides) {
+  struct Case {
+    const char* name;
+    bool trayIcon, minimizeToTray, reallyClose;
+    int answer;
+    bool closes, asked;
+  };
+  const Case cases[] = {
+      {"no tray, no minimize", false, false, false, IDOK, true, false},
+      {"tray: OK", true, false, false, IDOK, true, true},
+      {"tray: Cancel hides", true, false, false, IDCANCEL, false, true},
+      {"minimize to tray only", false, true, false, IDCANCEL, false, true},
+      {"really close", true, true, true, IDCANCEL, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record().FUseTrayIcon = c.trayIcon ? L"true" : L"false";
+    record().FAppTitle = L"Quill";
+    Create();
+    form->Show();
+    MinimizeToTrayFlag = c.minimizeToTray;
+    ReallyCloseFlag = c.reallyClose;
+    dialogs.asked.clear();
+    dialogs.onMessage = [&](std::wstring_view, std::wstring_view, UINT) { return c.answer; };
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    EXPECT_EQ(canClose, c.closes);
+    EXPECT_EQ(AskedAbout(L"Exit Quill ?").size(), c.asked ? 1u : 0u);
+    if (!c.closes) {
+      EXPECT_FALSE(form->Visible());
+      EXPECT_TRUE(form->TrayIcon1->Visible());
+    }
+    form.reset();
+  }
+  MinimizeToTrayFlag = false;
+  ReallyCloseFlag = false;
+}
+
+TEST_F(MainFormWindowTest, SystemCloseIsFinalOnlyWhenTheProjectSaysSo) {
+  record().FUseTrayIcon = L"true";
+  for (const wchar_t* setting : {L"false", L"true"}) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(setting));
+    record().FMinToTrayOnClose = setting;
+    Create();
+    form->Show();
+    dialogs.asked.clear();
+    dialogs.onMessage = [](std::wstring_view, std::wstring_view, UINT) { return IDCANCEL; };
+    SendMessageW(form->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(ReallyCloseFlag, std::wstring(setting) == L"false");
+    EXPECT_EQ(dialogs.asked.size(), std::wstring(setting) == L"false" ? 0u : 1u);
+    form.reset();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  ReallyCloseFlag = false;
+}
+
+// The window menu's "About" has a command of its own below the system's, and
+// choosing it does nothing.
+TEST_F(MainFormWindowTest, WindowMenuAboutHasACommandOfItsOwn) {
+  Create();
+  form->Show();
+  HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t text[32] = {};
+  GetMenuStringW(menu, last, text, 32, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"About");
+  const UINT command = GetMenuItemID(menu, last);
+  EXPECT_LT(command, 0xF000u);
+  dialogs.asked.clear();
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, command, 0);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
+TEST_F(MainFormWindowTest, StartMinimizedAndMaximizedExcludeEachOther) {
+  record().FUseTrayIcon = L"true";
+  Create();
+  form->StartMaximized1Click();
+  EXPECT_TRUE(StartMaximizedFlag);
+  form->StartMinimized1Click();
+  EXPECT_TRUE(StartMinimizedFlag);
+  EXPECT_FALSE(StartMaximizedFlag);
+  EXPECT_FALSE(form->StartMaximized2->Checked());
+  form->StartMinimized1Click();
+  EXPECT_FALSE(StartMinimizedFlag);
+  EXPECT_FALSE(form->StartMinimized2->Checked());
+}
+
+// Coming up makes the window topmost for a moment; what it ends in is the
+// project's choice, from the tray as from the task bar.
+TEST_F(MainFormWindowTest, ComingUpEndsInTheProjectsStayOnTop) {
+  for (const wchar_t* stayOnTop : {L"True", L"False"}) {
+    for (bool fromTray : {true, false}) {
+      SCOPED_TRACE(testing::Message() << WideToUtf8(stayOnTop) << (fromTray ? " from the tray" : " minimized"));
+      record().FWinStayOnTop = stayOnTop;
+      Create();
+      form->Show();
+      // Hidden as in the tray; the icon itself plays no part here.
+      if (fromTray) {
+        form->Hide();
+      } else {
+        form->SetWindowState(ui::WindowState::Minimized);
+      }
+      form->BringTheWindowUp();
+      HWND window = form->Handle();
+      EXPECT_TRUE(IsWindowVisible(window));
+      EXPECT_FALSE(IsIconic(window));
+      EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, std::wstring(stayOnTop) == L"True");
+      form.reset();
+    }
+  }
+}
+
+// The engine's processes hold the user-data folder until they have ended, a
+// while after the browser: the folder goes once the engine says so.
+TEST_F(MainFormWindowTest, UserDataGoesOnceTheEngineEndedAndWinsOverClearingTheCache) {
+  record().FDelUserDataFolder = L"true";
+  record().FClearCache = L"true";
+  Start();
+  std::filesystem::create_directories(EdgeCacheFolder);
+  form->FormClose();
+  EXPECT_EQ(Lines("browserProcessExited").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(EdgeCacheFolder));
+  EXPECT_TRUE(Lines("cacheCleared").empty());
+  EXPECT_EQ(form->WVBrowser1, nullptr);
+  EXPECT_FALSE(TempWorkFolder.empty() || std::filesystem::exists(TempWorkFolder));
+}
+
+// An engine that never reports its end holds the close up only so long.
+TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
+  record().FDelUserDataFolder = L"true";
+  Start();
+  // A second browser of the engine stays open, so its process goes on.
+  ComPtr<ICoreWebView2Controller> other;
+  auto created = engine::MakeCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [&](HRESULT, ICoreWebView2Controller* controller) {
+        other = ComPtr<ICoreWebView2Controller>(controller);
+        return S_OK;
+      });
+  ASSERT_EQ(GlobalLoaderInstance->Environment()->CreateCoreWebView2Controller(HWND_MESSAGE, created.get()), S_OK);
+  ASSERT_TRUE(test::PumpUntil([&] { return static_cast<bool>(other); }));
+  // Time moves on while closing waits: a second at each beat of a system timer.
+  static test::ManualClock* moving;
+  moving = &clock;
+  UINT_PTR beat = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { moving->Advance(1000); });
+  test::LogCapture log;
+  form->FormClose();
+  KillTimer(nullptr, beat);
+  EXPECT_TRUE(log.Contains(L"did not report its end in time"));
+  EXPECT_TRUE(Lines("browserProcessExited").empty());
+  EXPECT_EQ(form->WVBrowser1, nullptr);
+  other->Close();
+}
+
+// The clearing runs in the engine and takes a while: the window closes once
+// it has finished.
+TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
+  record().FClearCache = L"true";
+  Start();
+  bool cleared = false;
+  form->WVBrowser1->OnClearCacheCompleted = [&](TWVBrowserBase*, bool result) { cleared = result; };
+  form->FormClose();
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(Lines("cacheCleared").size(), 1u);
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {
+  Start();
+  std::filesystem::path shot = files_.Write(L"shot.png", "old picture");
+  dialogs.onSaveFile = [&](const FileDialogRequest&) -> std::optional<std::wstring> { return shot.wstring(); };
+  control->FailCompletion(L"CapturePreview", E_FAIL);
+  form->TakeScreenshot1Click();
+  EXPECT_TRUE(test::PumpUntilDelivered(*control));
+  EXPECT_EQ(test::FileBytes(shot), "old picture");
+
+  control->Reset();
+  form->TakeScreenshot1Click();
+  EXPECT_TRUE(test::PumpUntil([&] {
+    std::ifstream file(shot, std::ios::binary);
+    char signature[4] = {};
+    file.read(signature, 4);
+    return std::string(signature, 4) == "\x89PNG";
+  }));
+}
+
+TEST_F(MainFormWindowTest, SettingsComeBackAtTheNextStart) {
+  record().FUseTrayIcon = L"true";
+  record().FStartupBehavior = L"1";
+  Create();
+  form->MinimizetoSystemTray1Click();
+  form->StartMaximized1Click();
+  form->AutoRunatStartup1Click();
+  EXPECT_EQ(RegReadString(kRunKeyPath, record().FGUID, L""), RunAtStartupCommand(RunningExecutablePath()));
+  form->SaveUserSettings();
+  form.reset();
+  MinimizeToTrayFlag = StartMaximizedFlag = AutoRunFlag = false;
+
+  Create();
+  EXPECT_TRUE(MinimizeToTrayFlag);
+  EXPECT_TRUE(form->MinimizetoSystemTray2->Checked());
+  EXPECT_TRUE(StartMaximizedFlag);
+  EXPECT_TRUE(AutoRunFlag);
+  EXPECT_TRUE(form->RunatWindowStartup1->Visible());
+  EXPECT_EQ(form->GetWindowState(), ui::WindowState::Maximized);
+  form.reset();
+  MinimizeToTrayFlag = StartMaximizedFlag = AutoRunFlag = false;
+}
+
+TEST_F(MainFormWindowTest, AMinimizedWindowStoresWhereItComesBackAndOpensThere) {
+  record().FSaveUserWinPos = L"True";
+  record().FCenterWin = L"False";
+  record().FWinResizable = L"True";
+  Create();
+  form->Show();
+  form->SetBounds(140, 120, 700, 480);
+  form->SetWindowState(ui::WindowState::Minimized);
+  form->SaveFormPosition();
+  std::wstring position = userState_->settingsKey() + L"\\Settings\\FormPosition";
+  EXPECT_EQ(RegReadInteger(position, L"Maximized", -1), 0);
+  EXPECT_EQ(RegReadInteger(position, L"Left", 0), 140);
+  EXPECT_EQ(RegReadInteger(position, L"Width", 0), 700);
+  form.reset();
+
+  Create();
+  EXPECT_EQ(form->Left(), 140);
+  EXPECT_EQ(form->Top(), 120);
+  EXPECT_EQ(form->Width(), 700);
+  EXPECT_EQ(form->Height(), 480);
+}
+
+TEST_F(MainFormWindowTest, StartupBehaviourSetsItemFlagAndRunEntry) {
+  struct Case {
+    const wchar_t* behavior;
+    bool shown, flag, entry;
+  };
+  const Case cases[] = {
+      {L"0", false, false, false}, {L"1", true, false, false}, {L"2", true, true, true},
+      {L"3", false, true, true},   {L"x", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << WideToUtf8(c.behavior));
+    record().FStartupBehavior = c.behavior;
+    Create();
+    EXPECT_EQ(form->RunatWindowStartup1->Visible(), c.shown);
+    EXPECT_EQ(AutoRunFlag, c.flag);
+    EXPECT_EQ(!RegReadString(kRunKeyPath, record().FGUID, L"").empty(), c.entry);
+    form.reset();
+    AutoRunFlag = false;
+  }
+  // Any other behaviour leaves the entry as it was.
+  AddRunAtStartup(record().FGUID, L"C:\\elsewhere.exe");
+  record().FStartupBehavior = L"7";
+  Create();
+  EXPECT_TRUE(form->RunatWindowStartup1->Visible());
+  EXPECT_EQ(RegReadString(kRunKeyPath, record().FGUID, L""), L"\"C:\\elsewhere.exe\"");
+}
+
+// A start-up that ended before the settings were read (a missing engine, no
+// internet) stores nothing over the user's choices.
+TEST_F(MainFormWindowTest, NothingIsSavedWithoutHavingBeenLoaded) {
+  form = std::make_unique<TfrmMain>(nullptr, manager_);
+  SettingsRegistryKey = userState_->settingsKey();
+  form->Show();
+  form->SaveUserSettings();
+  form->SaveFormPosition();
+  EXPECT_FALSE(RegReadOptionalInteger(userState_->settingsKey() + L"\\Settings", L"StartMax"));
+  EXPECT_FALSE(RegReadOptionalInteger(userState_->settingsKey() + L"\\Settings\\FormPosition", L"Maximized"));
+}
+
+TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenItCannot) {
+  Start();
+  std::wstring mutexName = SingleInstanceMutexName(CurrentProjectGuid);
+  ASSERT_EQ(CreateSingleInstanceMutex(mutexName), MutexOutcome::Created);
+  StartMaximizedFlag = true;
+  bool mutexFree = false, saved = false;
+  launcher.answer = [&](const LaunchRequest&) -> INT_PTR {
+    HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
+    mutexFree = other == nullptr;
+    if (other) CloseHandle(other);
+    saved = RegReadBool(userState_->settingsKey() + L"\\Settings", L"StartMax", false);
+    return SE_ERR_FNF;
+  };
+  std::wstring line = StyleNameRestartLine(L"Harbour Mist", L"file:///index.html");
+  EXPECT_FALSE(RestartApplication(line));
+  EXPECT_TRUE(mutexFree);
+  EXPECT_TRUE(saved);
+  ASSERT_EQ(launcher.requests.size(), 1u);
+  EXPECT_EQ(launcher.requests[0].verb, L"open");
+  EXPECT_EQ(launcher.requests[0].parameters, line);
+  EXPECT_NE(SingleInstanceMutex(), nullptr);
+  EXPECT_TRUE(form->Visible());
+
+  // A launch that starts closes this instance and leaves the folders to the new one.
+  launcher.answer = nullptr;
+  EXPECT_TRUE(RestartApplication(line));
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(std::filesystem::exists(TempWorkFolder));
+  ReleaseSingleInstanceMutex();
+  StartMaximizedFlag = false;
+  ReallyCloseFlag = false;
+}
+
+TEST_F(MainFormWindowTest, HandedOverPathsNotificationsAndHotkeysReachThePage) {
+  record().FUseTrayIcon = L"false";
+  Create();
+  // A path that comes before the first page waits for it.
+  auto send = [&](const std::wstring& path) {
+    COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                        const_cast<wchar_t*>(path.c_str())};
+    return SendMessageW(form->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  };
+  EXPECT_EQ(send(L"C:\\early\\a.txt"), 1);
+  ASSERT_TRUE(ShowAndCreateBrowser());
+  EXPECT_TRUE(test::PumpUntil([&] { return Ran(L"openFileByPath(\"C:\\\\early\\\\a.txt\");"); }));
+
+  const std::pair<std::wstring, std::wstring> paths[] = {
+      {L"C:\\a\"b\\c.txt", L"openFileByPath(\"C:\\\\a\\\"b\\\\c.txt\");"},
+      {L"C:\\two\nlines", L"openFileByPath(\"C:\\\\two\\nlines\");"},
+  };
+  for (const auto& [path, statement] : paths) {
+    EXPECT_EQ(send(path), 1);
+    EXPECT_TRUE(test::PumpUntil([&] { return Ran(statement); })) << WideToUtf8(statement);
+  }
+  EXPECT_EQ(send(L""), 1);
+
+  form->FLastNotificationName = L"say \"hi\"";
+  SendMessageW(form->Handle(), WM_QH_RESTORE_WINDOW, 0, 0x405);
+  EXPECT_TRUE(test::PumpUntil([&] { return Ran(L"web.events.onNotificationClick(\"say \\\"hi\\\"\");"); }));
+
+  form->FRegisteredHotkeys.push_back(7);
+  SendMessageW(form->Handle(), WM_HOTKEY, 7, 0);
+  SendMessageW(form->Handle(), WM_HOTKEY, 8, 0);
+  EXPECT_TRUE(test::PumpUntil([&] { return Ran(L"web.events.onHotkey(7);"); }));
+  EXPECT_FALSE(Ran(L"web.events.onHotkey(8);"));
+}
+
+}  // namespace
+}  // namespace qh

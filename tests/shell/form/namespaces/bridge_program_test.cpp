@@ -1,0 +1,438 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "shell/form/namespaces/bridge_requests.h"
+#include "common/co_task_string.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "startup/project_ids.h"
+#include "support/app_user_state.h"
+#include "support/fake_runtime.h"
+#include "support/http_test_server.h"
+#include "support/packaged_app.h"
+#include "support/page_play.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::test::Escaped;
+using bridge::test::Member;
+using bridge::test::Raw;
+using test::FileBytes;
+using test::FilesUnder;
+
+std::wstring Replace(std::wstring text, std::wstring_view from, std::wstring_view to) {
+  for (size_t at = text.find(from); at != text.npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// One request the page posts and the one statement that answers it. In `reply`,
+// "@" stands for the request's callbackId and "$" for the executable's folder as
+// a reply escapes it; a reply ending in "..." is matched on what comes before.
+// A plain command has no members and is answered on the function `reply` names.
+struct Exchange {
+  std::string type;
+  std::vector<Member> members;
+  std::wstring reply;
+  bool command = false;
+};
+
+// The packaged program on the stand-in engine, in a scratch folder and started
+// from another current folder, its page posting file, folder, dialog and
+// download requests; what the host ran in the page is read back from the
+// engine's record. The page's relative paths count from the executable's folder.
+class BridgeProgramTest : public testing::Test {
+protected:
+  BridgeProgramTest() {
+    const std::string json = R"({"project":{"appTitle":"Bridge test","guid":")" + WideToUtf8(state_.guid()) +
+                             R"(","homePage":"index.html","requireInternet":false}})";
+    test::TestApplication app{
+        json, {{L"index.html", "<p>home</p>"}, {L"assets/note.txt", "stored note"}, {L"assets/blob.bin", kBlob}}, {}};
+    program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
+  }
+
+  fs::path ExeFolder() const { return program_.parent_path(); }
+
+  // Plays the exchanges in order, each waiting for its reply, and expects each
+  // reply; the statements the host ran in the page.
+  std::vector<std::wstring> Play(const std::vector<Exchange>& exchanges, const std::string& extraSteps = {}) {
+    std::string steps;
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+      const Exchange& exchange = exchanges[i];
+      if (exchange.command)
+        steps += test::PostStep(exchange.type, WideToUtf8(exchange.reply.substr(0, exchange.reply.find(L'(') + 1)));
+      else
+        steps += test::PostStep(WideToUtf8(bridge::test::Request(exchange.type, exchange.members, Id(i).c_str())));
+    }
+    const std::vector<std::wstring> scripts = test::PlayPage(program_, play_.path(), steps + extraSteps);
+    for (size_t i = 0; i < exchanges.size(); ++i) {
+      const Exchange& exchange = exchanges[i];
+      SCOPED_TRACE(exchange.type + " as " + Id(i));
+      const std::wstring id = Utf8ToWide(Id(i));
+      std::wstring expected = Replace(Replace(exchange.reply, L"@", id), L"$", Escaped(ExeFolder()));
+      const std::wstring called =
+          exchange.command ? expected.substr(0, expected.find(L'(') + 1) : L"window." + id + L"(";
+      const auto reply = std::find_if(scripts.begin(), scripts.end(),
+                                      [&](const std::wstring& text) { return text.find(called) != text.npos; });
+      if (reply == scripts.end()) {
+        ADD_FAILURE() << "no reply: " << WideToUtf8(expected);
+      } else if (expected.ends_with(L"...")) {
+        expected.resize(expected.size() - 3);
+        EXPECT_TRUE(reply->starts_with(expected)) << WideToUtf8(*reply);
+      } else {
+        EXPECT_EQ(*reply, expected);
+      }
+    }
+    return scripts;
+  }
+
+  // What the program wrote to its debug log.
+  std::string Log() const { return FileBytes(play_.path() / L"program.log"); }
+
+  static std::string Id(size_t index) { return "c" + std::to_string(index + 1); }
+
+  static inline const std::string kBlob{"\x00\x01\xFF\xFEzip\r\n", 9};
+  test::ScopedAppUserState state_{NewGuidString()};
+  test::FakeRuntime runtime_;
+  test::ScratchFolder folder_;  // the packaged program and what it writes beside it
+  test::ScratchFolder play_;    // its data folder, page script, record and log
+  test::HttpTestServer server_{{
+      {"/data.txt", {200, "OK", "text/plain", "fetched"}},
+      {"/three", {200, "OK", "application/octet-stream", "\x01\x02\x03"}},
+      {"/cut", {200, "OK", "text/plain", "partial", test::HttpAnswer::Kind::CutBody}},
+  }};
+  fs::path program_;
+};
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  CoTaskString path;
+  if (FAILED(SHGetKnownFolderPath(id, 0, nullptr, path.put())) || !path.get()) return L"(none)";
+  return path.get();
+}
+
+// The system's temporary folder in its long form, with its final separator.
+std::wstring LongTempFolder() {
+  wchar_t shortPath[MAX_PATH + 1], path[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, shortPath);
+  GetLongPathNameW(shortPath, path, MAX_PATH + 1);
+  return path;
+}
+
+std::wstring Members(std::initializer_list<std::pair<const char*, std::wstring>> members) {
+  json::Value object = json::Value::Object();
+  for (const auto& [name, value] : members) object.Add(name, json::Value::String(std::wstring_view(value)));
+  return Utf8ToWide(json::Write(object));
+}
+
+TEST_F(BridgeProgramTest, APackagedAppUsesEveryFileFolderDialogAndDownloadOperation) {
+  ASSERT_TRUE(server_.started());
+  const std::wstring progress = L"if (window.p) window.p(";
+  const std::wstring batch = L"[" +
+                             Members({{"url", server_.Url("/data.txt")}, {"filePath", L"work\\batch\\one.txt"}}) +
+                             L"," + Members({{"filePath", L"work\\batch\\none.txt"}}) + L"," +
+                             Members({{"url", server_.Url("/three")}, {"filePath", L"work\\batch\\three.bin"}}) + L"]";
+  const std::wstring dataFolder = Escaped(play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid());
+  const std::vector<Exchange> exchanges = {
+      // Local files, by paths relative to the executable's folder.
+      {"web.files.writeTextFile",
+       {{"filePath", L"work\\a.txt"}, {"contents", L"q\"b\\c\r\n\u00e9"}},
+       L"window.@(true);"},
+      {"web.files.fileExists", {{"filePath", L"work/a.txt"}}, L"window.@(true);"},
+      {"web.files.readTextFile", {{"filePath", L"work\\a.txt"}}, L"window.@(\"q\\\"b\\\\c\\r\\n\u00e9\");"},
+      {"web.files.fileSize", {{"filePath", L"work\\a.txt"}}, L"window.@(12);"},
+      {"web.files.fileCopy",
+       {{"sourceFile", L"work\\a.txt"}, {"destinationFile", L"work\\copy\\b.txt"}},
+       L"window.@(true);"},
+      {"web.files.fileRename",
+       {{"oldFileName", L"work\\copy\\b.txt"}, {"newFileName", L"work\\copy\\B.txt"}},
+       L"window.@(true);"},
+      {"web.files.fileRename",
+       {{"oldFileName", L"work\\copy\\B.txt"}, {"newFileName", L"work\\gone.txt"}},
+       L"window.@(true);"},
+      {"web.files.deleteFile", {{"filePath", L"work\\gone.txt"}}, L"window.@(true);"},
+      {"web.files.writeFileAsBase64", {{"filePath", L"work\\three.bin"}, {"data", L"AQID"}}, L"window.@(true, null);"},
+      {"web.files.readFileAsBase64",
+       {{"filePath", L"work\\three.bin"}},
+       L"if (window.@) {   window.@(\"AQID\", null); }"},
+      {"web.files.fileErase", {{"fileName", L"work\\three.bin"}}, L"window.@(true);"},
+      {"web.files.extractFile",
+       {{"sourceFile", L"assets/note.txt"}, {"targetFile", L"work/note.txt"}},
+       L"window.@({success: true});"},
+      {"web.files.extractFile",
+       {{"sourceFile", L"assets/blob.bin"}, {"targetFile", L"work\\blob.bin"}},
+       L"window.@({success: true});"},
+      // Folders.
+      {"web.directory.createDir", {{"dirPath", L"work\\d\\e\\f"}}, L"window.@(true);"},
+      {"web.directory.dirExists", {{"dirPath", L"work\\d\\e"}}, L"window.@(true);"},
+      {"web.directory.deleteDir", {{"dirPath", L"work\\d\\e\\f"}}, L"window.@(true);"},
+      {"web.directory.deleteDirRecursively", {{"dirPath", L"work\\d"}}, L"window.@(true);"},
+      {"web.directory.dirExists", {{"dirPath", L"work\\d"}}, L"window.@(false);"},
+      {"web.directory.getAppExeDir", {}, L"window.webDirectoryGetAppExeDirCallback(\"$\\\\\");", true},
+      {"web.directory.getAppDataDir",
+       {},
+       L"window.webDirectoryGetAppDataDirCallback(\"" + dataFolder + L"\\\\\");",
+       true},
+      {"web.directory.getTempDir",
+       {},
+       L"window.webDirectoryGetTempDirCallback(\"" + Escaped(LongTempFolder()) + L"\");",
+       true},
+      {"web.directory.getUserDesktopDir",
+       {},
+       L"window.webDirectoryGetUserDesktopDirCallback(\"" + Escaped(KnownFolder(FOLDERID_Desktop)) + L"\\\\\");",
+       true},
+      {"web.directory.getUserDocumentsDir",
+       {},
+       L"window.webDirectoryGetUserDocumentsDirCallback(\"" + Escaped(KnownFolder(FOLDERID_Documents)) + L"\\\\\");",
+       true},
+      // Downloads from the local server; a time-out of 0 takes the default.
+      {"web.files.downloadFromUrl",
+       {{"url", server_.Url("/data.txt")}, {"filePath", L"work\\dl\\d.txt"}, Raw("timeout", L"0")},
+       L"window.@({success: true, filePath: \"work\\\\dl\\\\d.txt\", size: 7, contentType: \"text/plain\"});"},
+      {"web.files.fetchToBase64", {{"url", server_.Url("/three")}}, L"if (window.@) {   window.@(\"AQID\", null); }"},
+      {"web.files.downloadBatch",
+       {{"progressCallbackId", L"p"}, Raw("downloads", batch)},
+       L"window.@([{\"success\":true,\"filePath\":\"work\\\\batch\\\\one.txt\",\"size\":7,"
+       L"\"contentType\":\"text/plain\"},"
+       L"{\"success\":false,\"filePath\":\"work\\\\batch\\\\none.txt\",\"error\":\"Missing url or filePath\"},"
+       L"{\"success\":true,\"filePath\":\"work\\\\batch\\\\three.bin\",\"size\":3,"
+       L"\"contentType\":\"application/octet-stream\"}]);"},
+      // Data the page holds; the overwrite question is answered Yes, the folder picker cancelled.
+      {"web.files.download",
+       {{"data", L"AQID"}, {"filename", L"saved.bin"}, {"path", L"work"}},
+       L"window.@({success: true, path: \"work\\\\saved.bin\"});"},
+      {"web.files.download",
+       {{"data", L"BAUG"}, {"filename", L"saved.bin"}, {"path", L"work"}},
+       L"window.@({success: true, path: \"work\\\\saved.bin\"});"},
+      {"web.files.download",
+       {{"data", L"AQID"}},
+       L"window.@({success: false, error: \"Download cancelled by user\"});"},
+      // Dialogs, each answered the way Enter would answer it; file dialogs cancelled.
+      {"web.dialogs.openFile", {{"title", L"Pick one"}}, L"window.@(\"\");"},
+      {"web.dialogs.openFile", {{"title", L"Pick many"}, Raw("multiSelect", L"true")}, L"window.@('[]');"},
+      {"web.dialogs.saveFile", {{"title", L"Save as"}, {"defaultExt", L"txt"}}, L"window.@(\"\");"},
+      {"web.dialogs.selectFolder", {}, L"window.@(\"\");"},
+      {"web.dialogs.message",
+       {{"title", L"Asked"},
+        {"heading", L"Go on?"},
+        {"buttons", L"YesNo"},
+        {"defaultButton", L"no"},
+        {"checkbox", L"Remember"}},
+       L"window.@(JSON.stringify({\"button\":\"no\",\"checked\":false}));"},
+      {"web.dialogs.message",
+       {{"title", L"Links"}, {"customButtons", L"[{\"text\":\"Ten\",\"id\":10},{\"text\":\"Next\",\"default\":true}]"}},
+       L"window.@(JSON.stringify({\"button\":\"101\",\"checked\":false}));"},
+      {"web.dialogs.prompt",
+       {{"caption", L"Name?"}, {"value", L"a\"b\\c\r\nd"}},
+       L"window.@(JSON.stringify({\"button\":\"ok\",\"value\":\"a\\\"b\\\\c\\nd\"}));"},
+      {"web.dialogs.prompt",
+       {{"caption", L"Rename"}, {"button", L"Rename"}, {"value", L"x"}},
+       L"window.@(JSON.stringify({\"button\":\"ok\",\"value\":\"x\"}));"},
+      {"web.dialogs.prompt",
+       {{"caption", L"Secret"}, {"buttons", L"yesnocancel"}, Raw("password", L"true")},
+       L"window.@(JSON.stringify({\"button\":\"yes\",\"value\":\"\"}));"},
+      // Last, a listing of all that is left.
+      {"web.directory.listFiles",
+       {{"dirPath", L"work"}, {"fileMask", L"*.TXT"}, Raw("allDirs", L"true")},
+       L"window.@([..."},
+  };
+  const std::vector<std::wstring> scripts = Play(exchanges);
+
+  // Progress in order, counted only for the items with both members.
+  const auto first =
+      std::find(scripts.begin(), scripts.end(), progress + L"1, 3, {filename: \"one.txt\", success: true});");
+  const auto second =
+      std::find(scripts.begin(), scripts.end(), progress + L"2, 3, {filename: \"three.bin\", success: true});");
+  EXPECT_LT(first, second);
+  EXPECT_NE(second, scripts.end());
+  EXPECT_EQ(
+      std::count_if(scripts.begin(), scripts.end(), [&](const std::wstring& s) { return s.starts_with(progress); }), 2);
+
+  const fs::path work = ExeFolder() / L"work";
+  const std::map<std::wstring, std::string> files = {
+      {L"a.txt", "\xEF\xBB\xBFq\"b\\c\r\n\xC3\xA9"},
+      {L"note.txt", "stored note"},
+      {L"blob.bin", kBlob},
+      {L"dl\\d.txt", "fetched"},
+      {L"batch\\one.txt", "fetched"},
+      {L"batch\\three.bin", "\x01\x02\x03"},
+      {L"saved.bin", "\x04\x05\x06"},
+  };
+  EXPECT_EQ(FilesUnder(work), files);  // and no temporary file left over
+  EXPECT_TRUE(fs::is_directory(work / L"copy"));
+  EXPECT_FALSE(fs::exists(work / L"d"));
+
+  // The listing: the text files at every level, in the order the system enumerates.
+  const auto listing = std::find_if(scripts.begin(), scripts.end(), [&](const std::wstring& s) {
+    return s.starts_with(L"window." + Utf8ToWide(Id(exchanges.size() - 1)) + L"([");
+  });
+  ASSERT_NE(listing, scripts.end());
+  const std::wstring arrayText = listing->substr(listing->find(L'['), listing->rfind(L']') - listing->find(L'[') + 1);
+  const std::optional<json::Value> listed = json::Parse(WideToUtf8(arrayText));
+  ASSERT_TRUE(listed && listed->IsArray()) << WideToUtf8(*listing);
+  std::vector<std::wstring> paths;
+  for (const json::Value& item : listed->Items()) paths.push_back(item.WideText());
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::wstring>{(work / L"a.txt").wstring(), (work / L"batch\\one.txt").wstring(),
+                                              (work / L"dl\\d.txt").wstring(), (work / L"note.txt").wstring()}));
+
+  // The dialogs were asked with the page's texts, in order.
+  const std::string log = Log();
+  size_t at = 0;
+  for (const char* asked : {"MESSAGEBOX: Confirm: File already exists. Overwrite?",
+                            "FOLDERDIALOG: Select Download Folder", "OPENDIALOG: Pick one", "OPENDIALOG: Pick many",
+                            "SAVEDIALOG: Save as", "FOLDERDIALOG: Select Folder", "TASKDIALOG: Asked: Go on?:",
+                            "TASKDIALOG: Links", "MODALFORM: Name?", "MODALFORM: Rename", "MODALFORM: Secret"}) {
+    at = log.find(asked, at);
+    EXPECT_NE(at, std::string::npos) << asked << "\n" << log;
+    if (at == std::string::npos) break;
+  }
+}
+
+// Requests the host refuses: each gets its operation's failure reply, and the
+// disk beside the program is as it was, file for file and byte for byte.
+TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas) {
+  ASSERT_TRUE(server_.started());
+  const fs::path work = ExeFolder() / L"work";
+  folder_.Write(L"package\\work\\keep.txt", "keep");
+  folder_.Write(L"package\\work\\sub\\inner.txt", "inner");
+  const std::map<std::wstring, std::string> before = FilesUnder(folder_.path());
+  const std::wstring missing = L"false, \"Missing required parameters\"";
+  const std::wstring oneBad =
+      L"[" + Members({{"url", server_.Url("/data.txt")}, {"filePath", L"work\\b.txt"}}) + L",7]";
+  const std::vector<Exchange> exchanges = {
+      // Devices, streams and device prefixes, wherever they stand.
+      {"web.files.writeTextFile",
+       {{"filePath", L"NUL"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: NUL\");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"C:\\x\\CON.txt"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: C:\\\\x\\\\CON.txt\");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"\\\\.\\x"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: \\\\\\\\.\\\\x\");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"work\\keep.txt:hidden"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: work\\\\keep.txt:hidden\");"},
+      {"web.files.fileErase",
+       {{"fileName", L"work\\AUX.log"}},
+       L"window.@(false, \"Path not allowed: work\\\\AUX.log\");"},
+      {"web.files.readFileAsBase64", {{"filePath", L"LPT1"}}, L"window.@(null, \"Path not allowed: LPT1\");"},
+      {"web.files.extractFile",
+       {{"sourceFile", L"assets/note.txt"}, {"targetFile", L"work\\com1.txt"}},
+       L"window.@({success: false, error: \"Path not allowed: work\\\\com1.txt\"});"},
+      {"web.directory.createDir",
+       {{"dirPath", L"work\\CON\\x"}},
+       L"window.@(false, \"Path not allowed: work\\\\CON\\\\x\");"},
+      {"web.files.downloadFromUrl",
+       {{"url", server_.Url("/data.txt")}, {"filePath", L"work\\PRN"}},
+       L"window.@({success: false, error: \"Path not allowed: work\\\\PRN\"});"},
+      {"web.files.download",
+       {{"data", L"AQID"}, {"path", L"work"}, {"filename", L"CON"}},
+       L"window.@({success: false, error: \"Path not allowed: work\\\\CON\"});"},
+      // Missing and wrongly typed members.
+      {"web.files.writeTextFile", {{"contents", L"x"}}, L"window.@(" + missing + L");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"work\\keep.txt"}, Raw("contents", L"{\"a\":1}")},
+       L"window.@(false, \"The member \\\"contents\\\" is not a text\");"},
+      {"web.files.fileCopy", {{"sourceFile", L"work\\keep.txt"}}, L"window.@(" + missing + L");"},
+      {"web.directory.dirExists", {}, L"window.@(" + missing + L");"},
+      {"web.directory.listFiles",
+       {{"dirPath", L"work"}, {"allDirs", L"yes"}},
+       L"window.@([], \"The member \\\"allDirs\\\" is not a Boolean\");"},
+      {"web.files.fetchToBase64", {}, L"window.@(null, \"Missing required parameters\");"},
+      {"web.files.writeFileAsBase64",
+       {{"filePath", L"work\\keep.txt"}, {"data", L"A!"}},
+       L"window.@(false, \"The data is no valid Base64 text\");"},
+      {"web.files.download",
+       {{"data", L"!!"}, {"path", L"work"}},
+       L"window.@({success: false, error: \"Invalid base64 data: the text is no valid Base64\"});"},
+      {"web.files.downloadBatch",
+       {Raw("downloads", oneBad)},
+       L"window.@([{success: false, error: \"An element of \\\"downloads\\\" is not an object\"}]);"},
+      {"web.files.downloadBatch",
+       {{"downloads", L"work\\b.txt"}},
+       L"window.@([{success: false, error: \"The member \\\"downloads\\\" is not an array\"}]);"},
+      {"web.dialogs.message",
+       {{"customButtons", L"not JSON"}},
+       L"window.@(JSON.stringify({\"button\":\"cancel\",\"checked\":false,\"error\":\"customButtons is not a JSON "
+       L"array\"}));"},
+      {"web.dialogs.prompt",
+       {Raw("password", L"[]")},
+       L"window.@(JSON.stringify({\"button\":\"cancel\",\"value\":\"\",\"error\":\"The member \\\"password\\\" is not "
+       L"a "
+       L"Boolean\"}));"},
+      {"web.dialogs.openFile", {{"multiSelect", L"maybe"}}, L"window.@(\"\");"},
+      // Missing sources, relative escapes, and what is there already.
+      {"web.files.readTextFile",
+       {{"filePath", L"..\\..\\missing.txt"}},
+       L"window.@(\"\", \"File not found: ..\\\\..\\\\missing.txt\");"},
+      {"web.files.deleteFile",
+       {{"filePath", L"work\\sub\\..\\gone.txt"}},
+       L"window.@(false, \"File not found: $\\\\work\\\\gone.txt\");"},
+      {"web.files.fileSize",
+       {{"filePath", L"work\\gone.txt"}},
+       L"window.@(-1, \"File not found: $\\\\work\\\\gone.txt\");"},
+      {"web.files.fileCopy",
+       {{"sourceFile", L"work\\gone.txt"}, {"destinationFile", L"work\\new.txt"}},
+       L"window.@(false, \"Source file not found: $\\\\work\\\\gone.txt\");"},
+      {"web.files.fileCopy",
+       {{"sourceFile", L"work\\keep.txt"}, {"destinationFile", L"WORK\\KEEP.TXT"}},
+       L"window.@(false, \"Source and destination are the same file\");"},
+      {"web.files.fileRename",
+       {{"oldFileName", L"work\\keep.txt"}, {"newFileName", L"work\\sub\\inner.txt"}},
+       L"window.@(false, \"Cannot rename $\\\\work\\\\keep.txt..."},
+      {"web.files.extractFile",
+       {{"sourceFile", L"assets/none.txt"}, {"targetFile", L"work\\none.txt"}},
+       L"window.@({success: false, error: \"File not found in VFS: assets/none.txt\"});"},
+      {"web.directory.createDir", {{"dirPath", L"work\\sub"}}, L"window.@(false, \"Directory already exists\");"},
+      {"web.directory.deleteDir",
+       {{"dirPath", L"work\\sub"}},
+       L"window.@(false, \"Directory is not empty - contains files\");"},
+      {"web.directory.deleteDir", {{"dirPath", L"work\\gone"}}, L"window.@(false, \"Directory does not exist\");"},
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", L".."}},
+       L"window.@(false, \"Refusing to delete a protected folder: " + Escaped(folder_.path()) + L"\");"},
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", L"work\\.."}},
+       L"window.@(false, \"Refusing to delete a protected folder: $\");"},
+      {"web.directory.listFiles",
+       {{"dirPath", L"work"}, {"fileMask", L"..\\*"}},
+       L"window.@([], \"Invalid file mask: ..\\\\*\");"},
+      {"web.directory.listFiles", {{"dirPath", L"work\\gone"}}, L"window.@([], \"Directory does not exist\");"},
+      // Transfers that fail keep the file they would have replaced.
+      {"web.files.downloadFromUrl",
+       {{"url", server_.Url("/data.txt")}, {"filePath", L"work\\keep.txt"}},
+       L"window.@({success: false, error: \"File already exists\"});"},
+      {"web.files.downloadFromUrl",
+       {{"url", server_.Url("/missing")}, {"filePath", L"work\\keep.txt"}, Raw("overwrite", L"true")},
+       L"window.@({success: false, error: \"HTTP 404: Not Found\"});"},
+      {"web.files.downloadFromUrl",
+       {{"url", server_.Url("/cut")}, {"filePath", L"work\\keep.txt"}, Raw("overwrite", L"true")},
+       L"window.@({success: false, error: \"The transfer broke off..."},
+      {"web.files.downloadFromUrl",
+       {{"url", L"ftp://127.0.0.1/x"}, {"filePath", L"work\\ftp\\x.txt"}},
+       L"window.@({success: false, error: \"Only http and https addresses can be fetched: ftp://127.0.0.1/x\"});"},
+  };
+  // A request without a callbackId does nothing and gets no reply.
+  const std::string silent = test::PostStep(WideToUtf8(bridge::test::Request(
+      "web.files.writeTextFile", {{"filePath", L"work\\quiet.txt"}, {"contents", L"x"}}, nullptr)));
+  const std::vector<std::wstring> scripts = Play(exchanges, silent);
+
+  EXPECT_EQ(FilesUnder(folder_.path()), before);
+  EXPECT_EQ(server_.requests(), (std::vector<std::string>{"/missing", "/cut"}));
+  for (const std::wstring& script : scripts) EXPECT_EQ(script.find(L"quiet"), std::wstring::npos) << WideToUtf8(script);
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <windows.h>
+
+#include "shell/form/namespaces/bridge_requests.h"
+#include "bridge/http_transfer.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "support/answering_dialogs.h"
+#include "support/http_test_server.h"
+#include "support/import_patch.h"
+#include "support/scratch.h"
+
+namespace qh::bridge {
+namespace {
+
+using test::Dispatch;
+using qh::test::FileBytes;
+using test::Escaped;
+using test::Reply;
+using test::Raw;
+using test::Request;
+using qh::test::HttpAnswer;
+namespace fs = std::filesystem;
+
+// Files in the folder (names only): a replacing write leaves no temporary file.
+std::vector<std::wstring> Names(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+  return names;
+}
+
+class DownloadsTest : public testing::Test {
+protected:
+  qh::test::ScratchFolder scratch;
+  qh::test::HttpTestServer server{{
+      {"/hello", {200, "OK", "text/plain", "hello"}},
+      {"/three", {200, "OK", "application/octet-stream", "\x01\x02\x03"}},
+      {"/cut", {200, "OK", "text/plain", "partial", HttpAnswer::Kind::CutBody}},
+      {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
+  }};
+  std::wstring Path(std::wstring_view name) const { return (scratch.path() / name).wstring(); }
+};
+
+TEST_F(DownloadsTest, OneAddressIntoOneFile) {
+  ASSERT_TRUE(server.started());
+  const std::wstring target = Path(L"sub\\hello.txt");
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}, {"filePath", target}})),
+            std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
+                              L"\", size: 5, contentType: \"text/plain\"}")});
+  EXPECT_EQ(FileBytes(target), "hello");
+  EXPECT_EQ(Names(scratch.path() / L"sub"), std::vector<std::wstring>{L"hello.txt"});
+
+  // Kept: not to be replaced, or replaced only by a whole 200 answer.
+  struct Case {
+    const char* name;
+    std::wstring url;
+    const char* overwrite;
+    const char* timeout;
+    std::wstring errorStart;
+  };
+  const Case cases[] = {
+      {"exists", server.Url("/hello"), "false", nullptr, L"File already exists\""},
+      {"404", server.Url("/missing"), "true", nullptr, L"HTTP 404: Not Found\""},
+      {"cut body", server.Url("/cut"), "true", nullptr, L"The transfer broke off"},
+      {"time-out", server.Url("/hang"), "true", "300", L"No answer"},
+      {"not http", L"ftp://127.0.0.1/x", "true", nullptr, L"Only http and https addresses can be fetched: ftp:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<test::Member> members = {{"url", c.url}, {"filePath", target}, test::Raw("overwrite", Utf8ToWide(c.overwrite))};
+    if (c.timeout) members.push_back(test::Raw("timeout", Utf8ToWide(c.timeout)));
+    const std::vector<std::wstring> statements = Dispatch(Request("web.files.downloadFromUrl", members));
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"" + c.errorStart)) << statements[0];
+    EXPECT_EQ(FileBytes(target), "hello");
+    EXPECT_EQ(Names(scratch.path() / L"sub"), std::vector<std::wstring>{L"hello.txt"});
+  }
+
+  // Nothing is made for a request that cannot be fetched, nor without a callback.
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", L"file:///C:/x"}, {"filePath", Path(L"new\\x")}})),
+            std::vector{Reply(L"{success: false, error: \"Only http and https addresses can be fetched: file:///C:/x\"}")});
+  EXPECT_TRUE(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}, {"filePath", Path(L"new\\x")}}, "")).empty());
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/hello")}})),
+            std::vector{Reply(L"{success: false, error: \"Missing required parameters\"}")});
+  EXPECT_FALSE(fs::exists(scratch.path() / L"new"));
+}
+
+TEST_F(DownloadsTest, ARefusedConnectionKeepsTheOldFile) {
+  std::wstring url;
+  {
+    qh::test::HttpTestServer gone({});
+    url = gone.Url("/x");
+  }
+  const std::wstring target = Path(L"kept.txt");
+  std::ofstream(fs::path(target)) << "old";
+  const auto statements = Dispatch(Request("web.files.downloadFromUrl", {{"url", url}, {"filePath", target}, Raw("overwrite", L"true"), Raw("timeout", L"2000")}));
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_TRUE(statements[0].starts_with(L"window.cb({success: false, error: \"")) << statements[0];
+  EXPECT_EQ(FileBytes(target), "old");
+  EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{L"kept.txt"});
+}
+
+// The file names handed to FlushFileBuffers while a recorder is installed.
+std::vector<std::wstring> flushedNames;
+void* originalFlush = nullptr;
+BOOL WINAPI RecordingFlush(HANDLE file) {
+  wchar_t name[MAX_PATH * 4] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, name, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  const std::wstring path(name, length < MAX_PATH * 4 ? length : 0);
+  flushedNames.push_back(path.substr(path.find_last_of(L'\\') + 1));
+  return reinterpret_cast<decltype(&FlushFileBuffers)>(originalFlush)(file);
+}
+
+// A power loss right after the replace must not leave an empty file where the
+// old one was: what came over the wire is on the disk before it takes the old
+// file's place (flushed under the temporary name, so before the replace).
+TEST_F(DownloadsTest, TheNewFileIsFlushedBeforeItReplacesTheOldOne) {
+  const std::wstring target = Path(L"flushed.txt");
+  std::ofstream(fs::path(target)) << "old";
+  flushedNames.clear();
+  qh::test::ScopedImportPatch patch("kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(RecordingFlush));
+  ASSERT_TRUE(patch.patched());
+  originalFlush = patch.original();
+  EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl",
+                             {{"url", server.Url("/hello")}, {"filePath", target}, Raw("overwrite", L"true")})),
+            std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +
+                              L"\", size: 5, contentType: \"text/plain\"}")});
+  ASSERT_EQ(flushedNames.size(), 1u);
+  EXPECT_TRUE(flushedNames[0].starts_with(L"flushed.txt.qh-") && flushedNames[0].ends_with(L".tmp")) << flushedNames[0];
+  EXPECT_EQ(FileBytes(target), "hello");
+}
+
+// The id of a process that has come and gone.
+DWORD EndedProcessId() {
+  STARTUPINFOW startup{sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  std::wstring line = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process))
+    return 0;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+// A process killed in the middle of a download leaves its temporary file; the
+// next download into that folder takes it away. One of a process still at work
+// (this one) stays, and so does a file that only looks a little like one.
+TEST_F(DownloadsTest, TheNextDownloadRemovesTemporaryFilesOfEndedProcesses) {
+  const DWORD ended = EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::wstring own = std::to_wstring(GetCurrentProcessId());
+  scratch.Write(L"sub\\old.bin.qh-" + std::to_wstring(ended) + L"-3.tmp", "left behind");
+  scratch.Write(L"sub\\busy.bin.qh-" + own + L"-9.tmp", "being written");
+  scratch.Write(L"sub\\notes.qh-draft.tmp", "the user's");
+  scratch.Write(L"other\\far.bin.qh-" + std::to_wstring(ended) + L"-4.tmp", "another folder");
+  const std::wstring statement = Dispatch(Request("web.files.downloadFromUrl",
+                                                  {{"url", server.Url("/hello")}, {"filePath", Path(L"sub\\new.txt")}}))
+                                     .at(0);
+  EXPECT_TRUE(statement.starts_with(L"window.cb({success: true")) << statement;
+  std::vector<std::wstring> names = Names(scratch.path() / L"sub");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"busy.bin.qh-" + own + L"-9.tmp", L"new.txt", L"notes.qh-draft.tmp"}));
+  EXPECT_EQ(Names(scratch.path() / L"other").size(), 1u);
+}
+
+TEST_F(DownloadsTest, FetchesIntoThePageAsBase64) {
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/three")}})),
+            std::vector<std::wstring>{L"if (window.cb) {   window.cb(\"AQID\", null); }"});
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/nothing")}})),
+            std::vector<std::wstring>{L"if (window.cb) {   window.cb(null, \"HTTP 404: Not Found\"); }"});
+  EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64")), std::vector{Reply(L"null, \"Missing required parameters\"")});
+  const auto failed = Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url("/hang")}, Raw("timeout", L"300")}));
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_TRUE(failed[0].starts_with(L"if (window.cb) {   window.cb(null, \"No answer: ")) << failed[0];
+  EXPECT_EQ(failed[0].find_first_of(L"\r\n"), std::wstring::npos);
+}
+
+json::Value Item(const std::wstring& url, const std::wstring& filePath) {
+  json::Value item = json::Value::Object();
+  if (!url.empty()) item.Add("url", json::Value::String(url));
+  item.Add("filePath", json::Value::String(filePath));
+  return item;
+}
+
+json::Value Items(std::initializer_list<json::Value> items) {
+  json::Value array = json::Value::Array();
+  for (const json::Value& item : items) array.Push(item);
+  return array;
+}
+
+TEST_F(DownloadsTest, ABatchReportsProgressInOrder) {
+  const std::wstring a = Path(L"a.txt"), c = Path(L"it's.bin");
+  const auto statements = Dispatch(Request("web.files.downloadBatch", {{"progressCallbackId", L"cb_progress"}, Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/hello"), a), Item(L"", L"x"),
+                                                            Item(server.Url("/three"), c),
+                                                            Item(server.Url("/hello"), L"q\"x")}))))}));
+  const std::wstring progress = L"if (window.cb_progress) window.cb_progress(";
+  ASSERT_EQ(statements.size(), 4u);
+  EXPECT_EQ(statements[0], progress + L"1, 4, {filename: \"a.txt\", success: true});");
+  EXPECT_EQ(statements[1], progress + L"2, 4, {filename: \"it's.bin\", success: true});");
+  EXPECT_EQ(statements[2], progress + L"3, 4, {filename: \"q\\\"x\", success: false});");
+  EXPECT_EQ(statements[3],
+            Reply(L"[{\"success\":true,\"filePath\":\"" + Escaped(a) + L"\",\"size\":5,\"contentType\":\"text/plain\"},"
+                  L"{\"success\":false,\"filePath\":\"x\",\"error\":\"Missing url or filePath\"},"
+                  L"{\"success\":true,\"filePath\":\"" + Escaped(c) +
+                  L"\",\"size\":3,\"contentType\":\"application/octet-stream\"},"
+                  L"{\"success\":false,\"filePath\":\"q\\\"x\",\"error\":\"Illegal characters in path: q\\\"x\"}]"));
+  EXPECT_EQ(FileBytes(c), "\x01\x02\x03");
+}
+
+TEST_F(DownloadsTest, ABatchStopsOnErrorAndRefusesABadElementBeforeAnyTransfer) {
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch", {{"progressCallbackId", L"p"}, Raw("stopOnError", L"true"), Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/missing"), Path(L"m")), Item(server.Url("/hello"), Path(L"h"))}))))})),
+            std::vector{Reply(L"[{\"success\":false,\"filePath\":\"" + Escaped(Path(L"m")) +
+                              L"\",\"error\":\"HTTP 404: Not Found\"}]")});
+  const size_t asked = server.requests().size();
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch", {Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/hello"), Path(L"h")), json::Value::Number("7")}))))})),
+            std::vector{Reply(L"[{success: false, error: \"An element of \\\"downloads\\\" is not an object\"}]")});
+  EXPECT_EQ(server.requests().size(), asked);
+  EXPECT_EQ(Dispatch(Request("web.files.downloadBatch")), std::vector{Reply(L"[]")});
+  EXPECT_EQ(Names(scratch.path()), std::vector<std::wstring>{});
+}
+
+TEST_F(DownloadsTest, SavesDataThePageHolds) {
+  qh::test::AnsweringDialogs dialogs;
+  const std::wstring folder = scratch.str();
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, {"filename", L"d.bin"}, {"path", folder}})),
+            std::vector{Reply(L"{success: true, path: \"" + Escaped(folder + L"\\d.bin") + L"\"}")});
+  EXPECT_EQ(FileBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
+
+  // Asked before replacing; No keeps the file.
+  dialogs.onMessage = [](std::wstring_view, std::wstring_view, UINT) { return IDNO; };
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AAAA"}, {"filename", L"d.bin"}, {"path", folder}})),
+            std::vector{Reply(L"{success: false, error: \"Download cancelled - file exists\"}")});
+  EXPECT_EQ(FileBytes(scratch.path() / L"d.bin"), "\x01\x02\x03");
+
+  // Without a folder the page is asked for one.
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}})),
+            std::vector{Reply(L"{success: false, error: \"Download cancelled by user\"}")});
+  EXPECT_EQ(dialogs.asked.back(), L"FOLDERDIALOG: Select Download Folder");
+  dialogs.onSelectFolder = [&](const FolderDialogRequest&) { return std::optional<std::wstring>(folder); };
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}})),
+            std::vector{Reply(L"{success: true, path: \"" + Escaped(folder + L"\\download.bin") + L"\"}")});
+
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"!!"}, {"path", folder}})),
+            std::vector{Reply(L"{success: false, error: \"Invalid base64 data: the text is no valid Base64\"}")});
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, {"path", folder}, {"filename", L"CON"}})),
+            std::vector{Reply(L"{success: false, error: \"Path not allowed: " + Escaped(folder) + L"\\\\CON\"}")});
+  EXPECT_EQ(Dispatch(Request("web.files.download", {{"data", L"AQID"}, Raw("overwrite", L"null")})),
+            std::vector{Reply(L"{success: false, error: \"The member \\\"overwrite\\\" is not a Boolean\"}")});
+}
+
+// WinHTTP takes a time-out of 0 as none at all: a page's 0 or a negative one is
+// the default instead; one past the longest is the longest.
+TEST(TransferTimeoutTest, APositiveTimeOutIsTakenUpToTheLongest) {
+  const std::pair<int64_t, int> cases[] = {
+      {1, 1},       {300, 300},   {kLongestTransferMs, kLongestTransferMs}, {kLongestTransferMs + 1, kLongestTransferMs},
+      {INT32_MAX, kLongestTransferMs}, {INT64_MAX, kLongestTransferMs}, {0, 30000}, {-1, 30000}, {INT64_MIN, 30000},
+  };
+  for (const auto& [requested, used] : cases) EXPECT_EQ(TransferTimeout(requested), used) << requested;
+}
+
+// A server that sends a byte now and then cannot stretch a transfer past its
+// time-out: it is one deadline for the whole transfer, and for a whole batch.
+TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
+  qh::test::ScratchFolder scratch;
+  qh::test::HttpTestServer server{{
+      {"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}},
+      {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
+  }};
+  ASSERT_TRUE(server.started());
+  const auto elapsed = [start = std::chrono::steady_clock::now()] { return std::chrono::steady_clock::now() - start; };
+  const std::wstring target = (scratch.path() / L"slow.txt").wstring();
+  const auto one = Dispatch(Request("web.files.downloadFromUrl", {{"url", server.Url("/slow")}, {"filePath", target}, Raw("timeout", L"1200")}));
+  const auto oneTook = elapsed();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0], Reply(L"{success: false, error: \"The transfer broke off: The operation timed out\"}"));
+  EXPECT_GE(oneTook, std::chrono::milliseconds(1100));
+  EXPECT_LT(oneTook, std::chrono::seconds(5));
+  EXPECT_FALSE(fs::exists(target));
+
+  // Three items that would each take the whole time-out share one.
+  const auto batchStart = std::chrono::steady_clock::now();
+  const auto batch = Dispatch(Request("web.files.downloadBatch", {Raw("timeout", L"1500"), Raw("downloads", Utf8ToWide(json::Write(Items({Item(server.Url("/slow"), (scratch.path() / L"a").wstring()), Item(server.Url("/hang"), (scratch.path() / L"b").wstring()), Item(server.Url("/slow"), (scratch.path() / L"c").wstring())}))))}));
+  const auto batchTook = std::chrono::steady_clock::now() - batchStart;
+  ASSERT_EQ(batch.size(), 1u);
+  const std::optional<json::Value> results = json::Parse(WideToUtf8(batch[0].substr(10, batch[0].size() - 12)));
+  ASSERT_TRUE(results && results->IsArray()) << batch[0];
+  ASSERT_EQ(results->Items().size(), 3u);
+  for (const json::Value& result : results->Items()) {
+    EXPECT_EQ(result.Find("success")->kind(), json::Kind::False);
+    EXPECT_NE(result.Find("error")->WideText().find(L"The operation timed out"), std::wstring::npos)
+        << result.Find("error")->WideText();
+  }
+  EXPECT_LT(batchTook, std::chrono::seconds(6));
+  EXPECT_TRUE(Names(scratch.path()).empty());
+}
+
+}  // namespace
+}  // namespace qh::bridge

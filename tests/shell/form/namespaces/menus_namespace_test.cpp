@@ -1,0 +1,236 @@
+// window.web.appMenu and window.web.trayMenu on the main form, through the dispatcher.
+#include <gtest/gtest.h>
+
+#include "shell/form/namespaces/namespace_form_fixture.h"
+#include "content/fixtures.h"
+#include "ui/image_list.h"
+#include "ui/menu.h"
+#include "ui/shortcut.h"
+#include "ui/tray_icon.h"
+
+namespace qh {
+namespace {
+
+using Statements = std::vector<std::wstring>;
+
+// The `items` member as the page sends it: the JSON text of the array.
+std::wstring Items(const char* json) {
+  return L",\"items\":" + Utf8ToWide(json::Write(json::Value::String(std::string(json))));
+}
+
+Statements Answer(bool success, const std::wstring& text) {
+  return {L"window.cb(" + std::wstring(success ? L"true" : L"false") + L", \"" + text + L"\");"};
+}
+
+// The captions of a menu level, "-" for separators.
+std::vector<std::wstring> Captions(const ui::MenuItem& parent) {
+  std::vector<std::wstring> captions;
+  for (const ui::MenuItem* item : parent.Items()) captions.push_back(item->Caption());
+  return captions;
+}
+
+constexpr const char* kFileMenu =
+    R"([{"id":1,"caption":"File","items":[{"id":2,"caption":"Open","shortcut":"Ctrl+O"},)"
+    R"({"caption":"-"},{"id":3,"caption":"Exit","image":"missing.png"}]}])";
+
+class MenusNamespace : public test::NamespaceFormTest {
+protected:
+  ui::MenuItem& AppTop() { return form->AppMainMenu->Items(); }
+
+  bool PageHeard(const std::wstring& statement) {
+    return test::PumpUntil([&] {
+      const json::Value state = State();
+      for (const json::Value& script : state.Find("executedScripts")->Items())
+        if (script.WideText() == statement) return true;
+      return false;
+    }, std::chrono::seconds(3)) || (ADD_FAILURE() << WideToUtf8(Calls()), false);
+  }
+};
+
+std::wstring AppHook(int id) {
+  return L"if (window.web && window.web.events && window.web.events.onAppMenuItemClick) { "
+         L"window.web.events.onAppMenuItemClick(" + std::to_wstring(id) + L"); }";
+}
+std::wstring TrayHook(int id) {
+  return L"if (window.web && window.web.events && window.web.events.onTrayMenuItemClick) { "
+         L"window.web.events.onTrayMenuItemClick(" + std::to_wstring(id) + L"); }";
+}
+
+TEST_F(MenusNamespace, AppMenuIsBuiltFromThePageAndClicksReachIt) {
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(kFileMenu)), Answer(true, L"Menu created successfully"));
+  ASSERT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+  ui::MenuItem& file = *AppTop().Item(0);
+  EXPECT_EQ(Captions(file), (std::vector<std::wstring>{L"Open", L"-", L"Exit"}));
+  ui::MenuItem& open = *file.Item(0);
+  EXPECT_EQ(open.Tag(), 2);
+  EXPECT_EQ(open.GetShortCut(), ui::TextToShortCut(L"Ctrl+O"));
+  // A picture that is nowhere leaves the item without an icon, otherwise whole.
+  EXPECT_EQ(file.Item(2)->ImageIndex(), -1);
+  EXPECT_EQ(form->AppMainMenu->Images(), form->FAppMenuImageList);
+  EXPECT_EQ(form->FMenuItems.size(), 3u);
+  EXPECT_EQ(form->FMenuItems.at(3), file.Item(2));
+  EXPECT_FALSE(file.OnClick);
+
+  // The menu bar's click, as the window gets it.
+  SendMessageW(form->Handle(), WM_COMMAND, open.Command(), 0);
+  EXPECT_TRUE(PageHeard(AppHook(2)));
+
+  // Updates: by id at any depth, unknown ids at the top level, no id nothing.
+  ASSERT_EQ(Request(L"web.appMenu.updateMenu",
+                    Items(R"([{"id":2,"enabled":false,"shortcut":""},{"id":9,"caption":"Help"},)"
+                          R"({"caption":"Nobody"},{"id":3,"caption":"Quit","checked":true}])")),
+            Answer(true, L"Menu updated successfully"));
+  EXPECT_FALSE(open.Enabled());
+  EXPECT_EQ(open.GetShortCut(), ui::scNone);
+  EXPECT_EQ(open.Caption(), L"Open");
+  EXPECT_EQ(file.Item(2)->Caption(), L"Quit");
+  EXPECT_TRUE(file.Item(2)->Checked());
+  EXPECT_EQ(Captions(AppTop()), (std::vector<std::wstring>{L"File", L"Help"}));
+  EXPECT_EQ(form->FMenuItems.size(), 4u);
+}
+
+// Every failing request is answered with its message and leaves the menu as it was.
+TEST_F(MenusNamespace, FailingRequestsChangeNothing) {
+  struct Case {
+    const wchar_t* type;
+    std::wstring members;
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {L"web.appMenu.createMenu", L"", L"Menu items are required"},
+      {L"web.appMenu.createMenu", L",\"items\":[]", L"The member \\\"items\\\" is not a text"},
+      {L"web.appMenu.createMenu", Items("[{\"id\":4,"), L"Invalid menu items format"},
+      {L"web.appMenu.createMenu", Items(R"({"id":4,"caption":"A"})"), L"Invalid class typecast"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A"},7])"), L"Invalid class typecast"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A","items":[{"id":6,"caption":"B","items":["x"]}]}])"),
+       L"Invalid class typecast"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":5,"caption":"A"},{"id":5,"caption":"B"}])"),
+       L"Duplicates not allowed"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":5,"caption":"A","items":[{"id":5,"caption":"B"}]}])"),
+       L"Duplicates not allowed"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":"five","caption":"A"}])"),
+       L"The member \\\"id\\\" is not a whole number"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A","enabled":"maybe"}])"),
+       L"The member \\\"enabled\\\" is not a Boolean"},
+      // Ids that do not fit in 32 bits, at any depth; cut to 32 bits, the
+      // update ones would land on items the menus have (2 and 20).
+      {L"web.appMenu.createMenu", Items(R"([{"id":2147483648,"caption":"A"}])"), L"Menu item id out of range"},
+      {L"web.appMenu.createMenu", Items(R"([{"id":4,"caption":"A","items":[{"id":-2147483649,"caption":"B"}]}])"),
+       L"Menu item id out of range"},
+      {L"web.appMenu.updateMenu", Items(R"([{"id":4294967298,"enabled":false}])"), L"Menu item id out of range"},
+      {L"web.trayMenu.createMenu", Items(R"([{"id":"4294967297","caption":"A"}])"), L"Menu item id out of range"},
+      {L"web.trayMenu.updateMenu", Items(R"([{"id":4294967316,"caption":"Renamed"}])"), L"Menu item id out of range"},
+      {L"web.appMenu.updateMenu", L",\"items\":[]", L"The member \\\"items\\\" is not a text"},
+      {L"web.appMenu.updateMenu", Items(R"([{"id":2,"enabled":false},{"id":8,"caption":"A","items":[{"id":3,"caption":"B"}]}])"),
+       L"Duplicates not allowed"},
+      {L"web.appMenu.updateMenu", Items(R"([{"id":2,"enabled":false},"x"])"), L"Invalid class typecast"},
+      {L"web.trayMenu.createMenu", L"", L"Tray menu items are required"},
+      {L"web.trayMenu.createMenu", Items("nonsense"), L"Invalid tray menu items format"},
+      {L"web.trayMenu.createMenu", Items("{}"), L"Invalid class typecast"},
+      {L"web.trayMenu.updateMenu", Items(R"([{"id":21,"caption":"A","items":[{"id":20,"caption":"B"}]}])"),
+       L"Duplicates not allowed"},
+  };
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(kFileMenu)), Answer(true, L"Menu created successfully"));
+  ASSERT_EQ(Request(L"web.trayMenu.createMenu", Items(R"([{"id":20,"caption":"Show"}])")),
+            Answer(true, L"Tray menu created successfully"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.type) + c.members));
+    EXPECT_EQ(Request(c.type, c.members), Answer(false, c.message));
+    EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+    EXPECT_EQ(Captions(*AppTop().Item(0)), (std::vector<std::wstring>{L"Open", L"-", L"Exit"}));
+    EXPECT_TRUE(form->FMenuItems.at(2)->Enabled());
+    EXPECT_EQ(form->FMenuItems.size(), 3u);
+    EXPECT_EQ(Captions(form->FJSTrayMenu->Items()), std::vector<std::wstring>{L"Show"});
+    EXPECT_EQ(form->FTrayMenuItems.size(), 1u);
+  }
+  // Without a callback nothing is built.
+  EXPECT_EQ(Send(L"{\"type\":\"web.appMenu.createMenu\"" + Items(R"([{"id":7,"caption":"X"}])") + L"}"),
+            Statements{});
+  EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+}
+
+// A picture of the store becomes the item's icon, at the same index in the
+// menus' image list; an update can give an icon too.
+TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
+  std::string picture = test::FileBytes(test::FixturePath(L"pictures") / L"picture.png");
+  ASSERT_FALSE(picture.empty());
+  ASSERT_EQ(form->FContentStore->Store(L"icons\\open.png", std::move(picture)), ContentKind::Binary);
+  ASSERT_EQ(Request(L"web.appMenu.createMenu",
+                    Items(R"([{"id":1,"caption":"Open","image":"/icons/open.png"},{"id":2,"caption":"Plain"}])")),
+            Answer(true, L"Menu created successfully"));
+  const int icon = form->FMenuItems.at(1)->ImageIndex();
+  ASSERT_GE(icon, 0);
+  EXPECT_LT(icon, form->FAppMenuImageList->Count());
+  EXPECT_NE(form->FAppMenuImageList->Bitmap(icon), nullptr);
+  ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":2,"image":"icons/open.png"}])")),
+            Answer(true, L"Menu updated successfully"));
+  const int updated = form->FMenuItems.at(2)->ImageIndex();
+  ASSERT_GE(updated, 0);
+  EXPECT_NE(form->FAppMenuImageList->Bitmap(updated), nullptr);
+}
+
+TEST_F(MenusNamespace, TrayMenuShowsTheIconAndEveryItemAnswers) {
+  record().FUseTrayIcon = L"false";
+  form->TrayIcon1->SetVisible(false);
+  ASSERT_EQ(Request(L"web.trayMenu.createMenu",
+                    Items(R"([{"id":1,"caption":"Show","checked":true,"visible":false},{"separator":true,"id":4,"caption":"x"},)"
+                          R"({"id":2,"caption":"More","items":[{"id":3,"caption":"Deep"}]}])")),
+            Answer(true, L"Tray menu created successfully"));
+  EXPECT_TRUE(form->TrayIcon1->Visible());
+  EXPECT_EQ(form->TrayIcon1->GetPopupMenu(), form->FJSTrayMenu);
+  ui::MenuItem& top = form->FJSTrayMenu->Items();
+  EXPECT_EQ(Captions(top), (std::vector<std::wstring>{L"Show", L"-", L"More"}));
+  // Check marks and hiding are the menu bar's only.
+  EXPECT_FALSE(top.Item(0)->Checked());
+  EXPECT_TRUE(top.Item(0)->Visible());
+  EXPECT_EQ(form->FTrayMenuItems.size(), 3u);
+  ASSERT_TRUE(top.Item(2)->OnClick);
+  top.Item(2)->Click();
+  EXPECT_TRUE(PageHeard(TrayHook(2)));
+
+  // A second create replaces the items; an update changes one by id.
+  ASSERT_EQ(Request(L"web.trayMenu.createMenu", Items(R"([{"id":7,"caption":"Only"}])")),
+            Answer(true, L"Tray menu created successfully"));
+  EXPECT_EQ(Captions(top), std::vector<std::wstring>{L"Only"});
+  EXPECT_EQ(form->FTrayMenuItems.size(), 1u);
+  ASSERT_EQ(Request(L"web.trayMenu.updateMenu", Items(R"([{"id":7,"caption":"Renamed","visible":false}])")),
+            Answer(true, L"Tray menu updated successfully"));
+  EXPECT_EQ(Captions(top), std::vector<std::wstring>{L"Renamed"});
+  EXPECT_TRUE(top.Item(0)->Visible());
+}
+
+TEST_F(MenusNamespace, ProjectsOwnTrayMenuStaysOnTheIcon) {
+  auto* preset = new ui::PopupMenu(form.get());
+  form->PresetTrayPopupMenu = preset;
+  form->TrayIcon1->SetPopupMenu(preset);
+  record().FUseTrayIcon = L"True";
+  ASSERT_EQ(Request(L"web.trayMenu.createMenu", Items(R"([{"id":1,"caption":"Show"}])")),
+            Answer(true, L"Tray menu created successfully"));
+  EXPECT_EQ(form->TrayIcon1->GetPopupMenu(), preset);
+  EXPECT_EQ(Captions(form->FJSTrayMenu->Items()), std::vector<std::wstring>{L"Show"});
+}
+
+// Opening a tray item's sub-menu is that item's click: the menu is driven with
+// keys while it is open, as a user would.
+TEST_F(MenusNamespace, TrayItemWithSubItemsAnswersWhenItsSubMenuOpens) {
+  ASSERT_EQ(Request(L"web.trayMenu.createMenu",
+                    Items(R"([{"id":2,"caption":"More","items":[{"id":3,"caption":"Deep"}]}])")),
+            Answer(true, L"Tray menu created successfully"));
+  static HWND owner;
+  static int step;
+  owner = form->TrayIcon1->Window();
+  step = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    switch (step++) {
+      case 0: PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 0); break;
+      case 1: PostMessageW(owner, WM_KEYDOWN, VK_RIGHT, 0); break;
+      default: EndMenu(); break;
+    }
+  });
+  form->FJSTrayMenu->Popup(10, 10, owner);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(PageHeard(TrayHook(2)));
+}
+
+}  // namespace
+}  // namespace qh

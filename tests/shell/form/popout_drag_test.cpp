@@ -1,0 +1,240 @@
+// Pop-out and the drag overlay on the main form in this process: the real
+// cursor, key state and mouse messages, the watch on the manual clock.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "shell/form/main_form_fixture.h"
+#include "ui/label.h"
+#include "ui/menu.h"
+#include "ui/message_loop.h"
+#include "ui/panel.h"
+#include "ui/range_controls.h"
+#include "ui/timer.h"
+#include "ui/tray_icon.h"
+
+namespace qh {
+namespace {
+
+RECT PrimaryWorkArea() {
+  MONITORINFO info{sizeof(info)};
+  GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+// Keys held for the thread while it lives; none held afterwards.
+class HeldKeys {
+public:
+  explicit HeldKeys(std::initializer_list<BYTE> keys) {
+    BYTE state[256] = {};
+    for (BYTE key : keys) state[key] = 0x80;
+    SetKeyboardState(state);
+  }
+  ~HeldKeys() {
+    BYTE state[256] = {};
+    SetKeyboardState(state);
+  }
+};
+
+class PopoutTest : public test::MainFormTest {
+protected:
+  ~PopoutTest() override {
+    UsePopoutFlag = false;
+    MinimizeToTrayFlag = false;
+  }
+
+  void Start() {
+    Create();
+    form->Show();
+    form->SetBounds(300, 200, 400, 300);
+  }
+
+  // One tick of the watch with the cursor at `point`.
+  void TickAt(POINT point) {
+    SetCursorPos(point.x, point.y);
+    clock.Advance(200);
+    ui::ProcessPendingMessages();
+  }
+};
+
+TEST_F(PopoutTest, EdgeBringsTheHiddenWindowUpThereAndLeavingHidesItOnlyIntoTheTray) {
+  record().FUseTrayIcon = L"true";
+  Start();
+  MinimizeToTrayFlag = true;
+  UsePopoutFlag = true;
+  form->FEdgePosition = epLeft;
+  form->Hide();
+  form->FMouseInForm = false;
+  form->StartPopoutWatch();
+  const RECT work = PrimaryWorkArea();
+
+  TickAt({work.left + 1, 500});  // one pixel past the band of one monitor
+  EXPECT_FALSE(form->Visible());
+  TickAt({work.left, 500});
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(form->FMouseInForm);
+  EXPECT_EQ(form->Left(), 0);
+  EXPECT_EQ(form->Top(), 0);
+  EXPECT_TRUE(form->FMouseTimer->Enabled());
+
+  // Inside the window it stays; away from it and the edge, it goes to the tray.
+  TickAt({form->Left() + 50, form->Top() + 50});
+  EXPECT_TRUE(form->Visible());
+  TickAt({work.right - 100, work.bottom - 100});
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(form->TrayIcon1->Visible());
+  EXPECT_FALSE(form->FMouseInForm);
+
+  form->StopPopoutWatch();
+  EXPECT_FALSE(form->FMouseTimer->Enabled());
+}
+
+TEST_F(PopoutTest, WithoutTheTrayTheWindowComesUpButNeverHides) {
+  Start();
+  MinimizeToTrayFlag = true;
+  form->FEdgePosition = epTop;
+  form->Hide();
+  form->FMouseInForm = false;
+  form->StartPopoutWatch();
+  const RECT work = PrimaryWorkArea();
+  TickAt({600, work.top});
+  EXPECT_TRUE(form->Visible());
+  TickAt({work.right - 100, work.bottom - 100});
+  EXPECT_TRUE(form->Visible());
+  EXPECT_FALSE(form->FMouseInForm);
+  form->StopPopoutWatch();
+}
+
+TEST_F(PopoutTest, LeavingTheWindowPostsNothingAndKeepsTheFlag) {
+  Start();
+  form->FMouseInForm = true;
+  SendMessageW(form->Handle(), WM_MOUSELEAVE, 0, 0);
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, form->Handle(), WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+  EXPECT_TRUE(form->FMouseInForm);
+}
+
+// The real items of the tray menu, clicked through the menu as the user's
+// choice arrives: each is checked alone and its edge taken.
+TEST_F(PopoutTest, PositionItemsOfTheTrayMenuChooseTheEdge) {
+  Start();
+  ui::PopupMenu& tray = *form->PresetTrayPopupMenu;
+  form->FEdgePosition = epTop;
+  const std::pair<ui::MenuItem*, TEdgePosition> items[] = {
+      {form->Bottom1, epBottom}, {form->Left1, epLeft}, {form->Right1, epRight}, {form->Top1, epTop}};
+  for (const auto& [item, edge] : items) {
+    SCOPED_TRACE(testing::PrintToString(item->Caption()));
+    ASSERT_TRUE(tray.DispatchCommand(item->Command()));
+    EXPECT_EQ(form->FEdgePosition, edge);
+    for (const auto& [other, otherEdge] : items) EXPECT_EQ(other->Checked(), other == item);
+  }
+}
+
+TEST_F(PopoutTest, ResizeKeepsTheLastStateOtherThanMinimisedAndCentresTheBar) {
+  Start();
+  form->SetBounds(300, 200, 500, 400);
+  EXPECT_EQ(form->LastWindowState, ui::WindowState::Normal);
+  EXPECT_EQ(form->ProgressBar1->Left(), (form->ClientWidth() - form->ProgressBar1->Width()) / 2);
+  EXPECT_EQ(form->ProgressBar1->Top(), (form->ClientHeight() - form->ProgressBar1->Height()) / 2);
+  form->SetWindowState(ui::WindowState::Maximized);
+  EXPECT_EQ(form->LastWindowState, ui::WindowState::Maximized);
+  form->SetWindowState(ui::WindowState::Minimized);
+  EXPECT_EQ(form->LastWindowState, ui::WindowState::Maximized);
+}
+
+class DragOverlayTest : public PopoutTest {
+protected:
+  // A key going down or up through the message loop, as the user's would, to
+  // a child window of the form (where the page has the focus).
+  void Key(UINT message, WPARAM key) {
+    PostMessageW(form->WebPanel->Handle(), message, key, 0);
+    ui::ProcessPendingMessages();
+  }
+};
+
+TEST_F(DragOverlayTest, FramelessWindowGetsAHiddenHalfTransparentOverlay) {
+  record().FWinFrameless = L"true";
+  Start();
+  ASSERT_NE(form->DragPanel, nullptr);
+  EXPECT_FALSE(form->DragPanel->Visible());
+  EXPECT_EQ(form->DragPanel->GetAlign(), ui::Align::Client);
+  EXPECT_EQ(form->DragPanel->GetColor(), 0x202020u);
+  EXPECT_TRUE(form->KeyPreview());
+  HWND overlay = form->DragPanel->Handle();
+  // Layered at half strength, or, where the system refuses that for a child, opaque.
+  if (GetWindowLongPtrW(overlay, GWL_EXSTYLE) & WS_EX_LAYERED) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(overlay, nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+  }
+  auto* label = form->FindComponentOf<ui::Label>(L"DragPanelLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Caption(),
+            L"\U0001F5B1 Drag Mode Active\r\n\r\nHold left mouse button to drag window\r\n"
+            L"        \u2022 Release to place \u2022         ");
+  auto* box = form->FindComponentOf<ui::Panel>(L"DragPanelBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Top(), 50);
+  EXPECT_EQ(box->Width(), 400);
+  EXPECT_EQ(box->Left(), (form->DragPanel->Width() - 400) / 2);
+}
+
+TEST_F(DragOverlayTest, CtrlAltShowsArrowsMoveEscOrReleaseHides) {
+  record().FWinFrameless = L"true";
+  Start();
+  {
+    HeldKeys held{VK_CONTROL, VK_MENU};
+    Key(WM_KEYDOWN, VK_CONTROL);
+    EXPECT_TRUE(form->DragPanel->Visible());
+    Key(WM_KEYDOWN, VK_LEFT);
+    Key(WM_KEYDOWN, VK_DOWN);
+    EXPECT_EQ(form->Left(), 295);
+    EXPECT_EQ(form->Top(), 205);
+  }
+  Key(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_FALSE(form->DragPanel->Visible());
+  {
+    HeldKeys held{VK_CONTROL, VK_MENU};
+    Key(WM_KEYDOWN, VK_CONTROL);
+    EXPECT_TRUE(form->DragPanel->Visible());
+  }
+  Key(WM_KEYUP, VK_MENU);
+  EXPECT_FALSE(form->DragPanel->Visible());
+}
+
+TEST_F(DragOverlayTest, WindowWithAFrameHasNoOverlayAndKeysPass) {
+  Start();
+  EXPECT_EQ(form->DragPanel, nullptr);
+  HeldKeys held{VK_CONTROL, VK_MENU};
+  WORD key = VK_LEFT;
+  form->FormKeyDown(key, ui::ssCtrl | ui::ssAlt);
+  EXPECT_EQ(key, VK_LEFT);
+  Key(WM_KEYDOWN, VK_LEFT);
+  EXPECT_EQ(form->Left(), 300);
+}
+
+TEST_F(DragOverlayTest, DraggingMovesTheFormByTheMouseAndFreesTheCapture) {
+  record().FWinFrameless = L"true";
+  Start();
+  form->DragPanel->Show();
+  HWND overlay = form->DragPanel->Handle();
+  SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  EXPECT_EQ(GetCapture(), overlay);
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 25));
+  EXPECT_EQ(form->Left(), 320);
+  EXPECT_EQ(form->Top(), 215);
+  SendMessageW(overlay, WM_LBUTTONUP, 0, MAKELPARAM(30, 25));
+  EXPECT_NE(GetCapture(), overlay);
+  // A move after the release does nothing; nor does the right button.
+  SendMessageW(overlay, WM_MOUSEMOVE, 0, MAKELPARAM(60, 60));
+  SendMessageW(overlay, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(60, 60));
+  SendMessageW(overlay, WM_RBUTTONUP, 0, MAKELPARAM(60, 60));
+  EXPECT_EQ(form->Left(), 320);
+  EXPECT_EQ(form->Top(), 215);
+}
+
+}  // namespace
+}  // namespace qh

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/form/request_queue.h"
+#include "support/pump.h"
+#include "ui/ui_thread.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A runner that writes down what started and keeps each request's `finished`
+// for the test to call.
+struct Recorder {
+  std::vector<std::wstring> started;
+  std::vector<std::function<void()>> finish;
+  RequestQueue queue{[this](const QueuedRequest& request, std::function<void()> finished) {
+    started.push_back(request.message);
+    finish.push_back(std::move(finished));
+  }};
+};
+
+TEST(RequestQueueTest, OneAtATimeInOrderAndNeverInsideTheCallThatBroughtIt) {
+  ui::MessageWindow();
+  Recorder recorder;
+  recorder.queue.Push({L"a"});
+  recorder.queue.Push({L"b"});
+  EXPECT_TRUE(recorder.started.empty());
+  test::PumpFor(100ms);
+  EXPECT_EQ(recorder.started, std::vector<std::wstring>{L"a"});
+  EXPECT_TRUE(recorder.queue.Busy());
+
+  // A close asked for now runs once "a" has replied, before "b" starts.
+  std::vector<std::wstring> order;
+  recorder.queue.WhenIdle([&] { order.push_back(L"idle, started " + std::to_wstring(recorder.started.size())); });
+  test::PumpFor(100ms);
+  EXPECT_TRUE(order.empty());
+  recorder.finish[0]();
+  recorder.finish[0]();  // a second notice of the same request changes nothing
+  ASSERT_TRUE(test::PumpUntil([&] { return recorder.started.size() == 2; }));
+  EXPECT_EQ(order, std::vector<std::wstring>{L"idle, started 1"});
+  EXPECT_EQ(recorder.started[1], L"b");
+
+  // Held: nothing starts; forgotten: the waiting ones never do.
+  recorder.finish[1]();
+  recorder.queue.Hold();
+  recorder.queue.Push({L"c"});
+  test::PumpFor(100ms);
+  EXPECT_EQ(recorder.started.size(), 2u);
+  recorder.queue.Release();
+  ASSERT_TRUE(test::PumpUntil([&] { return recorder.started.size() == 3; }));
+  recorder.queue.Push({L"d"});
+  recorder.queue.Clear();
+  recorder.finish[2]();
+  test::PumpFor(100ms);
+  EXPECT_EQ(recorder.started.size(), 3u);
+  EXPECT_FALSE(recorder.queue.Busy());
+}
+
+TEST(RequestQueueTest, AReplyAfterTheQueueIsGoneReachesNothing) {
+  ui::MessageWindow();
+  std::function<void()> finished;
+  {
+    Recorder recorder;
+    recorder.queue.Push({L"a"});
+    ASSERT_TRUE(test::PumpUntil([&] { return !recorder.started.empty(); }));
+    finished = recorder.finish[0];
+    recorder.queue.Push({L"b"});
+  }
+  finished();
+  test::PumpFor(100ms);
+}
+
+}  // namespace
+}  // namespace qh

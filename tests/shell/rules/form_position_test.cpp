@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "shell/rules/form_position.h"
+
+namespace qh {
+namespace {
+
+using Where = FormPlacement::Where;
+
+UserSettingValues Stored(int left, int top, int width, int height, int maximized = 0) {
+  UserSettingValues values;
+  values.left = left;
+  values.top = top;
+  values.width = width;
+  values.height = height;
+  values.maximized = maximized;
+  return values;
+}
+
+// Two monitors side by side; a window may be a little larger than both.
+constexpr RECT kMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+constexpr WindowLimits kLimits{SIZE{3852, 1092}, RECT{0, 0, 3840, 1080}};
+
+TEST(FormPlacementTest, ProjectRulesAndStoredValuesDecideThePlacement) {
+  const auto& monitors = kMonitors;
+  FormPositionRules keeps;
+  keeps.saveUserPos = true;
+  FormPositionRules fixedSize = keeps;
+  fixedSize.resizable = false;
+  FormPositionRules centred = keeps;
+  centred.center = true;
+  FormPositionRules systemDefault;
+  systemDefault.systemPlacement = true;
+  FormPositionRules fullScreen = keeps;
+  fullScreen.fullScreen = true;
+  FormPositionRules neither;  // neither "true" nor "false": the form's own centring
+
+  struct Case {
+    const char* name;
+    FormPositionRules rules;
+    UserSettingValues stored;
+    Where where;
+    bool storedSize;
+    bool maximized;
+  };
+  const Case cases[] = {
+      {"stored place and size", keeps, Stored(100, 50, 800, 600), Where::Stored, true, false},
+      {"on the second monitor", keeps, Stored(2000, 50, 800, 600), Where::Stored, true, false},
+      {"partly off the left edge", keeps, Stored(-500, 50, 800, 600), Where::Stored, true, false},
+      {"first start: nothing stored", keeps, UserSettingValues{}, Where::Centered, false, false},
+      {"on no monitor any more", keeps, Stored(5000, 50, 800, 600), Where::Centered, true, false},
+      {"fixed size opens centred at its own size", fixedSize, Stored(100, 50, 800, 600), Where::Centered, false,
+       false},
+      {"centred keeps the stored size", centred, Stored(100, 50, 800, 600), Where::Centered, true, false},
+      {"system default", systemDefault, Stored(100, 50, 800, 600), Where::SystemDefault, false, false},
+      {"neither switch", neither, Stored(100, 50, 800, 600), Where::Centered, false, false},
+      {"stored maximized", keeps, Stored(100, 50, 800, 600, 1), Where::Stored, true, true},
+      {"maximized other than 1", keeps, Stored(100, 50, 800, 600, 2), Where::Stored, true, false},
+      {"full screen reads nothing", fullScreen, Stored(100, 50, 800, 600, 1), Where::Centered, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormPlacement placement = DecideFormPlacement(c.rules, c.stored, monitors, kLimits);
+    EXPECT_EQ(placement.where, c.where);
+    EXPECT_EQ(placement.outerSize.has_value(), c.storedSize);
+    EXPECT_EQ(placement.maximized, c.maximized);
+    EXPECT_EQ(placement.clientSize.has_value(), !c.rules.fullScreen);
+    if (c.where == Where::Stored) {
+      EXPECT_EQ(placement.position.x, *c.stored.left);
+      EXPECT_EQ(placement.position.y, *c.stored.top);
+    }
+    if (placement.outerSize) {
+      EXPECT_EQ(placement.outerSize->cx, *c.stored.width);
+    }
+  }
+}
+
+TEST(FormPlacementTest, ClientSizeComesFromTheProject) {
+  FormPositionRules rules;
+  rules.clientSize = SIZE{640, 480};
+  FormPlacement placement = DecideFormPlacement(rules, UserSettingValues{}, {}, kLimits);
+  ASSERT_TRUE(placement.clientSize);
+  EXPECT_EQ(placement.clientSize->cx, 640);
+  EXPECT_EQ(placement.clientSize->cy, 480);
+}
+
+// Whatever a page or the registry gave, the bounds applied or stored are ones
+// the screen and Windows accept: the size within one pixel and the largest, a
+// corner of the window left on the screen.
+TEST(WindowBoundsTest, AnyNumbersAreHeldToWhatTheScreenAccepts) {
+  constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    const char* name;
+    int64_t left, top, width, height;
+    RECT held;
+  };
+  const Case cases[] = {
+      {"inside", 100, 50, 800, 600, {100, 50, 900, 650}},
+      {"partly off the left and top", -500, -300, 800, 600, {-500, -300, 300, 300}},
+      {"all but a corner off the top left", -768, -568, 800, 600, {-768, -568, 32, 32}},
+      {"beyond the top left", -5000, -5000, 800, 600, {-768, -568, 32, 32}},
+      {"beyond the bottom right", 5000, 5000, 800, 600, {3808, 1048, 4608, 1648}},
+      {"the largest numbers", kMax, kMax, kMax, kMax, {3808, 1048, 3808 + 3852, 1048 + 1092}},
+      {"the smallest numbers", kMin, kMin, kMin, kMin, {0, 0, 1, 1}},
+      {"a tiny window keeps itself on the screen", -10, -10, 5, 5, {0, 0, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT held = ClampWindowBounds(c.left, c.top, c.width, c.height, kLimits);
+    EXPECT_EQ(held.left, c.held.left);
+    EXPECT_EQ(held.top, c.held.top);
+    EXPECT_EQ(held.right, c.held.right);
+    EXPECT_EQ(held.bottom, c.held.bottom);
+  }
+}
+
+// Stored values at the ends of 32 bits are read without overflow: a place on no
+// monitor is not used, a size is cut to the largest, and what closing stores
+// is held the same way.
+TEST(WindowBoundsTest, StoredBoundsAtTheEndsOf32Bits) {
+  FormPositionRules keeps;
+  keeps.saveUserPos = true;
+  const FormPlacement huge = DecideFormPlacement(keeps, Stored(100, 50, INT32_MAX, INT32_MAX), kMonitors, kLimits);
+  ASSERT_TRUE(huge.outerSize);
+  EXPECT_EQ(huge.outerSize->cx, 3852);
+  EXPECT_EQ(huge.outerSize->cy, 1092);
+  EXPECT_EQ(huge.where, FormPlacement::Where::Stored);
+  EXPECT_EQ(huge.position.x, 100);
+  // Its right edge lies past 32 bits: on no monitor.
+  const FormPlacement offEveryMonitor = DecideFormPlacement(keeps, Stored(INT32_MAX - 100, 50, 800, 600), kMonitors, kLimits);
+  EXPECT_EQ(offEveryMonitor.where, FormPlacement::Where::Centered);
+  const FormPlacement negative = DecideFormPlacement(keeps, Stored(100, 50, -800, -600), kMonitors, kLimits);
+  ASSERT_TRUE(negative.outerSize);
+  EXPECT_EQ(negative.outerSize->cx, 1);
+
+  UserSettingValues saved;
+  SetFormPositionToSave(saved, false, RECT{INT32_MIN, 0, INT32_MAX, 600}, kLimits);
+  EXPECT_EQ(saved.width, 3852);
+  EXPECT_EQ(saved.left, 32 - 3852);
+  EXPECT_EQ(saved.height, 600);
+}
+
+}  // namespace
+}  // namespace qh

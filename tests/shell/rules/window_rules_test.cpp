@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "shell/rules/drag_keys.h"
+#include "shell/rules/full_screen_steps.h"
+#include "shell/rules/popout_edge.h"
+#include "shell/rules/rounded_corners.h"
+#include "shell/rules/window_state_record.h"
+
+namespace qh {
+namespace {
+
+TEST(WindowStateRecordTest, ClearGivesTheFirstLookAndIsValidNeedsSavedAndASize) {
+  TWindowStateRecord record;
+  record.WindowState = ui::WindowState::Maximized;
+  record.BorderStyle = ui::BorderStyle::None;
+  record.Left = -5;
+  record.Top = 7;
+  record.Width = 1;
+  record.Height = 2;
+  record.Position = ui::Placement::ScreenCenter;
+  record.Saved = true;
+  EXPECT_TRUE(record.IsValid());
+  record.Clear();
+  EXPECT_EQ(record.WindowState, ui::WindowState::Normal);
+  EXPECT_EQ(record.BorderStyle, ui::BorderStyle::Sizeable);
+  EXPECT_EQ(record.Left, 0);
+  EXPECT_EQ(record.Top, 0);
+  EXPECT_EQ(record.Width, 800);
+  EXPECT_EQ(record.Height, 600);
+  EXPECT_EQ(record.Position, ui::Placement::Designed);
+  EXPECT_FALSE(record.Saved);
+  EXPECT_FALSE(record.IsValid());
+
+  struct Case {
+    bool saved;
+    int32_t width, height;
+    bool valid;
+  };
+  const Case cases[] = {{true, 800, 600, true}, {true, 1, 1, true},    {false, 800, 600, false},
+                        {true, 0, 600, false},  {true, 800, 0, false}, {true, -1, 600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.saved << " " << c.width << "x" << c.height);
+    record.Clear();
+    record.Saved = c.saved;
+    record.Width = c.width;
+    record.Height = c.height;
+    EXPECT_EQ(record.IsValid(), c.valid);
+  }
+}
+
+TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
+  // A work area that does not start at 0, as with a task bar on the left or top.
+  const RECT work{40, 30, 1920, 1040};
+  struct Case {
+    TEdgePosition edge;
+    POINT cursor;
+    int monitors;
+    bool atEdge;
+  };
+  const Case cases[] = {
+      {epLeft, {40, 500}, 1, true},      {epLeft, {41, 500}, 1, false},     {epLeft, {0, 500}, 1, true},
+      {epLeft, {50, 500}, 2, true},      {epLeft, {51, 500}, 2, false},
+      {epTop, {900, 30}, 1, true},       {epTop, {900, 31}, 1, false},
+      {epTop, {900, 40}, 2, true},       {epTop, {900, 41}, 2, false},
+      {epRight, {1918, 500}, 1, true},   {epRight, {1917, 500}, 1, false},
+      {epRight, {1908, 500}, 2, true},   {epRight, {1907, 500}, 2, false},
+      {epBottom, {900, 1040}, 1, true},  {epBottom, {900, 1039}, 1, false},
+      {epBottom, {900, 1030}, 2, true},  {epBottom, {900, 1029}, 2, false},
+      // Only the chosen edge counts.
+      {epTop, {40, 500}, 1, false},      {epBottom, {900, 30}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "edge " << c.edge << " at " << c.cursor.x << "," << c.cursor.y << " with "
+                                    << c.monitors << " monitor(s)");
+    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors), c.atEdge);
+  }
+}
+
+TEST(FullScreenStepsTest, FiveStepsFromTheWindowToTheWholeScreen) {
+  const auto steps = FullScreenSteps({100, 100, 800, 600}, 1920, 1080);
+  const ui::Bounds expected[] = {
+      {80, 80, 1024, 696}, {60, 60, 1248, 792}, {40, 40, 1472, 888}, {20, 20, 1696, 984}, {0, 0, 1920, 1080}};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(steps[i], expected[i]);
+  }
+  // Fifths of small or negative numbers round to the nearest, not down.
+  const auto small = FullScreenSteps({3, -3, 1921, 1083}, 1920, 1080);
+  const ui::Bounds expectedSmall[] = {
+      {2, -2, 1921, 1082}, {2, -2, 1921, 1082}, {1, -1, 1920, 1081}, {1, -1, 1920, 1081}, {0, 0, 1920, 1080}};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(small[i], expectedSmall[i]);
+  }
+}
+
+TEST(FullScreenStepsTest, HalvesGoToTheEvenNeighbour) {
+  const std::pair<double, int> cases[] = {{0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},  {-0.5, 0},
+                                          {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {-2.6, -3}};
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(RoundHalfEven(value), expected);
+  }
+}
+
+TEST(RoundedCornersTest, PreferenceOnlyFromTheFirstBuildThatHasIt) {
+  EXPECT_EQ(CornerPreferenceOf(rcDefault), 0u);
+  EXPECT_EQ(CornerPreferenceOf(rcOff), 1u);
+  EXPECT_EQ(CornerPreferenceOf(rcOn), 2u);
+  EXPECT_EQ(CornerPreferenceOf(rcSmall), 3u);
+
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(ApplyRoundedCorners(window, rcOn, 19045));
+  EXPECT_FALSE(ApplyRoundedCorners(window, rcOn, 21999));
+  EXPECT_TRUE(ApplyRoundedCorners(window, rcOn, 22000));
+  EXPECT_FALSE(ApplyRoundedCorners(nullptr, rcOn, 22631));
+  DestroyWindow(window);
+}
+
+TEST(DragKeysTest, KeyRowsWithAndWithoutTheOverlay) {
+  using Step = DragKeyOutcome::Step;
+  const unsigned ctrlAlt = ui::ssCtrl | ui::ssAlt;
+  struct Case {
+    bool exists, visible;
+    WORD key;
+    unsigned shift;
+    Step step;
+    int dx, dy;
+    bool consumed;
+  };
+  const Case cases[] = {
+      // A window with a frame has no overlay: nothing is taken.
+      {false, false, VK_CONTROL, ui::ssCtrl | ui::ssAlt, Step::None, 0, 0, false},
+      {false, false, VK_ESCAPE, 0, Step::None, 0, 0, false},
+      {false, false, VK_LEFT, ctrlAlt, Step::None, 0, 0, false},
+      // Ctrl going down while Alt is held shows it.
+      {true, false, VK_CONTROL, ctrlAlt, Step::Show, 0, 0, true},
+      {true, false, VK_CONTROL, ui::ssCtrl, Step::None, 0, 0, false},
+      {true, false, VK_MENU, ctrlAlt, Step::None, 0, 0, false},
+      // Shown with both held: arrows move 5 pixels, any other key is taken too.
+      {true, true, VK_LEFT, ctrlAlt, Step::MoveForm, -5, 0, true},
+      {true, true, VK_UP, ctrlAlt, Step::MoveForm, 0, -5, true},
+      {true, true, VK_RIGHT, ctrlAlt, Step::MoveForm, 5, 0, true},
+      {true, true, VK_DOWN, ctrlAlt | ui::ssShift, Step::MoveForm, 0, 5, true},
+      {true, true, 'A', ctrlAlt, Step::Show, 0, 0, true},
+      {true, true, VK_ESCAPE, ctrlAlt, Step::Show, 0, 0, true},
+      // Arrows without both modifiers pass; Esc hides a shown overlay only.
+      {true, true, VK_LEFT, ui::ssCtrl, Step::None, 0, 0, false},
+      {true, true, VK_ESCAPE, 0, Step::Hide, 0, 0, true},
+      {true, false, VK_ESCAPE, 0, Step::None, 0, 0, false},
+      {true, false, VK_LEFT, ctrlAlt, Step::None, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "exists " << c.exists << " visible " << c.visible << " key " << c.key
+                                    << " shift " << c.shift);
+    const DragKeyOutcome outcome = DragOverlayKeyDown(c.exists, c.visible, c.key, c.shift);
+    EXPECT_EQ(outcome.step, c.step);
+    EXPECT_EQ(outcome.dx, c.dx);
+    EXPECT_EQ(outcome.dy, c.dy);
+    EXPECT_EQ(outcome.consumed, c.consumed);
+  }
+  EXPECT_TRUE(DragOverlayHidesOnKeyUp(true, VK_CONTROL));
+  EXPECT_TRUE(DragOverlayHidesOnKeyUp(true, VK_MENU));
+  EXPECT_FALSE(DragOverlayHidesOnKeyUp(true, VK_SHIFT));
+  EXPECT_FALSE(DragOverlayHidesOnKeyUp(false, VK_CONTROL));
+}
+
+}  // namespace
+}  // namespace qh

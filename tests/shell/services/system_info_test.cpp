@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/json.h"
+#include "common/text.h"
+#include "shell/services/system_info.h"
+#include "shell/services/wmi_value.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+using Serials = std::array<std::wstring, 5>;
+
+std::wstring Md5(std::wstring_view text) { return TSystemInfo::GenerateUniqueID(std::vector{std::wstring(text)}); }
+
+// Answers every WMI read from a fixed value (or an error text) and records the
+// order of the reads.
+struct FakeWmi {
+  std::wstring answer = L"value";
+  std::vector<std::wstring> reads;
+  WmiReader Reader() {
+    return [this](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+      reads.push_back(std::wstring(wmiClass) + L"." + std::wstring(wmiProperty));
+      return answer;
+    };
+  }
+};
+
+class SystemInfoTest : public testing::Test {
+protected:
+  SystemInfoTest() { GlobalCachedUniqueID.clear(); }
+  ~SystemInfoTest() override { GlobalCachedUniqueID.clear(); }
+  test::ScopedEnvironment computer_{L"COMPUTERNAME", L"HOST1"};
+  test::ScopedEnvironment user_{L"USERNAME", L"ann"};
+};
+
+json::Value ParsedInfo(TSystemInfo& info) {
+  std::optional<json::Value> parsed = json::Parse(WideToUtf8(info.GetSystemInfoJSON()));
+  if (!parsed || !parsed->IsObject()) throw std::runtime_error("not a JSON object");
+  return *parsed;
+}
+
+TEST(GenerateUniqueIdTest, Md5OfTheJoinedUtf8) {
+  struct Case {
+    std::vector<std::wstring> values;
+    const wchar_t* digest;
+  } cases[] = {
+      {{}, L"d41d8cd98f00b204e9800998ecf8427e"},
+      {{L"abc"}, L"900150983cd24fb0d6963f7d28e17f72"},
+      {{L"a", L"", L"bc"}, L"900150983cd24fb0d6963f7d28e17f72"},
+      {{L"message digest"}, L"f96b697d7cb7938d525a2f31aaf161d0"},
+      {{L"\u00e9"}, L"66ddcd97cfdeabb2f6fb8a999b4bc76f"},  // two UTF-8 bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.values.size()));
+    EXPECT_EQ(TSystemInfo::GenerateUniqueID(c.values), c.digest);
+  }
+}
+
+TEST(DeviceIdentifierTest, SerialsMarkersAndTheEnvironment) {
+  const std::wstring error = L"Error: WMI call failed (0x80041010)";
+  struct Case {
+    const char* name;
+    Serials serials;
+    std::wstring joined;
+    bool cacheable;
+  } cases[] = {
+      {"serials as read", {L"B", L"S", L"P", L"D", L"O"}, L"BSPDO", true},
+      {"missing values take part", {L"Not Available", L"S", L"P", L"", L"O"}, L"Not AvailableSPO", true},
+      {"one failed read stands as its marker", {L"B", error, L"P", L"D", L"O"}, L"BError_BIOSPDO", false},
+      {"all failed: the names in front",
+       {error, error, error, error, error},
+       L"HOST1annError_ProcessorError_DiskDriveError_OS",
+       false},
+      {"all markers as text",
+       {L"Error_BaseBoard", L"Error_BIOS", L"Error_Processor", L"Error_DiskDrive", L"Error_OS"},
+       L"HOST1annError_ProcessorError_DiskDriveError_OS",
+       false},
+      {"four failed, one read",
+       {error, error, error, error, L"O"},
+       L"Error_BaseBoardError_BIOSError_ProcessorError_DiskDriveO",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceIdentifier identifier = MakeDeviceIdentifier(c.serials, L"HOST1", L"ann");
+    EXPECT_EQ(identifier.id, Md5(c.joined));
+    EXPECT_EQ(identifier.cacheable, c.cacheable);
+  }
+}
+
+TEST_F(SystemInfoTest, ReadsSerialsThenMembersInTableOrder) {
+  FakeWmi wmi;
+  TSystemInfo info(wmi.Reader());
+  json::Value object = ParsedInfo(info);
+  const std::vector<std::wstring> expectedReads = {
+      L"Win32_BaseBoard.SerialNumber",          L"Win32_BIOS.SerialNumber",
+      L"Win32_Processor.ProcessorId",           L"Win32_DiskDrive.SerialNumber",
+      L"Win32_OperatingSystem.SerialNumber",    L"Win32_OperatingSystem.Caption",
+      L"Win32_OperatingSystem.Version",         L"Win32_Processor.Name",
+      L"Win32_Processor.Architecture",          L"Win32_BaseBoard.Manufacturer",
+      L"Win32_BIOS.SMBIOSBIOSVersion",          L"Win32_ComputerSystem.TotalPhysicalMemory",
+      L"Win32_OperatingSystem.FreePhysicalMemory", L"Win32_ComputerSystem.SystemType",
+  };
+  EXPECT_EQ(wmi.reads, expectedReads);
+
+  const char* names[] = {"uniqueSystemId",   "computerName",          "userName",
+                         "osName",           "osVersion",             "processorName",
+                         "processorArchitecture", "baseBoardManufacturer", "biosVersion",
+                         "totalPhysicalMemory",   "availablePhysicalMemory", "systemType",
+                         "systemDirectory",  "windowsDirectory"};
+  ASSERT_EQ(object.Members().size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(object.Members()[i].name, names[i]);
+    EXPECT_TRUE(object.Members()[i].value.IsString()) << names[i];
+  }
+  const std::wstring identifier = Md5(L"valuevaluevaluevaluevalue");
+  EXPECT_EQ(object.Find("uniqueSystemId")->WideText(), Md5(identifier + L"Quillhaven_HostStat_Seed_1987"));
+  EXPECT_EQ(object.Find("computerName")->WideText(), L"HOST1");
+  EXPECT_EQ(object.Find("osName")->WideText(), L"value");
+}
+
+TEST_F(SystemInfoTest, EnvironmentMembers) {
+  test::ScopedEnvironment user(L"USERNAME", L"a\"b\\c");
+  test::ScopedEnvironment computer(L"COMPUTERNAME", nullptr);
+  test::ScopedEnvironment root(L"SystemRoot", nullptr);
+  test::ScopedEnvironment windows(L"windir", L"C:\\windows");
+  FakeWmi wmi;
+  TSystemInfo info(wmi.Reader());
+  json::Value object = ParsedInfo(info);  // still valid JSON
+  EXPECT_EQ(object.Find("userName")->WideText(), L"a\"b\\c");
+  EXPECT_EQ(object.Find("computerName")->WideText(), L"Not Available");
+  EXPECT_EQ(object.Find("systemDirectory")->WideText(), L"Not Available");
+  EXPECT_EQ(object.Find("windowsDirectory")->WideText(), L"C:\\windows");
+
+  test::ScopedEnvironment rootSet(L"SystemRoot", L"D:\\win");
+  EXPECT_EQ(ParsedInfo(info).Find("systemDirectory")->WideText(), L"D:\\win\\system32");
+}
+
+TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
+  FakeWmi wmi;
+  std::wstring first;
+  {
+    TSystemInfo info(wmi.Reader());
+    first = info.GetSystemUniqueDeviceID();
+  }
+  EXPECT_EQ(first, GlobalCachedUniqueID);
+  wmi.answer = L"changed";
+  wmi.reads.clear();
+  TSystemInfo later(wmi.Reader());
+  EXPECT_EQ(later.GetSystemUniqueDeviceID(), first);
+  EXPECT_TRUE(wmi.reads.empty());
+
+  // A failing WMI gives an identifier for this request only.
+  GlobalCachedUniqueID.clear();
+  FakeWmi failing;
+  failing.answer = L"Error: down";
+  TSystemInfo whileDown(failing.Reader());
+  const std::wstring fallback = whileDown.GetSystemUniqueDeviceID();
+  EXPECT_EQ(fallback, Md5(L"HOST1annError_ProcessorError_DiskDriveError_OS"));
+  EXPECT_TRUE(GlobalCachedUniqueID.empty());
+  whileDown.GetSystemUniqueDeviceID();
+  EXPECT_EQ(failing.reads.size(), 10u);  // read again, not served from a cache
+}
+
+TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
+  TSystemInfo info([](std::wstring_view, std::wstring_view) -> std::wstring { throw std::runtime_error("boom"); });
+  EXPECT_EQ(info.GetWMIInfo(L"Win32_BIOS", L"SerialNumber"), L"Error: boom");
+}
+
+// A thread that chose the multi-threaded apartment keeps its COM after a
+// TSystemInfo came and went: only a successful initialise is undone.
+TEST(SystemInfoComTest, LeavesAnotherApartmentAlone) {
+  HRESULT afterwards = E_FAIL;
+  std::thread worker([&] {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return;
+    { TSystemInfo info([](std::wstring_view, std::wstring_view) { return std::wstring(L"x"); }); }
+    afterwards = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // S_FALSE: still initialised
+    if (SUCCEEDED(afterwards)) CoUninitialize();
+    CoUninitialize();
+  });
+  worker.join();
+  EXPECT_EQ(afterwards, S_FALSE);
+}
+
+TEST(WmiValueTest, RealValuesAndErrors) {
+  const std::wstring caption = ReadWmiValue(L"Win32_OperatingSystem", L"Caption");
+  EXPECT_FALSE(caption.empty());
+  EXPECT_FALSE(StartsWith(caption, L"Error: ")) << caption;
+  const std::wstring architecture = ReadWmiValue(L"Win32_Processor", L"Architecture");
+  EXPECT_EQ(architecture.find_first_not_of(L"0123456789"), std::wstring::npos) << architecture;
+
+  const std::wstring unknown = ReadWmiValue(L"Win32_NoSuchClass", L"Name");
+  EXPECT_TRUE(StartsWith(unknown, L"Error: ")) << unknown;
+  EXPECT_EQ(unknown, L"Error: Invalid class (0x80041010)");
+}
+
+TEST(WmiValueTest, RealSystemInformation) {
+  GlobalCachedUniqueID.clear();
+  std::wstring first, second;
+  {
+    TSystemInfo info;
+    std::optional<json::Value> object = json::Parse(WideToUtf8(info.GetSystemInfoJSON()));
+    ASSERT_TRUE(object && object->IsObject());
+    first = object->Find("uniqueSystemId")->WideText();
+  }
+  {
+    TSystemInfo info;
+    second = json::Parse(WideToUtf8(info.GetSystemInfoJSON()))->Find("uniqueSystemId")->WideText();
+  }
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first, second);
+  GlobalCachedUniqueID.clear();
+}
+
+}  // namespace
+}  // namespace qh
