@@ -95,8 +95,9 @@ void TfrmMain::DeleteUserDataAfterTheEngine() {
   TLoaderBrowserProcessExitedEvent previous;
   if (browserRan) {
     previous = GlobalLoaderInstance->OnBrowserProcessExited;
-    GlobalLoaderInstance->OnBrowserProcessExited = [&exited, previous](TWVLoader* sender, ICoreWebView2Environment* environment,
-                                                                       ICoreWebView2BrowserProcessExitedEventArgs* args) {
+    GlobalLoaderInstance->OnBrowserProcessExited = [&exited, previous](
+                                                       TWVLoader* sender, ICoreWebView2Environment* environment,
+                                                       ICoreWebView2BrowserProcessExitedEventArgs* args) {
       exited = true;
       if (previous) previous(sender, environment, args);
     };
@@ -117,7 +118,7 @@ void TfrmMain::DeleteUserDataAfterTheEngine() {
 // The clearing runs in the engine: a process that ends right after asking
 // would leave it half done.
 void TfrmMain::ClearCacheBeforeClosing() {
-  if (!WVBrowser1) return;
+  if (!BrowserAvailable()) return;
   bool cleared = false;
   TClearCacheCompletedEvent previous = WVBrowser1->OnClearCacheCompleted;
   WVBrowser1->OnClearCacheCompleted = [&cleared, previous](TWVBrowserBase* sender, bool result) {
