@@ -1,5 +1,6 @@
 #include "ui/message_loop.h"
 
+#include "ui/clock.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/shortcut.h"
@@ -66,6 +67,17 @@ void ProcessPendingMessages() {
       DispatchMessageW(&message);
     }
   }
+}
+
+bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+  bool timedOut = false;
+  Clock& clock = CurrentClock();
+  // The timer's own tick wakes the wait, so no message is needed for it to end.
+  uintptr_t timer = clock.Start(timeoutMs, [&timedOut] { timedOut = true; });
+  while (!done() && !timedOut && PumpOneMessage()) {
+  }
+  clock.Stop(timer);
+  return done();
 }
 
 }  // namespace qh::ui

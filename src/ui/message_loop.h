@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 namespace qh::ui {
 
 // What forms do with a message before it is dispatched: key preview, menu
@@ -14,5 +16,9 @@ bool PumpOneMessage();
 
 // Handles every message that is waiting, without waiting for more.
 void ProcessPendingMessages();
+
+// Handles messages until `done` answers true, `timeoutMs` have passed on the
+// current clock, or the application quits. Answers `done` at the end.
+bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs);
 
 }  // namespace qh::ui

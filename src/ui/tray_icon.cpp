@@ -13,8 +13,6 @@
 namespace qh::ui {
 namespace {
 
-constexpr const wchar_t* kClassName = L"QhTrayWindow";
-
 ScopedShellNotifyIcon::Call& ShellCall() {
   static ScopedShellNotifyIcon::Call call = [](DWORD message, NOTIFYICONDATAW& data) {
     return Shell_NotifyIconW(message, &data);
@@ -50,10 +48,10 @@ TrayIcon::TrayIcon(Component* owner)
   WNDCLASSEXW windowClass{sizeof(windowClass)};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = kClassName;
+  windowClass.lpszClassName = TrayIcon::kWindowClass;
   RegisterClassExW(&windowClass);
   // A hidden top-level window: a message-only one would miss the broadcast.
-  CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+  CreateWindowExW(WS_EX_TOOLWINDOW, TrayIcon::kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                   GetModuleHandleW(nullptr), this);
 }
 

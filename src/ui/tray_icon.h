@@ -45,6 +45,8 @@ public:
   HWND Window() const { return window_; }
   static constexpr UINT kIconId = 1;
   static constexpr UINT kCallbackMessage = WM_APP + 0x3A1;
+  // The class of that window, by which another program finds it.
+  static constexpr const wchar_t* kWindowClass = L"QhTrayWindow";
   // Whether the shell accepted the icon the last time it was added.
   bool Added() const { return added_; }
 

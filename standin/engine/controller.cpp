@@ -27,10 +27,13 @@ Controller::Controller(ComPtr<Environment> environment, HWND parent, std::wstrin
   // A new browser fills its parent until the host places it.
   if (parent_ && parent_ != HWND_MESSAGE) GetClientRect(parent_, &bounds_);
   ApplyWindow();
+  environment_->BrowserOpened();
 }
 
+// A browser the host let go of without closing it ends all the same.
 Controller::~Controller() {
   if (webView_) webView_->Close();
+  if (!closed_) environment_->BrowserClosed();
 }
 
 HRESULT Controller::Enter(const wchar_t* member, CallArguments arguments) {
@@ -148,6 +151,7 @@ HRESULT Controller::Close() {
   RecordLine("close").Add("webView", int64_t{webView_->index()}).Write();
   webView_->Close();
   for (EventListBase* list : eventLists_) list->clear();
+  environment_->BrowserClosed();
   return S_OK;
 }
 

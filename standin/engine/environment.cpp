@@ -1,5 +1,7 @@
 #include "standin/engine/environment.h"
 
+#include <chrono>
+
 #include "standin/engine/controller.h"
 #include "standin/engine/event_args.h"
 #include "standin/engine/options.h"
@@ -12,6 +14,10 @@ namespace qh::standin {
 const wchar_t kStandinVersion[] = L"139.0.3405.78";
 
 namespace {
+
+// The engine's processes end a while after their last browser: longer than a
+// host that only sleeps a moment before removing the user-data folder waits.
+constexpr std::chrono::milliseconds kBrowserProcessEndTime{800};
 
 // Takes the text's address: arguments may be evaluated in any order, so the
 // text is read only once the call that fills it has run.
@@ -80,6 +86,46 @@ EnvironmentOptionValues ReadEnvironmentOptions(IUnknown* options) {
 
 Environment::Environment(std::wstring userDataFolder, EnvironmentOptionValues options)
     : userDataFolder_(std::move(userDataFolder)), options_(std::move(options)) {}
+
+Environment::~Environment() {
+  if (processEnd_) Dispatcher::Cancel(processEnd_);
+  if (lockFile_ != INVALID_HANDLE_VALUE) CloseHandle(lockFile_);
+}
+
+void Environment::BrowserOpened() {
+  ++openBrowsers_;
+  if (processEnd_) {
+    Dispatcher::Cancel(processEnd_);
+    processEnd_ = 0;
+  }
+  if (lockFile_ != INVALID_HANDLE_VALUE || userDataFolder_.empty()) return;
+  // Held without sharing deletion, as the engine's own processes hold the
+  // folder's files: nobody removes the folder while the process runs.
+  std::wstring folder = userDataFolder_ + L"\\EBWebView";
+  CreateDirectoryW(userDataFolder_.c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  lockFile_ = CreateFileW((folder + L"\\lockfile").c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void Environment::BrowserClosed() {
+  if (openBrowsers_ == 0 || --openBrowsers_ > 0) return;
+  // The environment is not kept alive for this: when the host lets go of it
+  // first, the destructor cancels the end and lets go of the lock.
+  processEnd_ = Dispatcher::PostDelayed(kBrowserProcessEndTime, [this] {
+    processEnd_ = 0;
+    EndBrowserProcess();
+  });
+}
+
+void Environment::EndBrowserProcess() {
+  if (lockFile_ != INVALID_HANDLE_VALUE) CloseHandle(lockFile_);
+  lockFile_ = INVALID_HANDLE_VALUE;
+  RecordLine("browserProcessExited").Write();
+  ComPtr<Environment> self(this);
+  processExited_.Raise(static_cast<ICoreWebView2Environment*>(this),
+                       Make<BrowserProcessExitedArgs>(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL).get());
+}
 
 HRESULT Environment::StartController(const wchar_t* member, HWND parentWindow, ICoreWebView2ControllerOptions* options,
                                      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {

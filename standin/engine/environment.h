@@ -30,6 +30,7 @@ extern const wchar_t kStandinVersion[];
 class Environment final : public ComObject<EngineStub<ICoreWebView2Environment15>> {
 public:
   Environment(std::wstring userDataFolder, EnvironmentOptionValues options);
+  ~Environment() override;
 
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
@@ -61,6 +62,12 @@ public:
   HRESULT STDMETHODCALLTYPE CreateFindOptions(ICoreWebView2FindOptions** value) override;
   HRESULT STDMETHODCALLTYPE CreateSharedBuffer(UINT64 size, ICoreWebView2SharedBuffer** sharedBuffer) override;
 
+  // The browser process starts with the first browser and holds the lock file
+  // of the user-data folder while it runs; it ends a moment after its last
+  // browser closed, and BrowserProcessExited says so.
+  void BrowserOpened();
+  void BrowserClosed();
+
   const std::wstring& userDataFolder() const { return userDataFolder_; }
   const EnvironmentOptionValues& options() const { return options_; }
   EventList<ICoreWebView2NewBrowserVersionAvailableEventHandler>& newBrowserVersionEvent() { return newVersion_; }
@@ -71,8 +78,13 @@ private:
   HRESULT StartController(const wchar_t* member, HWND parentWindow, ICoreWebView2ControllerOptions* options,
                           ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler);
 
+  void EndBrowserProcess();
+
   std::wstring userDataFolder_;
   EnvironmentOptionValues options_;
+  int openBrowsers_ = 0;
+  HANDLE lockFile_ = INVALID_HANDLE_VALUE;
+  UINT_PTR processEnd_ = 0;
   EventList<ICoreWebView2NewBrowserVersionAvailableEventHandler> newVersion_;
   EventList<ICoreWebView2BrowserProcessExitedEventHandler> processExited_;
   EventList<ICoreWebView2ProcessInfosChangedEventHandler> processInfos_;

@@ -1,6 +1,8 @@
 #include "standin/engine/web_view.h"
 
+#include <chrono>
 #include <map>
+#include <string_view>
 
 #include "common/text.h"
 #include "standin/engine/controller.h"
@@ -19,6 +21,7 @@ std::map<int, WebView*>& Registry() {
 int nextIndex = 0;
 
 constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+constexpr std::chrono::milliseconds kCacheClearingTime{300};
 
 std::wstring ArgumentText(LPCWSTR text) { return text ? text : L""; }
 
@@ -425,7 +428,15 @@ HRESULT WebView::CallDevTools(const wchar_t* member, LPCWSTR sessionId, LPCWSTR 
     std::wstring result = ControlState::Get().DevToolsResult(methodName);
     HRESULT code = ControlState::Get().CompletionResult(L"CallDevToolsProtocolMethod");
     ComPtr<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler> keep(handler);
-    Dispatcher::Post([keep, code, result] { keep->Invoke(code, SUCCEEDED(code) ? result.c_str() : L"null"); });
+    if (std::wstring_view(methodName) == L"Network.clearBrowserCache") {
+      // Clearing a cache takes the engine a while; its completion says when it is done.
+      Dispatcher::PostDelayed(kCacheClearingTime, [keep, code, result, index = index_] {
+        RecordLine("cacheCleared").Add("webView", int64_t{index}).Write();
+        keep->Invoke(code, SUCCEEDED(code) ? result.c_str() : L"null");
+      });
+    } else {
+      Dispatcher::Post([keep, code, result] { keep->Invoke(code, SUCCEEDED(code) ? result.c_str() : L"null"); });
+    }
   }
   return S_OK;
 }

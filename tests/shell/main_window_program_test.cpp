@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <tuple>
 #include <string_view>
@@ -21,10 +22,12 @@
 #include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
+#include "support/keyboard.h"
 #include "support/packaged_app.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
+#include "ui/tray_icon.h"
 
 namespace qh {
 namespace {
@@ -40,6 +43,7 @@ struct PackageOptions {
   // comma: a key missing from a present section reads empty, not as its default.
   std::string window;
   std::string advanced;
+  std::string browser;  // likewise for the "browser" section
 };
 
 class MainWindowProgramTest : public testing::Test {
@@ -48,7 +52,7 @@ protected:
     std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
                        R"(","homePage":"index.html","titleType":"2","window":{)" + options.window +
                        R"("title":"Quill"},"ui":)" + options.ui +
-                       R"(,"browser":{"contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
+                       R"(,"browser":{)" + options.browser + R"("contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
                        options.userData + R"("},)"
                        R"("advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
                        R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
@@ -76,6 +80,30 @@ protected:
   std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
+
+  static DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+  }
+
+  // A top-level window of that class belonging to the process (only a shown one
+  // when asked), or none.
+  static HWND WindowOf(DWORD process, const wchar_t* windowClass, bool shownOnly = false) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
+         window = FindWindowExW(nullptr, window, windowClass, nullptr))
+      if (ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
+    return nullptr;
+  }
+
+  // The system's pop-up menus are windows of this class.
+  static constexpr const wchar_t* kMenuWindowClass = L"#32768";
+
+  bool Ran(std::wstring_view fragment) const {
+    for (const json::Value& line : Lines("script"))
+      if (RecordMember(line, "text").find(fragment) != std::wstring::npos) return true;
+    return false;
+  }
 
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
@@ -282,6 +310,94 @@ TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
   std::vector<json::Value> environment = Lines("environment");
   ASSERT_EQ(environment.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(RecordMember(environment[0], "userDataFolder")));
+}
+
+// The tray's menu opened and walked with the keyboard from outside, as a user
+// does: the edge chosen under "Popout Position" is the one the program keeps.
+TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
+  auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  const DWORD process = ProcessOf(window);
+  HWND tray = WindowOf(process, ui::TrayIcon::kWindowClass);
+  ASSERT_NE(tray, nullptr);
+
+  PostMessageW(tray, ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, WM_RBUTTONUP);
+  HWND menu = nullptr;
+  ASSERT_TRUE(test::PumpUntil([&] { return (menu = WindowOf(process, kMenuWindowClass, true)) != nullptr; }, 10s));
+  // Down past "Show Window" and "Use Popout" to "Popout Position", into its
+  // sub-menu at "Left", down to "Bottom", chosen.
+  for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})
+    PostMessageW(menu, WM_KEYDOWN, key, 1);
+  EXPECT_TRUE(test::PumpUntil([&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; }, 10s));
+
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_EQ(RegReadString(userState_.settingsKey() + L"\\Settings", L"popPos", L""), L"epBottom");
+}
+
+// The keyboard's ways into the menus, pressed from outside: Alt alone and
+// Enter runs the first item of the page's menu bar, Alt with an item's letter
+// runs that item, and Alt+Space opens the window menu.
+TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
+  auto program = Package();
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
+  ]}])page";
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  const DWORD process = ProcessOf(window);
+
+  // The keys go to the window in front; a try that went astray is undone with Esc.
+  auto pressUntil = [&](const std::vector<std::vector<WORD>>& presses, const std::function<bool()>& happened) {
+    for (int tries = 0; tries < 5; ++tries) {
+      SetForegroundWindow(window);
+      test::PumpFor(300ms);
+      for (const std::vector<WORD>& keys : presses) {
+        if (keys.size() == 1) test::PressKeys({keys[0]});
+        else test::PressKeys({keys[0], keys[1]});
+        test::PumpFor(200ms);
+      }
+      if (test::PumpUntil(happened, 3s)) return true;
+      test::PressKeys({VK_ESCAPE});
+      test::PressKeys({VK_ESCAPE});
+    }
+    return false;
+  };
+  auto clicked = [&](int id) {
+    return [this, id] { return Ran(L"onAppMenuItemClick(" + std::to_wstring(id) + L")"); };
+  };
+  EXPECT_TRUE(pressUntil({{VK_MENU}, {VK_RETURN}}, clicked(5)));
+  EXPECT_TRUE(pressUntil({{VK_MENU, 'S'}}, clicked(6)));
+  EXPECT_TRUE(pressUntil({{VK_MENU, VK_SPACE}}, [&] { return WindowOf(process, kMenuWindowClass, true) != nullptr; }));
+  test::PressKeys({VK_ESCAPE});
+  test::PressKeys({VK_ESCAPE});
+  EXPECT_TRUE(test::PumpUntil([&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; }, 10s));
+
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+}
+
+// With the clear-cache switch the engine's clearing, which takes it a while,
+// finishes before the program ends.
+TEST_F(MainWindowProgramTest, TheCacheIsClearedBeforeTheProgramEnds) {
+  auto program = Package({.browser = R"("clearCache":"true",)"});
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_EQ(Lines("cacheCleared").size(), 1u);
 }
 
 // The browser process ends under the program: the user is told, and the

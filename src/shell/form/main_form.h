@@ -217,6 +217,8 @@ public:
   void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
   void FormClose();
+  void DeleteUserDataAfterTheEngine();
+  void ClearCacheBeforeClosing();
 
   // Per-user settings (main_form_settings.cpp).
   void LoadUserSettings();
@@ -342,8 +344,9 @@ public:
   // and again as its content loads (the engine raises neither for a
   // same-document navigation), so a reply never reaches a later document.
   uint64_t FDocumentSerial = 0;
-  // The window is closing (its close was allowed), and the browser process
-  // has ended.
+  // The window is closing (its close was allowed; closing waits for the
+  // engine with messages running, and another close request meanwhile is
+  // refused), and the browser process has ended.
   bool FClosing = false;
   bool FBrowserGone = false;
   // Second-instance paths that came before the first page.

@@ -7,6 +7,7 @@
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
+#include "browser/loader/loader.h"
 #include "common/com_ptr.h"
 #include "common/log.h"
 #include "common/replacing_file.h"
@@ -21,14 +22,23 @@
 #include "startup/project_record.h"
 #include "ui/application.h"
 #include "ui/menu.h"
+#include "ui/message_loop.h"
 #include "ui/timer.h"
 #include "ui/tray_icon.h"
 
 namespace qh {
+namespace {
+
+// How long closing waits for the engine: for its processes to end, or for
+// its cache clearing to finish.
+constexpr unsigned kEngineEndWaitMs = 5000;
+
+}  // namespace
 
 void TfrmMain::FormCloseQuery(bool& canClose) {
   const TProjectItem& record = Project();
-  canClose = true;
+  canClose = !FClosing;
+  if (FClosing) return;
   // Never under a request that waits for its reply: the close comes after it.
   if (PostponeClose()) {
     canClose = false;
@@ -53,6 +63,7 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 
 void TfrmMain::FormClose() {
   const TProjectItem& record = Project();
+  FClosing = true;
   // The page's requests that have not started go with it.
   FRequests->Clear();
   RevokeFileDropTarget();
@@ -66,18 +77,57 @@ void TfrmMain::FormClose() {
                                          FRestarting);
   if (cleanup.deleteTempWork) DeleteFolderQuietly(TempWorkFolder);
   if (cleanup.deleteUserData) {
-    // The engine lets go of its files only once the browser is gone.
     Hide();
-    WVBrowser1->Stop();
-    delete WVBrowser1;
-    WVBrowser1 = nullptr;
-    delete WVWindowParent1;
-    WVWindowParent1 = nullptr;
-    Sleep(500);
-    DeleteFolderQuietly(EdgeCacheFolder);
+    DeleteUserDataAfterTheEngine();
   } else if (cleanup.clearCache) {
-    WVBrowser1->ClearCache();
+    Hide();
+    ClearCacheBeforeClosing();
   }
+}
+
+// The engine's processes outlive the browser object and hold the folder's
+// files until they have ended, which the engine's browser-process-exited
+// notice tells; the wait is bounded, for a notice that never comes.
+void TfrmMain::DeleteUserDataAfterTheEngine() {
+  // A browser process that already ended sends no second notice.
+  const bool browserRan = BrowserAvailable() && GlobalLoaderInstance && GlobalLoaderInstance->Initialized();
+  bool exited = false;
+  TLoaderBrowserProcessExitedEvent previous;
+  if (browserRan) {
+    previous = GlobalLoaderInstance->OnBrowserProcessExited;
+    GlobalLoaderInstance->OnBrowserProcessExited = [&exited, previous](
+                                                       TWVLoader* sender, ICoreWebView2Environment* environment,
+                                                       ICoreWebView2BrowserProcessExitedEventArgs* args) {
+      exited = true;
+      if (previous) previous(sender, environment, args);
+    };
+  }
+  if (WVBrowser1) WVBrowser1->Stop();
+  delete WVBrowser1;
+  WVBrowser1 = nullptr;
+  delete WVWindowParent1;
+  WVWindowParent1 = nullptr;
+  if (browserRan) {
+    if (!ui::PumpMessagesUntil([&exited] { return exited; }, kEngineEndWaitMs))
+      DebugLog(L"FormClose: the engine did not report its end in time; removing its folder anyway");
+    GlobalLoaderInstance->OnBrowserProcessExited = previous;
+  }
+  DeleteFolderQuietly(EdgeCacheFolder);
+}
+
+// The clearing runs in the engine: a process that ends right after asking
+// would leave it half done.
+void TfrmMain::ClearCacheBeforeClosing() {
+  if (!BrowserAvailable()) return;
+  bool cleared = false;
+  TClearCacheCompletedEvent previous = WVBrowser1->OnClearCacheCompleted;
+  WVBrowser1->OnClearCacheCompleted = [&cleared, previous](TWVBrowserBase* sender, bool result) {
+    cleared = true;
+    if (previous) previous(sender, result);
+  };
+  if (WVBrowser1->ClearCache() && !ui::PumpMessagesUntil([&cleared] { return cleared; }, kEngineEndWaitMs))
+    DebugLog(L"FormClose: the cache clearing did not finish in time");
+  if (WVBrowser1) WVBrowser1->OnClearCacheCompleted = previous;
 }
 
 // Captured into memory first: a capture that fails leaves an existing file as

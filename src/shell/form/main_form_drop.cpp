@@ -5,8 +5,10 @@
 
 namespace qh {
 
-// On the deepest child of the host window: that is the browser's own window,
-// the one the mouse input reaches.
+// On the deepest child of the host window that is ours: the browser's own
+// window when it lives in this process; a real engine's input window lives in
+// its own process, and a drop there reaches the target on its parent. A
+// refusal is logged where the registration is made.
 void TfrmMain::RegisterFileDropTarget() {
   RevokeFileDropTarget();
   HWND window = FindDeepestChildWindow(WVWindowParent1->Handle());

@@ -42,6 +42,11 @@ std::wstring BrowserSwitchesOf(const TProjectItem& record);
 // A GUID usable as one plain folder name inside the temporary folder, or empty.
 bool IsPlainFolderName(std::wstring_view name);
 
+// The window menu's "About" item. Commands the system sends are $F000 and
+// above (the keyboard's way into the menus is $F100); the low four bits of a
+// command are the system's own.
+inline constexpr unsigned kSystemMenuAboutCommand = 0x0010;
+
 // Start-up steps, one per concern file, run in order by main_form_startup.cpp.
 // A step returns false when start-up ends there.
 namespace form_steps {

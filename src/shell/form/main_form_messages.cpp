@@ -14,6 +14,7 @@
 #include "seams/launch_service.h"
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_globals.h"
+#include "shell/form/main_form_internal.h"
 #include "shell/rules/window_statements.h"
 #include "startup/app_instance.h"
 #include "startup/instance_control.h"
@@ -26,8 +27,6 @@ namespace qh {
 namespace {
 
 constexpr UINT kBalloonClicked = 0x405;  // NIN_BALLOONUSERCLICK, as the tray icon reports it
-constexpr WPARAM kAboutCommand = 0xF100;  // the window menu's "About"
-constexpr WPARAM kSwallowedCommand = 0xF101;
 
 using Route = std::optional<LRESULT> (TfrmMain::*)(WPARAM, LPARAM);
 struct RouteEntry {
@@ -104,7 +103,9 @@ std::optional<LRESULT> TfrmMain::WMSysCommand(WPARAM wParam, LPARAM) {
     Close();
     return 0;
   }
-  if (wParam == kAboutCommand || wParam == kSwallowedCommand) return 0;
+  // The window menu's "About" does nothing when chosen. Every system command,
+  // the keyboard's way into the menus (SC_KEYMENU) above all, goes on.
+  if (wParam == kSystemMenuAboutCommand) return 0;
   return std::nullopt;
 }
 

@@ -42,11 +42,13 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
 
 void TfrmMain::PopoutHide() { ApplicationEvents1Minimize(); }
 
+// The items are the tray menu's own, not the form's: the fields, never a
+// look-up by name on the form.
 void TfrmMain::PopoutPositionClick() {
-  constexpr std::pair<const wchar_t*, TEdgePosition> kItems[] = {
-      {L"Left1", epLeft}, {L"Top1", epTop}, {L"Right1", epRight}, {L"Bottom1", epBottom}};
-  for (const auto& [name, edge] : kItems)
-    if (const ui::MenuItem* item = FindComponentOf<ui::MenuItem>(name); item && item->Checked()) {
+  const std::pair<ui::MenuItem*, TEdgePosition> kItems[] = {
+      {Left1, epLeft}, {Top1, epTop}, {Right1, epRight}, {Bottom1, epBottom}};
+  for (const auto& [item, edge] : kItems)
+    if (item && item->Checked()) {
       FEdgePosition = edge;
       return;
     }

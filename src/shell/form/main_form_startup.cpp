@@ -102,7 +102,7 @@ void SystemMenuAbout(TfrmMain& form) {
   HMENU menu = GetSystemMenu(form.Handle(), FALSE);
   if (!menu) return;
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, 0xF100, L"About");
+  AppendMenuW(menu, MF_STRING, kSystemMenuAboutCommand, L"About");
 }
 void DeveloperAndLanguageItems(TfrmMain& form) {
   form.DeveloperConsole1->SetVisible(SwitchIsTrue(form.Project().FDeveloper));

@@ -66,7 +66,8 @@ void OpenUrlInDefaultBrowser(std::wstring_view address);
 
 bool IsInternetAvailable();
 
-// Follows the first child down until a window has none.
+// Follows the first child down until a window has none, or its first child
+// belongs to another process.
 HWND FindDeepestChildWindow(HWND window);
 
 }  // namespace qh

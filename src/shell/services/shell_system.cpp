@@ -110,10 +110,13 @@ double LinkTimeOfImage(std::string_view image) {
   return stamp ? LocalDateTimeOfUnixSeconds(*stamp) : 0;
 }
 
+// A window of another process (a real engine's own input window) refuses a
+// drop target of ours, so the walk stops above it.
 HWND FindDeepestChildWindow(HWND window) {
   while (window) {
     HWND child = GetWindow(window, GW_CHILD);
-    if (!child) break;
+    DWORD process = 0;
+    if (!child || !GetWindowThreadProcessId(child, &process) || process != GetCurrentProcessId()) break;
     window = child;
   }
   return window;

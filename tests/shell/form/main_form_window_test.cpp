@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/module_path.h"
+#include "engine_api/callback.h"
 #include "shell/form/main_form_fixture.h"
 #include "shell/rules/restart_command_line.h"
 #include "shell/services/run_at_startup.h"
@@ -17,6 +18,7 @@
 #include "startup/instance_handover.h"
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
+#include "support/log_capture.h"
 #include "support/recording_launcher.h"
 #include "support/standin_deliveries.h"
 #include "support/standin_run.h"
@@ -354,6 +356,24 @@ TEST_F(MainFormWindowTest, SystemCloseIsFinalOnlyWhenTheProjectSaysSo) {
   ReallyCloseFlag = false;
 }
 
+// The window menu's "About" has a command of its own below the system's, and
+// choosing it does nothing.
+TEST_F(MainFormWindowTest, WindowMenuAboutHasACommandOfItsOwn) {
+  Create();
+  form->Show();
+  HMENU menu = GetSystemMenu(form->Handle(), FALSE);
+  const int last = GetMenuItemCount(menu) - 1;
+  wchar_t text[32] = {};
+  GetMenuStringW(menu, last, text, 32, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"About");
+  const UINT command = GetMenuItemID(menu, last);
+  EXPECT_LT(command, 0xF000u);
+  dialogs.asked.clear();
+  SendMessageW(form->Handle(), WM_SYSCOMMAND, command, 0);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(dialogs.asked.empty());
+}
+
 TEST_F(MainFormWindowTest, StartMinimizedAndMaximizedExcludeEachOther) {
   record().FUseTrayIcon = L"true";
   Create();
@@ -393,15 +413,58 @@ TEST_F(MainFormWindowTest, ComingUpEndsInTheProjectsStayOnTop) {
   }
 }
 
-TEST_F(MainFormWindowTest, UserDataDeletionWinsOverClearingTheCache) {
+// The engine's processes hold the user-data folder until they have ended, a
+// while after the browser: the folder goes once the engine says so.
+TEST_F(MainFormWindowTest, UserDataGoesOnceTheEngineEndedAndWinsOverClearingTheCache) {
   record().FDelUserDataFolder = L"true";
   record().FClearCache = L"true";
   Start();
   std::filesystem::create_directories(EdgeCacheFolder);
   form->FormClose();
+  EXPECT_EQ(Lines("browserProcessExited").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(EdgeCacheFolder));
+  EXPECT_TRUE(Lines("cacheCleared").empty());
   EXPECT_EQ(form->WVBrowser1, nullptr);
   EXPECT_FALSE(TempWorkFolder.empty() || std::filesystem::exists(TempWorkFolder));
+}
+
+// An engine that never reports its end holds the close up only so long.
+TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
+  record().FDelUserDataFolder = L"true";
+  Start();
+  // A second browser of the engine stays open, so its process goes on.
+  ComPtr<ICoreWebView2Controller> other;
+  auto created = engine::MakeCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [&](HRESULT, ICoreWebView2Controller* controller) {
+        other = ComPtr<ICoreWebView2Controller>(controller);
+        return S_OK;
+      });
+  ASSERT_EQ(GlobalLoaderInstance->Environment()->CreateCoreWebView2Controller(HWND_MESSAGE, created.get()), S_OK);
+  ASSERT_TRUE(test::PumpUntil([&] { return static_cast<bool>(other); }));
+  // Time moves on while closing waits: a second at each beat of a system timer.
+  static test::ManualClock* moving;
+  moving = &clock;
+  UINT_PTR beat = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { moving->Advance(1000); });
+  test::LogCapture log;
+  form->FormClose();
+  KillTimer(nullptr, beat);
+  EXPECT_TRUE(log.Contains(L"did not report its end in time"));
+  EXPECT_TRUE(Lines("browserProcessExited").empty());
+  EXPECT_EQ(form->WVBrowser1, nullptr);
+  other->Close();
+}
+
+// The clearing runs in the engine and takes a while: the window closes once
+// it has finished.
+TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
+  record().FClearCache = L"true";
+  Start();
+  bool cleared = false;
+  form->WVBrowser1->OnClearCacheCompleted = [&](TWVBrowserBase*, bool result) { cleared = result; };
+  form->FormClose();
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(Lines("cacheCleared").size(), 1u);
+  EXPECT_FALSE(form->Visible());
 }
 
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {

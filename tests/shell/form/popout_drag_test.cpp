@@ -114,23 +114,20 @@ TEST_F(PopoutTest, LeavingTheWindowPostsNothingAndKeepsTheFlag) {
   EXPECT_TRUE(form->FMouseInForm);
 }
 
-TEST_F(PopoutTest, PositionItemsChooseTheEdgeOfTheFirstCheckedOne) {
+// The real items of the tray menu, clicked through the menu as the user's
+// choice arrives: each is checked alone and its edge taken.
+TEST_F(PopoutTest, PositionItemsOfTheTrayMenuChooseTheEdge) {
   Start();
-  std::vector<ui::MenuItem*> items;
-  for (const wchar_t* name : {L"Left1", L"Top1", L"Right1", L"Bottom1"}) {
-    items.push_back(new ui::MenuItem(form.get(), name));
-    items.back()->SetName(name);
-  }
+  ui::PopupMenu& tray = *form->PresetTrayPopupMenu;
   form->FEdgePosition = epTop;
-  form->PopoutPositionClick();
-  EXPECT_EQ(form->FEdgePosition, epTop);
-  items[3]->SetChecked(true);
-  items[2]->SetChecked(true);
-  form->PopoutPositionClick();
-  EXPECT_EQ(form->FEdgePosition, epRight);
-  items[2]->SetChecked(false);
-  form->PopoutPositionClick();
-  EXPECT_EQ(form->FEdgePosition, epBottom);
+  const std::pair<ui::MenuItem*, TEdgePosition> items[] = {
+      {form->Bottom1, epBottom}, {form->Left1, epLeft}, {form->Right1, epRight}, {form->Top1, epTop}};
+  for (const auto& [item, edge] : items) {
+    SCOPED_TRACE(testing::PrintToString(item->Caption()));
+    ASSERT_TRUE(tray.DispatchCommand(item->Command()));
+    EXPECT_EQ(form->FEdgePosition, edge);
+    for (const auto& [other, otherEdge] : items) EXPECT_EQ(other->Checked(), other == item);
+  }
 }
 
 TEST_F(PopoutTest, ResizeKeepsTheLastStateOtherThanMinimisedAndCentresTheBar) {

@@ -241,9 +241,9 @@ TEST_F(WindowNamespacesTest, MinimiseAndRestoreFromNormalMaximisedAndTheTray) {
   EXPECT_FALSE(form->TrayIcon1->Visible());
   EXPECT_EQ(form->GetWindowState(), ui::WindowState::Normal);
 
-  // Only a JSON Boolean is taken; the check item follows the flag.
-  auto* item = new ui::MenuItem(form.get(), L"Minimize to System Tray");
-  item->SetName(L"MinimizetoSystemTray2");
+  // Only a JSON Boolean is taken; the tray menu's own check item follows the flag.
+  ui::MenuItem* item = form->MinimizetoSystemTray2;
+  ASSERT_GE(form->PresetTrayPopupMenu->Items().IndexOf(*item), 0);
   EXPECT_EQ(Arguments("web.app.setMinimizeToTray", R"("enable":"yes")"), L"false");
   EXPECT_TRUE(MinimizeToTrayFlag);
   EXPECT_EQ(Arguments("web.app.setMinimizeToTray", R"("enable":1)"), L"false");

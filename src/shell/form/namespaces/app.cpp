@@ -93,8 +93,7 @@ void SetMinimizeToTray(BridgeCall& call) {
   const json::Value* enable = call.request().Find("enable");
   if (enable && !enable->IsNull() && !enable->IsBoolean()) throw Failure(L"The member \"enable\" is not a Boolean");
   MinimizeToTrayFlag = enable && enable->kind() == json::Kind::True;
-  if (auto* item = Form(call).FindComponentOf<ui::MenuItem>(L"MinimizetoSystemTray2"))
-    item->SetChecked(MinimizeToTrayFlag);
+  if (ui::MenuItem* item = Form(call).MinimizetoSystemTray2) item->SetChecked(MinimizeToTrayFlag);
   call.Reply(L"true");
 }
 
