@@ -29,6 +29,10 @@ protected:
 TEST_F(MainFormNamespaces, HotkeysAndVariablesLiveOnTheFormAndGoWithIt) {
   test::ExclusiveHotkeys hotkeys;
   Create();
+  // Start-up stops before the store when it finds no runtime, and whether it
+  // finds one depends on the other test programs running beside this one: the
+  // page's own store is all this test needs.
+  if (!form->FContentStore) form->FContentStore = std::make_unique<ContentStore>(ContentPassword);
   form->FContentStore->Store(L"index.html", "<p>home</p>");
   EXPECT_EQ(Send({LR"({"type":"web.hotkey.register","callbackId":"h","id":1,"key":"F11","modifiers":"ctrl+alt"})",
                   LR"({"type":"web.hotkey.register","callbackId":"p","id":2,"key":"J","passthrough":true})",
