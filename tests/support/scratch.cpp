@@ -51,7 +51,8 @@ std::filesystem::path ScratchFolder::Write(std::wstring_view name, std::string_v
 // parent, one test program deleting the parent when it looked empty would pull
 // it away from another that had just created it and was about to create its key
 // below: a path's missing keys are created one by one.
-ScratchRegistryKey::ScratchRegistryKey() : path_(L"Software\\" + UniqueName(L"QuillhavenTests-")) {
+ScratchRegistryKey::ScratchRegistryKey(const std::wstring& parent)
+    : path_((parent.empty() ? L"" : parent + L"\\") + UniqueName(L"QuillhavenTests-")) {
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                       nullptr) == ERROR_SUCCESS)

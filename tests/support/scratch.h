@@ -27,7 +27,9 @@ private:
 // A fresh key HKCU\Software\QuillhavenTests-<unique>, deleted with its whole tree.
 class ScratchRegistryKey {
 public:
-  ScratchRegistryKey();
+  // A key of a name of its own under `parent` (relative to HKEY_CURRENT_USER;
+  // empty for a key right under the hive).
+  explicit ScratchRegistryKey(const std::wstring& parent = L"Software");
   ~ScratchRegistryKey();
   ScratchRegistryKey(const ScratchRegistryKey&) = delete;
   ScratchRegistryKey& operator=(const ScratchRegistryKey&) = delete;

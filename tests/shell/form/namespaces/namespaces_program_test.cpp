@@ -169,14 +169,8 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
 // which would take every program's settings with it; the key stays. The test's
 // own key at the top stands for "Software".
 TEST_F(NamespacesProgramTest, RegistryDeleteKeyRefusesAKeyRightUnderTheRoot) {
-  const std::wstring top = key_.path().substr(key_.path().rfind(L'\\') + 1);
-  struct TopKey {
-    std::wstring path;
-    ~TopKey() {
-      RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-      RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
-    }
-  } cleanup{top};
+  const test::ScratchRegistryKey topKey(L"");
+  const std::wstring& top = topKey.path();
   const DWORD number = 1;
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (top + L"\\settings").c_str(), L"v", REG_DWORD, &number,
                             sizeof(number)),

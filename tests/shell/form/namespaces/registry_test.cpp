@@ -139,14 +139,8 @@ TEST_F(RegistryTest, ExistsAndDelete) {
 // page writes it; one level deeper deletes as ever. The test's own key at the
 // top stands for "Software" or "Environment".
 TEST_F(RegistryTest, DeleteKeyRefusesAKeyRightUnderTheRoot) {
-  const std::wstring top = Key().substr(Key().rfind(L'\\') + 1);
-  struct TopKey {
-    std::wstring path;
-    ~TopKey() {
-      RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
-      RegDeleteKeyW(HKEY_CURRENT_USER, path.c_str());
-    }
-  } cleanup{top};
+  const qh::test::ScratchRegistryKey topKey(L"");
+  const std::wstring& top = topKey.path();
   const DWORD number = 1;
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, (top + L"\\inner\\deep").c_str(), L"v", REG_DWORD, &number,
                             sizeof(number)),
