@@ -64,8 +64,10 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
 void TfrmMain::FormClose() {
   const TProjectItem& record = Project();
   FClosing = true;
-  // The page's requests that have not started go with it.
+  // The page's requests that have not started go with it, and none starts
+  // while closing waits for the engine with messages running.
   FRequests->Clear();
+  FRequests->Hold();
   RevokeFileDropTarget();
   Timer1->SetEnabled(false);
   SaveUserSettings();

@@ -12,6 +12,7 @@
 #include "common/module_path.h"
 #include "engine_api/callback.h"
 #include "shell/form/main_form_fixture.h"
+#include "shell/form/request_queue.h"
 #include "shell/rules/restart_command_line.h"
 #include "shell/services/run_at_startup.h"
 #include "startup/instance_control.h"
@@ -460,11 +461,18 @@ TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
   record().FClearCache = L"true";
   Start();
   bool cleared = false;
-  form->WVBrowser1->OnClearCacheCompleted = [&](TWVBrowserBase*, bool result) { cleared = result; };
+  form->WVBrowser1->OnClearCacheCompleted = [&](TWVBrowserBase*, bool result) {
+    cleared = result;
+    // The page is still there while closing waits: what it asks now never starts.
+    form->FRequests->Push({LR"({"type":"web.window.getTitle","callbackId":"whileClosing"})", L"file:///index.html",
+                           form->FDocumentSerial});
+  };
   form->FormClose();
   EXPECT_TRUE(cleared);
   EXPECT_EQ(Lines("cacheCleared").size(), 1u);
   EXPECT_FALSE(form->Visible());
+  test::PumpFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(Ran(L"window.whileClosing("));
 }
 
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {
