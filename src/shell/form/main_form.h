@@ -128,14 +128,10 @@ public:
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
-  // True when the close must wait: a request waits for its reply, or an engine
-  // event that shows a dialog is on the stack. The close then runs once it is
-  // over; a dialog open on this window is cancelled first.
+  // True when the close must wait because a request waits for its reply. The
+  // close then runs once it has replied; a dialog open on this window is
+  // cancelled first.
   bool PostponeClose();
-  // Counts the engine events on the stack that run a message loop of their own.
-  void EnterEngineEvent();
-  void LeaveEngineEvent();
-  void CloseWhenFree();
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -333,7 +329,6 @@ public:
 
   // The page's requests, one at a time.
   std::unique_ptr<RequestQueue> FRequests;
-  int FEngineEventDepth = 0;
   bool FCloseWaiting = false;
 
   // Settings are written back only when this process read them.

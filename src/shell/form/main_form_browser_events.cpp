@@ -123,14 +123,11 @@ void TfrmMain::BindPageEvents() {
   WVBrowser1->OnDownloadStarting = [this](TWVBrowserBase*, ICoreWebView2*,
                                           ICoreWebView2DownloadStartingEventArgs* args) {
     if (!SwitchIsTrue(Project().FUseSaveAsDownloader)) return;
-    // The dialog's message loop runs inside the engine's event: a close meanwhile waits for it.
-    EnterEngineEvent();
     try {
       HandleDownloadSaveAs(args, true, nullptr);
     } catch (...) {
       DebugLog(L"WVBrowser1DownloadStarting: " + DescribeCurrentException());
     }
-    LeaveEngineEvent();
   };
   WVBrowser1->OnCapturePreviewCompleted = [this](TWVBrowserBase*, HRESULT errorCode) {
     WVBrowser1CapturePreviewCompleted(errorCode);

@@ -1,6 +1,6 @@
 // The page's requests: one at a time, in the order they came, never inside the
-// engine's event; and a close that waits until the request or event on the
-// stack is over, so the browser is never freed under it.
+// engine's event; and a close that waits until the running request has
+// replied, so the browser is never freed under it.
 #include <windows.h>
 
 #include "shell/form/namespaces/web_message.h"
@@ -8,12 +8,11 @@
 #include "common/log.h"
 #include "shell/form/main_form.h"
 #include "shell/form/request_queue.h"
-#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
 
-// The dialogs a request or an engine event shows on this window are owned by it
+// The dialogs a request shows on this window are owned by it
 // and keep it disabled; closing them answers them as cancelled.
 BOOL CALLBACK CancelOwnedDialog(HWND window, LPARAM ownerWindow) {
   if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(ownerWindow) && IsWindowVisible(window) &&
@@ -34,38 +33,22 @@ void TfrmMain::RunQueuedRequest(const QueuedRequest& request, std::function<void
                            std::move(finished));
 }
 
+// The close runs as a task of its own once the running request has replied,
+// before the next one starts; a close that finds another reason to wait then
+// postpones itself again.
 bool TfrmMain::PostponeClose() {
-  const bool requestWaits = FRequests && FRequests->Busy();
-  if (!requestWaits && FEngineEventDepth == 0) return false;
+  if (!FRequests || !FRequests->Busy()) return false;
   if (HandleAllocated() && !IsWindowEnabled(Handle()))
     EnumThreadWindows(GetCurrentThreadId(), CancelOwnedDialog, reinterpret_cast<LPARAM>(Handle()));
   if (FCloseWaiting) return true;
   FCloseWaiting = true;
-  DebugLog(L"Close: waits until the running request or engine event is over");
-  // Otherwise the engine event's end closes (LeaveEngineEvent).
-  if (requestWaits) CloseWhenFree();
-  return true;
-}
-
-// The close runs as a task of its own: after the running request has replied,
-// or else once the engine event's handler has returned. A close that finds
-// another reason to wait postpones itself again.
-void TfrmMain::CloseWhenFree() {
-  auto closeNow = [this, alive = LifeToken()] {
+  DebugLog(L"Close: waits until the running request has replied");
+  FRequests->WhenIdle([this, alive = LifeToken()] {
     if (alive.expired() || !FCloseWaiting) return;
     FCloseWaiting = false;
     Close();
-  };
-  if (FRequests && FRequests->Busy())
-    FRequests->WhenIdle(closeNow);
-  else
-    ui::PostToUiThread(closeNow);
-}
-
-void TfrmMain::EnterEngineEvent() { ++FEngineEventDepth; }
-
-void TfrmMain::LeaveEngineEvent() {
-  if (--FEngineEventDepth == 0 && FCloseWaiting) CloseWhenFree();
+  });
+  return true;
 }
 
 }  // namespace qh
