@@ -107,7 +107,7 @@ void HandleFilesDownloadFromUrl(BridgeCall& call) {
   const std::wstring path = Required(call.TextOr("filePath"));
   const bool overwrite = call.BooleanOr("overwrite", false);
   const int timeout = Timeout(call);
-  AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&) -> WorkerAnswer {
+  AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
     const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout));
     return [path, done](BridgeCall& later) {
       later.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " +
@@ -122,7 +122,7 @@ void HandleFilesFetchToBase64(BridgeCall& call) {
   const std::wstring url = call.TextOr("url");
   if (url.empty()) return call.Reply(L"null, " + Quoted(kMissingRequiredParameters));
   const int timeout = Timeout(call);
-  AnswerFromWorker(call, [url, timeout](const PagePoster&) -> WorkerAnswer {
+  AnswerFromWorker(call, [url, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
     std::string body;
     const HttpResponse response =
         HttpGet(url, DeadlineAfter(timeout), [&](std::string_view bytes) { body += bytes; });
@@ -183,7 +183,7 @@ void HandleFilesDownloadBatch(BridgeCall& call) {
   std::vector<BatchItem> items = ReadBatch(*downloads);
 
   AnswerFromWorker(call, [items = std::move(items), progress, overwrite, stopOnError,
-                          timeout](const PagePoster& post) -> WorkerAnswer {
+                          timeout](const PagePoster& post, const WorkCancel&) -> WorkerAnswer {
     const TransferDeadline deadline = DeadlineAfter(timeout);
     json::Value results = json::Value::Array();
     size_t completed = 0;

@@ -41,7 +41,7 @@ void HandleShellCommand(BridgeCall& call) {
   command.showWindow = call.Text("showWindow") == L"true";
   command.windowBehavior = WholeNumberOr(call.Text("windowBehavior"), 3);
   // The command waits on a worker, so the window goes on while it runs.
-  AnswerFromWorker(call, [command](const PagePoster&) -> WorkerAnswer {
+  AnswerFromWorker(call, [command](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
     return [output = RunShellCommand(command)](BridgeCall& later) { later.Reply(Quoted(output) + L", null"); };
   });
 }
