@@ -96,4 +96,10 @@ std::wstring GetEnvironmentText(const wchar_t* name) {
   return value;
 }
 
+std::wstring ByteLimitText(uint64_t bytes) {
+  constexpr uint64_t kMiB = 1024 * 1024;
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_wstring(bytes / kMiB) + L" MiB";
+  return std::to_wstring(bytes) + L" bytes";
+}
+
 }  // namespace qh

@@ -47,4 +47,8 @@ std::wstring Hex8(uint32_t value);
 
 std::wstring GetEnvironmentText(const wchar_t* name);
 
+// A size limit as the messages name it: "16 MiB" for whole mebibytes, else
+// "1000 bytes".
+std::wstring ByteLimitText(uint64_t bytes);
+
 }  // namespace qh

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,6 @@
 namespace qh {
 namespace {
 
-constexpr DWORD kChunk = 4095;
 constexpr std::wstring_view kTimedOutLine = L"\r\n[Command timed out after 30 seconds]";
 
 void RefuseNul(std::wstring_view text, std::wstring_view member) {
@@ -76,81 +76,177 @@ Started Start(const ShellCommand& request, DWORD flags, bool inherit, STARTUPINF
   return {UniqueHandle(info.hProcess), UniqueHandle(info.hThread)};
 }
 
-// Takes what the pipe holds now without ever waiting for more; false once
-// the pipe is broken (every writer gone and nothing left).
-bool TakeAvailable(HANDLE pipe, std::string& bytes) {
-  DWORD available = 0;
-  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
-  while (available > 0) {
-    char chunk[kChunk];
-    DWORD read = 0;
-    if (!ReadFile(pipe, chunk, available < kChunk ? available : kChunk, &read, nullptr) || read == 0) return false;
-    bytes.append(chunk, read);
-    available -= read < available ? read : available;
-  }
-  return true;
+// The command's output pipe: the host reads its end with overlapped reads, so
+// a read can be waited on together with the command's end, the time limit and
+// the stop; the command gets a plain end it writes to.
+struct OutputPipe {
+  UniqueHandle reader;
+  UniqueHandle writer;
+};
+
+OutputPipe MakeOutputPipe() {
+  static std::atomic<unsigned> serial{0};
+  const std::wstring name = L"\\\\.\\pipe\\Quillhaven.Command." + std::to_wstring(GetCurrentProcessId()) + L"." +
+                            std::to_wstring(++serial) + L"." + std::to_wstring(GetTickCount64());
+  constexpr DWORD kPipeBuffer = 1024 * 1024;
+  OutputPipe pipe;
+  pipe.reader.reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                                     kPipeBuffer, 0, nullptr));
+  if (!pipe.reader) throw Failure(L"Failed to create pipe");
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  pipe.writer.reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr));
+  if (!pipe.writer) throw Failure(L"Failed to create pipe");
+  return pipe;
 }
 
-std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds limit) {
-  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) throw Failure(L"Failed to create pipe");
-  UniqueHandle reader(readEnd);
-  UniqueHandle writer(writeEnd);
+// What a hidden command wrote, up to the limit.
+class Output {
+public:
+  explicit Output(size_t longest) : longest_(longest) {}
+  void Take(const char* bytes, size_t count) {
+    const size_t room = longest_ - bytes_.size();
+    if (count > room) cut_ = true;
+    bytes_.append(bytes, count < room ? count : room);
+  }
+  const std::string& bytes() const { return bytes_; }
+  bool cut() const { return cut_; }
+
+private:
+  size_t longest_;
+  std::string bytes_;
+  bool cut_ = false;
+};
+
+// Reads the pipe as the command writes it, each read waited on together with
+// the command's end, the time limit and the stop.
+class PipeReading {
+public:
+  PipeReading(HANDLE pipe, Output& output) : pipe_(pipe), output_(output) {
+    overlapped_.hEvent = done_.get();
+    if (!done_) throw Failure(L"Failed to create pipe");
+  }
+  // A read still running is cancelled and waited for: it writes into this.
+  ~PipeReading() {
+    if (!pending_) return;
+    CancelIoEx(pipe_, &overlapped_);
+    DWORD read = 0;
+    GetOverlappedResult(pipe_, &overlapped_, &read, TRUE);
+  }
+  PipeReading(const PipeReading&) = delete;
+  PipeReading& operator=(const PipeReading&) = delete;
+
+  // Starts reads until one has to wait; false once every writer is gone.
+  bool Start() {
+    while (!pending_) {
+      DWORD read = 0;
+      if (ReadFile(pipe_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, &overlapped_)) {
+        output_.Take(buffer_.data(), read);
+        continue;
+      }
+      if (GetLastError() != ERROR_IO_PENDING) return false;
+      pending_ = true;
+    }
+    return true;
+  }
+  // The running read's end: what it took; false once every writer is gone.
+  bool Finish() {
+    pending_ = false;
+    DWORD read = 0;
+    if (!GetOverlappedResult(pipe_, &overlapped_, &read, FALSE)) return false;
+    output_.Take(buffer_.data(), read);
+    return true;
+  }
+  HANDLE done() const { return done_.get(); }
+
+private:
+  HANDLE pipe_;
+  Output& output_;
+  UniqueHandle done_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  OVERLAPPED overlapped_{};
+  bool pending_ = false;
+  std::vector<char> buffer_ = std::vector<char>(256 * 1024);
+};
+
+// After the command's end, what it wrote is taken; a program it left running
+// may hold the write end open for ever, so only this long is waited for more.
+constexpr DWORD kDrainAfterEndMs = 100;
+
+void EndTree(HANDLE job, bool inJob, HANDLE process) {
+  if (!inJob || !TerminateJobObject(job, 1)) TerminateProcess(process, 1);
+  WaitForSingleObject(process, 5000);
+}
+
+std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds limit, StopSignal* stop,
+                       size_t longestOutput) {
+  OutputPipe pipe = MakeOutputPipe();
   // The child gets the write end only: with the read end too, the pipe would
   // never break while the command runs on.
-  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
-
-  const InheritedHandles inherited({writer.get()});
+  const InheritedHandles inherited({pipe.writer.get()});
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof(startup);
   startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
   startup.StartupInfo.wShowWindow = SW_HIDE;
-  startup.StartupInfo.hStdOutput = writer.get();
-  startup.StartupInfo.hStdError = writer.get();
+  startup.StartupInfo.hStdOutput = pipe.writer.get();
+  startup.StartupInfo.hStdError = pipe.writer.get();
   startup.lpAttributeList = inherited.get();
 
-  // The command's whole tree goes into a job, so the time-out ends what the
-  // command started as well. Programs it starts may outlive a command that
-  // ended by itself: the job does not kill on close.
+  // The command's whole tree goes into a job, so the time-out and the stop end
+  // what the command started as well. Programs it starts may outlive a command
+  // that ended by itself: the job does not kill on close.
   UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-  const ULONGLONG startTime = GetTickCount64();
+  const ULONGLONG endTime = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
   Started child =
       Start(request, CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, true, startup.StartupInfo);
-  bool inJob = job && AssignProcessToJobObject(job.get(), child.process.get());
+  const bool inJob = job && AssignProcessToJobObject(job.get(), child.process.get());
   ResumeThread(child.thread.get());
-  writer.reset();
+  pipe.writer.reset();
 
-  std::string bytes;
+  Output output(longestOutput);
   bool timedOut = false;
-  for (;;) {
-    if (GetTickCount64() - startTime > static_cast<ULONGLONG>(limit.count())) {
-      if (!inJob || !TerminateJobObject(job.get(), 1)) TerminateProcess(child.process.get(), 1);
-      WaitForSingleObject(child.process.get(), 5000);
-      TakeAvailable(reader.get(), bytes);
+  {
+    PipeReading reading(pipe.reader.get(), output);
+    bool ended = false;
+    ULONGLONG drainEnd = 0;
+    while (reading.Start()) {
+      std::vector<HANDLE> waits{reading.done()};
+      if (!ended) waits.push_back(child.process.get());
+      if (!ended && stop && stop->handle()) waits.push_back(stop->handle());
+      const ULONGLONG now = GetTickCount64();
+      const ULONGLONG until = ended ? drainEnd : endTime;
+      const DWORD timeout = now >= until ? 0 : static_cast<DWORD>(until - now);
+      const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, timeout);
+      if (woke == WAIT_OBJECT_0) {
+        if (!reading.Finish()) break;
+        continue;
+      }
+      if (stop && stop->Stopped()) {
+        EndTree(job.get(), inJob, child.process.get());
+        throw Failure(std::wstring(kCommandStopped));
+      }
+      if (woke == WAIT_OBJECT_0 + 1) {
+        ended = true;
+        drainEnd = GetTickCount64() + kDrainAfterEndMs;
+        continue;
+      }
+      if (ended) break;
+      // The limit: the tree ends, and what it wrote until then is taken.
+      EndTree(job.get(), inJob, child.process.get());
       timedOut = true;
-      break;
+      ended = true;
+      drainEnd = GetTickCount64() + kDrainAfterEndMs;
     }
-    if (WaitForSingleObject(child.process.get(), 0) == WAIT_OBJECT_0) {
-      // What is in the pipe now is the command's; a program it left running
-      // may hold the write end open for ever, so nothing more is waited for.
-      TakeAvailable(reader.get(), bytes);
-      break;
-    }
-    size_t before = bytes.size();
-    if (!TakeAvailable(reader.get(), bytes) || bytes.size() == before)
-      WaitForSingleObject(child.process.get(), 10);
   }
 
   // Converted once at the end: a character split across two reads stays whole.
-  std::wstring output = AnsiToWide(bytes);
-  if (timedOut) return output + std::wstring(kTimedOutLine);
+  std::wstring text = AnsiToWide(output.bytes());
+  if (output.cut()) text += L"\r\n[Output cut at " + ByteLimitText(longestOutput) + L"]";
+  if (timedOut) return text + std::wstring(kTimedOutLine);
   DWORD exitCode = 0;
   GetExitCodeProcess(child.process.get(), &exitCode);
-  if (output.empty())
-    output = L"Command executed successfully but produced no output. Exit code: " + std::to_wstring(exitCode);
-  return output;
+  if (text.empty())
+    text = L"Command executed successfully but produced no output. Exit code: " + std::to_wstring(exitCode);
+  return text;
 }
 
 // A program's path in the interpreter's line. Quotes only where a blank needs
@@ -170,10 +266,12 @@ std::wstring ShellCommandLine(std::wstring_view command, bool showWindow, int wi
          std::to_wstring(windowBehavior) + L" /nobreak & exit";
 }
 
-std::wstring RunShellCommand(const ShellCommand& request, std::chrono::milliseconds limit) {
+std::wstring RunShellCommand(const ShellCommand& request, std::chrono::milliseconds limit, StopSignal* stop,
+                             size_t longestOutput) {
   RefuseNul(request.command, L"command");
   RefuseNul(request.workingDir, L"workingDir");
-  if (!request.showWindow) return RunHidden(request, limit);
+  if (stop && stop->Stopped()) throw Failure(std::wstring(kCommandStopped));
+  if (!request.showWindow) return RunHidden(request, limit, stop, longestOutput);
   STARTUPINFOW startup{sizeof(startup)};
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOW;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <atomic>
 
 #include "common/command_line.h"
 #include "common/failure.h"
@@ -23,6 +25,8 @@ using namespace std::chrono_literals;
 // The helper programs below are this test program again, running one disabled
 // test; they find their shared names through this variable.
 constexpr const wchar_t* kHelperVariable = L"QH_COMMAND_HELPER";
+// How many bytes the writing helper writes.
+constexpr const wchar_t* kCountVariable = L"QH_COMMAND_HELPER_COUNT";
 // A handle value the helper tries to write to.
 constexpr const wchar_t* kHandleVariable = L"QH_COMMAND_HELPER_HANDLE";
 
@@ -175,6 +179,61 @@ TEST(CommandRunnerTest, TheCommandInheritsOnlyItsOwnPipe) {
   EXPECT_EQ(available, 0u) << "the command wrote into a pipe it was never given";
 }
 
+// Stopped, the command ends at once with every process it started, however
+// long its limit.
+TEST(CommandRunnerTest, AStopEndsTheTreeAtOnce) {
+  test::ScopedEnvironment helper(kHelperVariable, (L"QhCommandStop" + std::to_wstring(GetCurrentProcessId())).c_str());
+  StopSignal stop;
+  std::atomic<std::chrono::steady_clock::time_point> stopped{};
+  std::thread stopper([&] {
+    // Once the writer, cmd's child, runs.
+    for (int i = 0; i < 400 && !NamedMutexExists(HelperName(L"Writer")); ++i) Sleep(25);
+    stopped = std::chrono::steady_clock::now();
+    stop.Stop();
+  });
+  std::wstring failure;
+  try {
+    RunShellCommand({.command = HelperCommand(L"DISABLED_WriteForever")}, 60s, &stop);
+  } catch (const Failure& error) {
+    failure = error.message();
+  }
+  const auto returned = std::chrono::steady_clock::now();
+  stopper.join();
+  EXPECT_EQ(failure, kCommandStopped);
+  EXPECT_LT(returned - stopped.load(), 2s);
+  EXPECT_TRUE(NamedMutexGoneWithin(HelperName(L"Writer"), 3s)) << "the writer still runs";
+}
+
+// The output is kept up to the limit and the answer says when it was cut; the
+// command itself runs to its end however much it writes.
+TEST(CommandRunnerTest, OutputIsKeptUpToTheLimit) {
+  constexpr size_t kLimit = 1000;
+  struct Case {
+    size_t written;
+    size_t longest;
+    std::wstring cutLine;
+  } cases[] = {
+      {kLimit - 1, kLimit, L""},
+      {kLimit, kLimit, L""},
+      {kLimit + 1, kLimit, L"\r\n[Output cut at 1000 bytes]"},
+      {300000, kLimit, L"\r\n[Output cut at 1000 bytes]"},
+      // The real limit, and far more than a pipe holds: read as it comes,
+      // or the time limit would cut it first.
+      {40u << 20, kLongestCommandOutput, L"\r\n[Output cut at 16 MiB]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    test::ScopedEnvironment count(kCountVariable, std::to_wstring(c.written).c_str());
+    const std::wstring output =
+        RunShellCommand({.command = HelperCommand(L"DISABLED_WriteBytes") + L" >nul"}, kShellCommandLimit, nullptr,
+                        c.longest);
+    const size_t kept = c.written < c.longest ? c.written : c.longest;
+    ASSERT_EQ(output.size(), kept + c.cutLine.size());
+    EXPECT_TRUE(output.starts_with(std::wstring(kept, L'x')));
+    EXPECT_EQ(output.substr(kept), c.cutLine);
+  }
+}
+
 // The helpers: run only as the command's programs.
 TEST(CommandHelper, DISABLED_WriteForever) {
   HANDLE alive = CreateMutexW(nullptr, FALSE, HelperName(L"Writer").c_str());
@@ -208,6 +267,19 @@ TEST(CommandHelper, DISABLED_HoldPipe) {
   WaitForSingleObject(release, 60000);
   if (release) CloseHandle(release);
   CloseHandle(alive);
+}
+
+// To its standard error only: the test program's own lines go to its standard
+// output, which the command sends nowhere.
+TEST(CommandHelper, DISABLED_WriteBytes) {
+  size_t left = std::stoull(GetEnvironmentText(kCountVariable));
+  const std::string piece(64 * 1024, 'x');
+  for (HANDLE out = GetStdHandle(STD_ERROR_HANDLE); left > 0;) {
+    DWORD written = 0;
+    if (!WriteFile(out, piece.data(), static_cast<DWORD>(left < piece.size() ? left : piece.size()), &written, nullptr))
+      return;
+    left -= written;
+  }
 }
 
 TEST(CommandHelper, DISABLED_WriteToHandle) {

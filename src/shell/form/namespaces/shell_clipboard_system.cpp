@@ -41,8 +41,13 @@ void HandleShellCommand(BridgeCall& call) {
   command.showWindow = call.Text("showWindow") == L"true";
   command.windowBehavior = WholeNumberOr(call.Text("windowBehavior"), 3);
   // The command waits on a worker, so the window goes on while it runs.
-  AnswerFromWorker(call, [command](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
-    return [output = RunShellCommand(command)](BridgeCall& later) { later.Reply(Quoted(output) + L", null"); };
+  // A cancel ends the command's whole tree at once.
+  AnswerFromWorker(call, [command](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    StopSignal stop;
+    const WorkCancel::Registration stopping = cancel.OnCancel([&stop] { stop.Stop(); });
+    return [output = RunShellCommand(command, kShellCommandLimit, &stop)](BridgeCall& later) {
+      later.Reply(Quoted(output) + L", null");
+    };
   });
 }
 
