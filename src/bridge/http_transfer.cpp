@@ -4,10 +4,16 @@
 #include <winhttp.h>
 
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/failure.h"
 #include "common/system_error.h"
+#include "common/text.h"
+#include "common/unique_handle.h"
 
 namespace qh::bridge {
 namespace {
@@ -91,6 +97,17 @@ Address Crack(std::wstring_view url) {
   return address;
 }
 
+// An announced length that is no number is left to the reads to judge.
+bool AnnouncedOver(const std::wstring& announced, uint64_t limit) {
+  uint64_t length = 0;
+  for (wchar_t c : announced) {
+    if (c < L'0' || c > L'9') return false;
+    if (length > (UINT64_MAX - 9) / 10) return true;
+    length = length * 10 + static_cast<uint64_t>(c - L'0');
+  }
+  return length > limit;
+}
+
 }  // namespace
 
 void RefuseUnfetchableUrl(std::wstring_view url) { Crack(url); }
@@ -105,58 +122,169 @@ TransferDeadline DeadlineAfter(int timeoutMs) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
-HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
-                     const std::function<void(std::string_view)>& sink) {
-  const Address address = Crack(url);
-  const int left = static_cast<int>(Remaining(deadline, L"No answer"));
+std::wstring BodyTooLargeMessage(uint64_t limit) {
+  return L"The answer is larger than the limit of " + ByteLimitText(limit);
+}
+
+namespace {
+
+// One transfer, shared by the thread that makes its WinHTTP calls and the
+// caller's thread, which waits for it together with the deadline and the stop:
+// a blocking call that a closed handle does not end at once (WinHTTP under
+// Wine) is left to end by itself, and the caller answers at once.
+struct Transfer {
+  Transfer(Address at, TransferDeadline by, uint64_t longest, const std::function<void(std::string_view)>& to)
+      : address(std::move(at)), deadline(by), longestBody(longest), sink(&to) {}
+
+  const Address address;
+  const TransferDeadline deadline;
+  const uint64_t longestBody;
+  UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+  std::mutex lock;
+  // The caller's; called only under the lock and while not abandoned.
+  const std::function<void(std::string_view)>* sink;
+  bool abandoned = false;
+  // Open while the calls run; closed by the calls' end or by the caller.
+  HINTERNET request = nullptr;
+  std::wstring step = L"No answer";
+  HttpResponse response;
+  std::exception_ptr failure;
+};
+
+struct Abandoned {};
+
+// The request for the next call; `step` names the wait should the deadline end
+// it. None once the caller has gone.
+HINTERNET Step(Transfer& transfer, std::wstring_view step) {
+  std::lock_guard held(transfer.lock);
+  if (transfer.abandoned || !transfer.request) throw Abandoned{};
+  transfer.step = step;
+  return transfer.request;
+}
+
+HttpResponse Calls(Transfer& transfer) {
+  const std::wstring_view kSend = L"Cannot send the request", kAnswer = L"No answer",
+                          kBody = L"The transfer broke off";
+  const int left = static_cast<int>(Remaining(transfer.deadline, kAnswer));
   Internet session(WinHttpOpen(L"Quillhaven", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) FailWithWinHttpError(L"Cannot start the transfer");
   WinHttpSetTimeouts(session.get(), left, left, left, left);
+  const Address& address = transfer.address;
   Internet connection(WinHttpConnect(session.get(), address.host.c_str(), address.port, 0));
   if (!connection) FailWithWinHttpError(L"Cannot connect");
-  Internet request(WinHttpOpenRequest(connection.get(), L"GET", address.path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                      address.scheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
-  if (!request) FailWithWinHttpError(L"Cannot send the request");
-  LimitWaits(request.get(), deadline, L"Cannot send the request");
-  if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    FailWithWinHttpError(L"Cannot send the request");
-  LimitWaits(request.get(), deadline, L"No answer");
-  if (!WinHttpReceiveResponse(request.get(), nullptr)) FailWithWinHttpError(L"No answer");
+  HINTERNET opened = WinHttpOpenRequest(connection.get(), L"GET", address.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                        WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                        address.scheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+  if (!opened) FailWithWinHttpError(kSend);
+  {
+    std::lock_guard held(transfer.lock);
+    transfer.request = opened;
+  }
+  // A deadline that passes before the answer's head, in any stage, is "No
+  // answer" (under Wine the send itself waits for the head).
+  LimitWaits(Step(transfer, kAnswer), transfer.deadline, kSend);
+  if (!WinHttpSendRequest(Step(transfer, kAnswer), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    FailWithWinHttpError(kSend);
+  LimitWaits(Step(transfer, kAnswer), transfer.deadline, kAnswer);
+  if (!WinHttpReceiveResponse(Step(transfer, kAnswer), nullptr)) FailWithWinHttpError(kAnswer);
 
   HttpResponse response;
   DWORD status = 0, size = sizeof(status);
-  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(Step(transfer, kAnswer), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     FailWithWinHttpError(L"No status in the answer");
   response.status = static_cast<int>(status);
-  response.reason = Header(request.get(), WINHTTP_QUERY_STATUS_TEXT);
-  response.contentType = Header(request.get(), WINHTTP_QUERY_CONTENT_TYPE);
+  response.reason = Header(Step(transfer, kAnswer), WINHTTP_QUERY_STATUS_TEXT);
+  response.contentType = Header(Step(transfer, kAnswer), WINHTTP_QUERY_CONTENT_TYPE);
   if (response.status != 200) return response;
+
+  const std::wstring announced = Header(Step(transfer, kAnswer), WINHTTP_QUERY_CONTENT_LENGTH);
+  if (transfer.longestBody != 0 && !announced.empty() && AnnouncedOver(announced, transfer.longestBody))
+    throw Failure(BodyTooLargeMessage(transfer.longestBody));
 
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     // Only what has arrived is read, so no read waits to fill the buffer past
     // the deadline.
-    LimitWaits(request.get(), deadline, L"The transfer broke off");
+    LimitWaits(Step(transfer, kBody), transfer.deadline, kBody);
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(request.get(), &available)) FailWithWinHttpError(L"The transfer broke off");
+    if (!WinHttpQueryDataAvailable(Step(transfer, kBody), &available)) FailWithWinHttpError(kBody);
     if (available == 0) break;
     DWORD read = 0;
     const DWORD wanted = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
-    if (!WinHttpReadData(request.get(), buffer.data(), wanted, &read))
-      FailWithWinHttpError(L"The transfer broke off");
+    if (!WinHttpReadData(Step(transfer, kBody), buffer.data(), wanted, &read)) FailWithWinHttpError(kBody);
     if (read == 0) break;
-    sink(std::string_view(buffer.data(), read));
+    if (transfer.longestBody != 0 && response.bodySize + read > transfer.longestBody)
+      throw Failure(BodyTooLargeMessage(transfer.longestBody));
+    {
+      std::lock_guard held(transfer.lock);
+      if (transfer.abandoned) throw Abandoned{};
+      (*transfer.sink)(std::string_view(buffer.data(), read));
+    }
     response.bodySize += read;
   }
   // A body cut short is no download, even when the connection closed politely.
-  const std::wstring announced = Header(request.get(), WINHTTP_QUERY_CONTENT_LENGTH);
   if (!announced.empty() && std::to_wstring(response.bodySize) != announced)
     throw Failure(L"The transfer broke off: " + std::to_wstring(response.bodySize) + L" of " + announced +
                   L" bytes arrived");
   return response;
+}
+
+// The transfer's own thread: nothing leaves it but through the shared state.
+void RunCalls(const std::shared_ptr<Transfer>& transfer) noexcept {
+  try {
+    transfer->response = Calls(*transfer);
+  } catch (const Abandoned&) {
+  } catch (...) {
+    transfer->failure = std::current_exception();
+  }
+  std::lock_guard held(transfer->lock);
+  if (transfer->request) WinHttpCloseHandle(std::exchange(transfer->request, nullptr));
+  SetEvent(transfer->done.get());
+}
+
+DWORD MillisecondsUntil(TransferDeadline deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  return left <= 0 ? 0 : left >= INFINITE ? INFINITE - 1 : static_cast<DWORD>(left);
+}
+
+}  // namespace
+
+HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
+                     const std::function<void(std::string_view)>& sink, const TransferOptions& options) {
+  auto transfer = std::make_shared<Transfer>(Crack(url), deadline, options.longestBody, sink);
+  if (!transfer->done) throw Failure(L"Cannot start the transfer");
+  if (options.stop && options.stop->Stopped()) throw Failure(std::wstring(kTransferStopped));
+  Remaining(deadline, L"No answer");
+  try {
+    std::thread(RunCalls, transfer).detach();
+  } catch (const std::system_error&) {
+    throw Failure(L"Cannot start the transfer");
+  }
+
+  // The watchdog: the deadline or the stop, whichever comes first, ends the
+  // transfer and closes its request.
+  std::vector<HANDLE> waits{transfer->done.get()};
+  if (options.stop && options.stop->handle()) waits.push_back(options.stop->handle());
+  WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, MillisecondsUntil(deadline));
+  std::wstring step;
+  {
+    std::lock_guard held(transfer->lock);
+    if (WaitForSingleObject(transfer->done.get(), 0) != WAIT_OBJECT_0) {
+      transfer->abandoned = true;
+      if (transfer->request) WinHttpCloseHandle(std::exchange(transfer->request, nullptr));
+      step = transfer->step;
+    }
+  }
+  if (step.empty()) {
+    if (transfer->failure) std::rethrow_exception(transfer->failure);
+    return transfer->response;
+  }
+  if (options.stop && options.stop->Stopped()) throw Failure(std::wstring(kTransferStopped));
+  FailTimedOut(step);
 }
 
 }  // namespace qh::bridge

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/stop_signal.h"
+
 namespace qh::bridge {
 
 struct HttpResponse {
@@ -30,13 +32,33 @@ int TransferTimeout(int64_t requestedMs);
 using TransferDeadline = std::chrono::steady_clock::time_point;
 TransferDeadline DeadlineAfter(int timeoutMs);
 
-// One GET of `url` over WinHTTP that ends by `deadline` as a whole: connecting,
-// the answer's head and every read of the body share it, so a server that
-// trickles its bytes cannot stretch it. The body of a 200 answer goes to `sink`
-// piece by piece as it arrives; other answers give their status only. Throws
-// qh::Failure when the address is refused, the transfer fails or the deadline
-// passes, or the body ends before its announced length.
+struct TransferOptions {
+  // Set from another thread, it ends the transfer at once.
+  StopSignal* stop = nullptr;
+  // The most body bytes taken; 0: no limit.
+  uint64_t longestBody = 0;
+};
+
+// The most a page may pull into its memory in one transfer (64 MiB): the body,
+// as Base64 text in a reply, costs the page several times its size.
+inline constexpr uint64_t kLongestBodyForPage = 64ull * 1024 * 1024;
+
+// The failure of a transfer that was stopped.
+inline constexpr std::wstring_view kTransferStopped = L"The transfer was stopped";
+
+// One GET of `url` over WinHTTP that ends by `deadline` as a whole: resolving,
+// connecting, sending, each redirect, the answer's head and every read of the
+// body share it, and a watchdog closes the request when it passes, so neither a
+// server that trickles its bytes nor one that never answers can stretch it.
+// The body of a 200 answer goes to `sink` piece by piece as it arrives; other
+// answers give their status only. A body over `longestBody` is refused before
+// anything is read when its length is announced, else once it passes the limit.
+// Throws qh::Failure when the address is refused, the transfer fails, is
+// stopped or the deadline passes, or the body ends before its announced length.
 HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
-                     const std::function<void(std::string_view)>& sink);
+                     const std::function<void(std::string_view)>& sink, const TransferOptions& options = {});
+
+// The failure of a body over `limit` bytes; it names the limit.
+std::wstring BodyTooLargeMessage(uint64_t limit);
 
 }  // namespace qh::bridge

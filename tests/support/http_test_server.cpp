@@ -121,10 +121,29 @@ bool HttpTestServer::Answer(uintptr_t handle, std::chrono::steady_clock::time_po
     }
     return false;
   }
-  const size_t announced = answer.kind == HttpAnswer::Kind::CutBody ? answer.body.size() * 2 + 10 : answer.body.size();
-  SendAll(connection, "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\nContent-Type: " +
-                          answer.contentType + "\r\nContent-Length: " + std::to_string(announced) +
-                          "\r\nConnection: close\r\n\r\n" + answer.body);
+  for (auto wake = std::chrono::steady_clock::now() + answer.headDelay; std::chrono::steady_clock::now() < wake;) {
+    if (stop_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const uint64_t size = answer.madeBodySize != 0 ? answer.madeBodySize : answer.body.size();
+  const uint64_t announced = answer.kind == HttpAnswer::Kind::CutBody ? size * 2 + 10 : size;
+  std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason +
+                     "\r\nContent-Type: " + answer.contentType + "\r\n";
+  if (answer.kind != HttpAnswer::Kind::Unannounced) head += "Content-Length: " + std::to_string(announced) + "\r\n";
+  if (!answer.location.empty()) head += "Location: " + answer.location + "\r\n";
+  SendAll(connection, head + "Connection: close\r\n\r\n");
+  if (answer.madeBodySize == 0) {
+    SendAll(connection, answer.body);
+  } else {
+    // Until all is sent or the client has gone.
+    const std::string piece(64 * 1024, 'x');
+    for (uint64_t left = answer.madeBodySize; left > 0 && !stop_;) {
+      const int count = static_cast<int>(left < piece.size() ? left : piece.size());
+      const int sent = send(connection, piece.data(), count, 0);
+      if (sent <= 0) break;
+      left -= static_cast<uint64_t>(sent);
+    }
+  }
   shutdown(connection, SD_SEND);
   return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -17,12 +18,19 @@ struct HttpAnswer {
     CutBody,   // announces twice the body's length, sends the body and closes
     NoAnswer,  // reads the request and says nothing until the server stops
     Trickle,   // announces a large body and sends one byte of it every 100 ms
+    Unannounced,  // no length: the body, then the connection closes
   };
   int status = 200;
   std::string reason = "OK";
   std::string contentType = "application/octet-stream";
   std::string body;
   Kind kind = Kind::Whole;
+  // Waited before the head is sent.
+  std::chrono::milliseconds headDelay{0};
+  // Sent as the Location header, for a redirect.
+  std::string location;
+  // When not 0, the body is this many bytes 'x', made as they are sent.
+  uint64_t madeBodySize = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 at a port the system picks, answering

@@ -52,7 +52,7 @@ struct Downloaded {
 // executable's folder). The old file stays whole until a complete 200 answer
 // takes its place; any other outcome throws qh::Failure and leaves no trace.
 Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, bool overwrite,
-                          TransferDeadline deadline) {
+                          TransferDeadline deadline, StopSignal& stop) {
   RefuseUnfetchableUrl(url);
   const std::wstring target = ResolveBridgePath(path);
   if (FileExists(target) && !overwrite) throw Failure(L"File already exists");
@@ -61,11 +61,24 @@ Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, boo
   ReplacingFile file(target);
   // Created before the transfer: a target that cannot be written fails before anything is fetched.
   file.Append({});
-  const HttpResponse response = HttpGet(url, deadline, [&](std::string_view bytes) { file.Append(bytes); });
+  const HttpResponse response =
+      HttpGet(url, deadline, [&](std::string_view bytes) { file.Append(bytes); }, {.stop = &stop});
   if (response.status != 200) throw Failure(HttpStatusText(response));
   file.Commit();
   return {response.bodySize, response.contentType};
 }
+
+// A transfer's stop, set when the request is cancelled: the transfer's handles
+// close and it fails at once.
+class TransferStop {
+public:
+  explicit TransferStop(const WorkCancel& cancel) : registration_(cancel.OnCancel([this] { stop_.Stop(); })) {}
+  StopSignal& signal() { return stop_; }
+
+private:
+  StopSignal stop_;
+  WorkCancel::Registration registration_;  // goes first, before the signal it sets
+};
 
 // --- download: Base64 data the page holds, into a file. ---
 
@@ -107,8 +120,9 @@ void HandleFilesDownloadFromUrl(BridgeCall& call) {
   const std::wstring path = Required(call.TextOr("filePath"));
   const bool overwrite = call.BooleanOr("overwrite", false);
   const int timeout = Timeout(call);
-  AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
-    const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout));
+  AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    TransferStop stop(cancel);
+    const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout), stop.signal());
     return [path, done](BridgeCall& later) {
       later.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " +
                   std::to_wstring(done.size) + L", contentType: " + Quoted(done.contentType) + L"}");
@@ -122,10 +136,12 @@ void HandleFilesFetchToBase64(BridgeCall& call) {
   const std::wstring url = call.TextOr("url");
   if (url.empty()) return call.Reply(L"null, " + Quoted(kMissingRequiredParameters));
   const int timeout = Timeout(call);
-  AnswerFromWorker(call, [url, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
+  AnswerFromWorker(call, [url, timeout](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    TransferStop stop(cancel);
     std::string body;
-    const HttpResponse response =
-        HttpGet(url, DeadlineAfter(timeout), [&](std::string_view bytes) { body += bytes; });
+    // A body over the limit fails the request; none of it reaches the page.
+    const HttpResponse response = HttpGet(url, DeadlineAfter(timeout), [&](std::string_view bytes) { body += bytes; },
+                                          {.stop = &stop.signal(), .longestBody = kLongestBodyForPage});
     if (response.status != 200)
       return [status = HttpStatusText(response)](BridgeCall& later) {
         later.Reply(L"null, " + Quoted(status), ReplyForm::Guarded);
@@ -183,18 +199,20 @@ void HandleFilesDownloadBatch(BridgeCall& call) {
   std::vector<BatchItem> items = ReadBatch(*downloads);
 
   AnswerFromWorker(call, [items = std::move(items), progress, overwrite, stopOnError,
-                          timeout](const PagePoster& post, const WorkCancel&) -> WorkerAnswer {
+                          timeout](const PagePoster& post, const WorkCancel& cancel) -> WorkerAnswer {
+    TransferStop stop(cancel);
     const TransferDeadline deadline = DeadlineAfter(timeout);
     json::Value results = json::Value::Array();
     size_t completed = 0;
     for (const BatchItem& item : items) {
+      if (cancel.Cancelled()) throw Failure(std::wstring(kWorkCancelled));
       if (item.url.empty() || item.filePath.empty()) {
         results.Push(FailedItem(item.filePath, L"Missing url or filePath"));
         continue;
       }
       bool succeeded = false;
       try {
-        const Downloaded done = DownloadToFile(item.url, item.filePath, overwrite, deadline);
+        const Downloaded done = DownloadToFile(item.url, item.filePath, overwrite, deadline, stop.signal());
         json::Value result = json::Value::Object();
         result.Add("success", json::Value::Boolean(true));
         result.Add("filePath", json::Value::String(item.filePath));

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <windows.h>
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "bridge/http_transfer.h"
+#include "common/failure.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "support/answering_dialogs.h"
@@ -301,6 +303,129 @@ TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
   }
   EXPECT_LT(batchTook, std::chrono::seconds(6));
   EXPECT_TRUE(Names(scratch.path()).empty());
+}
+
+// The body limit holds whether the server announces the length (refused before
+// any of it is read) or not (refused once it passes the limit).
+TEST(TransferBodyLimitTest, AtUnderAndOverTheLimit) {
+  constexpr uint64_t kLimit = 100000;
+  const auto answer = [](uint64_t size, bool announced) {
+    HttpAnswer made{200, "OK", "application/octet-stream", "",
+                    announced ? HttpAnswer::Kind::Whole : HttpAnswer::Kind::Unannounced};
+    made.madeBodySize = size;
+    return made;
+  };
+  qh::test::HttpTestServer server{{
+      {"/under", answer(kLimit - 1, true)},
+      {"/at", answer(kLimit, true)},
+      {"/over", answer(kLimit + 1, true)},
+      {"/under-unannounced", answer(kLimit - 1, false)},
+      {"/at-unannounced", answer(kLimit, false)},
+      {"/over-unannounced", answer(kLimit + 1, false)},
+  }};
+  ASSERT_TRUE(server.started());
+  struct Case {
+    const char* path;
+    bool taken;
+    uint64_t mostSunk;  // what the sink may have seen
+  } cases[] = {
+      {"/under", true, kLimit - 1},          {"/at", true, kLimit},
+      {"/over", false, 0},                   {"/under-unannounced", true, kLimit - 1},
+      {"/at-unannounced", true, kLimit},     {"/over-unannounced", false, kLimit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint64_t sunk = 0;
+    std::wstring failure;
+    try {
+      const HttpResponse response = HttpGet(server.Url(c.path), DeadlineAfter(30000),
+                                            [&](std::string_view bytes) { sunk += bytes.size(); },
+                                            {.longestBody = kLimit});
+      EXPECT_EQ(response.bodySize, sunk);
+    } catch (const Failure& error) {
+      failure = error.message();
+    }
+    if (c.taken) {
+      EXPECT_EQ(failure, L"");
+      EXPECT_EQ(sunk, c.mostSunk);
+    } else {
+      EXPECT_EQ(failure, L"The answer is larger than the limit of 100000 bytes");
+      EXPECT_LE(sunk, c.mostSunk);
+    }
+  }
+}
+
+// A page's fetch over 64 MiB gets the error that names the limit and no data.
+TEST(TransferBodyLimitTest, AFetchIntoThePageStopsAt64MiB) {
+  HttpAnswer announced{200, "OK", "application/octet-stream", ""};
+  announced.madeBodySize = kLongestBodyForPage + 1;
+  HttpAnswer unannounced = announced;
+  unannounced.kind = HttpAnswer::Kind::Unannounced;
+  qh::test::HttpTestServer server{{{"/announced", announced}, {"/unannounced", unannounced}}};
+  ASSERT_TRUE(server.started());
+  for (const char* path : {"/announced", "/unannounced"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Dispatch(Request("web.files.fetchToBase64", {{"url", server.Url(path)}})),
+              std::vector{GuardedReply(L"cb", L"null, \"The answer is larger than the limit of 64 MiB\"")});
+  }
+}
+
+// A redirect does not restart the clock: two answers that each come within the
+// time-out but not together end at the one deadline.
+TEST(TransferDeadlineTest, RedirectsShareTheOneDeadline) {
+  HttpAnswer first{302, "Found", "text/plain", ""};
+  first.headDelay = std::chrono::milliseconds(700);
+  first.location = "/second";
+  HttpAnswer second{200, "OK", "text/plain", "done"};
+  second.headDelay = std::chrono::milliseconds(700);
+  qh::test::HttpTestServer server{{{"/first", first}, {"/second", second}}};
+  ASSERT_TRUE(server.started());
+  // Each wait alone is within the time-out: with time to spare it arrives.
+  std::string body;
+  EXPECT_EQ(HttpGet(server.Url("/first"), DeadlineAfter(5000), [&](std::string_view bytes) { body += bytes; }).status,
+            200);
+  EXPECT_EQ(body, "done");
+
+  const auto start = std::chrono::steady_clock::now();
+  std::wstring failure;
+  try {
+    HttpGet(server.Url("/first"), DeadlineAfter(1000), [](std::string_view) {});
+  } catch (const Failure& error) {
+    failure = error.message();
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(failure, L"No answer: The operation timed out");
+  EXPECT_GE(took, std::chrono::milliseconds(950));
+  EXPECT_LT(took, std::chrono::milliseconds(1350));
+}
+
+// A stop ends a transfer at once, whether it waits for the answer's head or
+// for the next byte of a trickling body.
+TEST(TransferStopTest, AStoppedTransferEndsAtOnce) {
+  qh::test::HttpTestServer server{{
+      {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
+      {"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}},
+  }};
+  ASSERT_TRUE(server.started());
+  for (const char* path : {"/hang", "/slow"}) {
+    SCOPED_TRACE(path);
+    StopSignal stop;
+    std::thread stopper([&stop] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      stop.Stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::wstring failure;
+    try {
+      HttpGet(server.Url(path), DeadlineAfter(60000), [](std::string_view) {}, {.stop = &stop});
+    } catch (const Failure& error) {
+      failure = error.message();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_EQ(failure, kTransferStopped);
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+  }
 }
 
 }  // namespace
