@@ -59,7 +59,13 @@ private:
 
 std::shared_ptr<void> NoticeWhenFinished(RequestFinished finished) {
   if (!finished) return nullptr;
-  return std::make_shared<FinishNotice>(std::move(finished));
+  try {
+    return std::make_shared<FinishNotice>(std::move(finished));
+  } catch (...) {
+    // No notice to hold the request: it is finished now, not never.
+    finished();
+    throw;
+  }
 }
 
 BridgeCall::BridgeCall(const json::Value* request, std::wstring callbackId, TfrmMain* form, RunInPage runInPage,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -13,7 +14,9 @@
 #include "dialogs/dialog_service.h"
 #include "browser/loader/loader.h"
 #include "shell/form/main_form.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "ui/application.h"
+#include "ui/ui_thread.h"
 #include "startup/app_instance.h"
 #include "startup/data_folder.h"
 #include "startup/instance_control.h"
@@ -24,6 +27,8 @@ namespace qh {
 namespace {
 
 constexpr const wchar_t* kProductName = L"Quillhaven";
+// The longest the program waits at its end for workers that were cancelled.
+constexpr std::chrono::seconds kLongestWorkerWait{5};
 
 std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
   std::wstring path = GetAppDataPath(guid) + L"\\storage\\instance-mode.txt";
@@ -73,6 +78,15 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
   return exitCode;
 }
 
+// Work still running when the window is gone is cancelled and waited for a
+// while; its answers have no window left to reach and are dropped. A worker
+// still running after the wait finds the queue it posts to whole.
+void EndRunningWork() {
+  bridge::CancelWorkerRequests();
+  if (!bridge::WaitForWorkers(kLongestWorkerWait)) DebugLog(L"Entry: a worker still runs at the end");
+  ui::EndUiTasks();
+}
+
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& args) {
@@ -82,6 +96,7 @@ int RunEntry(const std::vector<std::wstring>& args) {
   } catch (...) {
     Dialogs().ShowMessage(nullptr, DescribeCurrentException(), kProductName, MB_OK | MB_ICONERROR);
   }
+  EndRunningWork();
   // The debug output window lives as long as the application, and no longer.
   FreeDebugForm();
   return exitCode;

@@ -1,6 +1,6 @@
 #include "ui/ui_thread.h"
 
-#include <deque>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,15 +13,30 @@ namespace {
 
 constexpr UINT kRunTasks = WM_APP + 0x3A0;
 constexpr const wchar_t* kClassName = L"QhUiThreadWindow";
+// Runs the tasks now and then also when no wake-up message could be posted
+// (a full message queue), so that a task never waits for a later post.
+constexpr UINT_PTR kBackstopTimer = 0x51A0F00D;
+constexpr UINT kBackstopMs = 500;
 
 struct TaskQueue {
   std::mutex lock;
-  std::deque<std::function<void()>> tasks;
+  std::list<std::function<void()>> tasks;
+  // One wake-up message at a time is enough: a run takes every task there is.
+  bool wakePosted = false;
+  bool ended = false;
+  // Posts after the end: never run, never let go.
+  std::list<std::function<void()>> dropped;
 };
 
+// Outlives every worker: one that posts while the program ends finds it whole.
 TaskQueue& Queue() {
-  static TaskQueue queue;
-  return queue;
+  static TaskQueue* queue = new TaskQueue();
+  return *queue;
+}
+
+DWORD& UiThreadId() {
+  static DWORD id = 0;
+  return id;
 }
 
 std::unordered_map<UINT, MessageHandler>& Handlers() {
@@ -30,14 +45,18 @@ std::unordered_map<UINT, MessageHandler>& Handlers() {
 }
 
 void RunTasks() {
+  {
+    std::lock_guard guard(Queue().lock);
+    Queue().wakePosted = false;
+  }
   for (;;) {
-    std::function<void()> task;
+    std::list<std::function<void()>> node;
     {
       std::lock_guard guard(Queue().lock);
       if (Queue().tasks.empty()) return;
-      task = std::move(Queue().tasks.front());
-      Queue().tasks.pop_front();
+      node.splice(node.end(), Queue().tasks, Queue().tasks.begin());
     }
+    std::function<void()>& task = node.front();
     try {
       task();
     } catch (...) {
@@ -48,7 +67,7 @@ void RunTasks() {
 
 LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
-    if (message == kRunTasks) {
+    if (message == kRunTasks || (message == WM_TIMER && wParam == kBackstopTimer)) {
       RunTasks();
       return 0;
     }
@@ -73,18 +92,51 @@ HWND MessageWindow() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kClassName;
     RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
+    HWND made = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    UiThreadId() = GetCurrentThreadId();
+    SetTimer(made, kBackstopTimer, kBackstopMs, nullptr);
+    return made;
   }();
   return window;
 }
 
-void PostToUiThread(std::function<void()> task) {
+bool OnUiThread() { return UiThreadId() != 0 && UiThreadId() == GetCurrentThreadId(); }
+
+ReadyTask::ReadyTask(std::function<void()> task) { node_.push_back(std::move(task)); }
+
+void ReadyTask::Post() noexcept {
+  if (node_.empty()) return;
+  TaskQueue& queue = Queue();
+  bool wake = false;
+  {
+    std::lock_guard guard(queue.lock);
+    if (queue.ended) {
+      queue.dropped.splice(queue.dropped.end(), node_);
+      return;
+    }
+    queue.tasks.splice(queue.tasks.end(), node_);
+    wake = !queue.wakePosted;
+    queue.wakePosted = true;
+  }
+  // A wake-up that cannot be posted is tried again by the next post; the
+  // backstop timer runs the task meanwhile.
+  if (wake && !PostMessageW(MessageWindow(), kRunTasks, 0, 0)) {
+    std::lock_guard guard(queue.lock);
+    queue.wakePosted = false;
+  }
+}
+
+void PostToUiThread(std::function<void()> task) { ReadyTask(std::move(task)).Post(); }
+
+void EndUiTasks() {
+  std::list<std::function<void()>> waiting;
   {
     std::lock_guard guard(Queue().lock);
-    Queue().tasks.push_back(std::move(task));
+    Queue().ended = true;
+    waiting.swap(Queue().tasks);
   }
-  PostMessageW(MessageWindow(), kRunTasks, 0, 0);
+  // Let go here, on the window's thread, unrun.
 }
 
 void SetMessageWindowHandler(UINT message, MessageHandler handler) {

@@ -55,13 +55,21 @@ void RequestQueue::Clear() { state_->waiting.clear(); }
 // queue is there to prevent.
 void RequestQueue::ScheduleTurn(const std::shared_ptr<State>& state) {
   if (state->turnPosted) return;
-  state->turnPosted = true;
   ui::PostToUiThread([weak = std::weak_ptr<State>(state)] {
     if (std::shared_ptr<State> alive = weak.lock()) {
       alive->turnPosted = false;
       Turn(alive);
     }
   });
+  // Only once it is posted: a post that failed must not stop the next one.
+  state->turnPosted = true;
+}
+
+// Only the notice of the request that runs ends it, and only once.
+void RequestQueue::Finish(const std::shared_ptr<State>& state, unsigned long long number) {
+  if (!state->busy || state->running != number) return;
+  state->busy = false;
+  if (!state->waiting.empty() || !state->whenIdle.empty()) ScheduleTurn(state);
 }
 
 void RequestQueue::Turn(const std::shared_ptr<State>& state) {
@@ -82,11 +90,14 @@ void RequestQueue::Turn(const std::shared_ptr<State>& state) {
   state->waiting.pop_front();
   state->busy = true;
   const unsigned long long number = ++state->running;
-  auto finished = [weak = std::weak_ptr<State>(state), number] {
-    std::shared_ptr<State> alive = weak.lock();
-    if (!alive || !alive->busy || alive->running != number) return;
-    alive->busy = false;
-    if (!alive->waiting.empty() || !alive->whenIdle.empty()) ScheduleTurn(alive);
+  std::function<void()> finished = [weak = std::weak_ptr<State>(state), number] {
+    // The queue is the window thread's: a notice from elsewhere goes there.
+    if (!ui::OnUiThread()) {
+      return ui::PostToUiThread([weak, number] {
+        if (std::shared_ptr<State> alive = weak.lock()) Finish(alive, number);
+      });
+    }
+    if (std::shared_ptr<State> alive = weak.lock()) Finish(alive, number);
   };
   try {
     state->runner(request, finished);

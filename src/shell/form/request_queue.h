@@ -23,7 +23,8 @@ struct QueuedRequest {
 class RequestQueue {
 public:
   // Runs one request and calls `finished` once it has replied (before returning
-  // or later); the call may come after the queue is gone.
+  // or later, from any thread: the queue takes it on the window's thread); the
+  // call may come after the queue is gone. A runner that throws has finished.
   using Runner = std::function<void(const QueuedRequest& request, std::function<void()> finished)>;
 
   explicit RequestQueue(Runner runner);
@@ -57,6 +58,7 @@ private:
   struct State;
   static void ScheduleTurn(const std::shared_ptr<State>& state);
   static void Turn(const std::shared_ptr<State>& state);
+  static void Finish(const std::shared_ptr<State>& state, unsigned long long number);
 
   std::shared_ptr<State> state_;
 };

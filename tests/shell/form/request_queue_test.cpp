@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <functional>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,31 @@ TEST(RequestQueueTest, AReplyAfterTheQueueIsGoneReachesNothing) {
   }
   finished();
   test::PumpFor(100ms);
+}
+
+// A request whose runner throws, or whose reply comes from another thread, is
+// finished all the same, and the next one starts on the window's thread.
+TEST(RequestQueueTest, NeitherAThrowingRunnerNorAForeignThreadSticksTheQueue) {
+  ui::MessageWindow();
+  std::vector<std::wstring> started;
+  std::vector<DWORD> threads;
+  std::function<void()> pending;
+  RequestQueue queue{[&](const QueuedRequest& request, std::function<void()> finished) {
+    started.push_back(request.message);
+    threads.push_back(GetCurrentThreadId());
+    if (request.message == L"throws") throw std::runtime_error("runner failed");
+    pending = std::move(finished);
+  }};
+  queue.Push({L"throws"});
+  queue.Push({L"from a worker"});
+  queue.Push({L"last"});
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 2; }));
+  std::thread([finished = pending] { finished(); }).join();
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 3; }));
+  EXPECT_EQ(started, (std::vector<std::wstring>{L"throws", L"from a worker", L"last"}));
+  for (DWORD thread : threads) EXPECT_EQ(thread, GetCurrentThreadId());
+  pending();
+  EXPECT_FALSE(queue.Busy());
 }
 
 }  // namespace

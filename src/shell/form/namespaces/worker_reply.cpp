@@ -1,5 +1,6 @@
 #include "shell/form/namespaces/worker_reply.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,26 +74,70 @@ void WorkCancel::Cancel() const {
 
 namespace {
 
-// The cancels of the worker requests that run now.
-std::mutex RunningLock;
-std::set<std::shared_ptr<WorkCancel>>& Running() {
-  static auto* running = new std::set<std::shared_ptr<WorkCancel>>();  // outlives every worker
-  return *running;
+// The cancels of the worker requests that run now, and the count of worker
+// threads not yet ended; both outlive every worker.
+struct Workers {
+  std::mutex lock;
+  std::set<std::shared_ptr<WorkCancel>> running;
+  size_t alive = 0;
+  std::condition_variable ended;
+};
+
+Workers& TheWorkers() {
+  static Workers* workers = new Workers();
+  return *workers;
 }
+
+// What a worker hands to the window's thread. Made there before the worker
+// starts and held only by the task that goes there, so the request's kept call,
+// whose end finishes the request, is let go on the window's thread and nowhere
+// else.
+struct Handoff {
+  std::shared_ptr<BridgeCall> later;
+  WorkerAnswer answer;
+  std::optional<std::wstring> failure;
+  bool failed = false;
+};
 
 // A failure that leaves the answer is the operation's, as it would be inside the
 // dispatcher.
-void RunAnswer(BridgeCall& call, const WorkerAnswer& answer, const std::wstring* failure) noexcept {
+void RunAnswer(Handoff& handoff) noexcept {
+  BridgeCall& call = *handoff.later;
   try {
-    if (failure)
-      call.ReplyFailure(*failure);
-    else if (answer)
-      answer(call);
-  } catch (const std::exception& error) {
-    call.ReplyFailure(FailureMessageOf(error));
+    try {
+      if (handoff.failed)
+        call.ReplyFailure(handoff.failure ? *handoff.failure : std::wstring(L"Unknown error"));
+      else if (handoff.answer)
+        handoff.answer(call);
+    } catch (const std::exception& error) {
+      call.ReplyFailure(FailureMessageOf(error));
+    } catch (...) {
+      call.ReplyFailure(L"Unknown error");
+    }
   } catch (...) {
-    DebugLog(L"AnswerFromWorker: " + DescribeCurrentException());
+    DebugLog(L"AnswerFromWorker: the failure reply failed");
   }
+}
+
+// The failure of what `work` threw; nothing may leave a worker's thread.
+void NoteFailure(Handoff& handoff) noexcept {
+  handoff.failed = true;
+  try {
+    try {
+      throw;
+    } catch (const std::exception& error) {
+      handoff.failure = FailureMessageOf(error);
+    } catch (...) {
+      handoff.failure = DescribeCurrentException();
+    }
+  } catch (...) {
+    // No text for it: the reply says "Unknown error".
+  }
+}
+
+void Forget(const std::shared_ptr<WorkCancel>& cancel) noexcept {
+  std::lock_guard<std::mutex> held(TheWorkers().lock);
+  TheWorkers().running.erase(cancel);
 }
 
 }  // namespace
@@ -100,54 +145,66 @@ void RunAnswer(BridgeCall& call, const WorkerAnswer& answer, const std::wstring*
 void CancelWorkerRequests() {
   std::set<std::shared_ptr<WorkCancel>> running;
   {
-    std::lock_guard<std::mutex> held(RunningLock);
-    running = Running();
+    std::lock_guard<std::mutex> held(TheWorkers().lock);
+    running = TheWorkers().running;
   }
   for (const std::shared_ptr<WorkCancel>& cancel : running) cancel->Cancel();
 }
 
+bool WaitForWorkers(std::chrono::milliseconds longest) {
+  std::unique_lock<std::mutex> held(TheWorkers().lock);
+  return TheWorkers().ended.wait_for(held, longest, [] { return TheWorkers().alive == 0; });
+}
+
 void AnswerFromWorker(const BridgeCall& call,
                       std::function<WorkerAnswer(const PagePoster& post, const WorkCancel& cancel)> work) {
-  // The window's thread is the only one that ever holds the kept call, so the
-  // request finishes there: the worker moves its reference into the posted
-  // answer and keeps none.
   ui::MessageWindow();  // made on the window's thread, before a worker posts to it
-  std::shared_ptr<BridgeCall> later = call.Defer();
-  PagePoster post = [weak = std::weak_ptr<BridgeCall>(later)](std::wstring statement) {
+  auto handoff = std::make_shared<Handoff>();
+  Handoff* filled = handoff.get();
+  handoff->later = call.Defer();
+  PagePoster post = [weak = std::weak_ptr<BridgeCall>(handoff->later)](std::wstring statement) {
     ui::PostToUiThread([weak, statement = std::move(statement)] {
       if (std::shared_ptr<BridgeCall> kept = weak.lock()) kept->Run(statement);
     });
   };
+  // Its place in the window's queue is made now: posting the answer cannot fail.
+  ui::ReadyTask answer([handoff = std::move(handoff)] { RunAnswer(*handoff); });
   auto cancel = std::make_shared<WorkCancel>();
   {
-    std::lock_guard<std::mutex> held(RunningLock);
-    Running().insert(cancel);
+    std::lock_guard<std::mutex> held(TheWorkers().lock);
+    TheWorkers().running.insert(cancel);
+    ++TheWorkers().alive;
   }
-  std::thread worker([later = std::move(later), work = std::move(work), post = std::move(post),
-                      cancel]() mutable noexcept {
-    WorkerAnswer answer;
-    std::optional<std::wstring> failure;
-    try {
-      answer = work(post, *cancel);
-    } catch (const std::exception& error) {
-      failure = FailureMessageOf(error);
-    } catch (...) {
-      failure = DescribeCurrentException();
-    }
-    if (cancel->Cancelled()) failure = std::wstring(kWorkCancelled);
-    {
-      std::lock_guard<std::mutex> held(RunningLock);
-      Running().erase(cancel);
-    }
-    try {
-      ui::PostToUiThread([later = std::move(later), answer = std::move(answer), failure = std::move(failure)] {
-        RunAnswer(*later, answer, failure ? &*failure : nullptr);
-      });
-    } catch (...) {
-      // Nothing can reach the window's thread any more; the program is ending.
-    }
-  });
-  worker.detach();
+  try {
+    std::thread worker([answer = std::move(answer), filled, work = std::move(work), post = std::move(post),
+                        cancel]() mutable noexcept {
+      try {
+        filled->answer = work(post, *cancel);
+      } catch (...) {
+        NoteFailure(*filled);
+      }
+      if (cancel->Cancelled()) {
+        filled->failed = true;
+        try {
+          filled->failure = std::wstring(kWorkCancelled);
+        } catch (...) {
+        }
+      }
+      Forget(cancel);
+      answer.Post();
+      // The last touch of the shared state: after it the program may end.
+      std::lock_guard<std::mutex> held(TheWorkers().lock);
+      --TheWorkers().alive;
+      TheWorkers().ended.notify_all();
+    });
+    worker.detach();
+  } catch (...) {
+    // No thread: the request fails here, on the window's thread.
+    Forget(cancel);
+    std::lock_guard<std::mutex> held(TheWorkers().lock);
+    --TheWorkers().alive;
+    throw;
+  }
 }
 
 }  // namespace qh::bridge

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,10 @@ private:
 // Cancels every worker request that runs now; each answers with its failure as
 // soon as its work returns. Used by the close.
 void CancelWorkerRequests();
+
+// Waits at most `longest` until every worker thread has ended (its answer
+// posted); false when some still run. The program's exit uses it.
+bool WaitForWorkers(std::chrono::milliseconds longest);
 
 // Runs `work` on a thread of its own, so that the window goes on painting and
 // answering while a command or a transfer waits. The answer it returns runs on
