@@ -11,6 +11,8 @@
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "common/co_task_string.h"
+#include "common/command_line.h"
+#include "common/module_path.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "startup/project_ids.h"
@@ -432,6 +434,49 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
   EXPECT_EQ(FilesUnder(folder_.path()), before);
   EXPECT_EQ(server_.requests(), (std::vector<std::string>{"/missing", "/cut"}));
   for (const std::wstring& script : scripts) EXPECT_EQ(script.find(L"quiet"), std::wstring::npos) << WideToUtf8(script);
+}
+
+// Run as the page's command: writes the number of bytes the variable names to
+// its standard error (its standard output, with the test program's own lines,
+// goes nowhere).
+constexpr const wchar_t* kWriteCountVariable = L"QH_PROGRAM_WRITE_COUNT";
+
+TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
+  size_t left = std::stoull(GetEnvironmentText(kWriteCountVariable));
+  const std::string piece(64 * 1024, 'x');
+  for (HANDLE out = GetStdHandle(STD_ERROR_HANDLE); left > 0;) {
+    DWORD written = 0;
+    if (!WriteFile(out, piece.data(), static_cast<DWORD>(left < piece.size() ? left : piece.size()), &written, nullptr))
+      return;
+    left -= written;
+  }
+}
+
+// What a page pulls into its memory is limited: a fetch over 64 MiB, announced
+// or not, gets only the error that names the limit; a command's output is kept
+// up to 16 MiB and the reply says it was cut.
+TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
+  test::HttpAnswer announced{200, "OK", "application/octet-stream", ""};
+  announced.madeBodySize = (64u << 20) + 1;
+  test::HttpAnswer unannounced = announced;
+  unannounced.kind = test::HttpAnswer::Kind::Unannounced;
+  test::HttpTestServer server{{{"/announced", announced}, {"/unannounced", unannounced}}};
+  ASSERT_TRUE(server.started());
+  test::ScopedEnvironment count(kWriteCountVariable, std::to_wstring((16u << 20) + 1).c_str());
+  const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
+                               L" --gtest_also_run_disabled_tests --gtest_filter=ProgramCommandHelper.* >nul";
+  const std::wstring tooLarge = L"if (window.@) {   window.@(null, \"The answer is larger than the limit of 64 MiB\"); }";
+  const std::vector<std::wstring> scripts = Play({
+      {"web.files.fetchToBase64", {{"url", server.Url("/announced")}}, tooLarge},
+      {"web.files.fetchToBase64", {{"url", server.Url("/unannounced")}}, tooLarge},
+      {"web.shell.command", {{"command", command}}, L"window.@(\"xxxx..."},
+  });
+  const auto reply = std::find_if(scripts.begin(), scripts.end(),
+                                  [](const std::wstring& text) { return text.starts_with(L"window.c3("); });
+  ASSERT_NE(reply, scripts.end());
+  const std::wstring end = L"\\r\\n[Output cut at 16 MiB]\", null);";
+  EXPECT_EQ(reply->size(), std::wstring(L"window.c3(\"").size() + (16u << 20) + end.size());
+  EXPECT_TRUE(reply->ends_with(end)) << WideToUtf8(reply->substr(reply->size() - 100));
 }
 
 }  // namespace
