@@ -212,7 +212,12 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
   std::wstring address = request.URI();
   switch (NewWindowActionFor(Project().FPopupAction)) {
     case NewWindowAction::Block: break;
-    case NewWindowAction::NavigateHere: WVBrowser1->Navigate(address); break;
+    case NewWindowAction::NavigateHere:
+      if (OpensHere(address, OwnPages()))
+        WVBrowser1->Navigate(address);
+      else
+        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
+      break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
     case NewWindowAction::DefaultBrowser: OpenUrlInDefaultBrowser(address); break;
     case NewWindowAction::PopupWindow: {

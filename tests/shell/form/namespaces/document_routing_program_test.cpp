@@ -72,6 +72,10 @@ std::string Serve(std::wstring_view address, const std::string& answerJson) {
   return R"({"serve": )" + Quote(address) + R"(, "args": )" + answerJson + "}";
 }
 
+std::string NewWindow(std::wstring_view address) {
+  return R"({"raise": "NewWindowRequested", "args": {"uri": )" + Quote(address) + "}}";
+}
+
 struct Entry {
   const char* match;
   std::vector<std::string> steps;
@@ -273,6 +277,40 @@ TEST_F(DocumentRoutingProgramTest, ADownloadOrA204LeavesThePageAsItWas) {
   ASSERT_EQ(outcome.completed.size(), 3u);
   EXPECT_EQ(outcome.completed[1], L"file:///index.html");
   EXPECT_EQ(outcome.completed[2], L"file:///index.html");
+}
+
+// Any frame can ask for a window; "open here" takes the main window only to
+// the web and to the application's own pages.
+TEST_F(DocumentRoutingProgramTest, OpenHereFollowsOnlyWebAddressesAndTheAppsOwnPages) {
+  Pack(R"(,"advanced":{"popupAction":"2"})");
+  const struct {
+    const wchar_t* address;
+    bool followed;
+  } cases[] = {
+      {L"https://site.example/a", true},
+      {L"http://site.example/b", true},
+      {L"data:text/html,<script>x()</script>", false},
+      {L"javascript:alert(1)", false},
+      {L"ftp://site.example/c", false},
+      {L"about:blank", false},
+      {nullptr, false},  // the page on disk
+      {L"file:///second.html", true},
+  };
+  std::vector<std::string> asks;
+  std::vector<std::wstring> expected;
+  for (const auto& c : cases) {
+    const std::wstring address = c.address ? c.address : FileAddress(outside_);
+    asks.push_back(NewWindow(address));
+    if (c.followed) expected.push_back(address);
+  }
+  const Outcome outcome = Play({{"index.html", asks}, {"second.html", {Close()}}});
+  std::vector<std::wstring> followed(outcome.navigated.begin() + 1, outcome.navigated.end());
+  EXPECT_EQ(followed, expected);
+  for (const auto& c : cases)
+    if (!c.followed) {
+      const std::wstring address = c.address ? c.address : FileAddress(outside_);
+      EXPECT_TRUE(outcome.Logged(L"refused to open here: " + address)) << WideToUtf8(address);
+    }
 }
 
 }  // namespace
