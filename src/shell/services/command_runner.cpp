@@ -136,17 +136,15 @@ public:
   PipeReading(const PipeReading&) = delete;
   PipeReading& operator=(const PipeReading&) = delete;
 
-  // Starts reads until one has to wait; false once every writer is gone.
+  // Starts a read unless one runs; false once every writer is gone. A read
+  // that completes at once is told like one that waits: by the event.
   bool Start() {
-    while (!pending_) {
-      DWORD read = 0;
-      if (ReadFile(pipe_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, &overlapped_)) {
-        output_.Take(buffer_.data(), read);
-        continue;
-      }
-      if (GetLastError() != ERROR_IO_PENDING) return false;
-      pending_ = true;
-    }
+    if (pending_) return true;
+    DWORD read = 0;
+    if (!ReadFile(pipe_, buffer_.data(), static_cast<DWORD>(buffer_.size()), &read, &overlapped_) &&
+        GetLastError() != ERROR_IO_PENDING)
+      return false;
+    pending_ = true;
     return true;
   }
   // The running read's end: what it took; false once every writer is gone.
@@ -208,33 +206,40 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
     PipeReading reading(pipe.reader.get(), output);
     bool ended = false;
     ULONGLONG drainEnd = 0;
+    // The stop and the command's end come before the pipe, and the times are
+    // read on every turn: a command that writes without pause is still ended.
     while (reading.Start()) {
-      std::vector<HANDLE> waits{reading.done()};
-      if (!ended) waits.push_back(child.process.get());
-      if (!ended && stop && stop->handle()) waits.push_back(stop->handle());
       const ULONGLONG now = GetTickCount64();
-      const ULONGLONG until = ended ? drainEnd : endTime;
-      const DWORD timeout = now >= until ? 0 : static_cast<DWORD>(until - now);
-      const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, timeout);
-      if (woke == WAIT_OBJECT_0) {
-        if (!reading.Finish()) break;
-        continue;
-      }
-      if (stop && stop->Stopped()) {
+      if (ended && now >= drainEnd) break;
+      if (!ended && now >= endTime) {
+        // The limit: the tree ends, and what it wrote until then is taken.
         EndTree(job.get(), inJob, child.process.get());
-        throw Failure(std::wstring(kCommandStopped));
-      }
-      if (woke == WAIT_OBJECT_0 + 1) {
-        ended = true;
+        timedOut = ended = true;
         drainEnd = GetTickCount64() + kDrainAfterEndMs;
         continue;
       }
-      if (ended) break;
-      // The limit: the tree ends, and what it wrote until then is taken.
-      EndTree(job.get(), inJob, child.process.get());
-      timedOut = true;
-      ended = true;
-      drainEnd = GetTickCount64() + kDrainAfterEndMs;
+      std::vector<HANDLE> waits;
+      if (!ended && stop && stop->handle()) waits.push_back(stop->handle());
+      if (!ended) waits.push_back(child.process.get());
+      waits.push_back(reading.done());
+      const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
+                                                static_cast<DWORD>((ended ? drainEnd : endTime) - now));
+      if (woke == WAIT_TIMEOUT) continue;
+      if (woke == WAIT_FAILED || woke >= WAIT_OBJECT_0 + waits.size()) {
+        // Nothing can be waited on: the command is ended rather than left unwatched.
+        EndTree(job.get(), inJob, child.process.get());
+        break;
+      }
+      const HANDLE signalled = waits[woke - WAIT_OBJECT_0];
+      if (signalled == reading.done()) {
+        if (!reading.Finish()) break;
+      } else if (stop && signalled == stop->handle()) {
+        EndTree(job.get(), inJob, child.process.get());
+        throw Failure(std::wstring(kCommandStopped));
+      } else {
+        ended = true;
+        drainEnd = GetTickCount64() + kDrainAfterEndMs;
+      }
     }
   }
 

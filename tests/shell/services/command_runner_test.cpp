@@ -234,6 +234,34 @@ TEST(CommandRunnerTest, OutputIsKeptUpToTheLimit) {
   }
 }
 
+// A command that writes without a pause keeps the pipe always full: its time
+// limit and a stop still end it.
+TEST(CommandRunnerTest, AWriterWithoutPauseIsStillEnded) {
+  test::ScopedEnvironment count(kCountVariable, std::to_wstring(uint64_t{1} << 40).c_str());
+  const std::wstring command = HelperCommand(L"DISABLED_WriteBytes") + L" >nul";
+  auto start = std::chrono::steady_clock::now();
+  const std::wstring output = RunShellCommand({.command = command}, 2000ms, nullptr, 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  EXPECT_TRUE(output.ends_with(L"[Output cut at 1000 bytes]\r\n[Command timed out after 30 seconds]"))
+      << WideToUtf8(output.substr(1000));
+
+  StopSignal stop;
+  std::thread stopper([&] {
+    Sleep(1500);
+    stop.Stop();
+  });
+  start = std::chrono::steady_clock::now();
+  std::wstring failure;
+  try {
+    RunShellCommand({.command = command}, 60s, &stop, 1000);
+  } catch (const Failure& error) {
+    failure = error.message();
+  }
+  stopper.join();
+  EXPECT_EQ(failure, kCommandStopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+}
+
 // The helpers: run only as the command's programs.
 TEST(CommandHelper, DISABLED_WriteForever) {
   HANDLE alive = CreateMutexW(nullptr, FALSE, HelperName(L"Writer").c_str());
