@@ -414,6 +414,32 @@ TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   RemoveDirectoryLink(link);
 }
 
+// The data folder and the engine's user-data folder may lie below the program's
+// folder; a file a page planted there is never loaded, whichever name the
+// folder is given.
+TEST(ContentStoreTest, TheScanSkipsTheFoldersItIsTold) {
+  test::ScratchFolder folder;
+  folder.Write(L"page.html.brdx", Enciphered("kept"));
+  folder.Write(L"sub\\inner.html.brdx", Enciphered("kept too"));
+  folder.Write(L"Application Data Folder\\planted.html.brdx", Enciphered("planted"));
+  folder.Write(L"Application Data Folder\\EdgeCache\\deeper.html.brdx", Enciphered("planted"));
+  folder.Write(L"Engine Profile\\planted.js.brdx", Enciphered("planted"));
+  const std::wstring data = folder.str() + L"\\Application Data Folder";
+  wchar_t shortData[MAX_PATH];
+  ASSERT_NE(GetShortPathNameW(data.c_str(), shortData, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortData), data);
+  const std::wstring skipped[] = {shortData, folder.str() + L"\\engine profile\\", L""};
+  ContentStore store(kPassword);
+  test::LogCapture log;
+  store.LoadExternalEncryptedFiles(folder.str() + L"\\", skipped);
+  EXPECT_TRUE(log.Contains(L"Loaded 2 external encrypted files"));
+  EXPECT_NE(store.FindExact(L"page.html"), nullptr);
+  EXPECT_NE(store.FindExact(L"sub\\inner.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Application Data Folder\\planted.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Application Data Folder\\EdgeCache\\deeper.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Engine Profile\\planted.js"), nullptr);
+}
+
 TEST(ContentStoreTest, LooksUpDirectlyThenWithBackslashesThenByATrailingPart) {
   ContentStore store;
   store.Store(L"index.html", "<p>");
