@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
 #include <optional>
 
@@ -20,6 +21,8 @@
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
+#include "support/child_process.h"
+#include "support/pump.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -300,6 +303,30 @@ TEST_F(BridgeProgramTest, APackagedAppUsesEveryFileFolderDialogAndDownloadOperat
   }
 }
 
+// Removes a folder with the host's tool when it goes: files named as Windows
+// would not name them are beyond Windows' own delete.
+struct HostRemoval {
+  fs::path folder;
+  std::wstring host;
+  ~HostRemoval() {
+    if (host.empty()) return;
+    test::ChildProcess rm(L"Z:\\bin\\rm", {L"-rf", host});
+    test::PumpUntil([&] { return !fs::exists(folder); }, std::chrono::seconds(5));
+  }
+};
+
+// The files in a folder, as the system lists them (whatever their names).
+size_t CountOf(const fs::path& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder / L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  size_t count = 0;
+  do count += !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return count;
+}
+
 std::wstring ShortName(const fs::path& path) {
   wchar_t buffer[MAX_PATH];
   const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
@@ -311,8 +338,21 @@ std::wstring ShortName(const fs::path& path) {
 // their names, while an ordinary folder goes.
 TEST_F(BridgeProgramTest, NamesReachThePageAsTextAndTheProgramAndItsDataStay) {
   const fs::path names = ExeFolder() / L"names";
-  const std::vector<std::wstring> listed = {L"it's.txt", L"line\u2028sep\u2029.txt", L"q\u00e9 \u20ac.txt"};
-  for (const std::wstring& name : listed) folder_.Write(L"package\\names\\" + name, "x");
+  const std::vector<std::wstring> windowsNames = {L"it's.txt", L"line\u2028sep\u2029.txt", L"q\u00e9 \u20ac.txt"};
+  for (const std::wstring& name : windowsNames) folder_.Write(L"package\\names\\" + name, "x");
+  // Names a share or a removable disk may hold but Windows would not make:
+  // under Wine the host's own tool makes them.
+  std::vector<std::wstring> listed = windowsNames;
+  const HostRemoval removal{names, test::HostName(names)};
+  if (const std::wstring& host = removal.host; !host.empty()) {
+    const std::vector<std::wstring> hostNames = {L"q\"]);document.title=\"owned\";x=([\"q.txt", L"lf\nname.txt",
+                                                 L"cr\rname.txt"};
+    std::list<test::ChildProcess> touches;  // a host program's end is not reported: watch the folder
+    for (const std::wstring& name : hostNames) touches.emplace_back(L"Z:\\bin\\touch", std::vector{host + L"/" + name});
+    listed.insert(listed.end(), hostNames.begin(), hostNames.end());
+    ASSERT_TRUE(test::PumpUntil([&] { return CountOf(names) == listed.size(); }, std::chrono::seconds(5)));
+
+  }
   folder_.Write(L"package\\tree\\sub\\leaf.txt", "leaf");
   const fs::path data = play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid();
   fs::create_directories(data / L"storage");
