@@ -18,9 +18,7 @@ constexpr LineRule kRules[] = {
     /* SingleLineMessage */ {nullptr, L" ", false},
 };
 
-}  // namespace
-
-std::wstring Escape(std::wstring_view text, Escaping escaping) {
+std::wstring EscapeFor(std::wstring_view text, Escaping escaping, wchar_t quote) {
   const LineRule& rule = kRules[static_cast<int>(escaping)];
   std::wstring out;
   out.reserve(text.size() + text.size() / 8);
@@ -28,7 +26,11 @@ std::wstring Escape(std::wstring_view text, Escaping escaping) {
     const wchar_t c = text[i];
     switch (c) {
       case L'\\': out += L"\\\\"; break;
-      case L'"': out += L"\\\""; break;
+      case L'"':
+      case L'\'':
+        if (c == quote) out += L'\\';
+        out += c;
+        break;
       case L'\0': out += L"\\u0000"; break;
       case L'\u2028': out += L"\\u2028"; break;
       case L'\u2029': out += L"\\u2029"; break;
@@ -45,9 +47,15 @@ std::wstring Escape(std::wstring_view text, Escaping escaping) {
   return out;
 }
 
+}  // namespace
+
+std::wstring Escape(std::wstring_view text, Escaping escaping) { return EscapeFor(text, escaping, L'"'); }
+
 std::wstring Quoted(std::wstring_view text, Escaping escaping) {
   return L"\"" + Escape(text, escaping) + L"\"";
 }
+
+std::wstring SingleQuoted(std::wstring_view text) { return L"'" + EscapeFor(text, Escaping::String, L'\'') + L"'"; }
 
 std::wstring QuotedArray(const std::vector<std::wstring>& texts) {
   std::wstring array = L"[";

@@ -7,7 +7,7 @@
 namespace qh::bridge {
 
 // How a text is made safe between the double quotes of a reply's argument. Every
-// variant doubles backslashes, escapes the double quote, and writes U+0000 as
+// variant doubles backslashes, escapes the quote around the literal, and writes U+0000 as
 // \u0000 (a raw NUL would cut the statement short and leave the page's promise
 // pending for ever) and U+2028 and U+2029 as \u2028 and \u2029 (line ends to
 // older script engines). Names and folders from the file system, the environment
@@ -26,6 +26,10 @@ std::wstring Escape(std::wstring_view text, Escaping escaping = Escaping::String
 // The text as a JavaScript string literal: a double quote, the escaped text, a
 // double quote.
 std::wstring Quoted(std::wstring_view text, Escaping escaping = Escaping::String);
+
+// The same between single quotes: the single quote is escaped instead of the
+// double quote.
+std::wstring SingleQuoted(std::wstring_view text);
 
 // The texts as a JavaScript array literal of such strings: "[" + each Quoted,
 // joined by "," + "]".

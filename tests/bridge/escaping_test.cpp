@@ -38,6 +38,8 @@ TEST(EscapingTest, QuotedArrayQuotesEachText) {
 
 TEST(EscapingTest, QuotedWrapsTheEscapedText) {
   EXPECT_EQ(Quoted(L"C:\\temp\\new"), L"\"C:\\\\temp\\\\new\"");
+  EXPECT_EQ(Quoted(L"it's"), L"\"it's\"");
+  EXPECT_EQ(SingleQuoted(L"it's \"so\"\r\n"), L"'it\\'s \"so\"\\r\\n'");
   EXPECT_EQ(Quoted(L""), L"\"\"");
   EXPECT_EQ(Quoted(L"x\ny", Escaping::SingleLineMessage), L"\"x y\"");
 }

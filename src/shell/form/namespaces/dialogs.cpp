@@ -36,13 +36,14 @@ FileDialogRequest FileRequest(const BridgeCall& call, std::wstring_view title) {
   return request;
 }
 
-// The page reads this text with JSON.parse. The names come from the file
-// system, which may allow quotes and line breaks in them: the JSON is written
-// whole and then quoted like any other text.
+// The page reads this single-quoted text with JSON.parse: each backslash of a
+// path is doubled for JSON and doubled again for the literal. The names come
+// from the file system, which may allow quotes and line breaks in them: the
+// JSON writer writes the array and the one string escaping quotes it.
 std::wstring MultiSelectText(const std::vector<std::wstring>& paths) {
   json::Value array = json::Value::Array();
   for (const std::wstring& path : paths) array.Push(json::Value::String(path));
-  return Quoted(Utf8ToWide(json::Write(array)));
+  return SingleQuoted(Utf8ToWide(json::Write(array)));
 }
 
 void HandleDialogsOpenFile(BridgeCall& call) {

@@ -28,10 +28,11 @@ TEST(DialogsTest, FileAndFolderDialogs) {
     asked = request;
     return chosen;
   };
-  // The page's literal holds JSON whose backslashes stand doubled (the script's
-  // test evaluates such replies with quotes and line breaks in the names).
+  // The page's single-quoted literal holds JSON whose backslashes stand doubled
+  // (the script's test evaluates such replies with quotes and line breaks in
+  // the names).
   EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {Raw("multiSelect", L"true")})),
-            std::vector{Reply(L"\"[\\\"C:\\\\\\\\a\\\\\\\\x.txt\\\",\\\"C:\\\\\\\\b\\\\\\\\y's.txt\\\"]\"")});
+            std::vector{Reply(L"'[\"C:\\\\\\\\a\\\\\\\\x.txt\",\"C:\\\\\\\\b\\\\\\\\y\\'s.txt\"]'")});
   EXPECT_EQ(asked.title, L"Open File");
   EXPECT_EQ(asked.filter, L"All Files|*.*");
   EXPECT_TRUE(asked.multiSelect);
