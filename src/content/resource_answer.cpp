@@ -87,6 +87,10 @@ bool IsNetworkOrDevicePath(std::wstring_view path) {
 
 ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeFolder) {
   std::wstring diskPath = FileUrlToPath(uri);
+  if (HoldsControlCharacter(diskPath)) {
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
+    return NotFound();
+  }
   if (IsNetworkOrDevicePath(diskPath)) {
     DebugLog(L"ERROR: File not found: " + diskPath + L" (network paths are not served)");
     return NotFound();
@@ -121,8 +125,8 @@ std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, con
     return std::nullopt;
   }
   std::wstring path = RequestPath(uri, true);
-  if (HoldsControlCharacter(path) || HoldsControlCharacter(FileUrlToPath(uri))) {
-    DebugLog(L"ERROR: File not found: the address holds a control character");
+  if (HoldsControlCharacter(path)) {
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
     return NotFound();
   }
   if (auto answer = FromStore(store, path, true)) return answer;

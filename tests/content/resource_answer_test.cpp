@@ -108,6 +108,11 @@ TEST_F(ResourceAnswerTest, TheMainWindowAnswersFromTheStoreThenFromTheDisk) {
       {L"file:///disk.txt%0A", {404, L"", "", L"holds a control character"}},
       {L"file:///disk%09.txt", {404, L"", "", L"holds a control character"}},
       {L"file:///app.js%7F", {404, L"", "", L"holds a control character"}},
+      // In the query only: the store's name is clean, and the page is served.
+      {L"file:///app.js?text=a%0Ab",
+       {200, L"Content-Type: application/javascript; charset=utf-8", "run();", L"Served text file app.js"}},
+      // The disk keeps the query as part of the name, so there it finds nothing.
+      {L"file:///disk.txt?%00", {404, L"", "", L"holds a control character"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.uri));
