@@ -13,6 +13,7 @@
 #include "common/system_error.h"
 #include "common/text.h"
 #include "shell/form/main_form_globals.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "startup/data_folder.h"
 
 namespace qh::bridge {
@@ -116,8 +117,12 @@ void HandleDirectoryDeleteDirRecursively(BridgeCall& call) {
   const std::wstring folder = RequiredFolder(call);
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
   if (IsProtectedFolder(folder)) return call.ReplyFailure(L"Refusing to delete a protected folder: " + folder);
-  DeleteFolderTree(folder);
-  call.Reply(L"true");
+  // A tree can be large: the deleting runs on a worker, and a close stops it
+  // between entries.
+  AnswerFromWorker(call, [folder](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    DeleteFolderTree(folder, [&cancel] { return cancel.Cancelled(); });
+    return [](BridgeCall& later) { later.Reply(L"true"); };
+  });
 }
 
 void HandleDirectoryCreateDir(BridgeCall& call) {
@@ -140,12 +145,16 @@ void HandleDirectoryListFiles(BridgeCall& call) {
   if (mask.size() > kMaxFileMaskLength)
     return call.ReplyFailure(L"File mask too long: at most " + std::to_wstring(kMaxFileMaskLength) + L" characters");
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
-  std::wstring array = L"[";
-  for (const std::wstring& path : ListFolderFiles(folder, mask, allFolders)) {
-    if (array.size() > 1) array += L',';
-    array += Quoted(path, Escaping::Path);
-  }
-  call.Reply(array + L"]");
+  // A whole tree can hold many files: listed on a worker, stopped by a close
+  // between entries.
+  AnswerFromWorker(call, [folder, mask, allFolders](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    std::wstring array = L"[";
+    for (const std::wstring& path : ListFolderFiles(folder, mask, allFolders, [&cancel] { return cancel.Cancelled(); })) {
+      if (array.size() > 1) array += L',';
+      array += Quoted(path, Escaping::Path);
+    }
+    return [array = array + L"]"](BridgeCall& later) { later.Reply(array); };
+  });
 }
 
 constexpr OperationRow kOperations[] = {
