@@ -137,9 +137,8 @@ void HandleFilesFileRename(BridgeCall& call) {
     }
     CreateParentFolders(destination);
     // No replacing: an existing destination fails and both files stay as they were.
-    const StopCheck stop = StopOn(cancel);
-    if (!MoveFileWithProgressW(source.c_str(), destination.c_str(), MoveProgress, const_cast<StopCheck*>(&stop),
-                               MOVEFILE_COPY_ALLOWED))
+    StopCheck stop = StopOn(cancel);
+    if (!MoveFileWithProgressW(source.c_str(), destination.c_str(), MoveProgress, &stop, MOVEFILE_COPY_ALLOWED))
       FailWithLastError(L"Cannot rename " + source);
     if (!FileExists(destination) || FileExists(source)) return FailWith(L"File rename verification failed");
     return ReplyWith(L"true");
