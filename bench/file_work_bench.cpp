@@ -64,8 +64,8 @@ int main() {
   qh::bridge::CopyFileInPieces(source, target, {});
   std::printf("1 GiB copy, in pieces:      %.2f s\n", Seconds(start));
   DeleteFileW(target.c_str());
-  std::printf("1 GiB copy, stopped after 1 s: ends %.3f s after the stop\n",
-              StopLatency(std::chrono::seconds(1),
+  std::printf("1 GiB copy, stopped after 0.3 s: ends %.3f s after the stop\n",
+              StopLatency(std::chrono::milliseconds(300),
                           [&](const qh::bridge::StopCheck& stop) { qh::bridge::CopyFileInPieces(source, target, stop); }));
   std::printf("                            target left: %s\n", fs::exists(target) ? "yes" : "no");
   DeleteFileW(source.c_str());
@@ -85,12 +85,12 @@ int main() {
   start = Clock::now();
   const size_t listed = qh::bridge::ListFolderFiles(tree.wstring(), L"*.txt", true).size();
   std::printf("listing of %zu files:     %.2f s\n", listed, Seconds(start));
-  std::printf("listing stopped after 0.5 s: ends %.3f s after the stop\n",
-              StopLatency(std::chrono::milliseconds(500), [&](const qh::bridge::StopCheck& stop) {
+  std::printf("listing stopped after 0.2 s: ends %.3f s after the stop\n",
+              StopLatency(std::chrono::milliseconds(200), [&](const qh::bridge::StopCheck& stop) {
                 qh::bridge::ListFolderFiles(tree.wstring(), L"*.txt", true, stop);
               }));
-  std::printf("deletion stopped after 0.5 s: ends %.3f s after the stop\n",
-              StopLatency(std::chrono::milliseconds(500), [&](const qh::bridge::StopCheck& stop) {
+  std::printf("deletion stopped after 0.2 s: ends %.3f s after the stop\n",
+              StopLatency(std::chrono::milliseconds(200), [&](const qh::bridge::StopCheck& stop) {
                 qh::bridge::DeleteFolderTree(tree.wstring(), stop);
               }));
   start = Clock::now();

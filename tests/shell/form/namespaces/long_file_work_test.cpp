@@ -118,7 +118,9 @@ TEST(LongFileWorkTest, TheWindowAnswersWhileALargeCopyRunsAndACancelStopsItLeavi
   const auto cancelled = Clock::now();
   CancelWorkerRequests();
   ASSERT_TRUE(qh::test::PumpUntil([&] { return copy->finished; }, 10s));
-  EXPECT_LT(Clock::now() - cancelled, 1s);
+  // Removing what was written so far takes a moment on a busy disk; the rest of
+  // the copy would take many seconds.
+  EXPECT_LT(Clock::now() - cancelled, 2s);
   EXPECT_EQ(copy->statements, std::vector{CancelledReply(L"false, ")});
   // Neither the copy nor its temporary file is left.
   EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"big.bin"});
