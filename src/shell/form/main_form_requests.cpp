@@ -24,13 +24,17 @@ BOOL CALLBACK CancelOwnedDialog(HWND window, LPARAM ownerWindow) {
 }  // namespace
 
 // Its replies, also those a worker sends later, reach only the document that
-// asked (RunReplyInPage).
+// asked (RunReplyInPage); while it runs, the dialogs know whether that document
+// is still shown (RequestDocumentGone).
 void TfrmMain::RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished) {
+  auto alive = LifeToken();
+  FRequestDocument = request.document;
   bridge::HandleWebMessage(*this, {request.message, request.source, request.document},
-                           [this, alive = LifeToken(), document = request.document](const std::wstring& statement) {
+                           [this, alive, document = request.document](const std::wstring& statement) {
                              if (!alive.expired()) RunReplyInPage(document, statement);
                            },
                            std::move(finished));
+  if (!alive.expired()) FRequestDocument.reset();
 }
 
 // The close runs as a task of its own once the running request has replied,
