@@ -69,6 +69,12 @@ Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, boo
 
 // --- download: Base64 data the page holds, into a file. ---
 
+// A folder or a drive in the name would put the file outside the folder the
+// page named or the user picked.
+bool IsNameOnly(std::wstring_view name) {
+  return name.find_first_of(L"\\/:") == std::wstring_view::npos && name != L"." && name != L"..";
+}
+
 void HandleDownloadOperation(BridgeCall& call) {
   const std::wstring data = Required(call.Text("data"));
   const std::wstring filename = Required(call.Text("filename", L"download.bin"));
@@ -76,6 +82,8 @@ void HandleDownloadOperation(BridgeCall& call) {
   const bool overwrite = PresentBoolean(call, "overwrite");
   std::optional<std::string> bytes = Base64Decode(data);
   if (!bytes) return call.ReplyFailure(L"Invalid base64 data: the text is no valid Base64");
+  if (!IsNameOnly(filename))
+    return call.ReplyFailure(L"Invalid filename: " + filename + L" (a file name without folder or drive)");
   if (folder.empty()) {
     const std::optional<std::wstring> chosen =
         Dialogs().SelectFolder({.owner = DialogOwner(call.form()), .title = L"Select Download Folder"});
@@ -101,9 +109,7 @@ void HandleDownloadOperation(BridgeCall& call) {
     }
     if (!FileExists(target))
       return [](BridgeCall& later) { later.ReplyFailure(L"File write verification failed"); };
-    return [reply = L"{success: true, path: " + Quoted(sent, Escaping::Path) + L"}"](BridgeCall& later) {
-      later.Reply(reply);
-    };
+    return [reply = L"{success: true, path: " + Quoted(sent) + L"}"](BridgeCall& later) { later.Reply(reply); };
   });
 }
 
@@ -118,7 +124,7 @@ void HandleFilesDownloadFromUrl(BridgeCall& call) {
   AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
     const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout));
     return [path, done](BridgeCall& later) {
-      later.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " +
+      later.Reply(L"{success: true, filePath: " + Quoted(path) + L", size: " +
                   std::to_wstring(done.size) + L", contentType: " + Quoted(done.contentType) + L"}");
     };
   });
