@@ -13,16 +13,10 @@ namespace {
 
 constexpr UINT kRunTasks = WM_APP + 0x3A0;
 constexpr const wchar_t* kClassName = L"QhUiThreadWindow";
-// Runs the tasks now and then also when no wake-up message could be posted
-// (a full message queue), so that a task never waits for a later post.
-constexpr UINT_PTR kBackstopTimer = 0x51A0F00D;
-constexpr UINT kBackstopMs = 500;
 
 struct TaskQueue {
   std::mutex lock;
   std::list<std::function<void()>> tasks;
-  // One wake-up message at a time is enough: a run takes every task there is.
-  bool wakePosted = false;
   bool ended = false;
   // Posts after the end: never run, never let go.
   std::list<std::function<void()>> dropped;
@@ -45,10 +39,6 @@ std::unordered_map<UINT, MessageHandler>& Handlers() {
 }
 
 void RunTasks() {
-  {
-    std::lock_guard guard(Queue().lock);
-    Queue().wakePosted = false;
-  }
   for (;;) {
     std::list<std::function<void()>> node;
     {
@@ -67,7 +57,7 @@ void RunTasks() {
 
 LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
-    if (message == kRunTasks || (message == WM_TIMER && wParam == kBackstopTimer)) {
+    if (message == kRunTasks) {
       RunTasks();
       return 0;
     }
@@ -95,7 +85,6 @@ HWND MessageWindow() {
     HWND made = CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     UiThreadId() = GetCurrentThreadId();
-    SetTimer(made, kBackstopTimer, kBackstopMs, nullptr);
     return made;
   }();
   return window;
@@ -108,7 +97,6 @@ ReadyTask::ReadyTask(std::function<void()> task) { node_.push_back(std::move(tas
 void ReadyTask::Post() noexcept {
   if (node_.empty()) return;
   TaskQueue& queue = Queue();
-  bool wake = false;
   {
     std::lock_guard guard(queue.lock);
     if (queue.ended) {
@@ -116,15 +104,10 @@ void ReadyTask::Post() noexcept {
       return;
     }
     queue.tasks.splice(queue.tasks.end(), node_);
-    wake = !queue.wakePosted;
-    queue.wakePosted = true;
   }
-  // A wake-up that cannot be posted is tried again by the next post; the
-  // backstop timer runs the task meanwhile.
-  if (wake && !PostMessageW(MessageWindow(), kRunTasks, 0, 0)) {
-    std::lock_guard guard(queue.lock);
-    queue.wakePosted = false;
-  }
+  // A wake-up that cannot be posted leaves the task to the next one: every run
+  // takes all there is.
+  PostMessageW(MessageWindow(), kRunTasks, 0, 0);
 }
 
 void PostToUiThread(std::function<void()> task) { ReadyTask(std::move(task)).Post(); }
