@@ -80,6 +80,7 @@ bool EngineLoader(TfrmMain& form) {
 void LoaderSettings(TfrmMain&) {
   GlobalLoaderInstance->UseInternalLoader = true;
   EdgeCacheFolder = AppDataFolder + L"\\EdgeCache";
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
   GlobalLoaderInstance->UserDataFolder = EdgeCacheFolder;
 }
 
@@ -140,6 +141,7 @@ void TfrmMain::StopProgressAnimation() {
 }
 
 void TfrmMain::CreateBrowserNow() {
+  FEngineBrowserAsked = true;
   WVBrowser1->CreateBrowser(WVWindowParent1->Handle(), GlobalLoaderInstance->Environment());
 }
 
@@ -201,9 +203,13 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
   RunNavigationCompletedScript();
 }
 
+// The message box's loop may not run inside the engine's callback: closing
+// from there would free the browser under it.
 void TfrmMain::WVBrowser1InitializationError(HRESULT, const std::wstring& errorMessage) {
   StopProgressAnimation();
-  ShowError(*this, errorMessage);
+  ui::PostToUiThread([this, alive = LifeToken(), errorMessage] {
+    if (!alive.expired() && !FClosing) ShowError(*this, errorMessage);
+  });
 }
 
 // Both steps run once the engine's event has returned: the reload is an
@@ -228,6 +234,7 @@ void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args
 // user hears it once and the program ends. The browser's own end at closing is
 // no such event.
 void TfrmMain::EngineProcessGone() {
+  FEngineBrowserAsked = false;
   if (FBrowserGone || FClosing || !WVBrowser1) return;
   FBrowserGone = true;
   DebugLog(L"EngineProcessGone: the browser process has ended");
