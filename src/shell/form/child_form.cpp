@@ -123,7 +123,6 @@ void TChildForm::PlaceWindow() {
 void TChildForm::FormShow() {
   if (FArgs) PlaceWindow();
   ICoreWebView2Environment* environment = GlobalLoaderInstance ? GlobalLoaderInstance->Environment() : nullptr;
-  if (environment && frmMain) frmMain->FEngineBrowserAsked = true;
   if (!environment || !WVBrowser1->CreateBrowser(WVWindowParent1->Handle(), environment)) {
     DebugLog(L"ChildForm: the pop-up's browser cannot be created");
     CompleteRequestWithoutWindow();
@@ -147,6 +146,7 @@ void TChildForm::CompleteRequestWithoutWindow() {
 }
 
 void TChildForm::WVBrowser1AfterCreated() {
+  if (frmMain) frmMain->FEngineBrowserMade = true;
   if (FArgs && FDeferral) {
     try {
       TCoreWebView2* view = WVBrowser1->CoreWebView2();

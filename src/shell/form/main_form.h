@@ -361,9 +361,10 @@ public:
   bool FCloseQuestionOpen = false;
   bool FCloseAskedDuringQuestion = false;
   bool FCloseRan = false;
-  // A browser of the engine's environment was asked for since its browser
-  // process last ended: the process may hold the user-data folder.
-  bool FEngineBrowserAsked = false;
+  // A browser of the engine's environment (the main one or a pop-up's) was
+  // made since its browser process last ended: the process holds the
+  // user-data folder until it reports its end.
+  bool FEngineBrowserMade = false;
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;

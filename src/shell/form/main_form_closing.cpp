@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
@@ -49,17 +51,44 @@ void MarkForDeletionAtStart(const std::wstring& folder) {
   if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
 }
 
+// A file that a running process holds cannot be opened without sharing. Asked
+// of every file before any goes, so that a folder in use stays whole.
+bool AnyFileInUse(const std::wstring& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && entry != end; entry.increment(error)) {
+    std::error_code kindError;
+    if (!entry->is_regular_file(kindError)) continue;
+    HANDLE file = CreateFileW(entry->path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION) return true;
+      continue;
+    }
+    CloseHandle(file);
+  }
+  return false;
+}
+
+// True when the folder is gone (or was not there).
+bool RemoveUnlessInUse(const std::wstring& folder) {
+  if (!FolderExists(folder)) return true;
+  if (AnyFileInUse(folder)) return false;
+  DeleteFolderQuietly(folder);
+  return !FolderExists(folder);
+}
+
 }  // namespace
 
 // A folder the engine still held at closing: removed now, before the engine
-// starts and takes it again; the mark stays while anything of it is left.
+// starts and takes it again, unless another engine uses it now.
 void DeleteUserDataLeftAtClosing(const std::wstring& folder) {
   if (folder.empty()) return;
   const std::wstring mark = DeletionMarkOf(folder);
   if (GetFileAttributesW(mark.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  DeleteFolderQuietly(folder);
-  if (FolderExists(folder)) {
-    DebugLog(L"Start: the user data left at the last close cannot be removed yet");
+  if (!RemoveUnlessInUse(folder)) {
+    DebugLog(L"Start: the user data left at the last close are still in use; they go at a later start");
     return;
   }
   DeleteFileW(mark.c_str());
@@ -157,12 +186,12 @@ void TfrmMain::CloseAllBrowsers() {
 
 // The engine's processes outlive the browser objects and hold the folder's
 // files until they have ended, which the engine's browser-process-exited
-// notice tells. The process belongs to the environment: it may run although
-// the main browser was never made (a close before it came, or a pop-up's). A
-// notice that does not come in time leaves the folder to the next start:
-// deleting under a running engine would leave it half gone.
+// notice tells. Every browser of the environment counts, the pop-ups' too,
+// not only the main one. A notice that does not come in time, or files that
+// cannot go (a browser whose creation was still under way), leave the folder
+// to the next start: deleting under a running engine would leave it half gone.
 void TfrmMain::DeleteUserDataAfterTheEngine() {
-  const bool engineMayRun = FEngineBrowserAsked && GlobalLoaderInstance && GlobalLoaderInstance->Initialized();
+  const bool engineMayRun = FEngineBrowserMade && GlobalLoaderInstance && GlobalLoaderInstance->Initialized();
   bool exited = false;
   TLoaderBrowserProcessExitedEvent previous;
   if (engineMayRun) {
@@ -185,8 +214,10 @@ void TfrmMain::DeleteUserDataAfterTheEngine() {
     MarkForDeletionAtStart(EdgeCacheFolder);
     return;
   }
-  DeleteFolderQuietly(EdgeCacheFolder);
-  if (FolderExists(EdgeCacheFolder)) MarkForDeletionAtStart(EdgeCacheFolder);
+  if (!RemoveUnlessInUse(EdgeCacheFolder)) {
+    DebugLog(L"FormClose: the engine still holds its user data; they go at the next start");
+    MarkForDeletionAtStart(EdgeCacheFolder);
+  }
 }
 
 // The clearing runs in the engine: a process that ends right after asking

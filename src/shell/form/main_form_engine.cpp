@@ -141,7 +141,6 @@ void TfrmMain::StopProgressAnimation() {
 }
 
 void TfrmMain::CreateBrowserNow() {
-  FEngineBrowserAsked = true;
   WVBrowser1->CreateBrowser(WVWindowParent1->Handle(), GlobalLoaderInstance->Environment());
 }
 
@@ -180,6 +179,7 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::WVBrowser1AfterCreated() {
+  FEngineBrowserMade = true;
   if (FProjectManager && FProjectManager->FCurrent) WVBrowser1->AddScriptToExecuteOnDocumentCreated(DocumentScript());
   WebPanel->BringToFront();
   ApplyZoom();
@@ -234,7 +234,7 @@ void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args
 // user hears it once and the program ends. The browser's own end at closing is
 // no such event.
 void TfrmMain::EngineProcessGone() {
-  FEngineBrowserAsked = false;
+  FEngineBrowserMade = false;
   if (FBrowserGone || FClosing || !WVBrowser1) return;
   FBrowserGone = true;
   DebugLog(L"EngineProcessGone: the browser process has ended");

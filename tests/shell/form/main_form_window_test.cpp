@@ -429,7 +429,8 @@ TEST_F(MainFormWindowTest, UserDataGoesOnceTheEngineEndedAndWinsOverClearingTheC
   EXPECT_FALSE(TempWorkFolder.empty() || std::filesystem::exists(TempWorkFolder));
 }
 
-// An engine that never reports its end holds the close up only so long.
+// An engine that never reports its end holds the close up only so long, and
+// the folder waits for the next start.
 TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
   record().FDelUserDataFolder = L"true";
   Start();
@@ -452,7 +453,19 @@ TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
   EXPECT_TRUE(log.Contains(L"did not report its end in time"));
   EXPECT_TRUE(Lines("browserProcessExited").empty());
   EXPECT_EQ(form->WVBrowser1, nullptr);
+  // Nothing of the folder goes under the running engine: all of it is left,
+  // marked, to the next start, which removes it once the engine has ended.
+  const std::filesystem::path mark = EdgeCacheFolder + L".delete-at-start";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(EdgeCacheFolder) / L"EBWebView"));
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(EdgeCacheFolder) / L"EBWebView" / L"lockfile"));
   other->Close();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("browserProcessExited").empty(); }));
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
+  EXPECT_FALSE(std::filesystem::exists(EdgeCacheFolder));
+  EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
 // The clearing runs in the engine and takes a while: the window closes once
