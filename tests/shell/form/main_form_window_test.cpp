@@ -337,6 +337,43 @@ TEST_F(MainFormWindowTest, CloseClosesAsksOrHides) {
   ReallyCloseFlag = false;
 }
 
+// A close asked for while the close question is open joins it: no second
+// question, no second close; a final close (the engine gone, the page's close)
+// closes whatever the answer, once.
+TEST_F(MainFormWindowTest, ACloseDuringTheCloseQuestionJoinsIt) {
+  record().FUseTrayIcon = L"true";
+  record().FAppTitle = L"Quill";
+  for (bool finalMeanwhile : {false, true}) {
+    SCOPED_TRACE(finalMeanwhile ? "a final close meanwhile" : "a close from outside meanwhile");
+    Create();
+    form->Show();
+    ReallyCloseFlag = false;
+    int closes = 0;
+    form->OnClose = [&, previous = form->OnClose](ui::Form& closing, ui::CloseAction& action) {
+      ++closes;
+      if (previous) previous(closing, action);
+    };
+    dialogs.asked.clear();
+    dialogs.onMessage = [this, finalMeanwhile](std::wstring_view, std::wstring_view, UINT) {
+      ReallyCloseFlag = finalMeanwhile;
+      form->Close();
+      return IDCANCEL;
+    };
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    dialogs.onMessage = nullptr;
+    EXPECT_EQ(AskedAbout(L"Exit Quill ?").size(), 1u);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(canClose, finalMeanwhile);
+    EXPECT_EQ(form->CloseUnderway(), finalMeanwhile);
+    form.reset();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  ReallyCloseFlag = false;
+}
+
 TEST_F(MainFormWindowTest, SystemCloseIsFinalOnlyWhenTheProjectSaysSo) {
   record().FUseTrayIcon = L"true";
   for (const wchar_t* setting : {L"false", L"true"}) {
