@@ -129,8 +129,8 @@ std::optional<std::wstring> DecodePairAddress(std::wstring_view piece) {
   return PercentDecodeStrict(text);
 }
 
-void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
-                        TfrmMain* form, const RunInPage& runInPage, RequestFinished finished) noexcept {
+void DispatchWebMessage(const WebMessage& message, const BridgeTables& tables, TfrmMain* form,
+                        const RunInPage& runInPage, RequestFinished finished) noexcept {
   // Released when this returns, unless an operation deferred its reply.
   std::shared_ptr<void> finishing;
   try {
@@ -139,15 +139,30 @@ void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const
     return;
   }
   try {
-    if (!trust.Trusts(message.source)) {
-      DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + message.source);
-      return;
-    }
     Dispatch(message.text, tables, form, runInPage, finishing);
   } catch (...) {
     // Nothing crosses the engine's event: a failure here is as silent as the
     // commands' own.
   }
+}
+
+void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
+                        TfrmMain* form, const RunInPage& runInPage, RequestFinished finished) noexcept {
+  bool trusted = false;
+  try {
+    trusted = trust.Trusts(message.source);
+    if (!trusted)
+      DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + message.source);
+  } catch (...) {
+  }
+  if (!trusted) {
+    try {
+      if (finished) finished();
+    } catch (...) {
+    }
+    return;
+  }
+  DispatchWebMessage(message, tables, form, runInPage, std::move(finished));
 }
 
 }  // namespace qh::bridge

@@ -31,14 +31,18 @@ struct WebMessage {
   uint64_t document = 0;  // which of the main browser's documents that was, by the form's count
 };
 
-// One message from the page. Only a document `trust` trusts is heard: any other
-// is dropped with one debug line. A JSON object is a request for the operation
-// its `type` names; any other JSON value is ignored; other text is a plain
-// command, then (independently) a pair command. Nothing escapes: a failure
-// inside an operation becomes its failure reply, one inside a command is dropped.
+// One message from a document already known to be one of the application's
+// pages. A JSON object is a request for the operation its `type` names; any
+// other JSON value is ignored; other text is a plain command, then
+// (independently) a pair command. Nothing escapes: a failure inside an
+// operation becomes its failure reply, one inside a command is dropped.
 // `finished` is told once the message has sent its last reply: before this
-// returns, or later for an operation whose work goes on (BridgeCall::Defer); a
-// message that is dropped has sent its last reply at once.
+// returns, or later for an operation whose work goes on (BridgeCall::Defer).
+void DispatchWebMessage(const WebMessage& message, const BridgeTables& tables, TfrmMain* form,
+                        const RunInPage& runInPage, RequestFinished finished = {}) noexcept;
+// The same for a caller that knows no document: only a message whose address
+// `trust` trusts is heard; any other is dropped with one debug line and has
+// sent its last reply at once.
 void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
                         TfrmMain* form, const RunInPage& runInPage, RequestFinished finished = {}) noexcept;
 

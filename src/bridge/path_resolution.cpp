@@ -20,6 +20,22 @@ bool HasDevicePrefix(std::wstring_view path) {
          IsSeparator(path[3]);
 }
 
+// \\host\pipe\name and \\host\mailslot\name reach another machine's pipes
+// and mailslots, devices rather than files, like \\.\pipe on this one.
+bool IsNetworkDevicePath(std::wstring_view path) {
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+  size_t host = 2;
+  while (host < path.size() && !IsSeparator(path[host])) ++host;
+  size_t start = host;
+  while (start < path.size() && IsSeparator(path[start])) ++start;
+  size_t end = start;
+  while (end < path.size() && !IsSeparator(path[end])) ++end;
+  std::wstring_view share = path.substr(start, end - start);
+  // The system drops trailing dots and blanks: "pipe." is "pipe".
+  while (!share.empty() && (share.back() == L'.' || share.back() == L' ')) share.remove_suffix(1);
+  return EqualsIgnoreAsciiCase(share, L"pipe") || EqualsIgnoreAsciiCase(share, L"mailslot");
+}
+
 void RefuseInvalid(std::wstring_view path) {
   if (TrimView(path).empty()) throw Failure(L"Path is empty");
   for (size_t i = 0; i < path.size(); ++i) {
@@ -34,7 +50,7 @@ void RefuseInvalid(std::wstring_view path) {
 }  // namespace
 
 void RefuseDevicePath(std::wstring_view path) {
-  bool refused = HasDevicePrefix(path);
+  bool refused = HasDevicePrefix(path) || IsNetworkDevicePath(path);
   for (size_t i = 0; i < path.size() && !refused; ++i) refused = path[i] == L':' && i != 1;
   for (size_t start = 0; start <= path.size() && !refused;) {
     size_t end = start;
@@ -63,6 +79,8 @@ std::wstring ResolveBridgePath(std::wstring_view path, std::wstring_view exeFold
   if (length == 0 || length >= full.size()) throw Failure(L"Path could not be made full: " + joined);
   full.resize(length);
   if (full.size() >= kLongestPath) throw Failure(L"Path is too long");
+  // "." and ".." may have led there: \\host\x\..\pipe\name.
+  if (IsNetworkDevicePath(full)) throw Failure(L"Path not allowed: " + std::wstring(path));
   return full;
 }
 

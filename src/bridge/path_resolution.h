@@ -6,7 +6,8 @@ namespace qh::bridge {
 
 // Paths that reach something other than a file of a folder: a device name as
 // any part (CON, NUL.txt, COM1, CONIN$, ...), a ":" other than the drive's (a
-// stream) and the \\.\ and \\?\ prefixes. Throws qh::Failure("Path not
+// stream), the \\.\ and \\?\ prefixes, and a network name's pipes and
+// mailslots (\\host\pipe\...). Throws qh::Failure("Path not
 // allowed: " + the path as given).
 void RefuseDevicePath(std::wstring_view path);
 

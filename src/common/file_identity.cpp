@@ -2,17 +2,11 @@
 
 #include <windows.h>
 
-#include <optional>
-#include <tuple>
-
 #include "common/unique_handle.h"
 
 namespace qh {
-namespace {
 
-using Identity = std::tuple<DWORD, DWORD, DWORD>;
-
-std::optional<Identity> IdentityOf(const std::filesystem::path& path) {
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   // Attributes only, every sharing allowed: a file another program holds open
   // still tells who it is.
   UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -20,13 +14,11 @@ std::optional<Identity> IdentityOf(const std::filesystem::path& path) {
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION information{};
   if (!file || !GetFileInformationByHandle(file.get(), &information)) return std::nullopt;
-  return Identity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+  return FileIdentity{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
 }
 
-}  // namespace
-
 bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  const std::optional<Identity> first = IdentityOf(a);
+  const std::optional<FileIdentity> first = IdentityOf(a);
   return first && first == IdentityOf(b);
 }
 

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
 #include "common/base64.h"
 #include "common/failure.h"
+#include "common/file_identity.h"
 #include "common/log.h"
 #include "common/mapped_file.h"
 #include "common/text.h"
@@ -143,7 +145,8 @@ void DecipherExternalFile(ExternalLoad& load, std::wstring_view password) noexce
 
 // The "*.brdx" files of Folder, then those of each sub-folder in turn, in the
 // order the file system lists them.
-void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root, std::vector<ExternalLoad>& found) {
+void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root,
+                          const std::vector<FileIdentity>& skipped, std::vector<ExternalLoad>& found) {
   std::wstring folder = WithTrailingDelimiter(Folder);
   std::vector<std::wstring> files, folders;
   WIN32_FIND_DATAW data;
@@ -169,7 +172,16 @@ void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root, 
     bool unnamed = file.size() == kExternalCipherSuffix.size();
     found.push_back({.path = std::move(path), .storeName = std::move(storeName), .unnamed = unnamed});
   }
-  for (const std::wstring& sub : folders) CollectExternalFiles(folder + sub, root, found);
+  for (const std::wstring& sub : folders) {
+    if (!skipped.empty()) {
+      const std::optional<FileIdentity> identity = IdentityOf(folder + sub);
+      if (identity && std::find(skipped.begin(), skipped.end(), *identity) != skipped.end()) {
+        DebugLog(L"Skipping a folder the page writes to: " + folder + sub);
+        continue;
+      }
+    }
+    CollectExternalFiles(folder + sub, root, skipped, found);
+  }
 }
 
 }  // namespace
@@ -411,20 +423,25 @@ void ContentStore::FinishArchiveEntry(const ZipEntry& entry, ArchiveLoad& load) 
   });
 }
 
-void ContentStore::LoadExternalEncryptedFiles(const std::wstring& Folder) {
+void ContentStore::LoadExternalEncryptedFiles(const std::wstring& Folder, std::span<const std::wstring> Skipped) {
   std::error_code error;
   if (!std::filesystem::is_directory(Folder, error)) {
     DebugLog(L"LoadExternalEncryptedFiles: Directory not found: " + Folder);
     return;
   }
   DebugLog(L"Scanning for external encrypted (.brdx) files in: " + Folder);
-  int count = ScanExternalEncryptedFiles(Folder, Folder);
+  int count = ScanExternalEncryptedFiles(Folder, Folder, Skipped);
   DebugLog(L"Loaded " + std::to_wstring(count) + L" external encrypted files");
 }
 
-int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root) {
+int ContentStore::ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root,
+                                             std::span<const std::wstring> Skipped) {
+  std::vector<FileIdentity> skipped;
+  for (const std::wstring& folder : Skipped)
+    if (std::optional<FileIdentity> identity = folder.empty() ? std::nullopt : IdentityOf(folder))
+      skipped.push_back(*identity);
   std::vector<ExternalLoad> files;
-  CollectExternalFiles(Folder, WithTrailingDelimiter(Root), files);
+  CollectExternalFiles(Folder, WithTrailingDelimiter(Root), skipped, files);
   size_t workers = files.size() >= kExternalFilesForWorkers ? workers_ : 1;
   ForEachOnWorkers(files.size(), workers, [&](size_t item) { DecipherExternalFile(files[item], password_); });
   int count = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,9 +56,12 @@ public:
   // missing or unreadable archive leaves the store empty and says why.
   [[nodiscard]] std::optional<ArchiveLoadFailure> LoadZipFromExe(const std::wstring& ExePath);
   // Adds the "*.brdx" files in Folder and below; they replace archive entries.
-  void LoadExternalEncryptedFiles(const std::wstring& Folder);
+  // The folders in Skipped (by identity, whatever their names) are not entered:
+  // what a page can write there must not become a page of the application.
+  void LoadExternalEncryptedFiles(const std::wstring& Folder, std::span<const std::wstring> Skipped = {});
   // The recursive worker: the number of files loaded from Folder and below.
-  int ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root);
+  int ScanExternalEncryptedFiles(const std::wstring& Folder, const std::wstring& Root,
+                                 std::span<const std::wstring> Skipped = {});
 
   // A text entry's text, a binary entry's bytes in Base64, or empty.
   std::wstring GetMemoryFileContent(std::wstring_view AFileName) const;

@@ -45,6 +45,15 @@ std::wstring RequestPath(std::wstring_view uri, bool log) {
   return path;
 }
 
+// No name on disk or in the store holds one, and a NUL would cut the name the
+// file is opened by short of the name its content type is read from
+// ("a.txt%00.html" would serve a text file as a page).
+bool HoldsControlCharacter(std::wstring_view path) {
+  for (wchar_t c : path)
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  return false;
+}
+
 std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::wstring& path, bool log) {
   // The store holds no bytes for an empty file, only its name; without this
   // the request would fall through to the disk and miss.
@@ -78,6 +87,10 @@ bool IsNetworkOrDevicePath(std::wstring_view path) {
 
 ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeFolder) {
   std::wstring diskPath = FileUrlToPath(uri);
+  if (HoldsControlCharacter(diskPath)) {
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
+    return NotFound();
+  }
   if (IsNetworkOrDevicePath(diskPath)) {
     DebugLog(L"ERROR: File not found: " + diskPath + L" (network paths are not served)");
     return NotFound();
@@ -112,6 +125,10 @@ std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, con
     return std::nullopt;
   }
   std::wstring path = RequestPath(uri, true);
+  if (HoldsControlCharacter(path)) {
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
+    return NotFound();
+  }
   if (auto answer = FromStore(store, path, true)) return answer;
   return FromDisk(uri, exeFolder);
 }
@@ -124,7 +141,9 @@ std::optional<std::wstring> StoreNameOfAddress(std::wstring_view uri) {
 std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore) {
   if (!IsFileAddress(uri)) return std::nullopt;
   if (!mainStore) return ServerError();
-  if (auto answer = FromStore(*mainStore, RequestPath(uri, false), false)) return answer;
+  const std::wstring path = RequestPath(uri, false);
+  if (HoldsControlCharacter(path)) return NotFound();
+  if (auto answer = FromStore(*mainStore, path, false)) return answer;
   return NotFound();
 }
 

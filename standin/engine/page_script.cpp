@@ -1,6 +1,7 @@
 #include "standin/engine/page_script.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <rapidjson/document.h>
@@ -31,7 +32,7 @@ std::wstring MemberText(const rapidjson::Value& object, const char* name) {
 std::optional<PageScript::Step> ParseStep(const rapidjson::Value& value) {
   if (!value.IsObject()) return std::nullopt;
   PageScript::Step step;
-  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "raise", "dropFiles", "dropText"}) {
+  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "replaceState", "serve", "raise", "dropFiles", "dropText"}) {
     auto member = value.FindMember(kind);
     if (member == value.MemberEnd()) continue;
     step.kind = kind;
@@ -51,9 +52,11 @@ std::optional<PageScript::Step> ParseStep(const rapidjson::Value& value) {
   }
   if (step.kind.empty()) return std::nullopt;
   auto arguments = value.FindMember("args");
-  if (step.kind == "raise") step.json = arguments != value.MemberEnd() ? ValueAsJson(arguments->value) : "{}";
+  if (step.kind == "raise" || step.kind == "serve") step.json = arguments != value.MemberEnd() ? ValueAsJson(arguments->value) : "{}";
   auto timeout = value.FindMember("timeoutMs");
   if (timeout != value.MemberEnd() && timeout->value.IsInt()) step.timeoutMs = timeout->value.GetInt();
+  auto delay = value.FindMember("delayMs");
+  if (delay != value.MemberEnd() && delay->value.IsInt()) step.delayMs = delay->value.GetInt();
   return step;
 }
 
@@ -137,7 +140,11 @@ void PageScript::Run(WebView& view) {
     } else if (step.kind == "postJson") {
       view.PostMessageFromPage(Utf8ToWide(step.json), true);
     } else if (step.kind == "navigate") {
-      view.NavigateFromPage(step.text);
+      view.NavigateFromPage(step.text, std::chrono::milliseconds(step.delayMs));
+    } else if (step.kind == "replaceState") {
+      view.ReplaceStateFromPage(step.text);
+    } else if (step.kind == "serve") {
+      view.ServeFromNetwork(step.text, step.json);
     } else if (step.kind == "raise") {
       if (FAILED(view.RaiseNamedEvent(step.text, step.json))) {
         RecordLine("scriptError").Add("webView", int64_t{webViewIndex_}).Add("event", step.text).Write();

@@ -16,11 +16,12 @@ class WebView;
 class PageScript {
 public:
   struct Step {
-    std::string kind;      // "post", "postJson", "waitScript", "navigate", "raise", "dropFiles" or "dropText"
+    std::string kind;      // "post", "postJson", "waitScript", "navigate", "replaceState", "serve", "raise", "dropFiles" or "dropText"
     std::wstring text;     // message, fragment, address, event name or dropped text
     std::vector<std::wstring> paths;  // the dropped files
-    std::string json;      // the JSON message, or the event's arguments
+    std::string json;      // the JSON message, or the event's or the served answer's arguments
     int timeoutMs = 10000;
+    int delayMs = 0;       // a navigation's answer comes this much later
   };
   struct Entry {
     std::wstring match;    // played when the address contains this (empty: always)

@@ -25,6 +25,37 @@ constexpr std::chrono::milliseconds kCacheClearingTime{300};
 
 std::wstring ArgumentText(LPCWSTR text) { return text ? text : L""; }
 
+std::wstring LowerAscii(std::wstring text) {
+  for (wchar_t& c : text)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return text;
+}
+
+// Both addresses name the same document: they differ only after a "#".
+bool SameDocument(const std::wstring& target, const std::wstring& shown) {
+  const size_t hash = target.find(L'#');
+  if (hash == std::wstring::npos) return false;
+  return target.compare(0, hash, shown, 0, shown.find(L'#')) == 0;
+}
+
+// What a browser shows in the page; any other type it saves.
+constexpr std::wstring_view kShownTypePrefixes[] = {L"text/", L"image/", L"audio/", L"video/"};
+constexpr std::wstring_view kShownTypes[] = {L"application/json", L"application/javascript", L"application/xml",
+                                             L"application/xhtml+xml", L"application/pdf", L"application/wasm"};
+
+bool SavedNotShown(const HeaderList& headers) {
+  if (LowerAscii(HeaderValue(headers, L"Content-Disposition")).starts_with(L"attachment")) return true;
+  std::wstring type = LowerAscii(HeaderValue(headers, L"Content-Type"));
+  type = type.substr(0, type.find(L';'));
+  while (!type.empty() && type.back() == L' ') type.pop_back();
+  if (type.empty() || type.ends_with(L"+xml") || type.ends_with(L"+json")) return false;
+  for (std::wstring_view prefix : kShownTypePrefixes)
+    if (type.starts_with(prefix)) return false;
+  for (std::wstring_view shown : kShownTypes)
+    if (type == shown) return false;
+  return true;
+}
+
 }  // namespace
 
 struct WebView::Navigation {
@@ -32,6 +63,7 @@ struct WebView::Navigation {
   std::wstring uri;
   COREWEBVIEW2_NAVIGATION_KIND kind;
   std::optional<std::string> content;  // set for NavigateToString
+  std::chrono::milliseconds delay{0};   // how long the answer takes (a page's slow link)
 };
 
 // A DevTools event source: the host can subscribe; a test raises its events.
@@ -159,10 +191,20 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
   return S_OK;
 }
 
-void WebView::NavigateFromPage(const std::wstring& uri) {
+void WebView::NavigateFromPage(const std::wstring& uri, std::chrono::milliseconds delay) {
   if (closed_) return;
   RecordLine("pageNavigate").Add("webView", int64_t{index_}).Add("uri", uri).Write();
-  StartNavigation(uri, COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT, std::nullopt);
+  StartNavigation(uri, COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT, std::nullopt, delay);
+}
+
+void WebView::ReplaceStateFromPage(const std::wstring& uri) {
+  if (closed_) return;
+  RecordLine("pageReplaceState").Add("webView", int64_t{index_}).Add("uri", uri).Write();
+  source_ = uri;
+  if (historyIndex_ < history_.size()) history_[historyIndex_] = uri;
+  Repaint();
+  SourceChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<SourceChangedArgs>(false).get());
+  HistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
 }
 
 HRESULT WebView::NavigateToString(LPCWSTR htmlContent) {
@@ -231,7 +273,8 @@ HRESULT WebView::Stop() {
   return S_OK;
 }
 
-void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content) {
+void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content,
+                              std::chrono::milliseconds delay) {
   // A navigation that starts while another runs ends the earlier one as cancelled.
   if (currentNavigation_) {
     UINT64 previous = currentNavigation_->id;
@@ -240,7 +283,8 @@ void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kin
       self->CompleteNavigation(previous, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
     });
   }
-  auto navigation = std::make_shared<Navigation>(Navigation{++navigationCounter_, std::move(uri), kind, std::move(content)});
+  auto navigation =
+      std::make_shared<Navigation>(Navigation{++navigationCounter_, std::move(uri), kind, std::move(content), delay});
   currentNavigation_ = navigation;
   ComPtr<WebView> self(this);
   Dispatcher::Post([self, navigation] {
@@ -258,9 +302,49 @@ void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kin
       self->FinishNavigation(navigation, std::move(answer));
       return;
     }
-    self->Fetch(navigation->uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
-                [self, navigation](ResourceAnswer answer) { self->FinishNavigation(navigation, std::move(answer)); });
+    if (navigation->kind == COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT && SameDocument(navigation->uri, self->source_)) {
+      self->MoveWithinDocument(navigation);
+      return;
+    }
+    auto fetch = [self, navigation] {
+      if (self->currentNavigation_ != navigation) return;
+      self->Fetch(navigation->uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT,
+                  [self, navigation](ResourceAnswer answer) { self->FinishNavigation(navigation, std::move(answer)); });
+    };
+    if (navigation->delay.count() > 0)
+      Dispatcher::PostDelayed(navigation->delay, fetch);
+    else
+      fetch();
   });
+}
+
+// A link to a part of the document shown: the address changes, the document stays.
+void WebView::MoveWithinDocument(const std::shared_ptr<Navigation>& navigation) {
+  ICoreWebView2* sender = this;
+  source_ = navigation->uri;
+  if (!history_.empty()) history_.resize(historyIndex_ + 1);
+  history_.push_back(source_);
+  historyIndex_ = history_.size() - 1;
+  SourceChanged_.Raise(sender, Make<SourceChangedArgs>(false).get());
+  if (currentNavigation_ != navigation) return;
+  HistoryChanged_.Raise(sender, ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+  if (currentNavigation_ != navigation) return;
+  currentNavigation_.reset();
+  CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
+  if (script_) script_->OnNavigationCompleted(*this, source_);
+}
+
+// An answer the browser saves instead of showing, or one with nothing to show:
+// the document stays as it was.
+void WebView::KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer) {
+  currentNavigation_.reset();
+  if (answer.status != 204) {
+    std::wstring name = navigation->uri.substr(0, navigation->uri.find_first_of(L"?#"));
+    name = name.substr(name.find_last_of(L"/\\") + 1);
+    RaiseDownload(navigation->uri, HeaderValue(answer.headers, L"Content-Type"),
+                  static_cast<INT64>(answer.body.size()), name);
+  }
+  CompleteNavigation(navigation->id, false, COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED, answer.status);
 }
 
 void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer) {
@@ -270,6 +354,10 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
   bool success = served && answer.status >= 200 && answer.status < 400;
   bool aboutPage = navigation->uri.rfind(L"about:", 0) == 0;
   if (aboutPage && !served) success = true;
+  if (success && (answer.status == 204 || SavedNotShown(answer.headers))) {
+    KeepDocument(navigation, answer);
+    return;
+  }
 
   source_ = navigation->uri;
   if (navigation->kind == COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT) {

@@ -2,6 +2,7 @@
 // The stand-in's page: it keeps the state a real browser would (address, title,
 // history, scripts, filters, mappings, settings) and raises the events a real
 // navigation raises, always from the message loop.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -179,7 +180,8 @@ public:
   void Close();
   bool closed() const { return closed_; }
   int index() const { return index_; }
-  void PostMessageFromPage(const std::wstring& message, bool asJson);
+  // `source`: the address the message says it came from (default: the one shown).
+  void PostMessageFromPage(const std::wstring& message, bool asJson, std::optional<std::wstring> source = {});
   // Runs the resource road for `uri` without a navigation (a page's sub-resource).
   void RequestResource(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
   void RequestNewWindow(const std::wstring& uri, const std::wstring& name, bool userInitiated,
@@ -191,8 +193,18 @@ public:
   std::string StateJson() const;
   Controller* controller() const { return controller_; }
   PageScript* pageScript() const { return script_.get(); }
-  // A navigation the page itself starts (a link, a script).
-  void NavigateFromPage(const std::wstring& uri);
+  // A navigation the page itself starts (a link, a script); its answer comes
+  // `delay` later, so it stays pending that long.
+  void NavigateFromPage(const std::wstring& uri, std::chrono::milliseconds delay = {});
+  // The page's history.replaceState: a new address for the document shown.
+  void ReplaceStateFromPage(const std::wstring& uri);
+  // From now on `uri`, when neither the host nor a mapped folder serves it, is
+  // answered as a server on the network would: `status` (default 200),
+  // `headers` (an object) and `body` from the JSON arguments.
+  void ServeFromNetwork(const std::wstring& uri, const std::string& argumentsJson);
+  // Raises DownloadStarting and records the host's answer once it is complete.
+  void RaiseDownload(const std::wstring& uri, const std::wstring& mimeType, INT64 totalBytes,
+                     const std::wstring& resultFilePath);
 
   static WebView* FromIndex(int index);
   static WebView* FromInterface(ICoreWebView2* webView);
@@ -202,7 +214,10 @@ private:
   struct Navigation;
 
   HRESULT Enter(const wchar_t* member, CallArguments arguments);
-  void StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content);
+  void StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content,
+                       std::chrono::milliseconds delay = {});
+  void MoveWithinDocument(const std::shared_ptr<Navigation>& navigation);
+  void KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer);
   void FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer);
   void CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status);
   // Finds the answer for `uri`: the host through a matching filter, else a mapped
@@ -247,6 +262,7 @@ private:
   std::vector<std::wstring> hostObjects_;
   std::map<std::wstring, ComPtr<DevToolsReceiver>> devToolsReceivers_;
   std::vector<ResourceAnswer> answers_;
+  std::map<std::wstring, ResourceAnswer> network_;
 
   BOOL muted_ = FALSE;
   BOOL suspended_ = FALSE;

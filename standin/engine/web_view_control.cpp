@@ -113,7 +113,7 @@ std::wstring JsonQuoted(std::wstring_view text) {
 
 }  // namespace
 
-void WebView::PostMessageFromPage(const std::wstring& message, bool asJson) {
+void WebView::PostMessageFromPage(const std::wstring& message, bool asJson, std::optional<std::wstring> source) {
   if (closed_) return;
   RecordLine("pageMessage").Add("webView", int64_t{index_}).Add(asJson ? "json" : "string", message).Write();
   // A page whose web messages are switched off cannot reach the host.
@@ -121,7 +121,8 @@ void WebView::PostMessageFromPage(const std::wstring& message, bool asJson) {
   std::wstring json = asJson ? message : JsonQuoted(message);
   std::optional<std::wstring> text;
   if (!asJson) text = message;
-  WebMessageReceived_.Raise(static_cast<ICoreWebView2*>(this), Make<WebMessageReceivedArgs>(source_, json, text).get());
+  WebMessageReceived_.Raise(static_cast<ICoreWebView2*>(this),
+                            Make<WebMessageReceivedArgs>(source.value_or(source_), json, text).get());
 }
 
 void WebView::RequestNewWindow(const std::wstring& uri, const std::wstring& name, bool userInitiated,
@@ -141,6 +142,36 @@ void WebView::RequestNewWindow(const std::wstring& uri, const std::wstring& name
       outcome = L"handled";
     }
     RecordLine("newWindow").Add("webView", int64_t{self->index_}).Add("uri", args->uri()).Add("outcome", outcome).Write();
+  });
+}
+
+void WebView::ServeFromNetwork(const std::wstring& uri, const std::string& argumentsJson) {
+  Arguments arguments(argumentsJson);
+  ResourceAnswer answer{uri, L"network", static_cast<int>(arguments.Number("status", 200)), L"", {},
+                        WideToUtf8(arguments.Text("body"))};
+  answer.reason = answer.status == 204 ? L"No Content" : L"OK";
+  rapidjson::Document headers;
+  headers.Parse(arguments.Json("headers", "{}").c_str());
+  if (!headers.HasParseError() && headers.IsObject())
+    for (auto header = headers.MemberBegin(); header != headers.MemberEnd(); ++header)
+      if (header->value.IsString())
+        answer.headers.emplace_back(Utf8ToWide(header->name.GetString()), Utf8ToWide(header->value.GetString()));
+  network_[uri] = std::move(answer);
+}
+
+void WebView::RaiseDownload(const std::wstring& uri, const std::wstring& mimeType, INT64 totalBytes,
+                            const std::wstring& resultFilePath) {
+  auto download = Make<DownloadOperation>(uri, mimeType, totalBytes, resultFilePath);
+  auto args = Make<DownloadStartingArgs>(download, resultFilePath);
+  DownloadStarting_.Raise(static_cast<ICoreWebView2*>(this), args.get());
+  ComPtr<WebView> self(this);
+  args->deferral().ContinueWhenDone([self, args] {
+    RecordLine("download")
+        .Add("webView", int64_t{self->index_})
+        .Add("cancel", args->cancelled())
+        .Add("handled", args->handled())
+        .Add("resultFilePath", args->resultFilePath())
+        .Write();
   });
 }
 
@@ -165,7 +196,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
   ComPtr<WebView> self(this);
   if (name == L"WebMessageReceived") {
     bool asJson = !arguments.Text("json").empty();
-    PostMessageFromPage(asJson ? arguments.Text("json") : arguments.Text("string"), asJson);
+    PostMessageFromPage(asJson ? arguments.Text("json") : arguments.Text("string"), asJson,
+                        arguments.Text("source", source_));
   } else if (name == L"WebResourceRequested") {
     RequestResource(arguments.Text("uri"),
                     static_cast<COREWEBVIEW2_WEB_RESOURCE_CONTEXT>(arguments.Number("context", 1)));
@@ -212,18 +244,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
           .Write();
     });
   } else if (name == L"DownloadStarting") {
-    auto download = Make<DownloadOperation>(arguments.Text("uri"), arguments.Text("mimeType"),
-                                            arguments.Number("totalBytes"), arguments.Text("resultFilePath"));
-    auto args = Make<DownloadStartingArgs>(download, arguments.Text("resultFilePath"));
-    DownloadStarting_.Raise(sender, args.get());
-    args->deferral().ContinueWhenDone([self, args] {
-      RecordLine("download")
-          .Add("webView", int64_t{self->index_})
-          .Add("cancel", args->cancelled())
-          .Add("handled", args->handled())
-          .Add("resultFilePath", args->resultFilePath())
-          .Write();
-    });
+    RaiseDownload(arguments.Text("uri"), arguments.Text("mimeType"), arguments.Number("totalBytes"),
+                  arguments.Text("resultFilePath"));
   } else if (name == L"DevToolsProtocolEventReceived") {
     RaiseDevToolsEvent(arguments.Text("name"), Utf8ToWide(arguments.Json("params", "{}")));
   } else if (name == L"ProcessFailed") {

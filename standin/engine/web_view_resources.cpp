@@ -161,6 +161,7 @@ void WebView::Fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
   ComPtr<WebView> self(this);
   auto fallback = [self, uri]() {
     if (auto mapped = self->ServeMappedFolder(uri)) return *mapped;
+    if (auto served = self->network_.find(uri); served != self->network_.end()) return served->second;
     return ResourceAnswer{uri, L"none"};
   };
   if (Filtered(uri, context) && !WebResourceRequested_.empty()) {

@@ -51,7 +51,10 @@ TEST(PathResolutionTest, EmptyInvalidAndOverlongPathsFail) {
 TEST(PathResolutionTest, DevicesStreamsAndDevicePrefixesAreRefusedAsSent) {
   const wchar_t* refused[] = {L"CON", L"con", L"sub\\nul.txt", L"NUL.tar.gz", L"a/Com1/b", L"lpt9.log", L"AUX ",
                               L"CONIN$", L"conout$.x", L"prn\\", L"C:\\data\\a.txt:secret", L"a.txt::$DATA",
-                              L"\\\\.\\C:\\x", L"\\\\?\\C:\\x", L"//./pipe/x", L"//?/C:/x"};
+                              L"\\\\.\\C:\\x", L"\\\\?\\C:\\x", L"//./pipe/x", L"//?/C:/x",
+                              // Another machine's pipes and mailslots, however the name is written.
+                              L"\\\\host\\pipe\\x", L"//host/PIPE/x", L"\\\\host\\pipe", L"\\\\host\\\\pipe\\x",
+                              L"\\\\host\\pipe.\\x", L"\\\\host\\MailSlot\\x"};
   for (const wchar_t* path : refused) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
     try {
@@ -62,7 +65,11 @@ TEST(PathResolutionTest, DevicesStreamsAndDevicePrefixesAreRefusedAsSent) {
     }
   }
   // Names that only begin like a device are files.
-  const wchar_t* files[] = {L"console.txt", L"nullable", L"com10", L"lpt", L"con_x\\auxiliary", L"\\\\server\\share\\a"};
+  const wchar_t* files[] = {L"console.txt",          L"nullable",
+                            L"com10",                L"lpt",
+                            L"con_x\\auxiliary",     L"\\\\server\\share\\a",
+                            L"\\\\host\\pipes\\x",    L"\\\\host\\share\\pipe\\x",
+                            L"C:\\pipe\\x"};
   for (const wchar_t* path : files) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
     EXPECT_NO_THROW(ResolveBridgePath(path, L"C:\\app\\"));

@@ -360,20 +360,8 @@ TEST(ContentStoreTest, ExternalFilesAreFoundInNestedFoldersAndReplaceArchiveEntr
   EXPECT_TRUE(log.Contains(L"LoadExternalEncryptedFiles: Directory not found: " + folder.str() + L"\\missing"));
 }
 
-// A directory link. Wine only shows links made on the host's side (as reparse
-// points), so there the host's own tool makes it.
-// The host's name of a path under Wine; empty elsewhere.
-std::wstring HostName(const std::filesystem::path& path) {
-  using ToUnixName = char*(CDECL*)(const wchar_t*);
-  auto toUnix = reinterpret_cast<ToUnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!toUnix) return L"";
-  char* name = toUnix(path.c_str());
-  std::wstring result = name ? Utf8ToWide(name) : L"";
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
-
+// Whether the path is a link (a reparse point). Wine only shows links made on
+// the host's side, so there the host's own tool makes them.
 bool IsLink(const std::filesystem::path& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -383,15 +371,15 @@ bool IsLink(const std::filesystem::path& path) {
 // removes it again: Wine will not delete a host link either). A host program's
 // end is not reported to us: watch the link instead.
 bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
-  std::wstring folder = HostName(link.parent_path());
+  std::wstring folder = test::HostName(link.parent_path());
   if (folder.empty())
     return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
-  test::ChildProcess ln(L"Z:\\bin\\ln", {L"-s", HostName(target), folder + L"/" + link.filename().wstring()});
+  test::ChildProcess ln(L"Z:\\bin\\ln", {L"-s", test::HostName(target), folder + L"/" + link.filename().wstring()});
   return test::PumpUntil([&] { return IsLink(link); }, std::chrono::seconds(5));
 }
 
 void RemoveDirectoryLink(const std::filesystem::path& link) {
-  std::wstring folder = HostName(link.parent_path());
+  std::wstring folder = test::HostName(link.parent_path());
   if (folder.empty()) {
     RemoveDirectoryW(link.c_str());
     return;
@@ -412,6 +400,32 @@ TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   EXPECT_NE(store.FindExact(L"inside.txt"), nullptr);
   EXPECT_EQ(store.FindExact(L"linked\\secret.txt"), nullptr);
   RemoveDirectoryLink(link);
+}
+
+// The data folder and the engine's user-data folder may lie below the program's
+// folder; a file a page planted there is never loaded, whichever name the
+// folder is given.
+TEST(ContentStoreTest, TheScanSkipsTheFoldersItIsTold) {
+  test::ScratchFolder folder;
+  folder.Write(L"page.html.brdx", Enciphered("kept"));
+  folder.Write(L"sub\\inner.html.brdx", Enciphered("kept too"));
+  folder.Write(L"Application Data Folder\\planted.html.brdx", Enciphered("planted"));
+  folder.Write(L"Application Data Folder\\EdgeCache\\deeper.html.brdx", Enciphered("planted"));
+  folder.Write(L"Engine Profile\\planted.js.brdx", Enciphered("planted"));
+  const std::wstring data = folder.str() + L"\\Application Data Folder";
+  wchar_t shortData[MAX_PATH];
+  ASSERT_NE(GetShortPathNameW(data.c_str(), shortData, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(shortData), data);
+  const std::wstring skipped[] = {shortData, folder.str() + L"\\engine profile\\", L""};
+  ContentStore store(kPassword);
+  test::LogCapture log;
+  store.LoadExternalEncryptedFiles(folder.str() + L"\\", skipped);
+  EXPECT_TRUE(log.Contains(L"Loaded 2 external encrypted files"));
+  EXPECT_NE(store.FindExact(L"page.html"), nullptr);
+  EXPECT_NE(store.FindExact(L"sub\\inner.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Application Data Folder\\planted.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Application Data Folder\\EdgeCache\\deeper.html"), nullptr);
+  EXPECT_EQ(store.FindExact(L"Engine Profile\\planted.js"), nullptr);
 }
 
 TEST(ContentStoreTest, LooksUpDirectlyThenWithBackslashesThenByATrailingPart) {

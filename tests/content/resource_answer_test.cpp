@@ -102,6 +102,17 @@ TEST_F(ResourceAnswerTest, TheMainWindowAnswersFromTheStoreThenFromTheDisk) {
       {L"file:///disk.txt?v=1", {404, L"", "", L"ERROR: File not found: "}},
       {L"file:///missing.css", {404, L"", "", L"ERROR: File not found: "}},
       {L"file://///server/share/x.png", {404, L"", "", L"(network paths are not served)"}},
+      // A control character in the decoded name: never a file, on disk or in the store.
+      {L"file:///disk.txt%00.html", {404, L"", "", L"holds a control character"}},
+      {L"file:///index.html%00", {404, L"", "", L"holds a control character"}},
+      {L"file:///disk.txt%0A", {404, L"", "", L"holds a control character"}},
+      {L"file:///disk%09.txt", {404, L"", "", L"holds a control character"}},
+      {L"file:///app.js%7F", {404, L"", "", L"holds a control character"}},
+      // In the query only: the store's name is clean, and the page is served.
+      {L"file:///app.js?text=a%0Ab",
+       {200, L"Content-Type: application/javascript; charset=utf-8", "run();", L"Served text file app.js"}},
+      // The disk keeps the query as part of the name, so there it finds nothing.
+      {L"file:///disk.txt?%00", {404, L"", "", L"holds a control character"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.uri));
@@ -143,6 +154,7 @@ TEST_F(ResourceAnswerTest, APopupAnswersFromTheMainStoreOnly) {
   Check(L"file:///lib/empty.js", AnswerPopupRequest(L"file:///lib/empty.js", &store_),
         {200, L"Content-Type: application/javascript; charset=utf-8", "", L""});
   Check(L"file:///index.html", AnswerPopupRequest(L"file:///index.html", nullptr), {500, L"", "", L""});
+  Check(L"file:///index.html%00", AnswerPopupRequest(L"file:///index.html%00", &store_), {404, L"", "", L""});
   // Only the store's own lookup lines: the pop-up writes none.
   for (const std::wstring& line : log.Lines()) {
     SCOPED_TRACE(testing::PrintToString(line));

@@ -14,6 +14,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "content/html_encryption.h"
 #include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
@@ -163,6 +164,46 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
     return text.find(L"window.web.events.onCloseQuery();") != std::wstring::npos;
   }));
   EXPECT_TRUE(Lines("scriptTimeout").empty());
+}
+
+// A portable program keeps its data, and the engine its profile, in "Data"
+// beside it, where a page can write: an enciphered page planted there is not
+// loaded at the next start, while one beside the program is. An address whose
+// decoded name holds a control character finds nothing.
+TEST_F(MainFormProgramTest, PlantedPagesInTheDataFolderAndControlCharactersFindNothing) {
+  const std::filesystem::path program = Package("\"Portable\"");
+  const std::filesystem::path beside = program.parent_path();
+  const std::wstring password = L" k3y ";  // the content hash as stored
+  std::ofstream(beside / L"extra.html.brdx", std::ios::binary) << THTMLEncryption::EncryptBytes("<p>extra</p>", password);
+  std::filesystem::create_directories(beside / L"Data" / L"EdgeCache");
+  std::ofstream(beside / L"Data" / L"planted.html.brdx", std::ios::binary)
+      << THTMLEncryption::EncryptBytes("<p>planted</p>", password);
+  std::ofstream(beside / L"Data" / L"EdgeCache" / L"deep.html.brdx", std::ios::binary)
+      << THTMLEncryption::EncryptBytes("<p>planted</p>", password);
+  std::ofstream(beside / L"notes.txt", std::ios::binary) << "plain notes";
+  const char* asked[] = {"file:///extra.html",      "file:///Data/planted.html", "file:///Data/EdgeCache/deep.html",
+                         "file:///notes.txt",       "file:///notes.txt%00.html", "file:///index.html%00",
+                         "file:///notes.txt%0A"};
+  std::string steps;
+  for (const char* uri : asked)
+    steps += R"({"raise": "WebResourceRequested", "args": {"uri": ")" + std::string(uri) + R"("}},)";
+  EXPECT_EQ(Run(program, R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])"),
+            std::optional<unsigned long>(0));
+
+  std::map<std::wstring, std::wstring> answered;
+  for (const json::Value& line : Lines("resource"))
+    answered[RecordMember(line, "uri")] = RecordMember(line, "status") + L" " + RecordMember(line, "contentType");
+  const std::map<std::wstring, std::wstring> expected = {
+      {L"file:///index.html", L"200 text/html; charset=utf-8"},
+      {L"file:///extra.html", L"200 text/html; charset=utf-8"},
+      {L"file:///Data/planted.html", L"404 "},
+      {L"file:///Data/EdgeCache/deep.html", L"404 "},
+      {L"file:///notes.txt", L"200 text/plain; charset=utf-8"},
+      {L"file:///notes.txt%00.html", L"404 "},
+      {L"file:///index.html%00", L"404 "},
+      {L"file:///notes.txt%0A", L"404 "},
+  };
+  EXPECT_EQ(answered, expected);
 }
 
 // The page uses every window and app operation in the real program, and each

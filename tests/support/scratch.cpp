@@ -29,6 +29,17 @@ std::map<std::wstring, std::string> FilesUnder(const std::filesystem::path& fold
   return files;
 }
 
+std::wstring HostName(const std::filesystem::path& path) {
+  using ToUnixName = char*(CDECL*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix) return L"";
+  char* name = toUnix(path.c_str());
+  std::wstring result = name ? Utf8ToWide(name) : L"";
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
 ScratchFolder::ScratchFolder() {
   path_ = std::filesystem::temp_directory_path() / UniqueName(L"qhtest_");
   std::filesystem::create_directories(path_);

@@ -24,6 +24,10 @@ private:
   std::filesystem::path path_;
 };
 
+// The host's name of a path under Wine (where the host's tools can make names
+// Windows refuses, and links Wine shows); empty elsewhere.
+std::wstring HostName(const std::filesystem::path& path);
+
 // A fresh key HKCU\Software\QuillhavenTests-<unique>, deleted with its whole tree.
 class ScratchRegistryKey {
 public:

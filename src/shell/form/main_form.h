@@ -13,6 +13,7 @@
 #include "common/com_ptr.h"
 #include "content/page_trust.h"
 #include "shell/rules/rounded_corners.h"
+#include "shell/form/shown_document.h"
 #include "shell/services/shell_routines.h"
 #include "shell/rules/window_state_record.h"
 #include "ui/form.h"
@@ -121,10 +122,13 @@ public:
   // hand-over path, the project's scripts): run only while the browser is
   // available and the document shown is one of the application's own.
   void RunHostStatement(const std::wstring& statement);
-  // A reply to a request of document `document` (FDocumentSerial when it
+  // A reply to a request of document `document` (FDocument's number when it
   // arrived): run only while the browser is available and that document is
-  // still the one shown.
+  // still the one shown; held while a navigation is pending.
   void RunReplyInPage(uint64_t document, const std::wstring& statement);
+  // The request that runs now came from a document that is no longer shown:
+  // it opens no dialog over the next one.
+  bool RequestDocumentGone() const;
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
@@ -183,6 +187,9 @@ public:
   void SetUpBrowserPolicies();
   void SetUpStatusBar();
   void RunNavigationCompletedScript();
+  // Runs the replies held while the navigation was pending when it ended
+  // without a new document.
+  void DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   void WVBrowser1DOMContentLoaded();
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
@@ -370,10 +377,11 @@ public:
   bool FUserSettingsLoaded = false;
   // A restart started the new instance, which takes the folders over.
   bool FRestarting = false;
-  // Counts the main browser's documents: one more at every navigation's start
-  // and again as its content loads (the engine raises neither for a
-  // same-document navigation), so a reply never reaches a later document.
-  uint64_t FDocumentSerial = 0;
+  // The main browser's document shown: its number, its trust and the replies
+  // held while a navigation is pending (main_form_browser_events.cpp).
+  ShownDocument FDocument;
+  // The document of the request that runs now, while its operation runs.
+  std::optional<uint64_t> FRequestDocument;
   // The window is closing (its close was allowed; closing waits for the
   // engine with messages running, and another close request meanwhile is
   // refused), and the browser process has ended.

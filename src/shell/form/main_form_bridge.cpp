@@ -36,9 +36,11 @@ PageTrust TfrmMain::OwnPages() const { return PageTrust(FContentStore.get(), Pro
 
 void TfrmMain::RunHostStatement(const std::wstring& statement) {
   if (!BrowserAvailable()) return;
-  const std::wstring document = WVBrowser1->Source();
-  if (!OwnPages().Trusts(document)) {
-    DebugLog(L"Host statement not run: the document is not one of the application's pages: " + document);
+  // Decided when the document came, from where it came: an address the page
+  // rewrote since says nothing.
+  if (!FDocument.Trusted()) {
+    DebugLog(L"Host statement not run: the document is not one of the application's pages: " +
+             FDocument.LoadedFrom());
     return;
   }
   WVBrowser1->ExecuteScript(statement, 0);
@@ -46,12 +48,14 @@ void TfrmMain::RunHostStatement(const std::wstring& statement) {
 
 void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) {
   if (!BrowserAvailable()) return;
-  if (document != FDocumentSerial) {
-    DebugLog(L"Reply dropped: the page that asked has been left");
-    return;
+  switch (FDocument.Route(document, statement)) {
+    case ShownDocument::ReplyRoute::Run: WVBrowser1->ExecuteScript(statement, 0); break;
+    case ShownDocument::ReplyRoute::Held: break;
+    case ShownDocument::ReplyRoute::Dropped: DebugLog(L"Reply dropped: the page that asked has been left"); break;
   }
-  WVBrowser1->ExecuteScript(statement, 0);
 }
+
+bool TfrmMain::RequestDocumentGone() const { return FRequestDocument && *FRequestDocument != FDocument.Serial(); }
 
 void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return;
@@ -64,11 +68,20 @@ void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMess
   } catch (...) {
     return;
   }
+  // Judged as it comes, so nothing is kept of a message that is not heard.
+  if (!FDocument.Shows(source)) {
+    DebugLog(L"Bridge: message dropped, it came from a document no longer shown: " + source);
+    return;
+  }
+  if (!FDocument.Trusted()) {
+    DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + source);
+    return;
+  }
   // Only copied here, with the document that asked: the request runs from the
   // window's own queue once the ones before it have replied, never inside the
   // engine's event.
   try {
-    FRequests->Push({std::move(message), std::move(source), FDocumentSerial});
+    FRequests->Push({std::move(message), std::move(source), FDocument.Serial()});
   } catch (...) {
     // Nothing crosses the engine's event.
   }

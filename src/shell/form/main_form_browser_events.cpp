@@ -82,16 +82,32 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
 }  // namespace
 
 void TfrmMain::BindPageEvents() {
-  // A reply to the document that is being left may otherwise land in the next
-  // one, so both the start and the loading of a new document count.
+  // A navigation's start leaves the document shown: its replies wait until
+  // the navigation has either brought a new document (they are dropped) or
+  // ended without one (they run).
   WVBrowser1->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*,
-                                            ICoreWebView2NavigationStartingEventArgs*) {
+                                            ICoreWebView2NavigationStartingEventArgs* args) {
     DebugLog(L"WVBrowser1NavigationStarting");
-    ++FDocumentSerial;
+    UINT64 navigation = 0;
+    if (args && SUCCEEDED(args->get_NavigationId(&navigation))) FDocument.NavigationStarted(navigation);
   };
-  WVBrowser1->OnContentLoading = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+  WVBrowser1->OnSourceChanged = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2SourceChangedEventArgs* args) {
+    BOOL newDocument = TRUE;
+    if (args && SUCCEEDED(args->get_IsNewDocument(&newDocument)) && !newDocument)
+      FDocument.AddressChanged(WVBrowser1->Source());
+  };
+  WVBrowser1->OnContentLoading = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
     DebugLog(L"WVBrowser1ContentLoading");
-    ++FDocumentSerial;
+    UINT64 navigation = 0;
+    BOOL errorPage = FALSE;
+    if (args) {
+      args->get_NavigationId(&navigation);
+      args->get_IsErrorPage(&errorPage);
+    }
+    const std::wstring address = WVBrowser1->Source();
+    const bool trusted = !errorPage && OwnPages().Trusts(address);
+    if (size_t dropped = FDocument.Committed(navigation, address, trusted))
+      DebugLog(L"Replies dropped: the page that asked has been left (" + std::to_wstring(dropped) + L")");
   };
   WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
     WVBrowser1DOMContentLoaded();
@@ -112,7 +128,7 @@ void TfrmMain::BindPageEvents() {
     if (!args) return;
     TCoreWebView2PermissionRequestedEventArgs permission(args);
     if (permission.PermissionKind() != kMicrophone) return;
-    if (!OwnPages().TrustsRequester(permission.URI(), WVBrowser1->Source())) return;
+    if (!FDocument.Trusted() || !OwnPages().TrustsRequester(permission.URI(), FDocument.LoadedFrom())) return;
     permission.SetState(kAllow);
     permission.SetHandled(true);
   };
@@ -178,6 +194,13 @@ void TfrmMain::RunNavigationCompletedScript() {
   if (!FPendingHandOverPaths.empty()) DeliverPendingHandOverPaths();
 }
 
+void TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+  UINT64 navigation = 0;
+  if (!args || FAILED(args->get_NavigationId(&navigation))) return;
+  for (const std::wstring& statement : FDocument.NavigationEnded(navigation))
+    if (BrowserAvailable()) WVBrowser1->ExecuteScript(statement, 0);
+}
+
 void TfrmMain::WVBrowser1DOMContentLoaded() {
   RunHostStatement(
       Lines({Project().FJavaScript2,
@@ -199,7 +222,12 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
   std::wstring address = request.URI();
   switch (NewWindowActionFor(Project().FPopupAction)) {
     case NewWindowAction::Block: break;
-    case NewWindowAction::NavigateHere: WVBrowser1->Navigate(address); break;
+    case NewWindowAction::NavigateHere:
+      if (OpensHere(address, OwnPages()))
+        WVBrowser1->Navigate(address);
+      else
+        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
+      break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
     case NewWindowAction::DefaultBrowser: OpenUrlInDefaultBrowser(address); break;
     case NewWindowAction::PopupWindow: {

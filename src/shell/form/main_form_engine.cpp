@@ -192,7 +192,8 @@ void TfrmMain::WVBrowser1AfterCreated() {
   SetUpStatusBar();
 }
 
-void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+  DocumentNavigationCompleted(args);
   if (!FBrowserExpanded) {
     FBrowserExpanded = true;
     WebPanel->SetAlign(ui::Align::Client);

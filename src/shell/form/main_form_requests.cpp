@@ -78,13 +78,17 @@ uint32_t MillisecondsSince(uint32_t start) { return ui::CurrentClock().TickCount
 }  // namespace
 
 // Its replies, also those a worker sends later, reach only the document that
-// asked (RunReplyInPage).
+// asked (RunReplyInPage); while it runs, the dialogs know whether that document
+// is still shown (RequestDocumentGone).
 void TfrmMain::RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished) {
+  auto alive = LifeToken();
+  FRequestDocument = request.document;
   bridge::HandleWebMessage(*this, {request.message, request.source, request.document},
-                           [this, alive = LifeToken(), document = request.document](const std::wstring& statement) {
+                           [this, alive, document = request.document](const std::wstring& statement) {
                              if (!alive.expired()) RunReplyInPage(document, statement);
                            },
                            std::move(finished));
+  if (!alive.expired()) FRequestDocument.reset();
 }
 
 bool TfrmMain::PageWorkRunning() const { return (FRequests && FRequests->Busy()) || FDownloadQuestions > 0; }

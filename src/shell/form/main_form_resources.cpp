@@ -17,7 +17,10 @@ void ContentStoreLoad(TfrmMain& form) {
   // what could be loaded.
   if (std::optional<ArchiveLoadFailure> failure = form.FContentStore->LoadZipFromExe(RunningExecutablePath()))
     Dialogs().ShowMessage(form.HandleIfAllocated(), failure->message, failure->caption, MB_OK | MB_ICONERROR);
-  form.FContentStore->LoadExternalEncryptedFiles(AppExeFolder);
+  // A page writes into these (its storage, the engine's profile), and in
+  // portable use they lie below the program's folder.
+  const std::wstring pageWritable[] = {AppDataFolder, EdgeCacheFolder};
+  form.FContentStore->LoadExternalEncryptedFiles(AppExeFolder, pageWritable);
   TWVBrowser* browser = form.WVBrowser1;
   form.FResourceAnswers = std::make_unique<ResourceRequestHandler>(
       *form.FContentStore, AppExeFolder, [browser] { return browser->CoreWebView2Environment(); });

@@ -20,6 +20,12 @@ constexpr std::array kNewWindowRows = {
 
 }  // namespace
 
+bool OpensHere(std::wstring_view address, const PageTrust& ownPages) {
+  const std::wstring origin = WebOrigin(address);
+  if (origin.starts_with(L"http://") || origin.starts_with(L"https://")) return true;
+  return ownPages.Trusts(address);
+}
+
 NewWindowAction NewWindowActionFor(std::wstring_view popupAction) {
   for (const NewWindowRow& row : kNewWindowRows)
     if (popupAction == row.popupAction) return row.action;

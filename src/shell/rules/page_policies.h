@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "content/page_trust.h"
+
 namespace qh {
 
 // What the main window does when the page asks for a new window, by the
@@ -9,6 +11,10 @@ namespace qh {
 // every other action ends it.
 enum class NewWindowAction { Block, NavigateHere, NewBrowserWindow, DefaultBrowser, PopupWindow };
 NewWindowAction NewWindowActionFor(std::wstring_view popupAction);
+// Whether "open here" may take the main window to `address`: any frame may
+// ask, so only a web address (http, https) or one of the application's own
+// pages; never a page on disk, data: or javascript:.
+bool OpensHere(std::wstring_view address, const PageTrust& ownPages);
 
 // The window caption after the page's title changed, by the project's title type.
 std::wstring CaptionFor(std::wstring_view titleType, const std::wstring& windowTitle,

@@ -240,12 +240,12 @@ TEST_F(MainFormWindowTest, OnlyTheMicrophoneIsAllowed) {
 // statements reach the application's own pages only.
 TEST_F(MainFormWindowTest, RepliesReachTheDocumentThatAskedAndHostStatementsOnlyOwnPages) {
   Start();
-  const uint64_t asked = form->FDocumentSerial;
+  const uint64_t asked = form->FDocument.Serial();
   form->RunReplyInPage(asked, L"window.first(1);");
   NavigateAndWait(L"file:///second.html");
-  EXPECT_NE(form->FDocumentSerial, asked);
+  EXPECT_NE(form->FDocument.Serial(), asked);
   form->RunReplyInPage(asked, L"window.late(1);");
-  form->RunReplyInPage(form->FDocumentSerial, L"window.now(1);");
+  form->RunReplyInPage(form->FDocument.Serial(), L"window.now(1);");
   form->NotificationClicked(L"own");
 
   const std::filesystem::path outside = files_.path() / L"other.html";
@@ -515,7 +515,7 @@ TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
     cleared = result;
     // The page is still there while closing waits: what it asks now never starts.
     form->FRequests->Push({LR"({"type":"web.window.getTitle","callbackId":"whileClosing"})", L"file:///index.html",
-                           form->FDocumentSerial});
+                           form->FDocument.Serial()});
   };
   form->FormClose();
   EXPECT_TRUE(cleared);

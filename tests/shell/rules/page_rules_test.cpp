@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/content_store.h"
 #include "shell/rules/close_rules.h"
 #include "shell/rules/page_policies.h"
 #include "shell/rules/restart_command_line.h"
@@ -24,6 +25,39 @@ TEST(NewWindowTest, PopupActionPicksTheRowInExactCase) {
   for (const auto& [text, action] : cases) {
     SCOPED_TRACE(testing::Message() << "\"" << text << "\"");
     EXPECT_EQ(NewWindowActionFor(text), action);
+  }
+}
+
+// Any frame can ask for a window; "open here" follows it only to the web and
+// to the application's own pages.
+TEST(NewWindowTest, OpenHereFollowsOnlyWebAddressesAndOwnPages) {
+  ContentStore store;
+  store.Store(L"index.html", "<p>home</p>");
+  const PageTrust local(&store, L"index.html");
+  const PageTrust ftpHome(&store, L"ftp://files.example/start.html");
+  const struct {
+    const PageTrust* trust;
+    const wchar_t* address;
+    bool opens;
+  } cases[] = {
+      {&local, L"https://site.example/a", true},
+      {&local, L"HTTP://Site.Example:8080/b?c#d", true},
+      {&local, L"file:///index.html", true},
+      {&local, L"file:///index.html#part", true},
+      {&local, L"file:///C:/Users/x/other.html", false},
+      {&local, L"file:///missing.html", false},
+      {&local, L"data:text/html,<script>x()</script>", false},
+      {&local, L"javascript:alert(1)", false},
+      {&local, L"about:blank", false},
+      {&local, L"blob:file:///index.html", false},
+      {&local, L"ftp://files.example/start.html", false},
+      {&local, L"https://", false},
+      {&local, L"", false},
+      {&ftpHome, L"ftp://files.example/other.html", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.address << "\"");
+    EXPECT_EQ(OpensHere(c.address, *c.trust), c.opens);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/module_path.h"
 #include "shell/form/main_form_internal.h"
 #include "shell/form/main_form.h"
+#include "shell/form/namespaces/dialog_owner.h"
 #include "shell/form/main_form_globals.h"
 #include "startup/data_folder.h"
 #include "ui/application.h"
@@ -31,7 +32,10 @@ void Close(BridgeCall& call) {
   });
 }
 
-void DisplayAbout(BridgeCall& call) { call.form()->About1Click(); }
+void DisplayAbout(BridgeCall& call) {
+  RequireAskingPageShown(call.form());
+  call.form()->About1Click();
+}
 
 TfrmMain& Form(BridgeCall& call) { return *call.form(); }
 
@@ -53,6 +57,7 @@ void AboutInfo(BridgeCall& call) { call.Reply(AboutInfoText(Form(call).Project()
 // The reply waits for the modal about box to close.
 void ShowAbout(BridgeCall& call) {
   ui::App().ProcessMessages();
+  RequireAskingPageShown(call.form());
   Form(call).About1Click();
   call.Reply(L"true");
 }

@@ -10,6 +10,7 @@
 #include "shell/form/namespaces/namespace_files.h"
 #include "common/failure.h"
 #include "common/json.h"
+#include "common/log.h"
 #include "common/text.h"
 #include "dialogs/dialog_service.h"
 #include "seams/launch_service.h"
@@ -36,19 +37,13 @@ FileDialogRequest FileRequest(const BridgeCall& call, std::wstring_view title) {
 }
 
 // The page reads this single-quoted text with JSON.parse: each backslash of a
-// path is doubled for JSON and doubled again for the quoted literal.
+// path is doubled for JSON and doubled again for the literal. The names come
+// from the file system, which may allow quotes and line breaks in them: the
+// JSON writer writes the array and the one string escaping quotes it.
 std::wstring MultiSelectText(const std::vector<std::wstring>& paths) {
-  std::wstring text = L"[";
-  for (const std::wstring& path : paths) {
-    if (text.size() > 1) text += L',';
-    text += L'"';
-    for (wchar_t c : path) text += c == L'\\' ? L"\\\\\\\\" : c == L'"' ? L"\\\"" : std::wstring(1, c);
-    text += L'"';
-  }
-  text += L']';
-  std::wstring quoted;
-  for (wchar_t c : text) quoted += c == L'\'' ? std::wstring(L"\\'") : std::wstring(1, c);
-  return L"'" + quoted + L"'";
+  json::Value array = json::Value::Array();
+  for (const std::wstring& path : paths) array.Push(json::Value::String(path));
+  return SingleQuoted(Utf8ToWide(json::Write(array)));
 }
 
 void HandleDialogsOpenFile(BridgeCall& call) {
@@ -143,6 +138,15 @@ void AddCustomButtons(TaskDialogRequest& request, const std::wstring& text) {
   request.commonButtons = TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON;
 }
 
+// The page writes the dialog's text, links included: a link opens only a web
+// page or a new mail, never a program, a file or a folder.
+bool IsOpenableLink(std::wstring_view address) {
+  for (std::wstring_view scheme : {L"http://", L"https://", L"mailto:"})
+    if (address.size() >= scheme.size() && EqualsIgnoreAsciiCase(address.substr(0, scheme.size()), scheme))
+      return true;
+  return false;
+}
+
 void HandleDialogsMessage(BridgeCall& call) {
   TaskDialogRequest request;
   request.owner = DialogOwner(call.form());
@@ -161,6 +165,7 @@ void HandleDialogsMessage(BridgeCall& call) {
   }
   request.allowCancel = true;
   request.onHyperlink = [](const std::wstring& address) {
+    if (!IsOpenableLink(address)) return DebugLog(L"Task dialog link not opened: " + address);
     Launcher().Launch({.verb = L"open", .file = address, .show = SW_SHOWNORMAL});
   };
   const TaskDialogResult result = Dialogs().ShowTaskDialog(request);

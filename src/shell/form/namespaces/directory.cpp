@@ -7,6 +7,7 @@
 #include "bridge/folder_tree.h"
 #include "shell/form/namespaces/namespace_files.h"
 #include "bridge/path_resolution.h"
+#include "bridge/protected_folders.h"
 #include "common/co_task_string.h"
 #include "common/failure.h"
 #include "common/path_text.h"
@@ -47,7 +48,7 @@ std::wstring TempFolder() {
 
 void ReplyFolder(BridgeCall& call, std::wstring_view function, std::wstring (*find)()) {
   try {
-    call.ReplyTo(function, Quoted(find(), Escaping::Path));
+    call.ReplyTo(function, Quoted(find()));
   } catch (const std::exception&) {
     call.ReplyTo(function, L"null");
   }
@@ -94,28 +95,12 @@ void HandleDirectoryDeleteDir(BridgeCall& call) {
   call.Reply(RemoveDirectoryW(folder.c_str()) ? L"true" : L"false");
 }
 
-bool IsRootFolder(const std::wstring& folder) {
-  std::wstring root(folder.size() + 2, L'\0');
-  if (!GetVolumePathNameW(folder.c_str(), root.data(), static_cast<DWORD>(root.size()))) return false;
-  root.resize(wcslen(root.c_str()));
-  return SameTextIgnoreCase(WithSeparator(folder), WithSeparator(root));
-}
-
-// The folder itself or one of its parents.
-bool Holds(const std::wstring& folder, const std::wstring& inner) {
-  return StartsWithIgnoreCase(WithSeparator(inner), WithSeparator(folder));
-}
-
-// Deleting these would take the program, its data or a whole drive with it.
-bool IsProtectedFolder(const std::wstring& folder) {
-  return IsRootFolder(folder) || Holds(folder, GetExeFolder()) ||
-         (!AppDataFolder.empty() && Holds(folder, AppDataFolder));
-}
-
 void HandleDirectoryDeleteDirRecursively(BridgeCall& call) {
   const std::wstring folder = RequiredFolder(call);
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
-  if (IsProtectedFolder(folder)) return call.ReplyFailure(L"Refusing to delete a protected folder: " + folder);
+  // Asked before anything goes: the program, its data and whole drives stay.
+  const std::wstring kept[] = {GetExeFolder(), AppDataFolder};
+  if (IsProtectedFolder(folder, kept)) return call.ReplyFailure(L"Refusing to delete a protected folder: " + folder);
   DeleteFolderTree(folder);
   call.Reply(L"true");
 }
@@ -140,12 +125,7 @@ void HandleDirectoryListFiles(BridgeCall& call) {
   if (mask.size() > kMaxFileMaskLength)
     return call.ReplyFailure(L"File mask too long: at most " + std::to_wstring(kMaxFileMaskLength) + L" characters");
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
-  std::wstring array = L"[";
-  for (const std::wstring& path : ListFolderFiles(folder, mask, allFolders)) {
-    if (array.size() > 1) array += L',';
-    array += Quoted(path, Escaping::Path);
-  }
-  call.Reply(array + L"]");
+  call.Reply(QuotedArray(ListFolderFiles(folder, mask, allFolders)));
 }
 
 constexpr OperationRow kOperations[] = {

@@ -69,6 +69,12 @@ Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, boo
 
 // --- download: Base64 data the page holds, into a file. ---
 
+// A folder or a drive in the name would put the file outside the folder the
+// page named or the user picked.
+bool IsNameOnly(std::wstring_view name) {
+  return name.find_first_of(L"\\/:") == std::wstring_view::npos && name != L"." && name != L"..";
+}
+
 void HandleDownloadOperation(BridgeCall& call) {
   const std::wstring data = Required(call.Text("data"));
   const std::wstring filename = Required(call.Text("filename", L"download.bin"));
@@ -76,6 +82,8 @@ void HandleDownloadOperation(BridgeCall& call) {
   const bool overwrite = PresentBoolean(call, "overwrite");
   const std::optional<std::string> bytes = Base64Decode(data);
   if (!bytes) return call.ReplyFailure(L"Invalid base64 data: the text is no valid Base64");
+  if (!IsNameOnly(filename))
+    return call.ReplyFailure(L"Invalid filename: " + filename + L" (a file name without folder or drive)");
   if (folder.empty()) {
     const std::optional<std::wstring> chosen =
         Dialogs().SelectFolder({.owner = DialogOwner(call.form()), .title = L"Select Download Folder"});
@@ -96,7 +104,7 @@ void HandleDownloadOperation(BridgeCall& call) {
     return call.ReplyFailure(L"File write error: " + failure.message());
   }
   if (!FileExists(target)) return call.ReplyFailure(L"File write verification failed");
-  call.Reply(L"{success: true, path: " + Quoted(sent, Escaping::Path) + L"}");
+  call.Reply(L"{success: true, path: " + Quoted(sent) + L"}");
 }
 
 // --- downloadFromUrl: one address into one file. ---
@@ -110,7 +118,7 @@ void HandleFilesDownloadFromUrl(BridgeCall& call) {
   AnswerFromWorker(call, [url, path, overwrite, timeout](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
     const Downloaded done = DownloadToFile(url, path, overwrite, DeadlineAfter(timeout));
     return [path, done](BridgeCall& later) {
-      later.Reply(L"{success: true, filePath: " + Quoted(path, Escaping::Path) + L", size: " +
+      later.Reply(L"{success: true, filePath: " + Quoted(path) + L", size: " +
                   std::to_wstring(done.size) + L", contentType: " + Quoted(done.contentType) + L"}");
     };
   });

@@ -171,7 +171,7 @@ void HandleStorageListFiles(BridgeCall& call) {
   call.Reply(list + L"]");
 }
 
-void HandleStorageGetDir(BridgeCall& call) { call.Reply(Quoted(StorageFolder(), Escaping::Path)); }
+void HandleStorageGetDir(BridgeCall& call) { call.Reply(Quoted(StorageFolder())); }
 
 constexpr OperationRow kOperations[] = {
     {L"web.storage.set", HandleStorageSet, FailWithMessage(L"false, ")},

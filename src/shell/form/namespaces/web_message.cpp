@@ -8,7 +8,7 @@ namespace qh::bridge {
 void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage,
                       RequestFinished finished) noexcept {
   try {
-    DispatchWebMessage(message, form.OwnPages(), MainBridgeTables(), &form, runInPage, std::move(finished));
+    DispatchWebMessage(message, MainBridgeTables(), &form, runInPage, std::move(finished));
   } catch (...) {
     // Nothing crosses the engine's event.
   }

@@ -4,10 +4,11 @@
 
 namespace qh::bridge {
 
-// The main window's web-message handler hands every message here. Only the
-// application's own pages are heard (TfrmMain::OwnPages). `runInPage` runs a
-// reply statement in the main page; `finished` is told once the message has
-// sent its last reply (see DispatchWebMessage). Never throws.
+// The main window's request queue hands every message here; the window heard
+// it only from one of the application's own pages, judged as it came
+// (TfrmMain::WVBrowser1WebMessageReceived). `runInPage` runs a reply statement
+// in the main page; `finished` is told once the message has sent its last
+// reply (see DispatchWebMessage). Never throws.
 void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage,
                       RequestFinished finished = {}) noexcept;
 

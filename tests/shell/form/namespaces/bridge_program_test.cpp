@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
+#include <optional>
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "common/co_task_string.h"
@@ -19,6 +21,8 @@
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
+#include "support/child_process.h"
+#include "support/pump.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -299,6 +303,93 @@ TEST_F(BridgeProgramTest, APackagedAppUsesEveryFileFolderDialogAndDownloadOperat
   }
 }
 
+// Removes a folder with the host's tool when it goes: files named as Windows
+// would not name them are beyond Windows' own delete.
+struct HostRemoval {
+  fs::path folder;
+  std::wstring host;
+  ~HostRemoval() {
+    if (host.empty()) return;
+    test::ChildProcess rm(L"Z:\\bin\\rm", {L"-rf", host});
+    test::PumpUntil([&] { return !fs::exists(folder); }, std::chrono::seconds(5));
+  }
+};
+
+// The files in a folder, as the system lists them (whatever their names).
+size_t CountOf(const fs::path& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder / L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  size_t count = 0;
+  do count += !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return count;
+}
+
+std::wstring ShortName(const fs::path& path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length && length < MAX_PATH ? std::wstring(buffer, length) : L"(no short name)";
+}
+
+// Names from the disk come back to the page as the texts they are, and the
+// program's folder and its data folder survive a recursive delete by any of
+// their names, while an ordinary folder goes.
+TEST_F(BridgeProgramTest, NamesReachThePageAsTextAndTheProgramAndItsDataStay) {
+  const fs::path names = ExeFolder() / L"names";
+  const std::vector<std::wstring> windowsNames = {L"it's.txt", L"line\u2028sep\u2029.txt", L"q\u00e9 \u20ac.txt"};
+  for (const std::wstring& name : windowsNames) folder_.Write(L"package\\names\\" + name, "x");
+  // Names a share or a removable disk may hold but Windows would not make:
+  // under Wine the host's own tool makes them.
+  std::vector<std::wstring> listed = windowsNames;
+  const HostRemoval removal{names, test::HostName(names)};
+  if (const std::wstring& host = removal.host; !host.empty()) {
+    const std::vector<std::wstring> hostNames = {L"q\"]);document.title=\"owned\";x=([\"q.txt", L"lf\nname.txt",
+                                                 L"cr\rname.txt"};
+    std::list<test::ChildProcess> touches;  // a host program's end is not reported: watch the folder
+    for (const std::wstring& name : hostNames) touches.emplace_back(L"Z:\\bin\\touch", std::vector{host + L"/" + name});
+    listed.insert(listed.end(), hostNames.begin(), hostNames.end());
+    ASSERT_TRUE(test::PumpUntil([&] { return CountOf(names) == listed.size(); }, std::chrono::seconds(5)));
+
+  }
+  folder_.Write(L"package\\tree\\sub\\leaf.txt", "leaf");
+  const fs::path data = play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid();
+  fs::create_directories(data / L"storage");
+  std::ofstream(data / L"storage" / L"kept.txt") << "kept";
+  const std::wstring refused = L"window.@(false, \"Refusing to delete a protected folder: ...";
+  const std::vector<Exchange> exchanges = {
+      {"web.directory.listFiles", {{"dirPath", L"names"}}, L"window.@([..."},
+      {"web.directory.deleteDirRecursively", {{"dirPath", ShortName(ExeFolder())}}, refused},
+      {"web.directory.deleteDirRecursively", {{"dirPath", ExeFolder().wstring() + L"\\"}}, refused},
+      {"web.directory.deleteDirRecursively", {{"dirPath", ShortName(data)}}, refused},
+      {"web.directory.deleteDirRecursively", {{"dirPath", ShortName(play_.path() / L"Hollisford") + L"\\"}}, refused},
+      {"web.directory.deleteDirRecursively", {{"dirPath", ShortName(ExeFolder()) + L"\\.."}}, refused},
+      {"web.directory.deleteDirRecursively", {{"dirPath", L"tree"}}, L"window.@(true);"},
+  };
+  ASSERT_NE(ShortName(ExeFolder()), ExeFolder().wstring()) << "no short names here";
+  const std::vector<std::wstring> scripts = Play(exchanges);
+
+  // The listing's array, read as the page's script engine reads its literal
+  // (its escapes are JSON's too).
+  const auto listing = std::find_if(scripts.begin(), scripts.end(),
+                                    [&](const std::wstring& s) { return s.starts_with(L"window.c1(["); });
+  ASSERT_NE(listing, scripts.end());
+  const std::wstring arrayText = listing->substr(listing->find(L'['), listing->rfind(L']') - listing->find(L'[') + 1);
+  const std::optional<json::Value> parsed = json::Parse(WideToUtf8(arrayText));
+  ASSERT_TRUE(parsed && parsed->IsArray()) << WideToUtf8(*listing);
+  std::vector<std::wstring> paths, expected;
+  for (const json::Value& item : parsed->Items()) paths.push_back(item.WideText());
+  for (const std::wstring& name : listed) expected.push_back((names / name).wstring());
+  std::sort(paths.begin(), paths.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(paths, expected);
+
+  EXPECT_TRUE(fs::exists(program_));
+  EXPECT_EQ(FileBytes(data / L"storage" / L"kept.txt"), "kept");
+  EXPECT_FALSE(fs::exists(ExeFolder() / L"tree"));
+}
+
 // Requests the host refuses: each gets its operation's failure reply, and the
 // disk beside the program is as it was, file for file and byte for byte.
 TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas) {
@@ -340,6 +431,18 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
       {"web.files.download",
        {{"data", L"AQID"}, {"path", L"work"}, {"filename", L"CON"}},
        L"window.@({success: false, error: \"Path not allowed: work\\\\CON\"});"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"\\\\host\\pipe\\x"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: \\\\\\\\host\\\\pipe\\\\x\");"},
+      // A download's name is a file name, never a way out of its folder.
+      {"web.files.download",
+       {{"data", L"AQID"}, {"path", L"work\\sub"}, {"filename", L"..\\escaped.bin"}},
+       L"window.@({success: false, error: \"Invalid filename: ..\\\\escaped.bin (a file name without folder or "
+       L"drive)\"});"},
+      {"web.files.download",
+       {{"data", L"AQID"}, {"path", L"work"}, {"filename", L"C:escaped.bin"}},
+       L"window.@({success: false, error: \"Invalid filename: C:escaped.bin (a file name without folder or "
+       L"drive)\"});"},
       // Missing and wrongly typed members.
       {"web.files.writeTextFile", {{"contents", L"x"}}, L"window.@(" + missing + L");"},
       {"web.files.writeTextFile",

@@ -2,6 +2,7 @@
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "support/answering_dialogs.h"
+#include "support/recording_launcher.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/form.h"
@@ -27,7 +28,9 @@ TEST(DialogsTest, FileAndFolderDialogs) {
     asked = request;
     return chosen;
   };
-  // The page's single-quoted literal holds JSON whose backslashes stand doubled.
+  // The page's single-quoted literal holds JSON whose backslashes stand doubled
+  // (the script's test evaluates such replies with quotes and line breaks in
+  // the names).
   EXPECT_EQ(Dispatch(Request("web.dialogs.openFile", {Raw("multiSelect", L"true")})),
             std::vector{Reply(L"'[\"C:\\\\\\\\a\\\\\\\\x.txt\",\"C:\\\\\\\\b\\\\\\\\y\\'s.txt\"]'")});
   EXPECT_EQ(asked.title, L"Open File");
@@ -78,7 +81,28 @@ TEST(DialogsTest, TaskDialogFieldsAndAnswers) {
   EXPECT_EQ(asked.commonButtons, TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
   EXPECT_EQ(asked.defaultButton, IDNO);
   EXPECT_TRUE(asked.allowCancel);
-  EXPECT_TRUE(asked.onHyperlink);
+  ASSERT_TRUE(asked.onHyperlink);
+  // A link in the page's text opens a web page or a new mail, nothing else.
+  {
+    qh::test::RecordingLauncher launcher;
+    const struct {
+      const wchar_t* address;
+      bool opened;
+    } links[] = {
+        {L"https://example.com/a?b=c", true},   {L"HTTP://example.com", true},
+        {L"mailto:someone@example.com", true},  {L"file:///C:/Windows/System32/calc.exe", false},
+        {L"C:\\Windows\\System32\\calc.exe", false}, {L"\\\\host\\share\\run.exe", false},
+        {L"javascript:alert(1)", false},        {L"ms-settings:", false},
+        {L"httpx://example.com", false},        {L"", false},
+    };
+    for (const auto& link : links) {
+      SCOPED_TRACE(testing::PrintToString(std::wstring(link.address)));
+      launcher.requests.clear();
+      asked.onHyperlink(link.address);
+      ASSERT_EQ(launcher.requests.size(), link.opened ? 1u : 0u);
+      if (link.opened) EXPECT_EQ(launcher.requests[0].file, link.address);
+    }
+  }
 
   // Command links: ids as given, else 100 + position; the common buttons OK and Cancel.
   answer = {101, false};

@@ -8,6 +8,7 @@
 #include "bridge/folder_tree.h"
 #include "shell/form/namespaces/bridge_requests.h"
 #include "common/text.h"
+#include "shell/form/namespaces/storage_folder.h"
 #include "startup/data_folder.h"
 #include "support/scratch.h"
 
@@ -95,6 +96,18 @@ TEST(DirectoryTest, DeletesATreeButNeverAProtectedFolder) {
               std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(c.full) + L"\"")});
   }
   EXPECT_TRUE(fs::exists(GetExeFolder()));
+
+  // The data folder by its short name: refused before a single file goes.
+  const fs::path data = scratch.path() / L"Application Data Folder";
+  Touch(data / L"storage" / L"storage.json");
+  ScopedStorageDataFolder dataFolder(data.wstring());
+  wchar_t shortData[MAX_PATH];
+  ASSERT_NE(GetShortPathNameW(data.c_str(), shortData, MAX_PATH), 0u);
+  EXPECT_EQ(Ask(L"web.directory.deleteDirRecursively", shortData),
+            std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(shortData) + L"\"")});
+  EXPECT_TRUE(fs::exists(data / L"storage" / L"storage.json"));
+  EXPECT_EQ(Ask(L"web.directory.deleteDirRecursively", data / L"storage"), std::vector{Reply(L"true")});
+  EXPECT_FALSE(fs::exists(data / L"storage"));
 }
 
 TEST(DirectoryTest, LinksAreRemovedNotFollowed) {

@@ -82,8 +82,8 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
       Post(Request("web.registry.writeValue", "r1", {{"key", key.path()}, {"name", L"n"}, {"value", L"x"}})) +
       Post(Request("web.window.getTitle", "t1")) + Post("web.events.triggerCloseQuery") +
       Navigate(L"file:///second.html");
-  // The page leaves while its request waits for its turn or for the about box
-  // to close: the reply comes once another document is shown.
+  // The page leaves while its request waits for its turn: the about box it
+  // asked for does not open over the next page, nor does its reply reach it.
   const std::string second = Navigate(L"file:///index.html?again=1") + Post(Request("web.app.showAbout", "late"));
   const std::string again = test::PostStep(Request("web.window.getTitle", "own2")) + Post("web.app.close");
   auto entry = [](const char* match, const std::string& steps) {
@@ -128,7 +128,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   EXPECT_EQ(Count(scripts, L"window.own2("), 1u);
   EXPECT_EQ(Count(scripts, L"window.late("), 0u);
   const std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
-  EXPECT_EQ(Count({log}, L"MODALFORM: "), 1u) << "the about box was shown";
+  EXPECT_EQ(Count({log}, L"MODALFORM: "), 0u) << "the about box was shown";
   EXPECT_NE(log.find(L"not one of the application's pages: " + FileAddress(outside)), std::wstring::npos);
   EXPECT_NE(log.find(L"Reply dropped: the page that asked has been left"), std::wstring::npos);
 }

@@ -104,6 +104,34 @@ const tests = {
     assert.deepEqual(await chosen, ['C:\\a\\x.txt', "C:\\b\\y's.txt"]);
   },
 
+  async 'names from the disk and the system reach the page as the texts they are'() {
+    // A listing as the listing's code writes it, and one of a real folder.
+    for (const [statement, names] of [[reply.listing, reply.names], [reply.diskListing, reply.diskNames]]) {
+      const { page, posted } = newPage();
+      const listed = page.window.web.directory.listFiles({ dirPath: 'x' });
+      answer2(page, statement, JSON.parse(posted[0]).callbackId);
+      assert.deepEqual([...(await listed)].sort(), [...names].sort());
+    }
+    {
+      const { page, posted } = newPage();
+      const chosen = page.window.web.dialogs.openFile({ multiSelect: true });
+      answer2(page, reply.multiSelectNames, JSON.parse(posted[0]).callbackId);
+      assert.deepEqual([...(await chosen)], reply.names);
+    }
+    {
+      const { page } = newPage();
+      const folder = page.window.web.directory.getAppDataDir();
+      vm.runInContext(reply.dataFolder, page);
+      assert.equal(await folder, reply.names[0] + '\\');
+    }
+    {
+      const { page, posted } = newPage();
+      const folder = page.window.web.storage.getDir();
+      answer2(page, reply.storageFolder, JSON.parse(posted[0]).callbackId);
+      assert.equal(await folder, reply.names[0] + '\\storage\\');
+    }
+  },
+
   async 'dialogs send their defaults and settle unreadable replies as a cancel'() {
     const { page, posted } = newPage();
     const message = page.window.web.dialogs.message();

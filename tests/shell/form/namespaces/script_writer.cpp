@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge_call.h"
 #include "bridge/dispatcher.h"
 #include "bridge/escaping.h"
 #include "shell/form/namespaces/namespace_list.h"
+#include "shell/form/namespaces/storage_folder.h"
 #include "shell/form/namespaces/web_api_script.h"
 #include "common/json.h"
 #include "common/text.h"
@@ -25,15 +27,28 @@ bool WriteFile(const std::wstring& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-// An open dialog that always gives the two files whose names test the reply's
-// quoting: a backslash and a single quote.
+// Names a share or a removable disk may hold, each of which once ended the
+// reply's literal early or ran as script in the page.
+const std::vector<std::wstring> kNames = {
+    L"C:\\share\\q\"]);document.title=\"owned\";x=([\"q.txt",
+    L"C:\\share\\back\\slash\\",
+    L"C:\\share\\cr\rname.txt",
+    L"C:\\share\\lf\nname.txt",
+    L"C:\\share\\line\u2028sep\u2029.txt",
+    L"C:\\share\\it's');x=('.txt",
+};
+
+// Names the system allows on its own disks, listed by the real operation.
+const std::vector<std::wstring> kDiskNames = {L"it's.txt", L"line\u2028sep.txt", L"q\u00e9 \u20ac.txt"};
+
+// An open dialog that gives `chosen`: by default two files whose names test the
+// reply's quoting, a backslash and a single quote.
 class TwoFiles final : public qh::DialogService {
 public:
+  std::vector<std::wstring> chosen = {L"C:\\a\\x.txt", L"C:\\b\\y's.txt"};
   int ShowMessage(HWND, std::wstring_view, std::wstring_view, UINT) override { return IDCANCEL; }
   qh::TaskDialogResult ShowTaskDialog(const qh::TaskDialogRequest&) override { return {}; }
-  std::vector<std::wstring> OpenFiles(const qh::FileDialogRequest&) override {
-    return {L"C:\\a\\x.txt", L"C:\\b\\y's.txt"};
-  }
+  std::vector<std::wstring> OpenFiles(const qh::FileDialogRequest&) override { return chosen; }
   std::optional<std::wstring> SaveFile(const qh::FileDialogRequest&) override { return std::nullopt; }
   std::optional<std::wstring> SelectFolder(const qh::FolderDialogRequest&) override { return std::nullopt; }
   int ShowModal(qh::ui::Form&) override { return IDCANCEL; }
@@ -66,6 +81,36 @@ int wmain(int argc, wchar_t** argv) {
   reply.Add("multiSelect", qh::json::Value::String(
                                Answer(L"{\"type\":\"web.dialogs.openFile\",\"callbackId\":\"CALLBACK\",\"multiSelect\":true}")));
   reply.Add("tempFolder", qh::json::Value::String(Answer(L"web.directory.getTempDir")));
+
+  // File-system and system texts, each with the reply its operation's code writes.
+  qh::json::Value names = qh::json::Value::Array();
+  for (const std::wstring& name : kNames) names.Push(qh::json::Value::String(name));
+  reply.Add("names", std::move(names));
+  reply.Add("listing", qh::json::Value::String(qh::bridge::PlainReply(L"CALLBACK", qh::bridge::QuotedArray(kNames))));
+  twoFiles.chosen = kNames;
+  reply.Add("multiSelectNames",
+            qh::json::Value::String(Answer(
+                L"{\"type\":\"web.dialogs.openFile\",\"callbackId\":\"CALLBACK\",\"multiSelect\":true}")));
+  {
+    const qh::bridge::ScopedStorageDataFolder dataFolder(kNames.front());
+    reply.Add("dataFolder", qh::json::Value::String(Answer(L"web.directory.getAppDataDir")));
+    reply.Add("storageFolder",
+              qh::json::Value::String(Answer(L"{\"type\":\"web.storage.getDir\",\"callbackId\":\"CALLBACK\"}")));
+  }
+  const std::wstring listed = folder + L"listed";
+  qh::json::Value diskNames = qh::json::Value::Array();
+  bool made = CreateDirectoryW(listed.c_str(), nullptr);
+  for (const std::wstring& name : kDiskNames) {
+    made = made && WriteFile(listed + L"\\" + name, "x");
+    diskNames.Push(qh::json::Value::String(listed + L"\\" + name));
+  }
+  if (!made) return 1;
+  reply.Add("diskNames", std::move(diskNames));
+  qh::json::Value listRequest = qh::json::Value::Object();
+  listRequest.Add("type", qh::json::Value::String(std::string("web.directory.listFiles")));
+  listRequest.Add("callbackId", qh::json::Value::String(std::string("CALLBACK")));
+  listRequest.Add("dirPath", qh::json::Value::String(listed));
+  reply.Add("diskListing", qh::json::Value::String(Answer(qh::Utf8ToWide(qh::json::Write(listRequest)))));
   const bool written = WriteFile(folder + L"web_api.js", qh::WideToUtf8(qh::bridge::GenerateWebAPIJavaScript())) &&
                        WriteFile(folder + L"reply.json", qh::json::Write(reply));
   return written ? 0 : 1;

@@ -138,7 +138,7 @@ TEST_F(StorageTest, NamedFiles) {
   EXPECT_EQ(Answer(Request("web.storage.listFiles")).find(L"STORAGE"), std::wstring::npos);
 
   EXPECT_EQ(Answer(Request("web.storage.getDir")),
-            L"window.cb(\"" + Escape((folder() / L"").wstring(), Escaping::Path) + L"\");");
+            L"window.cb(\"" + Escape((folder() / L"").wstring()) + L"\");");
 }
 
 TEST_F(StorageTest, RefusedNamesTouchNothing) {

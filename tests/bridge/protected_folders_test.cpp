@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "bridge/protected_folders.h"
+#include "support/scratch.h"
+
+namespace qh::bridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring ShortName(const fs::path& path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
+std::wstring Upper(std::wstring text) {
+  CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// A program folder and a data folder with long names, and the names a page
+// could give them or their parents.
+TEST(ProtectedFoldersTest, AKeptFolderOrAParentOrARootIsProtectedByAnyName) {
+  test::ScratchFolder scratch;
+  const fs::path program = scratch.path() / L"Program Folder Of The App";
+  const fs::path data = scratch.path() / L"Application Data" / L"Project Data Folder";
+  const fs::path ordinary = scratch.path() / L"Ordinary Folder Beside";
+  for (const fs::path& folder : {program, data / L"storage", ordinary / L"inner"}) fs::create_directories(folder);
+  const std::wstring kept[] = {program.wstring() + L"\\", data.wstring(), L""};
+  const std::wstring shortProgram = ShortName(program);
+  ASSERT_FALSE(shortProgram.empty());
+  ASSERT_NE(shortProgram, program.wstring()) << "no short names here";
+
+  const struct {
+    std::wstring folder;
+    bool isProtected;
+  } cases[] = {
+      {program.wstring(), true},
+      {shortProgram, true},
+      {program.wstring() + L"\\", true},
+      {Upper(program.wstring()), true},
+      {ShortName(data) + L"\\", true},
+      {(data / L"storage" / L"..").wstring(), true},
+      {data.parent_path().wstring(), true},
+      {ShortName(data.parent_path()), true},
+      {scratch.str(), true},
+      {program.root_path().wstring(), true},
+      {program.root_name().wstring() + L"\\.", true},
+      {ordinary.wstring(), false},
+      {ShortName(ordinary), false},
+      {(ordinary / L"inner").wstring(), false},
+      {(data / L"storage").wstring(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.folder));
+    EXPECT_EQ(IsProtectedFolder(c.folder, kept), c.isProtected);
+  }
+}
+
+TEST(ProtectedFoldersTest, AFolderThatCannotBeOpenedIsProtected) {
+  test::ScratchFolder scratch;
+  const std::wstring kept[] = {scratch.str()};
+  EXPECT_TRUE(IsProtectedFolder((scratch.path() / L"gone").wstring(), kept));
+}
+
+}  // namespace
+}  // namespace qh::bridge
