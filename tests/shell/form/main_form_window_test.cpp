@@ -525,6 +525,34 @@ TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
   EXPECT_FALSE(Ran(L"window.whileClosing("));
 }
 
+// While closing waits for the cache clearing the page is still there, but it
+// was stopped first, and what it asks for now opens no window and no download.
+TEST_F(MainFormWindowTest, AClosingWindowStopsThePageAndOpensNothingMore) {
+  record().FClearCache = L"true";
+  record().FPopupAction = L"5";
+  record().FUseSaveAsDownloader = L"true";
+  Start();
+  int saveDialogs = 0;
+  dialogs.onSaveFile = [&](const FileDialogRequest&) -> std::optional<std::wstring> {
+    ++saveDialogs;
+    return std::nullopt;
+  };
+  // Delivered from the message loop, so while closing waits.
+  Raise(L"NewWindowRequested", L"{\"uri\": \"file:///popup.html\"}");
+  Raise(L"DownloadStarting", L"{\"uri\": \"https://example.org/f.zip\"}");
+  form->FormClose();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("newWindow").empty() && !Lines("download").empty(); }));
+  EXPECT_EQ(test::RecordMember(Lines("newWindow")[0], "outcome"), L"handled");
+  EXPECT_TRUE(Flag(Lines("download")[0], "cancel"));
+  EXPECT_EQ(saveDialogs, 0);
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  const std::wstring called = calls.str();
+  const size_t stopped = called.find(L"ICoreWebView2::Stop");
+  ASSERT_NE(stopped, std::wstring::npos);
+  EXPECT_LT(stopped, called.find(L"Network.clearBrowserCache"));
+}
+
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {
   Start();
   std::filesystem::path shot = files_.Write(L"shot.png", "old picture");
