@@ -241,7 +241,8 @@ void TfrmMain::EngineProcessGone() {
   DebugLog(L"EngineProcessGone: the browser process has ended");
   StopProgressAnimation();
   ui::PostToUiThread([this, alive = LifeToken()] {
-    if (alive.expired() || FClosing) return;
+    // A close already under way goes on by itself; there is nothing to tell.
+    if (alive.expired() || CloseUnderway()) return;
     ShowError(*this, kBrowserProcessGoneText);
     if (alive.expired() || FClosing) return;
     ReallyCloseFlag = true;
