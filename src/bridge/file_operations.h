@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,25 @@ void CreateParentFolders(const std::wstring& path);
 
 // Throws qh::Failure with the system's wording of the last error, after `what`.
 [[noreturn]] void FailWithLastError(std::wstring_view what);
+
+// Asked between the steps of long file work (pieces of a file, entries of a
+// folder); true stops the work with a qh::Failure. Empty: never stops.
+using StopCheck = std::function<bool()>;
+void ThrowIfStopped(const StopCheck& stop);
+
+// The whole file; others may go on reading, not writing, while it is read.
+// Throws qh::Failure.
+std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {});
+
+// New content takes the old one's place whole, or not at all: a failure or a
+// stop on the way leaves the old file as it was. Creates the missing folders.
+// Throws qh::Failure.
+void WriteWholeFile(const std::wstring& path, std::string_view bytes, const StopCheck& stop = {});
+
+// Copies `source` into the new file `target` in pieces: its content, attributes
+// and time of last write, as the system's copy gives them. A failure or a stop
+// removes `target` again and throws qh::Failure with "Cannot copy <source>: "
+// and the system's wording.
+void CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop);
 
 }  // namespace qh::bridge

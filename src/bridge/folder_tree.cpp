@@ -23,7 +23,8 @@ bool IsDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(nam
 
 // Calls `visit` for every entry of `folder` but "." and "..". A folder that cannot
 // be read fails; an empty one is no failure.
-void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN32_FIND_DATAW&)>& visit) {
+void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN32_FIND_DATAW&)>& visit,
+                  const StopCheck& stop = {}) {
   WIN32_FIND_DATAW entry{};
   HANDLE find = FindFirstFileExW(Child(folder, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                  nullptr, 0);
@@ -36,6 +37,7 @@ void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN
     ~Closer() { FindClose(find); }
   } closer{find};
   do {
+    ThrowIfStopped(stop);
     if (!IsDotEntry(entry.cFileName)) visit(entry);
   } while (FindNextFileW(find, &entry));
   if (GetLastError() != ERROR_NO_MORE_FILES) FailWithLastError(L"Cannot list the folder", folder);
@@ -76,7 +78,8 @@ bool Matches(std::wstring_view name, std::wstring_view mask) {
   return m == mask.size();
 }
 
-void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders, std::vector<std::wstring>& paths) {
+void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders, std::vector<std::wstring>& paths,
+             const StopCheck& stop) {
   std::vector<std::wstring> below;
   ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
     if (!IsFolder(entry)) {
@@ -84,8 +87,8 @@ void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders
     } else if (allFolders && !IsLink(entry)) {
       below.push_back(Child(folder, entry.cFileName));
     }
-  });
-  for (const std::wstring& sub : below) Collect(sub, mask, allFolders, paths);
+  }, stop);
+  for (const std::wstring& sub : below) Collect(sub, mask, allFolders, paths, stop);
 }
 
 void Remove(const std::wstring& path, bool folder) {
@@ -104,9 +107,10 @@ bool MatchesFileMask(std::wstring_view name, std::wstring_view mask) {
   return Matches(name, mask);
 }
 
-std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders) {
+std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders,
+                                          const StopCheck& stop) {
   std::vector<std::wstring> paths;
-  Collect(folder, mask, allFolders, paths);
+  Collect(folder, mask, allFolders, paths, stop);
   return paths;
 }
 
@@ -116,17 +120,18 @@ FolderContents ContentsOf(const std::wstring& folder) {
   return contents;
 }
 
-void DeleteFolderTree(const std::wstring& folder) {
+void DeleteFolderTree(const std::wstring& folder, const StopCheck& stop) {
   // A link given as the folder goes itself; what it leads to stays.
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Remove(folder, true);
   // Read first, delete after: the listing does not change under its own feet.
   std::vector<WIN32_FIND_DATAW> entries;
-  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) { entries.push_back(entry); });
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) { entries.push_back(entry); }, stop);
   for (const WIN32_FIND_DATAW& entry : entries) {
+    ThrowIfStopped(stop);
     const std::wstring path = Child(folder, entry.cFileName);
     if (IsFolder(entry) && !IsLink(entry))
-      DeleteFolderTree(path);
+      DeleteFolderTree(path, stop);
     else
       Remove(path, IsFolder(entry));
   }

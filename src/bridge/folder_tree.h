@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/file_operations.h"
+
 namespace qh::bridge {
 
 // A file mask's match against a long file name: "*" any run, "?" one character,
@@ -14,8 +16,10 @@ bool MatchesFileMask(std::wstring_view name, std::wstring_view mask);
 
 // The full paths of the files in `folder` (a full path) whose names match `mask`,
 // with `allFolders` also those of every folder below it. Links to folders are
-// listed through never: they may lead outside or back up. Throws qh::Failure.
-std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders);
+// listed through never: they may lead outside or back up. `stop` is asked at
+// every entry. Throws qh::Failure.
+std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders,
+                                          const StopCheck& stop = {});
 
 // Whether `folder` holds any file (hidden and system files too), and any folder.
 struct FolderContents {
@@ -25,8 +29,8 @@ struct FolderContents {
 FolderContents ContentsOf(const std::wstring& folder);
 
 // Deletes `folder` with everything in it. A link inside is removed itself, its
-// target left alone. Stops at the first failure (throws qh::Failure), leaving
-// what was not yet deleted.
-void DeleteFolderTree(const std::wstring& folder);
+// target left alone. Stops at the first failure, or when `stop` (asked at every
+// entry) says so, with a qh::Failure, leaving what was not yet deleted.
+void DeleteFolderTree(const std::wstring& folder, const StopCheck& stop = {});
 
 }  // namespace qh::bridge

@@ -14,6 +14,7 @@
 #include "common/system_error.h"
 #include "common/text.h"
 #include "shell/form/main_form_globals.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "startup/data_folder.h"
 
 namespace qh::bridge {
@@ -101,8 +102,12 @@ void HandleDirectoryDeleteDirRecursively(BridgeCall& call) {
   // Asked before anything goes: the program, its data and whole drives stay.
   const std::wstring kept[] = {GetExeFolder(), AppDataFolder};
   if (IsProtectedFolder(folder, kept)) return call.ReplyFailure(L"Refusing to delete a protected folder: " + folder);
-  DeleteFolderTree(folder);
-  call.Reply(L"true");
+  // A tree can be large: the deleting runs on a worker, and a close stops it
+  // between entries.
+  AnswerFromWorker(call, [folder](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    DeleteFolderTree(folder, [&cancel] { return cancel.Cancelled(); });
+    return [](BridgeCall& later) { later.Reply(L"true"); };
+  });
 }
 
 void HandleDirectoryCreateDir(BridgeCall& call) {
@@ -125,7 +130,12 @@ void HandleDirectoryListFiles(BridgeCall& call) {
   if (mask.size() > kMaxFileMaskLength)
     return call.ReplyFailure(L"File mask too long: at most " + std::to_wstring(kMaxFileMaskLength) + L" characters");
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
-  call.Reply(QuotedArray(ListFolderFiles(folder, mask, allFolders)));
+  // A whole tree can hold many files: listed on a worker, stopped by a close
+  // between entries.
+  AnswerFromWorker(call, [folder, mask, allFolders](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    return [array = QuotedArray(ListFolderFiles(folder, mask, allFolders, [&cancel] { return cancel.Cancelled(); }))](
+               BridgeCall& later) { later.Reply(array); };
+  });
 }
 
 constexpr OperationRow kOperations[] = {

@@ -80,7 +80,7 @@ void HandleDownloadOperation(BridgeCall& call) {
   const std::wstring filename = Required(call.Text("filename", L"download.bin"));
   std::wstring folder = call.Text("path");
   const bool overwrite = PresentBoolean(call, "overwrite");
-  const std::optional<std::string> bytes = Base64Decode(data);
+  std::optional<std::string> bytes = Base64Decode(data);
   if (!bytes) return call.ReplyFailure(L"Invalid base64 data: the text is no valid Base64");
   if (!IsNameOnly(filename))
     return call.ReplyFailure(L"Invalid filename: " + filename + L" (a file name without folder or drive)");
@@ -96,15 +96,21 @@ void HandleDownloadOperation(BridgeCall& call) {
       Dialogs().ShowMessage(DialogOwner(call.form()), L"File already exists. Overwrite?", L"Confirm",
                             MB_YESNO | MB_ICONQUESTION) != IDYES)
     return call.ReplyFailure(L"Download cancelled - file exists");
-  try {
-    CreateParentFolders(target);
-    RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
-    ReplaceFileContents(target, *bytes);
-  } catch (const Failure& failure) {
-    return call.ReplyFailure(L"File write error: " + failure.message());
-  }
-  if (!FileExists(target)) return call.ReplyFailure(L"File write verification failed");
-  call.Reply(L"{success: true, path: " + Quoted(sent) + L"}");
+  // The questions above stay on the window's thread; only the writing moves to
+  // a worker, stopped by a close between pieces.
+  AnswerFromWorker(call, [target, sent, bytes = std::move(*bytes)](const PagePoster&,
+                                                                    const WorkCancel& cancel) -> WorkerAnswer {
+    try {
+      CreateParentFolders(target);
+      RemoveAbandonedTemporaries(std::filesystem::path(target).parent_path());
+      WriteWholeFile(target, bytes, [&cancel] { return cancel.Cancelled(); });
+    } catch (const Failure& failure) {
+      return [message = L"File write error: " + failure.message()](BridgeCall& later) { later.ReplyFailure(message); };
+    }
+    if (!FileExists(target))
+      return [](BridgeCall& later) { later.ReplyFailure(L"File write verification failed"); };
+    return [reply = L"{success: true, path: " + Quoted(sent) + L"}"](BridgeCall& later) { later.Reply(reply); };
+  });
 }
 
 // --- downloadFromUrl: one address into one file. ---

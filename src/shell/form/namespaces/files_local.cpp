@@ -12,11 +12,11 @@
 #include "common/failure.h"
 #include "common/path_text.h"
 #include "common/file_identity.h"
-#include "common/mapped_file.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "content/content_store.h"
 #include "shell/form/main_form.h"
+#include "shell/form/namespaces/worker_reply.h"
 
 namespace qh::bridge {
 namespace {
@@ -31,17 +31,19 @@ std::wstring Required(std::wstring text) {
 // Member text of a required member.
 std::wstring RequiredText(const BridgeCall& call, std::string_view name) { return Required(call.Text(name)); }
 
-std::string ReadWholeFile(const std::wstring& path) {
-  // Others may go on reading, not writing, while it is read.
-  MappedFile file;
-  if (!file.Open(path, FILE_SHARE_READ)) FailWithLastError(L"Cannot open " + path);
-  return std::string(file.bytes());
+// Long file work (whole files, copies) runs on a worker, so that the window goes
+// on answering meanwhile; what it needs is copied in, and a close stops it
+// between pieces.
+StopCheck StopOn(const WorkCancel& cancel) {
+  return [&cancel] { return cancel.Cancelled(); };
 }
 
-// New content takes the old one's place whole, or not at all.
-void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
-  CreateParentFolders(path);
-  ReplaceFileContents(path, bytes);
+WorkerAnswer ReplyWith(std::wstring arguments, ReplyForm form = ReplyForm::Plain) {
+  return [arguments = std::move(arguments), form](BridgeCall& later) { later.Reply(arguments, form); };
+}
+
+WorkerAnswer FailWith(std::wstring message) {
+  return [message = std::move(message)](BridgeCall& later) { later.ReplyFailure(message); };
 }
 
 void HandleFilesFileExists(BridgeCall& call) {
@@ -54,18 +56,22 @@ void HandleFilesWriteTextFile(BridgeCall& call) {
   // content for a request that was plainly wrong.
   if (const json::Value* contents = call.request().Find("contents"); contents && (contents->IsObject() || contents->IsArray()))
     throw Failure(L"The member \"contents\" is not a text");
-  WriteWholeFile(path, std::string(kUtf8Mark) + WideToUtf8(call.Text("contents")));
-  call.Reply(L"true");
+  AnswerFromWorker(call, [path, contents = call.Text("contents")](const PagePoster&, const WorkCancel& cancel) {
+    WriteWholeFile(path, std::string(kUtf8Mark) + WideToUtf8(contents), StopOn(cancel));
+    return ReplyWith(L"true");
+  });
 }
 
 void HandleFilesReadTextFile(BridgeCall& call) {
   const std::wstring sent = RequiredText(call, "filePath");
   const std::wstring path = ResolveBridgePath(sent);
   if (!FileExists(path)) return call.ReplyFailure(L"File not found: " + sent);
-  const std::string bytes = ReadWholeFile(path);
-  std::string_view text = bytes;
-  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
-  call.Reply(Quoted(Utf8ToWide(text)));
+  AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) {
+    const std::string bytes = ReadWholeFile(path, StopOn(cancel));
+    std::string_view text = bytes;
+    if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+    return ReplyWith(Quoted(Utf8ToWide(text)));
+  });
 }
 
 // deleteFile and fileErase: one operation, two member names and wordings.
@@ -88,12 +94,15 @@ void HandleFilesFileCopy(BridgeCall& call) {
   if (!FileExists(source)) return call.ReplyFailure(L"Source file not found: " + source);
   // Copying a file onto itself (another letter case, a second link) would empty it.
   if (IsSameFile(source, destination)) return call.ReplyFailure(L"Source and destination are the same file");
-  CreateParentFolders(destination);
-  ReplacingFile copy(destination);
-  if (!CopyFileW(source.c_str(), copy.temporary().c_str(), FALSE)) FailWithLastError(L"Cannot copy " + source);
-  copy.Commit();
-  if (!FileExists(destination)) return call.ReplyFailure(L"File copy verification failed");
-  call.Reply(L"true");
+  AnswerFromWorker(call, [source, destination](const PagePoster&, const WorkCancel& cancel) {
+    CreateParentFolders(destination);
+    // In pieces of its own: the system's copy cannot be stopped everywhere.
+    ReplacingFile copy(destination);
+    CopyFileInPieces(source, copy.temporary().wstring(), StopOn(cancel));
+    copy.Commit();
+    if (!FileExists(destination)) return FailWith(L"File copy verification failed");
+    return ReplyWith(L"true");
+  });
 }
 
 // A rename that changes only the letter case goes through a name of its own, as
@@ -109,21 +118,31 @@ void RenameCaseOnly(const std::wstring& source, const std::wstring& destination)
   }
 }
 
+// Asked by the system's move between pieces of a copy to another volume.
+DWORD CALLBACK MoveProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
+                            void* stop) {
+  return (*static_cast<const StopCheck*>(stop))() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
+}
+
+// Across volumes a rename is a copy: it runs on a worker.
 void HandleFilesFileRename(BridgeCall& call) {
   const std::wstring source = ResolveBridgePath(RequiredText(call, "oldFileName"));
   const std::wstring destination = ResolveBridgePath(RequiredText(call, "newFileName"));
   if (!FileExists(source)) return call.ReplyFailure(L"Source file not found: " + source);
-  if (SameTextIgnoreCase(source, destination)) {
-    if (source != destination) RenameCaseOnly(source, destination);
-    if (!FileExists(destination)) return call.ReplyFailure(L"File rename verification failed");
-    return call.Reply(L"true");
-  }
-  CreateParentFolders(destination);
-  // No replacing: an existing destination fails and both files stay as they were.
-  if (!MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_COPY_ALLOWED))
-    FailWithLastError(L"Cannot rename " + source);
-  if (!FileExists(destination) || FileExists(source)) return call.ReplyFailure(L"File rename verification failed");
-  call.Reply(L"true");
+  AnswerFromWorker(call, [source, destination](const PagePoster&, const WorkCancel& cancel) {
+    if (SameTextIgnoreCase(source, destination)) {
+      if (source != destination) RenameCaseOnly(source, destination);
+      if (!FileExists(destination)) return FailWith(L"File rename verification failed");
+      return ReplyWith(L"true");
+    }
+    CreateParentFolders(destination);
+    // No replacing: an existing destination fails and both files stay as they were.
+    StopCheck stop = StopOn(cancel);
+    if (!MoveFileWithProgressW(source.c_str(), destination.c_str(), MoveProgress, &stop, MOVEFILE_COPY_ALLOWED))
+      FailWithLastError(L"Cannot rename " + source);
+    if (!FileExists(destination) || FileExists(source)) return FailWith(L"File rename verification failed");
+    return ReplyWith(L"true");
+  });
 }
 
 void HandleFilesFileSize(BridgeCall& call) {
@@ -139,18 +158,23 @@ void HandleFilesFileSize(BridgeCall& call) {
 void HandleFilesReadFileAsBase64(BridgeCall& call) {
   const std::wstring path = ResolveBridgePath(Required(call.TextOr("filePath")));
   if (!FileExists(path)) return call.ReplyFailure(L"File not found: " + path);
-  call.Reply(Quoted(Base64Encode(ReadWholeFile(path)), Escaping::LineBreakDropping) + L", null", ReplyForm::Guarded);
+  AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) {
+    return ReplyWith(Quoted(Base64Encode(ReadWholeFile(path, StopOn(cancel))), Escaping::LineBreakDropping) + L", null",
+                     ReplyForm::Guarded);
+  });
 }
 
 void HandleFilesWriteFileAsBase64(BridgeCall& call) {
   const std::wstring sent = Required(call.TextOr("filePath"));
   const std::wstring data = Required(call.TextOr("data"));
   const std::wstring path = ResolveBridgePath(sent);
-  const std::optional<std::string> bytes = Base64Decode(data);
-  if (!bytes) throw Failure(L"The data is no valid Base64 text");
-  WriteWholeFile(path, *bytes);
-  if (!FileExists(path)) return call.ReplyFailure(L"File write verification failed");
-  call.Reply(L"true, null");
+  AnswerFromWorker(call, [path, data](const PagePoster&, const WorkCancel& cancel) {
+    const std::optional<std::string> bytes = Base64Decode(data);
+    if (!bytes) throw Failure(L"The data is no valid Base64 text");
+    WriteWholeFile(path, *bytes, StopOn(cancel));
+    if (!FileExists(path)) return FailWith(L"File write verification failed");
+    return ReplyWith(L"true, null");
+  });
 }
 
 // A content-store entry to a disk file. A relative target counts from the
@@ -160,13 +184,15 @@ void ExtractFileFromVFS(BridgeCall& call) {
   std::wstring targetText = RequiredText(call, "targetFile");
   std::replace(targetText.begin(), targetText.end(), L'/', L'\\');
   TfrmMain* form = call.form();
-  const std::optional<std::string> bytes =
+  std::optional<std::string> bytes =
       form && form->FContentStore ? form->FContentStore->GetMemoryFileStream(source) : std::nullopt;
   if (!bytes) return call.ReplyFailure(L"File not found in VFS: " + source);
   const std::wstring target = ResolveBridgePath(targetText);
-  WriteWholeFile(target, *bytes);
-  if (!FileExists(target)) return call.ReplyFailure(L"File extraction verification failed");
-  call.Reply(L"{success: true}");
+  AnswerFromWorker(call, [target, bytes = std::move(*bytes)](const PagePoster&, const WorkCancel& cancel) {
+    WriteWholeFile(target, bytes, StopOn(cancel));
+    if (!FileExists(target)) return FailWith(L"File extraction verification failed");
+    return ReplyWith(L"{success: true}");
+  });
 }
 
 constexpr OperationRow kOperations[] = {
