@@ -12,39 +12,55 @@ namespace {
 
 // A whole program started by a test cannot have its dialogs answered in-process.
 // When QH_TEST_DIALOGS is set, each one is written to the debug log and answered
-// with its default, so no run ever waits for a person.
+// with its default, so no run ever waits for a person. A dialog whose log line
+// holds the text of QH_TEST_DIALOGS_HOLD is shown for real instead and stays
+// until something ends it: a test of what ends dialogs from outside.
 class LoggingDialogService final : public DialogService {
 public:
-  int ShowMessage(HWND, std::wstring_view text, std::wstring_view caption, UINT flags) override {
-    DebugLog(L"MESSAGEBOX: " + std::wstring(caption) + L": " + std::wstring(text));
+  LoggingDialogService() : hold_(GetEnvironmentText(L"QH_TEST_DIALOGS_HOLD")), real_(CreateWin32DialogService()) {}
+
+  int ShowMessage(HWND owner, std::wstring_view text, std::wstring_view caption, UINT flags) override {
+    if (Held(L"MESSAGEBOX: " + std::wstring(caption) + L": " + std::wstring(text)))
+      return real_->ShowMessage(owner, text, caption, flags);
     return DefaultButtonOf(flags);
   }
 
   TaskDialogResult ShowTaskDialog(const TaskDialogRequest& request) override {
-    DebugLog(L"TASKDIALOG: " + request.caption + L": " + request.heading + L": " + request.content);
+    if (Held(L"TASKDIALOG: " + request.caption + L": " + request.heading + L": " + request.content))
+      return real_->ShowTaskDialog(request);
     return {DefaultButtonOf(request), false};
   }
 
   std::vector<std::wstring> OpenFiles(const FileDialogRequest& request) override {
-    DebugLog(L"OPENDIALOG: " + request.title);
+    if (Held(L"OPENDIALOG: " + request.title)) return real_->OpenFiles(request);
     return {};
   }
 
   std::optional<std::wstring> SaveFile(const FileDialogRequest& request) override {
-    DebugLog(L"SAVEDIALOG: " + request.title);
+    if (Held(L"SAVEDIALOG: " + request.title)) return real_->SaveFile(request);
     return std::nullopt;
   }
 
   std::optional<std::wstring> SelectFolder(const FolderDialogRequest& request) override {
-    DebugLog(L"FOLDERDIALOG: " + request.title);
+    if (Held(L"FOLDERDIALOG: " + request.title)) return real_->SelectFolder(request);
     return std::nullopt;
   }
 
   int ShowModal(ui::Form& form) override {
-    DebugLog(L"MODALFORM: " + form.Caption());
+    if (Held(L"MODALFORM: " + form.Caption())) return real_->ShowModal(form);
     ui::Button* button = form.DefaultButton();
     return button && button->ModalResult() ? button->ModalResult() : ui::mrCancel;
   }
+
+private:
+  // Logs the dialog; true when it is one to show for real.
+  bool Held(const std::wstring& line) const {
+    DebugLog(line);
+    return !hold_.empty() && line.find(hold_) != std::wstring::npos;
+  }
+
+  std::wstring hold_;
+  std::unique_ptr<DialogService> real_;
 };
 
 DialogService*& Current() {

@@ -100,7 +100,8 @@ private:
 
 // What a whole program started by a test uses (QH_TEST_DIALOGS): every dialog is
 // written to the debug log and answered at once, the way Enter would answer it;
-// file and folder dialogs are cancelled.
+// file and folder dialogs are cancelled. Those whose log line holds the text of
+// QH_TEST_DIALOGS_HOLD are shown for real and stay open.
 std::unique_ptr<DialogService> CreateLoggingDialogService();
 std::unique_ptr<DialogService> CreateWin32DialogService();
 

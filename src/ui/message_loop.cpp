@@ -1,5 +1,7 @@
 #include "ui/message_loop.h"
 
+#include <algorithm>
+
 #include "ui/clock.h"
 #include "ui/form.h"
 #include "ui/menu.h"
@@ -69,12 +71,21 @@ void ProcessPendingMessages() {
   }
 }
 
-bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs) {
+bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs,
+                       const std::function<void()>& atDeadline) {
   bool timedOut = false;
   Clock& clock = CurrentClock();
-  // The timer's own tick wakes the wait, so no message is needed for it to end.
-  uintptr_t timer = clock.Start(timeoutMs, [&timedOut] { timedOut = true; });
-  while (!done() && !timedOut && PumpOneMessage()) {
+  const uint32_t start = clock.TickCount();
+  auto passed = [&] { return timedOut || clock.TickCount() - start >= timeoutMs; };
+  // The timer's tick wakes the wait, so no message is needed for it to end;
+  // the clock is read as well, for a queue that never empties long enough for
+  // a timer's turn. Short beats: a dialog's loop may hold the wait meanwhile.
+  uintptr_t timer = clock.Start(std::min(timeoutMs, 100u), [&] {
+    if (timedOut || !passed()) return;
+    timedOut = true;
+    if (atDeadline) atDeadline();
+  });
+  while (!done() && !passed() && PumpOneMessage()) {
   }
   clock.Stop(timer);
   return done();

@@ -18,7 +18,11 @@ bool PumpOneMessage();
 void ProcessPendingMessages();
 
 // Handles messages until `done` answers true, `timeoutMs` have passed on the
-// current clock, or the application quits. Answers `done` at the end.
-bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs);
+// current clock, or the application quits. Answers `done` at the end. The
+// deadline holds also while messages keep coming; `atDeadline`, when given,
+// runs once it has passed from whatever loop runs then, so that a modal
+// dialog opened meanwhile can be ended and the wait can return.
+bool PumpMessagesUntil(const std::function<bool()>& done, unsigned timeoutMs,
+                       const std::function<void()>& atDeadline = {});
 
 }  // namespace qh::ui

@@ -16,6 +16,12 @@
 namespace qh {
 namespace {
 
+// Owned by the main window, so that a close from outside can end it.
+HWND MainWindowOwner() {
+  ui::Form* main = ui::App().MainForm();
+  return main ? main->HandleIfAllocated() : nullptr;
+}
+
 // The packaging tool's product name, kept rotated so that it does not stand in
 // the executable as plain text.
 constexpr const wchar_t* kPackagingToolName = L"Dhvyyunira Cnpxntre ";
@@ -27,7 +33,7 @@ void LoadAboutPicture(const std::wstring& prefix, const std::wstring& picture, u
                       const AboutPictureLookup& lookup) {
   const std::wstring entry = prefix + std::wstring(FileNameOf(picture));
   if (lookup && lookup(entry, image)) return;
-  Dialogs().ShowMessage(nullptr,
+  Dialogs().ShowMessage(MainWindowOwner(),
                         L"Failed to load image from VFS. Check if " + entry + L" exists in the zip archive.",
                         ui::App().Title(), MB_OK);
 }

@@ -1,6 +1,8 @@
 #include "shell/form/child_form.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
@@ -27,6 +29,12 @@ constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
 // Halves to even, as the default floating-point rounding does.
 int EightyPercent(int extent) { return static_cast<int>(std::nearbyint(extent * 0.8)); }
 
+// The pop-ups there are, in the order they came.
+std::vector<TChildForm*>& LivePopups() {
+  static std::vector<TChildForm*> popups;
+  return popups;
+}
+
 const TProjectItem* MainProject() {
   if (!frmMain || !frmMain->FProjectManager || !frmMain->FProjectManager->FCurrent) return nullptr;
   return frmMain->FProjectManager->FCurrent.get();
@@ -35,6 +43,7 @@ const TProjectItem* MainProject() {
 }  // namespace
 
 TChildForm::TChildForm(ui::Component* owner, ICoreWebView2NewWindowRequestedEventArgs* args) : ui::Form(owner) {
+  LivePopups().push_back(this);
   SetCaption(L"ChildForm");
   SetClientSize(624, 441);
   SetPlacement(ui::Placement::OwnerFormCenter);
@@ -76,6 +85,7 @@ TChildForm::TChildForm(ui::Component* owner, ICoreWebView2NewWindowRequestedEven
 
 // Closed before its browser existed: the page's window.open must not wait for ever.
 TChildForm::~TChildForm() {
+  std::erase(LivePopups(), this);
   if (WVBrowser1) {
     WVBrowser1->OnWebResourceRequested = nullptr;
     WVBrowser1->OnNewWindowRequested = nullptr;
@@ -136,6 +146,7 @@ void TChildForm::CompleteRequestWithoutWindow() {
 }
 
 void TChildForm::WVBrowser1AfterCreated() {
+  if (frmMain) frmMain->FEngineBrowserMade = true;
   if (FArgs && FDeferral) {
     try {
       TCoreWebView2* view = WVBrowser1->CoreWebView2();
@@ -157,6 +168,11 @@ void TChildForm::WVBrowser1InitializationError() { CompleteRequestWithoutWindow(
 void TChildForm::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   if (!args) return;
   TCoreWebView2NewWindowRequestedEventArgs request(args);
+  // No new window while the program closes.
+  if (!frmMain || frmMain->CloseUnderway()) {
+    request.SetHandled(true);
+    return;
+  }
   std::wstring uri = request.URI();
   const TProjectItem* project = MainProject();
   // A pop-up never hands an address to an outside browser.
@@ -201,5 +217,22 @@ void TChildForm::WVBrowser1WindowCloseRequested() {
 }
 
 void TChildForm::FormClose(ui::CloseAction& action) { action = ui::CloseAction::Free; }
+
+void TChildForm::FreeBrowser() {
+  CompleteRequestWithoutWindow();
+  if (HandleAllocated()) Hide();
+  if (!WVBrowser1) return;
+  WVBrowser1->OnWebResourceRequested = nullptr;
+  WVBrowser1->OnNewWindowRequested = nullptr;
+  WVBrowser1->Stop();
+  delete WVBrowser1;
+  WVBrowser1 = nullptr;
+}
+
+void TChildForm::FreeAllBrowsers() {
+  const std::vector<TChildForm*> popups = LivePopups();
+  for (TChildForm* popup : popups)
+    if (std::find(LivePopups().begin(), LivePopups().end(), popup) != LivePopups().end()) popup->FreeBrowser();
+}
 
 }  // namespace qh

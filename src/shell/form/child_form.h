@@ -35,6 +35,12 @@ public:
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
   void WVBrowser1WebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
   void WVBrowser1WindowCloseRequested();
+  // Frees this pop-up's browser (a pending request ends without a window) and
+  // hides it.
+  void FreeBrowser();
+  // The same for every pop-up there is: the main window's close frees their
+  // browsers before its own.
+  static void FreeAllBrowsers();
 
   TWVWindowParent* WVWindowParent1 = nullptr;
   TWVBrowser* WVBrowser1 = nullptr;

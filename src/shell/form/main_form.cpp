@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(ow
 }
 
 TfrmMain::~TfrmMain() {
+  StopCloseWait();
   // Dropping on a window that outlives the browser must not reach it.
   RevokeFileDropTarget();
   // The browser's events reach back into this form; they go quiet before the
@@ -163,10 +164,7 @@ void TfrmMain::CreateComponents() {
   BindBrowserEvents();
   BuildFormMenus();
   OnCloseQuery = [this](ui::Form&, bool& canClose) { FormCloseQuery(canClose); };
-  OnClose = [this](ui::Form&, ui::CloseAction&) {
-    FClosing = true;
-    FormClose();
-  };
+  OnClose = [this](ui::Form&, ui::CloseAction&) { FormClose(); };
 }
 
 // The language table: the user's choice when the project offers every

@@ -132,10 +132,21 @@ public:
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
-  // True when the close must wait because a request waits for its reply. The
-  // close then runs once it has replied; a dialog open on this window is
-  // cancelled first.
+  // True when the close must wait because work of the page still runs: a
+  // request that waits for its reply, or a download's Save-As question. The
+  // work is cancelled (the workers, the dialogs it opened); the close runs once
+  // it has finished, or at a deadline.
   bool PostponeClose();
+  // Work of the page that a close waits for.
+  bool PageWorkRunning() const;
+  void StopCloseWait();
+  // Ends the dialogs the page's work opened on this window: message boxes,
+  // task and file dialogs, the bridge's own modal forms, with whatever they
+  // opened in turn; never a pop-up window.
+  void CancelRequestDialogs();
+  // A close was allowed and has begun: the window is hidden or about to be
+  // freed, and nothing may show it again or start new work in it.
+  bool CloseUnderway() const { return FCloseStarted || FClosing; }
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -219,9 +230,14 @@ public:
   void ChangeLanguage();
   void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
+  // Asks whether to close where the project asks; false when the answer hid
+  // the window to the tray instead.
+  bool SettleCloseQuestion();
   void FormClose();
   void DeleteUserDataAfterTheEngine();
   void ClearCacheBeforeClosing();
+  // Frees the pop-up windows' browsers and then the main one.
+  void CloseAllBrowsers();
 
   // Per-user settings (main_form_settings.cpp).
   void LoadUserSettings();
@@ -242,6 +258,8 @@ public:
   std::optional<LRESULT> WMSysCommand(WPARAM wParam, LPARAM lParam);
   std::optional<LRESULT> WMMove(WPARAM wParam, LPARAM lParam);
   std::optional<LRESULT> WMMoving(WPARAM wParam, LPARAM lParam);
+  // The close's wait for the page's work beats here (main_form_requests.cpp).
+  std::optional<LRESULT> WMTimer(WPARAM wParam, LPARAM lParam);
 
   // Components of the form, owned by it (in declaration order).
   ui::TrayIcon* TrayIcon1 = nullptr;
@@ -336,7 +354,24 @@ public:
 
   // The page's requests, one at a time.
   std::unique_ptr<RequestQueue> FRequests;
+  // The close waits for the page's work to finish (cancelled), polled by a
+  // timer of the current clock from FCloseWaitStart.
   bool FCloseWaiting = false;
+  uintptr_t FCloseWaitTimer = 0;
+  uint32_t FCloseWaitStart = 0;
+  bool FCloseWaitEnded = false;
+  // Download Save-As questions that are open (or about to open).
+  int FDownloadQuestions = 0;
+  // The close was allowed; the close question is open; a final close was asked
+  // while it was open (it closes whatever the answer); FormClose has run.
+  bool FCloseStarted = false;
+  bool FCloseQuestionOpen = false;
+  bool FCloseAskedDuringQuestion = false;
+  bool FCloseRan = false;
+  // A browser of the engine's environment (the main one or a pop-up's) was
+  // made since its browser process last ended: the process holds the
+  // user-data folder until it reports its end.
+  bool FEngineBrowserMade = false;
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;
@@ -386,6 +421,10 @@ bool RestartApplication(const std::wstring& parameters);
 // The optional Save-As dialog of a download; false when there are no
 // arguments or `show` is false.
 bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool show, ui::Form* owner);
+
+// Removes the user-data folder that a close had to leave to the engine, when
+// it left it; run before the engine starts.
+void DeleteUserDataLeftAtClosing(const std::wstring& folder);
 
 // The process's main form (nullptr outside its life).
 extern TfrmMain* frmMain;

@@ -138,9 +138,14 @@ void TfrmMain::BindPageEvents() {
   };
   WVBrowser1->OnDownloadStarting = [this](TWVBrowserBase*, ICoreWebView2*,
                                           ICoreWebView2DownloadStartingEventArgs* args) {
-    if (!SwitchIsTrue(Project().FUseSaveAsDownloader)) return;
     try {
-      HandleDownloadSaveAs(args, true, nullptr);
+      // Nothing new starts in a closing window.
+      if (CloseUnderway()) {
+        if (args) TCoreWebView2DownloadStartingEventArgs(args).SetCancel(true);
+        return;
+      }
+      if (!SwitchIsTrue(Project().FUseSaveAsDownloader)) return;
+      HandleDownloadSaveAs(args, true, this);
     } catch (...) {
       DebugLog(L"WVBrowser1DownloadStarting: " + DescribeCurrentException());
     }
@@ -209,6 +214,11 @@ void TfrmMain::WVBrowser1DocumentTitleChanged() {
 void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   if (!args) return;
   TCoreWebView2NewWindowRequestedEventArgs request(args);
+  // A closing window opens nothing more.
+  if (CloseUnderway()) {
+    request.SetHandled(true);
+    return;
+  }
   std::wstring address = request.URI();
   switch (NewWindowActionFor(Project().FPopupAction)) {
     case NewWindowAction::Block: break;
@@ -317,7 +327,9 @@ void TfrmMain::WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPresse
 
 
 // The dialog runs once the engine's event has returned; the event's deferral
-// holds the download until the user has answered.
+// holds the download until the user has answered. On the main window it is
+// the page's running work: a close cancels it and waits for its answer, and a
+// close under way answers it as cancelled without asking.
 bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool show, ui::Form* owner) {
   if (!args || !show) return false;
   TCoreWebView2DownloadStartingEventArgs download(args);
@@ -326,21 +338,33 @@ bool HandleDownloadSaveAs(ICoreWebView2DownloadStartingEventArgs* args, bool sho
   std::wstring proposed = download.ResultFilePath();
   std::wstring fileName = proposed.empty() ? L"download" : std::filesystem::path(proposed).filename().wstring();
   HWND ownerWindow = owner ? owner->HandleIfAllocated() : nullptr;
-  ui::PostToUiThread([keep, deferral, fileName, ownerWindow] {
-    FileDialogRequest request;
-    request.owner = ownerWindow;
-    request.title = L"Save File As";
-    request.fileName = fileName;
-    request.overwritePrompt = true;
-    request.pathMustExist = true;
+  TfrmMain* main = owner && owner == frmMain ? frmMain : nullptr;
+  std::weak_ptr<const void> mainAlive = main ? main->LifeToken() : std::weak_ptr<const void>();
+  if (main) ++main->FDownloadQuestions;
+  ui::PostToUiThread([keep, deferral, fileName, ownerWindow, main, mainAlive] {
     TCoreWebView2DownloadStartingEventArgs answer(keep.get());
-    if (std::optional<std::wstring> chosen = Dialogs().SaveFile(request)) {
-      answer.SetResultFilePath(*chosen);
-      answer.SetHandled(true);
-    } else {
-      answer.SetCancel(true);
+    try {
+      std::optional<std::wstring> chosen;
+      if (!main || (!mainAlive.expired() && !main->CloseUnderway())) {
+        FileDialogRequest request;
+        request.owner = ownerWindow;
+        request.title = L"Save File As";
+        request.fileName = fileName;
+        request.overwritePrompt = true;
+        request.pathMustExist = true;
+        chosen = Dialogs().SaveFile(request);
+      }
+      if (chosen) {
+        answer.SetResultFilePath(*chosen);
+        answer.SetHandled(true);
+      } else {
+        answer.SetCancel(true);
+      }
+      if (deferral) deferral->Complete();
+    } catch (...) {
+      DebugLog(L"WVBrowser1DownloadStarting: " + DescribeCurrentException());
     }
-    if (deferral) deferral->Complete();
+    if (main && !mainAlive.expired()) --main->FDownloadQuestions;
   });
   return true;
 }

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
@@ -13,7 +15,9 @@
 #include "common/replacing_file.h"
 #include "dialogs/dialog_service.h"
 #include "shell/rules/close_rules.h"
+#include "shell/form/child_form.h"
 #include "shell/form/main_form.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
 #include "shell/form/request_queue.h"
@@ -33,41 +37,123 @@ namespace {
 // its cache clearing to finish.
 constexpr unsigned kEngineEndWaitMs = 5000;
 
+// Beside the user-data folder: the folder is still to go, at the next start.
+std::wstring DeletionMarkOf(const std::wstring& folder) { return folder + L".delete-at-start"; }
+
+bool FolderExists(const std::wstring& folder) {
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void MarkForDeletionAtStart(const std::wstring& folder) {
+  HANDLE mark = CreateFileW(DeletionMarkOf(folder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+}
+
+// A file that a running process holds cannot be opened without sharing. Asked
+// of every file before any goes, so that a folder in use stays whole.
+bool AnyFileInUse(const std::wstring& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && entry != end; entry.increment(error)) {
+    std::error_code kindError;
+    if (!entry->is_regular_file(kindError)) continue;
+    HANDLE file = CreateFileW(entry->path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION) return true;
+      continue;
+    }
+    CloseHandle(file);
+  }
+  return false;
+}
+
+// True when the folder is gone (or was not there).
+bool RemoveUnlessInUse(const std::wstring& folder) {
+  if (!FolderExists(folder)) return true;
+  if (AnyFileInUse(folder)) return false;
+  DeleteFolderQuietly(folder);
+  return !FolderExists(folder);
+}
+
 }  // namespace
 
-void TfrmMain::FormCloseQuery(bool& canClose) {
-  const TProjectItem& record = Project();
-  canClose = !FClosing;
-  if (FClosing) return;
-  // Never under a request that waits for its reply: the close comes after it.
-  if (PostponeClose()) {
-    canClose = false;
+// A folder the engine still held at closing: removed now, before the engine
+// starts and takes it again, unless another engine uses it now.
+void DeleteUserDataLeftAtClosing(const std::wstring& folder) {
+  if (folder.empty()) return;
+  const std::wstring mark = DeletionMarkOf(folder);
+  if (GetFileAttributesW(mark.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (!RemoveUnlessInUse(folder)) {
+    DebugLog(L"Start: the user data left at the last close are still in use; they go at a later start");
     return;
   }
+  DeleteFileW(mark.c_str());
+}
+
+// Settled before anything waits: the answer is the user's, at once; a final
+// close asked meanwhile (the engine gone, the page's close) wins over Cancel.
+bool TfrmMain::SettleCloseQuestion() {
+  const TProjectItem& record = Project();
   if (CloseQueryAnswerFor(ReallyCloseFlag, SwitchIsTrue(record.FUseTrayIcon), MinimizeToTrayFlag) ==
       CloseQueryAnswer::Close)
-    return;
+    return true;
   std::wstring text = Translate(L"0004") + L" " + record.FAppTitle + L" ?";
+  FCloseAskedDuringQuestion = false;
+  FCloseQuestionOpen = true;
   // No request starts under the question: its answer may take the browser down.
   int answer = [&] {
     RequestQueue::ScopedHold held(*FRequests);
     return Dialogs().ShowMessage(HandleIfAllocated(), text, record.FAppTitle + L" Closing",
                                  MB_OKCANCEL | MB_DEFBUTTON2 | MB_ICONQUESTION);
   }();
-  if (answer == IDOK) return;
-  canClose = false;
+  FCloseQuestionOpen = false;
+  if (answer == IDOK || FCloseAskedDuringQuestion) return true;
   Hide();
   TrayIcon1->SetVisible(true);
   ui::App().Minimize();
+  return false;
+}
+
+// Every road of the close comes here. Once it is allowed the close is under
+// way: the window hides, the page's work is cancelled and only the teardown
+// waits for it; another close meanwhile joins this one.
+void TfrmMain::FormCloseQuery(bool& canClose) {
+  canClose = false;
+  if (FClosing) return;
+  if (FCloseQuestionOpen) {
+    if (ReallyCloseFlag) FCloseAskedDuringQuestion = true;
+    return;
+  }
+  if (!FCloseStarted) {
+    if (!SettleCloseQuestion()) return;
+    FCloseStarted = true;
+    // The page's requests that have not started go with it.
+    FRequests->Clear();
+    FRequests->Hold();
+  }
+  if (PostponeClose()) {
+    Hide();
+    return;
+  }
+  canClose = true;
 }
 
 void TfrmMain::FormClose() {
+  if (FCloseRan) return;
+  FCloseRan = true;
   const TProjectItem& record = Project();
   FClosing = true;
-  // The page's requests that have not started go with it, and none starts
-  // while closing waits for the engine with messages running.
+  FCloseStarted = true;
+  StopCloseWait();
+  // None starts while closing waits for the engine with messages running, and
+  // what still runs on a worker answers with its failure.
   FRequests->Clear();
   FRequests->Hold();
+  bridge::CancelWorkerRequests();
   RevokeFileDropTarget();
   Timer1->SetEnabled(false);
   SaveUserSettings();
@@ -87,15 +173,28 @@ void TfrmMain::FormClose() {
   }
 }
 
-// The engine's processes outlive the browser object and hold the folder's
+// A pop-up's browser is one more of the engine's: the process ends only after
+// the last of them.
+void TfrmMain::CloseAllBrowsers() {
+  TChildForm::FreeAllBrowsers();
+  if (WVBrowser1) WVBrowser1->Stop();
+  delete WVBrowser1;
+  WVBrowser1 = nullptr;
+  delete WVWindowParent1;
+  WVWindowParent1 = nullptr;
+}
+
+// The engine's processes outlive the browser objects and hold the folder's
 // files until they have ended, which the engine's browser-process-exited
-// notice tells; the wait is bounded, for a notice that never comes.
+// notice tells. Every browser of the environment counts, the pop-ups' too,
+// not only the main one. A notice that does not come in time, or files that
+// cannot go (a browser whose creation was still under way), leave the folder
+// to the next start: deleting under a running engine would leave it half gone.
 void TfrmMain::DeleteUserDataAfterTheEngine() {
-  // A browser process that already ended sends no second notice.
-  const bool browserRan = BrowserAvailable() && GlobalLoaderInstance && GlobalLoaderInstance->Initialized();
+  const bool engineMayRun = FEngineBrowserMade && GlobalLoaderInstance && GlobalLoaderInstance->Initialized();
   bool exited = false;
   TLoaderBrowserProcessExitedEvent previous;
-  if (browserRan) {
+  if (engineMayRun) {
     previous = GlobalLoaderInstance->OnBrowserProcessExited;
     GlobalLoaderInstance->OnBrowserProcessExited = [&exited, previous](
                                                        TWVLoader* sender, ICoreWebView2Environment* environment,
@@ -104,30 +203,37 @@ void TfrmMain::DeleteUserDataAfterTheEngine() {
       if (previous) previous(sender, environment, args);
     };
   }
-  if (WVBrowser1) WVBrowser1->Stop();
-  delete WVBrowser1;
-  WVBrowser1 = nullptr;
-  delete WVWindowParent1;
-  WVWindowParent1 = nullptr;
-  if (browserRan) {
-    if (!ui::PumpMessagesUntil([&exited] { return exited; }, kEngineEndWaitMs))
-      DebugLog(L"FormClose: the engine did not report its end in time; removing its folder anyway");
+  CloseAllBrowsers();
+  if (engineMayRun) {
+    exited = ui::PumpMessagesUntil([&exited] { return exited; }, kEngineEndWaitMs,
+                                   [this] { CancelRequestDialogs(); });
     GlobalLoaderInstance->OnBrowserProcessExited = previous;
   }
-  DeleteFolderQuietly(EdgeCacheFolder);
+  if (!exited && engineMayRun) {
+    DebugLog(L"FormClose: the engine did not report its end in time; its user data go at the next start");
+    MarkForDeletionAtStart(EdgeCacheFolder);
+    return;
+  }
+  if (!RemoveUnlessInUse(EdgeCacheFolder)) {
+    DebugLog(L"FormClose: the engine still holds its user data; they go at the next start");
+    MarkForDeletionAtStart(EdgeCacheFolder);
+  }
 }
 
 // The clearing runs in the engine: a process that ends right after asking
-// would leave it half done.
+// would leave it half done. The page stops first, so nothing it loads meanwhile
+// fills the cache again.
 void TfrmMain::ClearCacheBeforeClosing() {
   if (!BrowserAvailable()) return;
+  WVBrowser1->Stop();
   bool cleared = false;
   TClearCacheCompletedEvent previous = WVBrowser1->OnClearCacheCompleted;
   WVBrowser1->OnClearCacheCompleted = [&cleared, previous](TWVBrowserBase* sender, bool result) {
     cleared = true;
     if (previous) previous(sender, result);
   };
-  if (WVBrowser1->ClearCache() && !ui::PumpMessagesUntil([&cleared] { return cleared; }, kEngineEndWaitMs))
+  if (WVBrowser1->ClearCache() &&
+      !ui::PumpMessagesUntil([&cleared] { return cleared; }, kEngineEndWaitMs, [this] { CancelRequestDialogs(); }))
     DebugLog(L"FormClose: the cache clearing did not finish in time");
   if (WVBrowser1) WVBrowser1->OnClearCacheCompleted = previous;
 }

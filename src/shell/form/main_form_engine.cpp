@@ -80,6 +80,7 @@ bool EngineLoader(TfrmMain& form) {
 void LoaderSettings(TfrmMain&) {
   GlobalLoaderInstance->UseInternalLoader = true;
   EdgeCacheFolder = AppDataFolder + L"\\EdgeCache";
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
   GlobalLoaderInstance->UserDataFolder = EdgeCacheFolder;
 }
 
@@ -178,6 +179,7 @@ void TfrmMain::Timer1Timer() {
 }
 
 void TfrmMain::WVBrowser1AfterCreated() {
+  FEngineBrowserMade = true;
   if (FProjectManager && FProjectManager->FCurrent) WVBrowser1->AddScriptToExecuteOnDocumentCreated(DocumentScript());
   WebPanel->BringToFront();
   ApplyZoom();
@@ -202,9 +204,13 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
   RunNavigationCompletedScript();
 }
 
+// The message box's loop may not run inside the engine's callback: closing
+// from there would free the browser under it.
 void TfrmMain::WVBrowser1InitializationError(HRESULT, const std::wstring& errorMessage) {
   StopProgressAnimation();
-  ShowError(*this, errorMessage);
+  ui::PostToUiThread([this, alive = LifeToken(), errorMessage] {
+    if (!alive.expired() && !FClosing) ShowError(*this, errorMessage);
+  });
 }
 
 // Both steps run once the engine's event has returned: the reload is an
@@ -229,12 +235,14 @@ void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args
 // user hears it once and the program ends. The browser's own end at closing is
 // no such event.
 void TfrmMain::EngineProcessGone() {
+  FEngineBrowserMade = false;
   if (FBrowserGone || FClosing || !WVBrowser1) return;
   FBrowserGone = true;
   DebugLog(L"EngineProcessGone: the browser process has ended");
   StopProgressAnimation();
   ui::PostToUiThread([this, alive = LifeToken()] {
-    if (alive.expired() || FClosing) return;
+    // A close already under way goes on by itself; there is nothing to tell.
+    if (alive.expired() || CloseUnderway()) return;
     ShowError(*this, kBrowserProcessGoneText);
     if (alive.expired() || FClosing) return;
     ReallyCloseFlag = true;

@@ -257,6 +257,7 @@ void TfrmMain::ApplicationEvents1Minimize() {
 }
 
 void TfrmMain::BringTheWindowUp() {
+  if (CloseUnderway()) return;
   if (!Visible()) {
     SetShowInTaskbar(true);
     TrayIcon1->SetVisible(false);

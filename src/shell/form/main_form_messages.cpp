@@ -50,10 +50,13 @@ void TfrmMain::HandleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TfrmMain::NotificationClicked(const std::wstring& name) {
-  if (!name.empty()) RunHostStatement(NotificationClickStatement(name));
+  if (!name.empty() && !CloseUnderway()) RunHostStatement(NotificationClickStatement(name));
 }
 
+// A closing window stays hidden whoever asks for it: the tray, a balloon, a
+// second instance.
 std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
+  if (CloseUnderway()) return 0;
   if (GetWindowState() == ui::WindowState::Minimized) SetWindowState(ui::WindowState::Normal);
   BringToFront();
   SetForegroundWindow(Handle());
@@ -62,6 +65,10 @@ std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
 }
 
 std::optional<LRESULT> TfrmMain::WMActivateInstance(WPARAM, LPARAM) {
+  if (CloseUnderway()) {
+    DebugLog(L"WMActivateInstance: the window is closing; dropped");
+    return 0;
+  }
   DebugLog(L"WMActivateInstance: bringing the window up");
   BringTheWindowUp();
   return 0;
@@ -81,6 +88,10 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
+  if (CloseUnderway()) {
+    DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is dropped");
+    return 1;
+  }
   if (!path.empty()) {
     if (FBrowserExpanded && BrowserAvailable())
       RunHostStatement(OpenFileByPathStatement(path));
@@ -131,6 +142,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       RouteEntry{WM_SYSCOMMAND, &TfrmMain::WMSysCommand},
       RouteEntry{WM_MOVE, &TfrmMain::WMMove},
       RouteEntry{WM_MOVING, &TfrmMain::WMMoving},
+      RouteEntry{WM_TIMER, &TfrmMain::WMTimer},
   };
   HandleWindowMessage(message, wParam, lParam);
   for (const RouteEntry& entry : kRoutes)

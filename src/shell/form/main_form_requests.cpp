@@ -1,25 +1,79 @@
 // The page's requests: one at a time, in the order they came, never inside the
-// engine's event; and a close that waits until the running request has
-// replied, so the browser is never freed under it.
+// engine's event; and a close that cancels the running work and waits
+// (bounded) until it has finished, so the browser is never freed under it.
 #include <windows.h>
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "shell/form/namespaces/web_message.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "browser/component/browser.h"
 #include "common/log.h"
 #include "shell/form/main_form.h"
 #include "shell/form/request_queue.h"
+#include "ui/clock.h"
+#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
 
-// The dialogs a request shows on this window are owned by it
-// and keep it disabled; closing them answers them as cancelled.
-BOOL CALLBACK CancelOwnedDialog(HWND window, LPARAM ownerWindow) {
-  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(ownerWindow) && IsWindowVisible(window) &&
-      IsWindowEnabled(window))
-    PostMessageW(window, WM_CLOSE, 0, 0);
+// How often the close looks whether the work has finished, cancelling again
+// what came meanwhile, and how long it waits for work that does not end.
+constexpr unsigned kCloseWaitBeatMs = 100;
+constexpr uint32_t kCloseWaitLimitMs = 5000;
+constexpr UINT_PTR kCloseWaitTimerId = 0x51C1;
+
+// The system's dialogs (message boxes, task and file dialogs) and our own
+// modal forms; a pop-up window is neither.
+bool IsDialogWindow(HWND window) {
+  wchar_t name[8] = {};
+  if (GetClassNameW(window, name, 8) && std::wstring_view(name) == L"#32770") return true;
+  ui::Form* form = ui::FormOfWindow(window);
+  return form && form->Modal();
+}
+
+// Owned by the main window directly or through dialogs only: a dialog that a
+// pop-up window opened belongs to the user's pop-up, not to a request.
+bool OwnedThroughDialogs(HWND window, HWND main) {
+  for (HWND owner = GetWindow(window, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER)) {
+    if (owner == main) return true;
+    if (!IsDialogWindow(owner)) return false;
+  }
+  return false;
+}
+
+struct DialogSearch {
+  HWND main;
+  std::vector<HWND> found;
+};
+
+// Only the innermost dialog of a chain is enabled: the save dialog waits under
+// its own overwrite question, which goes first.
+BOOL CALLBACK CollectRequestDialog(HWND window, LPARAM searchAddress) {
+  auto& search = *reinterpret_cast<DialogSearch*>(searchAddress);
+  if (IsWindowVisible(window) && IsWindowEnabled(window) && IsDialogWindow(window) &&
+      OwnedThroughDialogs(window, search.main))
+    search.found.push_back(window);
   return TRUE;
 }
+
+// Answered as the user's way out would: Cancel where the dialog has one, else
+// No (a question without Cancel ignores the close box), else its only OK.
+void AnswerAsCancelled(HWND dialog) {
+  if (!ui::FormOfWindow(dialog)) {
+    for (int id : {IDCANCEL, IDNO, IDOK, IDABORT}) {
+      if (HWND button = GetDlgItem(dialog, id)) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        return;
+      }
+    }
+  }
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+}
+
+uint32_t MillisecondsSince(uint32_t start) { return ui::CurrentClock().TickCount() - start; }
 
 }  // namespace
 
@@ -37,22 +91,57 @@ void TfrmMain::RunQueuedRequest(const QueuedRequest& request, std::function<void
   if (!alive.expired()) FRequestDocument.reset();
 }
 
-// The close runs as a task of its own once the running request has replied,
-// before the next one starts; a close that finds another reason to wait then
-// postpones itself again.
+bool TfrmMain::PageWorkRunning() const { return (FRequests && FRequests->Busy()) || FDownloadQuestions > 0; }
+
+void TfrmMain::CancelRequestDialogs() {
+  HWND main = HandleIfAllocated();
+  if (!main) return;
+  DialogSearch search{main, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectRequestDialog, reinterpret_cast<LPARAM>(&search));
+  for (HWND dialog : search.found) AnswerAsCancelled(dialog);
+}
+
+// The work is cancelled rather than waited for: a worker answers with its
+// failure as soon as its command or transfer has been stopped, a dialog as
+// cancelled. The close runs as a task of its own once nothing runs, from the
+// window's own loop rather than from inside a dialog's; work that outlives the
+// deadline is left to its own end.
 bool TfrmMain::PostponeClose() {
-  if (!FRequests || !FRequests->Busy()) return false;
-  if (HandleAllocated() && !IsWindowEnabled(Handle()))
-    EnumThreadWindows(GetCurrentThreadId(), CancelOwnedDialog, reinterpret_cast<LPARAM>(Handle()));
-  if (FCloseWaiting) return true;
+  if (!PageWorkRunning()) return false;
+  if (FCloseWaiting) {
+    if (MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return true;
+    DebugLog(L"Close: the running work did not finish in time; closing without it");
+    return false;
+  }
   FCloseWaiting = true;
-  DebugLog(L"Close: waits until the running request has replied");
-  FRequests->WhenIdle([this, alive = LifeToken()] {
-    if (alive.expired() || !FCloseWaiting) return;
-    FCloseWaiting = false;
+  FCloseWaitStart = ui::CurrentClock().TickCount();
+  DebugLog(L"Close: cancels the running work and waits until it has finished");
+  bridge::CancelWorkerRequests();
+  CancelRequestDialogs();
+  // A window timer rather than one of the clock: it beats also inside a
+  // dialog's loop and under a test's clock, which only measures the deadline.
+  FCloseWaitTimer = SetTimer(Handle(), kCloseWaitTimerId, kCloseWaitBeatMs, nullptr);
+  return true;
+}
+
+std::optional<LRESULT> TfrmMain::WMTimer(WPARAM wParam, LPARAM) {
+  if (wParam != kCloseWaitTimerId) return std::nullopt;
+  if (FCloseRan || FCloseWaitEnded) return 0;
+  bridge::CancelWorkerRequests();
+  CancelRequestDialogs();
+  if (PageWorkRunning() && MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return 0;
+  FCloseWaitEnded = true;
+  ui::PostToUiThread([this, alive = LifeToken()] {
+    if (alive.expired()) return;
+    StopCloseWait();
     Close();
   });
-  return true;
+  return 0;
+}
+
+void TfrmMain::StopCloseWait() {
+  if (FCloseWaitTimer && HandleAllocated()) KillTimer(Handle(), kCloseWaitTimerId);
+  FCloseWaitTimer = 0;
 }
 
 }  // namespace qh

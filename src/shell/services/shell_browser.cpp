@@ -7,12 +7,20 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "dialogs/dialog_service.h"
+#include "ui/application.h"
+#include "ui/form.h"
 #include "seams/internet_check.h"
 #include "seams/launch_service.h"
 #include "shell/services/shell_routines.h"
 
 namespace qh {
 namespace {
+
+// Owned by the main window, so that a close from outside can end it.
+HWND MainWindowOwner() {
+  ui::Form* main = ui::App().MainForm();
+  return main ? main->HandleIfAllocated() : nullptr;
+}
 
 constexpr const wchar_t* kUserChoiceKey =
     L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice";
@@ -75,7 +83,7 @@ void OpenUrlInDefaultBrowser(std::wstring_view address) {
   if (!MayOpen(address, L"OpenUrlInDefaultBrowser")) return;
   INT_PTR result = ShellOpen(L"", address);
   if (result <= 32)
-    Dialogs().ShowMessage(nullptr, L"Error opening URL. Error code: " + std::to_wstring(result), L"Debug",
+    Dialogs().ShowMessage(MainWindowOwner(), L"Error opening URL. Error code: " + std::to_wstring(result), L"Debug",
                           MB_OK | MB_ICONWARNING);
 }
 

@@ -337,6 +337,43 @@ TEST_F(MainFormWindowTest, CloseClosesAsksOrHides) {
   ReallyCloseFlag = false;
 }
 
+// A close asked for while the close question is open joins it: no second
+// question, no second close; a final close (the engine gone, the page's close)
+// closes whatever the answer, once.
+TEST_F(MainFormWindowTest, ACloseDuringTheCloseQuestionJoinsIt) {
+  record().FUseTrayIcon = L"true";
+  record().FAppTitle = L"Quill";
+  for (bool finalMeanwhile : {false, true}) {
+    SCOPED_TRACE(finalMeanwhile ? "a final close meanwhile" : "a close from outside meanwhile");
+    Create();
+    form->Show();
+    ReallyCloseFlag = false;
+    int closes = 0;
+    form->OnClose = [&, previous = form->OnClose](ui::Form& closing, ui::CloseAction& action) {
+      ++closes;
+      if (previous) previous(closing, action);
+    };
+    dialogs.asked.clear();
+    dialogs.onMessage = [this, finalMeanwhile](std::wstring_view, std::wstring_view, UINT) {
+      ReallyCloseFlag = finalMeanwhile;
+      form->Close();
+      return IDCANCEL;
+    };
+    bool canClose = false;
+    form->FormCloseQuery(canClose);
+    dialogs.onMessage = nullptr;
+    EXPECT_EQ(AskedAbout(L"Exit Quill ?").size(), 1u);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(canClose, finalMeanwhile);
+    EXPECT_EQ(form->CloseUnderway(), finalMeanwhile);
+    form.reset();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  ReallyCloseFlag = false;
+}
+
 TEST_F(MainFormWindowTest, SystemCloseIsFinalOnlyWhenTheProjectSaysSo) {
   record().FUseTrayIcon = L"true";
   for (const wchar_t* setting : {L"false", L"true"}) {
@@ -429,7 +466,8 @@ TEST_F(MainFormWindowTest, UserDataGoesOnceTheEngineEndedAndWinsOverClearingTheC
   EXPECT_FALSE(TempWorkFolder.empty() || std::filesystem::exists(TempWorkFolder));
 }
 
-// An engine that never reports its end holds the close up only so long.
+// An engine that never reports its end holds the close up only so long, and
+// the folder waits for the next start.
 TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
   record().FDelUserDataFolder = L"true";
   Start();
@@ -452,7 +490,19 @@ TEST_F(MainFormWindowTest, ClosingWaitsForTheEngineOnlySoLong) {
   EXPECT_TRUE(log.Contains(L"did not report its end in time"));
   EXPECT_TRUE(Lines("browserProcessExited").empty());
   EXPECT_EQ(form->WVBrowser1, nullptr);
+  // Nothing of the folder goes under the running engine: all of it is left,
+  // marked, to the next start, which removes it once the engine has ended.
+  const std::filesystem::path mark = EdgeCacheFolder + L".delete-at-start";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(EdgeCacheFolder) / L"EBWebView"));
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
+  EXPECT_TRUE(std::filesystem::exists(mark));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(EdgeCacheFolder) / L"EBWebView" / L"lockfile"));
   other->Close();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("browserProcessExited").empty(); }));
+  DeleteUserDataLeftAtClosing(EdgeCacheFolder);
+  EXPECT_FALSE(std::filesystem::exists(EdgeCacheFolder));
+  EXPECT_FALSE(std::filesystem::exists(mark));
 }
 
 // The clearing runs in the engine and takes a while: the window closes once
@@ -473,6 +523,34 @@ TEST_F(MainFormWindowTest, TheCacheIsClearedBeforeTheWindowCloses) {
   EXPECT_FALSE(form->Visible());
   test::PumpFor(std::chrono::milliseconds(300));
   EXPECT_FALSE(Ran(L"window.whileClosing("));
+}
+
+// While closing waits for the cache clearing the page is still there, but it
+// was stopped first, and what it asks for now opens no window and no download.
+TEST_F(MainFormWindowTest, AClosingWindowStopsThePageAndOpensNothingMore) {
+  record().FClearCache = L"true";
+  record().FPopupAction = L"5";
+  record().FUseSaveAsDownloader = L"true";
+  Start();
+  int saveDialogs = 0;
+  dialogs.onSaveFile = [&](const FileDialogRequest&) -> std::optional<std::wstring> {
+    ++saveDialogs;
+    return std::nullopt;
+  };
+  // Delivered from the message loop, so while closing waits.
+  Raise(L"NewWindowRequested", L"{\"uri\": \"file:///popup.html\"}");
+  Raise(L"DownloadStarting", L"{\"uri\": \"https://example.org/f.zip\"}");
+  form->FormClose();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Lines("newWindow").empty() && !Lines("download").empty(); }));
+  EXPECT_EQ(test::RecordMember(Lines("newWindow")[0], "outcome"), L"handled");
+  EXPECT_TRUE(Flag(Lines("download")[0], "cancel"));
+  EXPECT_EQ(saveDialogs, 0);
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  const std::wstring called = calls.str();
+  const size_t stopped = called.find(L"ICoreWebView2::Stop");
+  ASSERT_NE(stopped, std::wstring::npos);
+  EXPECT_LT(stopped, called.find(L"Network.clearBrowserCache"));
 }
 
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {

@@ -183,6 +183,9 @@ void AnswerFromWorker(const BridgeCall& call,
       } catch (...) {
         NoteFailure(*filled);
       }
+      // Out of the running set first, so a close that comes after the work
+      // ended no longer turns its answer into a cancel.
+      Forget(cancel);
       if (cancel->Cancelled()) {
         filled->failed = true;
         try {
@@ -190,7 +193,6 @@ void AnswerFromWorker(const BridgeCall& call,
         } catch (...) {
         }
       }
-      Forget(cancel);
       answer.Post();
       // The last touch of the shared state: after it the program may end.
       std::lock_guard<std::mutex> held(TheWorkers().lock);
