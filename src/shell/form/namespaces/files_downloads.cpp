@@ -105,9 +105,11 @@ void HandleDownloadOperation(BridgeCall& call) {
   }
   const std::wstring sent = CombinePath(folder, filename);
   const std::wstring target = ResolveBridgePath(sent);
+  // With a Cancel button the question can be escaped, and ended by a close:
+  // a Yes/No box takes neither Esc nor a close.
   if (FileExists(target) && !overwrite &&
       Dialogs().ShowMessage(DialogOwner(call.form()), L"File already exists. Overwrite?", L"Confirm",
-                            MB_YESNO | MB_ICONQUESTION) != IDYES)
+                            MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return call.ReplyFailure(L"Download cancelled - file exists");
   // The questions above stay on the window's thread; only the writing moves to
   // a worker, stopped by a close between pieces.
