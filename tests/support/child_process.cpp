@@ -4,6 +4,9 @@
 #include <tlhelp32.h>
 
 #include <map>
+#include <string>
+
+#include "common/text.h"
 
 namespace qh::test {
 namespace {
@@ -112,6 +115,17 @@ ScopedProgramEnd::~ScopedProgramEnd() {
       TerminateProcess(process.get(), 1);
       WaitForSingleObject(process.get(), 5000);
     }
+  }
+}
+
+void WriteBytesToStandardError(const wchar_t* countVariable) {
+  size_t left = std::stoull(GetEnvironmentText(countVariable));
+  const std::string piece(64 * 1024, 'x');
+  for (HANDLE out = GetStdHandle(STD_ERROR_HANDLE); left > 0;) {
+    DWORD written = 0;
+    if (!WriteFile(out, piece.data(), static_cast<DWORD>(left < piece.size() ? left : piece.size()), &written, nullptr))
+      return;
+    left -= written;
   }
 }
 

@@ -50,4 +50,9 @@ private:
 // Quotes one argument the way CommandLineToArgvW splits it back.
 std::wstring QuoteArgument(const std::wstring& arg);
 
+// For a test program run as a command: writes as many bytes as the environment
+// variable `countVariable` says to its standard error (its standard output,
+// with the test program's own lines, goes nowhere), as fast as it can.
+void WriteBytesToStandardError(const wchar_t* countVariable);
+
 }  // namespace qh::test

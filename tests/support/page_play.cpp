@@ -16,6 +16,15 @@ std::string JsonText(std::string_view text) { return json::Write(json::Value::St
 
 }  // namespace
 
+std::string RequestText(const char* type, const char* callbackId,
+                        std::initializer_list<std::pair<const char*, std::wstring>> members) {
+  json::Value request = json::Value::Object();
+  request.Add("type", json::Value::String(std::string(type)));
+  request.Add("callbackId", json::Value::String(std::string(callbackId)));
+  for (const auto& [name, value] : members) request.Add(name, json::Value::String(std::wstring_view(value)));
+  return json::Write(request);
+}
+
 std::string PostStep(std::string_view message, std::string_view reply) {
   std::string wait(reply);
   if (wait.empty())

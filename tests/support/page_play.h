@@ -2,10 +2,16 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qh::test {
+
+// A bridge request's JSON text: its type, callbackId and string members.
+std::string RequestText(const char* type, const char* callbackId,
+                        std::initializer_list<std::pair<const char*, std::wstring>> members = {});
 
 // The page-script steps that post `message` (a bridge request's JSON text, or a
 // plain command) and wait until the host runs a statement holding `reply`. A

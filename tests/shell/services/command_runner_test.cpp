@@ -15,6 +15,7 @@
 #include "common/text.h"
 #include "common/unique_handle.h"
 #include "shell/services/command_runner.h"
+#include "support/child_process.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -300,14 +301,7 @@ TEST(CommandHelper, DISABLED_HoldPipe) {
 // To its standard error only: the test program's own lines go to its standard
 // output, which the command sends nowhere.
 TEST(CommandHelper, DISABLED_WriteBytes) {
-  size_t left = std::stoull(GetEnvironmentText(kCountVariable));
-  const std::string piece(64 * 1024, 'x');
-  for (HANDLE out = GetStdHandle(STD_ERROR_HANDLE); left > 0;) {
-    DWORD written = 0;
-    if (!WriteFile(out, piece.data(), static_cast<DWORD>(left < piece.size() ? left : piece.size()), &written, nullptr))
-      return;
-    left -= written;
-  }
+  test::WriteBytesToStandardError(kCountVariable);
 }
 
 TEST(CommandHelper, DISABLED_WriteToHandle) {

@@ -545,14 +545,7 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
 constexpr const wchar_t* kWriteCountVariable = L"QH_PROGRAM_WRITE_COUNT";
 
 TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
-  size_t left = std::stoull(GetEnvironmentText(kWriteCountVariable));
-  const std::string piece(64 * 1024, 'x');
-  for (HANDLE out = GetStdHandle(STD_ERROR_HANDLE); left > 0;) {
-    DWORD written = 0;
-    if (!WriteFile(out, piece.data(), static_cast<DWORD>(left < piece.size() ? left : piece.size()), &written, nullptr))
-      return;
-    left -= written;
-  }
+  test::WriteBytesToStandardError(kWriteCountVariable);
 }
 
 // What a page pulls into its memory is limited: a fetch over 64 MiB, announced

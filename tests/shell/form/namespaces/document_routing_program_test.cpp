@@ -22,6 +22,7 @@
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
 
@@ -36,16 +37,9 @@ constexpr const char* kPause = "pause: nothing runs this";
 
 std::string Quote(std::wstring_view text) { return json::Write(json::Value::String(text)); }
 
-std::string Request(const char* type, const char* callbackId,
-                    std::initializer_list<std::pair<const char*, std::wstring>> members = {}) {
-  json::Value request = json::Value::Object();
-  request.Add("type", json::Value::String(std::string(type)));
-  request.Add("callbackId", json::Value::String(std::string(callbackId)));
-  for (const auto& [name, value] : members) request.Add(name, json::Value::String(std::wstring_view(value)));
-  return json::Write(request);
-}
+using test::RequestText;
 
-std::string Title(const char* callbackId) { return Request("web.window.getTitle", callbackId); }
+std::string Title(const char* callbackId) { return RequestText("web.window.getTitle", callbackId); }
 
 std::string Post(const std::string& message) { return R"({"post": )" + Quote(Utf8ToWide(message)) + "}"; }
 
@@ -167,7 +161,7 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
   test::HttpTestServer server{{{"/never", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::NoAnswer}}},
                               std::chrono::seconds(300)};
   ASSERT_TRUE(server.started());
-  const std::string slow = Request("web.files.fetchToBase64", "slow", {{"url", server.Url("/never")}});
+  const std::string slow = RequestText("web.files.fetchToBase64", "slow", {{"url", server.Url("/never")}});
   const std::string slowRequest = slow.substr(0, slow.size() - 1) + R"(,"timeout":1000})";
   const fs::path written = folder_.path() / L"outside" / L"written.txt";
   const fs::path spoofed = folder_.path() / L"outside" / L"spoofed.txt";
@@ -228,7 +222,7 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
        {{"index.html", {Navigate(outside)}},
         {"other.html",
          {R"({"replaceState": "file:///index.html"})",
-          Post(Request("web.files.writeTextFile", "spoof", {{"filePath", spoofed.wstring()}, {"contents", L"x"}})),
+          Post(RequestText("web.files.writeTextFile", "spoof", {{"filePath", spoofed.wstring()}, {"contents", L"x"}})),
           Post(Title("spoofTitle")), Navigate(L"file:///second.html")}},
         {"second.html", {Post(Title("own")), Wait("window.own("), Close()}}},
        {L"window.own("},
@@ -237,8 +231,8 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
       {"a question queued by a page that has left is not asked over the next; its write still runs",
        {{"index.html",
          {Post(slowRequest),
-          Post(Request("web.dialogs.message", "asked", {{"title", L"Left behind"}, {"content", L"?"}})),
-          Post(Request("web.files.writeTextFile", "wrote", {{"filePath", written.wstring()}, {"contents", L"x"}})),
+          Post(RequestText("web.dialogs.message", "asked", {{"title", L"Left behind"}, {"content", L"?"}})),
+          Post(RequestText("web.files.writeTextFile", "wrote", {{"filePath", written.wstring()}, {"contents", L"x"}})),
           Navigate(L"file:///second.html")}},
         {"second.html", {Post(Title("own")), Wait("window.own("), Close()}}},
        {L"window.own("},

@@ -26,14 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string Request(const char* type, const char* callbackId,
-                    std::initializer_list<std::pair<const char*, std::wstring>> members = {}) {
-  json::Value request = json::Value::Object();
-  request.Add("type", json::Value::String(std::string(type)));
-  request.Add("callbackId", json::Value::String(std::string(callbackId)));
-  for (const auto& [name, value] : members) request.Add(name, json::Value::String(std::wstring_view(value)));
-  return json::Write(request);
-}
+using test::RequestText;
 
 // A step that posts without waiting: nothing is meant to answer.
 std::string Post(const std::string& message) {
@@ -75,17 +68,17 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   const fs::path writtenFile = folder.path() / L"outside" / L"written.txt";
 
   const std::string home =
-      test::PostStep(Request("web.window.getTitle", "own1")) + Navigate(FileAddress(outside));
+      test::PostStep(RequestText("web.window.getTitle", "own1")) + Navigate(FileAddress(outside));
   const std::string stranger =
-      Post(Request("web.shell.command", "s1", {{"command", L"cmd /c echo x> \"" + shellFile.wstring() + L"\""}})) +
-      Post(Request("web.files.writeTextFile", "f1", {{"filePath", writtenFile.wstring()}, {"contents", L"x"}})) +
-      Post(Request("web.registry.writeValue", "r1", {{"key", key.path()}, {"name", L"n"}, {"value", L"x"}})) +
-      Post(Request("web.window.getTitle", "t1")) + Post("web.events.triggerCloseQuery") +
+      Post(RequestText("web.shell.command", "s1", {{"command", L"cmd /c echo x> \"" + shellFile.wstring() + L"\""}})) +
+      Post(RequestText("web.files.writeTextFile", "f1", {{"filePath", writtenFile.wstring()}, {"contents", L"x"}})) +
+      Post(RequestText("web.registry.writeValue", "r1", {{"key", key.path()}, {"name", L"n"}, {"value", L"x"}})) +
+      Post(RequestText("web.window.getTitle", "t1")) + Post("web.events.triggerCloseQuery") +
       Navigate(L"file:///second.html");
   // The page leaves while its request waits for its turn: the about box it
   // asked for does not open over the next page, nor does its reply reach it.
-  const std::string second = Navigate(L"file:///index.html?again=1") + Post(Request("web.app.showAbout", "late"));
-  const std::string again = test::PostStep(Request("web.window.getTitle", "own2")) + Post("web.app.close");
+  const std::string second = Navigate(L"file:///index.html?again=1") + Post(RequestText("web.app.showAbout", "late"));
+  const std::string again = test::PostStep(RequestText("web.window.getTitle", "own2")) + Post("web.app.close");
   auto entry = [](const char* match, const std::string& steps) {
     return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
   };
