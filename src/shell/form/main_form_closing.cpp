@@ -12,6 +12,7 @@
 #include "browser/loader/loader.h"
 #include "common/com_ptr.h"
 #include "common/log.h"
+#include "common/path_text.h"
 #include "common/replacing_file.h"
 #include "dialogs/dialog_service.h"
 #include "shell/rules/close_rules.h"
@@ -39,11 +40,6 @@ constexpr unsigned kEngineEndWaitMs = 5000;
 
 // Beside the user-data folder: the folder is still to go, at the next start.
 std::wstring DeletionMarkOf(const std::wstring& folder) { return folder + L".delete-at-start"; }
-
-bool FolderExists(const std::wstring& folder) {
-  DWORD attributes = GetFileAttributesW(folder.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void MarkForDeletionAtStart(const std::wstring& folder) {
   HANDLE mark = CreateFileW(DeletionMarkOf(folder).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -73,10 +69,10 @@ bool AnyFileInUse(const std::wstring& folder) {
 
 // True when the folder is gone (or was not there).
 bool RemoveUnlessInUse(const std::wstring& folder) {
-  if (!FolderExists(folder)) return true;
+  if (!DirectoryExists(folder)) return true;
   if (AnyFileInUse(folder)) return false;
   DeleteFolderQuietly(folder);
-  return !FolderExists(folder);
+  return !DirectoryExists(folder);
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ bool RemoveUnlessInUse(const std::wstring& folder) {
 void DeleteUserDataLeftAtClosing(const std::wstring& folder) {
   if (folder.empty()) return;
   const std::wstring mark = DeletionMarkOf(folder);
-  if (GetFileAttributesW(mark.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (!FileExists(mark)) return;
   if (!RemoveUnlessInUse(folder)) {
     DebugLog(L"Start: the user data left at the last close are still in use; they go at a later start");
     return;
