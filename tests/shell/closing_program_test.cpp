@@ -28,6 +28,7 @@
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
@@ -58,14 +59,7 @@ TEST(CloseTestHelper, DISABLED_SleepsAndTellsItsId) {
 std::string Quoted(const std::string& text) { return json::Write(json::Value::String(text)); }
 std::string Quoted(const std::wstring& text) { return json::Write(json::Value::String(std::wstring_view(text))); }
 
-std::string RequestJson(const char* type, const char* callbackId,
-                        std::initializer_list<std::pair<const char*, std::wstring>> members) {
-  json::Value request = json::Value::Object();
-  request.Add("type", json::Value::String(std::string(type)));
-  request.Add("callbackId", json::Value::String(std::string(callbackId)));
-  for (const auto& [name, value] : members) request.Add(name, json::Value::String(std::wstring_view(value)));
-  return json::Write(request);
-}
+using test::RequestText;
 
 std::string PostStep(const std::string& message) { return R"({"post": )" + Quoted(message) + "}"; }
 
@@ -247,7 +241,7 @@ std::vector<Work> Works() {
          const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                       L" --gtest_also_run_disabled_tests"
                                       L" --gtest_filter=CloseTestHelper.DISABLED_SleepsAndTellsItsId";
-         return std::vector<std::string>{PostStep(RequestJson("web.shell.command", "cmd", {{"command", command}}))};
+         return std::vector<std::string>{PostStep(RequestText("web.shell.command", "cmd", {{"command", command}}))};
        },
        L"", false,
        [](ClosingProgramTest& test, DWORD, const test::HttpTestServer&) {
@@ -267,7 +261,7 @@ std::vector<Work> Works() {
        L"window.net(", L"cancelled"},
       {"a prompt",
        [](const fs::path&, const std::wstring&) {
-         return std::vector<std::string>{PostStep(RequestJson("web.dialogs.prompt", "p", {{"message", L"Name?"}}))};
+         return std::vector<std::string>{PostStep(RequestText("web.dialogs.prompt", "p", {{"message", L"Name?"}}))};
        },
        L"MODALFORM:", false, logged(L"MODALFORM:"), L"window.p(", L"\"button\":\"cancel\""},
       {"the save dialog's overwrite question",
@@ -275,7 +269,7 @@ std::vector<Work> Works() {
          const fs::path existing = folder / L"existing.txt";
          std::ofstream(existing, std::ios::binary) << "kept";
          return std::vector<std::string>{
-             PostStep(RequestJson("web.dialogs.saveFile", "s", {{"fileName", existing.wstring()}}))};
+             PostStep(RequestText("web.dialogs.saveFile", "s", {{"fileName", existing.wstring()}}))};
        },
        L"SAVEDIALOG:", false,
        // Save pressed on the dialog: the question whether to replace the file opens over it.
@@ -293,7 +287,7 @@ std::vector<Work> Works() {
       {"the download's overwrite question",
        [](const fs::path& folder, const std::wstring&) {
          std::ofstream(folder / L"taken.txt", std::ios::binary) << "kept";
-         return std::vector<std::string>{PostStep(RequestJson(
+         return std::vector<std::string>{PostStep(RequestText(
              "web.files.download", "d",
              {{"data", L"aGk="}, {"filename", L"taken.txt"}, {"path", folder.wstring()}}))};
        },
