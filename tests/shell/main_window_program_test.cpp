@@ -21,6 +21,7 @@
 #include "startup/user_registry.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/keyboard.h"
 #include "support/packaged_app.h"
@@ -344,6 +345,7 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 // Enter runs the first item of the page's menu bar, Alt with an item's letter
 // runs that item, and Alt+Space opens the window menu.
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
+  test::ExclusiveKeyboard keyboard;
   auto program = Package();
   std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}

@@ -4,8 +4,9 @@
 namespace qh::test {
 
 // Some things are one for the whole test run while ctest runs test programs side
-// by side: the clipboard, and the session's global hotkeys (a combination one
-// program holds cannot be registered by another). A test that uses one holds
+// by side: the clipboard, the session's global hotkeys (a combination one
+// program holds cannot be registered by another), and the system's keyboard
+// input (keys one test presses reach whichever window is in front). A test that uses one holds
 // its named mutex for its duration.
 class ExclusiveResource {
 public:
@@ -31,6 +32,11 @@ struct ExclusiveClipboard : ExclusiveResource {
 
 struct ExclusiveHotkeys : ExclusiveResource {
   ExclusiveHotkeys() : ExclusiveResource(L"QuillhavenTestHotkeys") {}
+};
+
+// Taken after ExclusiveHotkeys where a test holds both.
+struct ExclusiveKeyboard : ExclusiveResource {
+  ExclusiveKeyboard() : ExclusiveResource(L"QuillhavenTestKeyboard") {}
 };
 
 }  // namespace qh::test

@@ -58,6 +58,7 @@ protected:
   HotkeyTest() { ui::MessageWindow(); }
 
   qh::test::ExclusiveHotkeys hotkeys_;  // taken first, given back last
+  qh::test::ExclusiveKeyboard keyboard_;
   std::wstring Register(int id, const wchar_t* key, const wchar_t* modifiers, bool passthrough = false) {
     return Answer(Request("web.hotkey.register", {Raw("id", std::to_wstring(id)), {"key", key},
                                                   {"modifiers", modifiers},

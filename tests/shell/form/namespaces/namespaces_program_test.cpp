@@ -191,6 +191,7 @@ TEST_F(NamespacesProgramTest, RegistryDeleteKeyRefusesAKeyRightUnderTheRoot) {
 // process (this one), and the page hears of it through its event.
 TEST_F(NamespacesProgramTest, GlobalHotkeyReachesThePage) {
   test::ExclusiveHotkeys hotkeys;
+  test::ExclusiveKeyboard keyboard;
   const std::wstring pressed =
       L"if (web && web.events && typeof web.events.onHotkey === \"function\") web.events.onHotkey(4);";
   const std::string registration =
