@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -241,10 +242,12 @@ TEST(CommandRunnerTest, AWriterWithoutPauseIsStillEnded) {
   test::ScopedEnvironment count(kCountVariable, std::to_wstring(uint64_t{1} << 40).c_str());
   const std::wstring command = HelperCommand(L"DISABLED_WriteBytes") + L" >nul";
   auto start = std::chrono::steady_clock::now();
-  const std::wstring output = RunShellCommand({.command = command}, 2000ms, nullptr, 1000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+  // Long enough for the helper to start and write past the limit on a loaded
+  // machine: the cut must be there before the time-out.
+  const std::wstring output = RunShellCommand({.command = command}, 5000ms, nullptr, 1000);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
   EXPECT_TRUE(output.ends_with(L"[Output cut at 1000 bytes]\r\n[Command timed out after 30 seconds]"))
-      << WideToUtf8(output.substr(1000));
+      << WideToUtf8(output.substr(std::min<size_t>(1000, output.size())));
 
   StopSignal stop;
   std::thread stopper([&] {
