@@ -39,6 +39,10 @@ private:
 // The whole of `destination` replaced by `bytes` that way.
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes);
 
+// Whether `file` is a temporary file made for `destination`, by any process.
+// Both are full paths; letter case is ignored.
+bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination);
+
 // Removes from `folder` the temporary files that a process which has ended
 // (killed before it could commit or clean up) left there. Those of running
 // processes, this one included, stay.
