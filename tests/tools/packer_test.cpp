@@ -496,6 +496,29 @@ TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
   }
 }
 
+// An --encrypt pattern with many stars against a long name is answered at
+// once: trying every split at every star took longer the more stars there were,
+// without end in sight.
+TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
+  test::ScratchFolder folder;
+  const std::wstring longName = std::wstring(180, L'a') + L".txt";
+  const std::wstring matched = std::wstring(20, L'a') + L"b.txt";
+  folder.Write(L"app\\" + longName, "long");
+  folder.Write(L"app\\sub\\" + matched, "matched");
+  std::wstring inName, across;
+  for (int i = 0; i < 20; ++i) inName += L"*a", across += L"**a";
+  const fs::path out = folder.path() / L"out.exe";
+  test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe",
+                            {L"--runtime", (test::ProgramFolder() / L"quillhaven.exe").wstring(), L"--app",
+                             (folder.path() / L"app").wstring(), L"--project",
+                             folder.Write(L"p.json", ProjectJson("h", "{G}")).wstring(), L"--out", out.wstring(),
+                             L"--encrypt", inName + L"*b.txt", L"--encrypt", across + L"**b.txt"});
+  ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{WideToUtf8(longName), "sub/" + WideToUtf8(matched) + ".qhvx"}));
+}
+
 TEST(PackerTest, CommandLineExitCodes) {
   test::ScratchFolder folder;
   fs::path program = test::ProgramFolder() / L"qhpack.exe";
