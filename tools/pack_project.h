@@ -23,6 +23,7 @@ void CompleteFromProject(PackRequest& request, const PackProject& project);
 // consolidated project file `target` (its extension becomes ".web"): the file
 // written, or nothing when the save is refused. Throws qh::Failure when the
 // project cannot be read; nothing is written then.
-std::optional<std::filesystem::path> SaveProjectAs(const std::filesystem::path& project, const std::filesystem::path& target);
+std::optional<std::filesystem::path> SaveProjectAs(const std::filesystem::path& project,
+                                                   const std::filesystem::path& target);
 
 }  // namespace qh

@@ -131,7 +131,8 @@ void ReplaceFileContents(const std::filesystem::path& destination, std::string_v
 
 bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination) {
   const std::wstring path = file.wstring(), of = destination.wstring();
-  return !of.empty() && StartsWithIgnoreCase(path, of) && SuffixOwner(std::wstring_view(path).substr(of.size())).has_value();
+  return !of.empty() && StartsWithIgnoreCase(path, of) &&
+         SuffixOwner(std::wstring_view(path).substr(of.size())).has_value();
 }
 
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
