@@ -193,7 +193,7 @@ void TfrmMain::WVBrowser1AfterCreated() {
 }
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-  DocumentNavigationCompleted(args);
+  const std::vector<std::wstring> hostStatements = DocumentNavigationCompleted(args);
   if (!FBrowserExpanded) {
     FBrowserExpanded = true;
     WebPanel->SetAlign(ui::Align::Client);
@@ -201,7 +201,7 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
     if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
   }
   StopProgressAnimation();
-  RunNavigationCompletedScript();
+  RunNavigationCompletedScript(hostStatements);
 }
 
 // The message box's loop may not run inside the engine's callback: closing
