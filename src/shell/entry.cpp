@@ -48,11 +48,7 @@ bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std
     case MutexOutcome::AlreadyExists:
       break;
   }
-  if (HWND running = FindWindowW(AppInstanceId().c_str(), nullptr)) {
-    SendHandOver(running, ChooseHandOver(args));
-  } else {
-    DebugLog(L"Entry: another instance holds the mutex but has no window yet");
-  }
+  HandOverToRunningWindow(AppInstanceId(), ChooseHandOver(args));
   return true;
 }
 
