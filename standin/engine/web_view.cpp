@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "standin/engine/controller.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
 #include "standin/engine/record.h"
 
@@ -424,7 +425,8 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   if (handler) {
     ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
     HRESULT result = ControlState::Get().CompletionResult(L"AddScriptToExecuteOnDocumentCreated");
-    Dispatcher::Post([keep, result, id] { keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
+    PostCompletion(L"AddScriptToExecuteOnDocumentCreated",
+                   [keep, result, id] { keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
   }
   return S_OK;
 }
