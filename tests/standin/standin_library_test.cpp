@@ -127,7 +127,7 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
     if (events.back() == "resource") resource = &line;
   }
   EXPECT_EQ((std::vector<std::string>{"environment", "environment", "controller", "filter", "navigate", "resource",
-                                      "navigationCompleted", "close"}),
+                                      "documentCreated", "navigationCompleted", "close"}),
             events);
   ASSERT_NE(nullptr, resource);
   EXPECT_EQ("file:///index.html", Member(*resource, "uri"));
