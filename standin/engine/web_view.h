@@ -48,6 +48,7 @@ struct VirtualHostMapping {
 struct DocumentScript {
   std::wstring id;
   std::wstring script;
+  bool registered = false;  // documents created from now on run it
 };
 
 // The answer the stand-in got for one resource, kept for reading back.
@@ -220,6 +221,8 @@ private:
   void KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer);
   void FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer);
   void CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status);
+  void CompleteScriptRegistration(const std::wstring& id, bool succeeded);
+  void CreateDocument();
   // Finds the answer for `uri`: the host through a matching filter, else a mapped
   // folder, else nothing; `done` then runs from the message loop.
   void Fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
