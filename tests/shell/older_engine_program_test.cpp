@@ -55,11 +55,7 @@ protected:
   }
 
   std::vector<json::Value> LinesOf(std::string_view event, int webView) const {
-    std::vector<json::Value> lines = test::RecordLines(folder_.path() / L"record.jsonl", event);
-    std::erase_if(lines, [&](const json::Value& line) {
-      return RecordMember(line, "webView") != std::to_wstring(webView);
-    });
-    return lines;
+    return test::RecordLinesOf(folder_.path() / L"record.jsonl", event, webView);
   }
 
   // Each address the web view asked the host for, with the status and length of its answer.
