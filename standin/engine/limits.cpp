@@ -40,15 +40,20 @@ void RecordLimit(const char* kind, const std::wstring& name, std::optional<int64
 // Applies each member of `object` whose value is a positive whole number; `apply`
 // answers whether it took it.
 template <class Apply>
-void ForEachCount(const rapidjson::Value& object, const char* kind, Apply apply) {
+void ForEachCount(const rapidjson::Value& object, const char* kind, bool record, Apply apply) {
   for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
     std::wstring name = Utf8ToWide(member->name.GetString());
     if (!member->value.IsInt64() || member->value.GetInt64() < 1 || member->value.GetInt64() > kLargestLimit) {
       DebugLog(L"Stand-in: the limit " + Utf8ToWide(kind) + L" of " + name + L" is no whole number from 1 up");
       continue;
     }
-    if (apply(name, member->value.GetInt64())) RecordLimit(kind, name, member->value.GetInt64());
+    if (apply(name, member->value.GetInt64()) && record) RecordLimit(kind, name, member->value.GetInt64());
   }
+}
+
+std::string& LoadedLimits() {
+  static std::string text;
+  return text;
 }
 
 const rapidjson::Value* MemberOf(const rapidjson::Value& object, const char* name, rapidjson::Type type) {
@@ -63,7 +68,7 @@ const rapidjson::Value* MemberOf(const rapidjson::Value& object, const char* nam
 
 }  // namespace
 
-void ApplyLimits(std::string_view json) {
+void ApplyLimits(std::string_view json, bool record) {
   rapidjson::Document document;
   document.Parse(json.data(), json.size());
   if (document.HasParseError() || !document.IsObject()) {
@@ -72,7 +77,7 @@ void ApplyLimits(std::string_view json) {
   }
   ControlState& state = ControlState::Get();
   if (const auto* caps = MemberOf(document, "versionCaps", rapidjson::kObjectType)) {
-    ForEachCount(*caps, "versionCap", [&](const std::wstring& family, int64_t max) {
+    ForEachCount(*caps, "versionCap", record, [&](const std::wstring& family, int64_t max) {
       state.SetVersionCap(family, static_cast<unsigned>(max));
       return true;
     });
@@ -82,11 +87,11 @@ void ApplyLimits(std::string_view json) {
       if (!name.IsString()) continue;
       std::wstring text = Utf8ToWide(name.GetString());
       state.RefuseInterface(text);
-      RecordLimit("refuse", text, std::nullopt);
+      if (record) RecordLimit("refuse", text, std::nullopt);
     }
   }
   if (const auto* delays = MemberOf(document, "completionDelayMs", rapidjson::kObjectType)) {
-    ForEachCount(*delays, "completionDelayMs", [&](const std::wstring& operation, int64_t delay) {
+    ForEachCount(*delays, "completionDelayMs", record, [&](const std::wstring& operation, int64_t delay) {
       if (!Delayable(operation)) {
         DebugLog(L"Stand-in: the completion of " + operation + L" cannot be delayed");
         return false;
@@ -98,8 +103,12 @@ void ApplyLimits(std::string_view json) {
 }
 
 void ApplyLimitsFromEnvironment() {
-  std::wstring limits = GetEnvironmentText(L"QUILLHAVEN_STANDIN_LIMITS");
-  if (!limits.empty()) ApplyLimits(WideToUtf8(limits));
+  LoadedLimits() = WideToUtf8(GetEnvironmentText(L"QUILLHAVEN_STANDIN_LIMITS"));
+  if (!LoadedLimits().empty()) ApplyLimits(LoadedLimits());
+}
+
+void ReapplyLoadedLimits() {
+  if (!LoadedLimits().empty()) ApplyLimits(LoadedLimits(), false);
 }
 
 void PostCompletion(std::wstring_view operation, std::function<void()> completion) {

@@ -8,10 +8,13 @@
 
 namespace qh::standin {
 
-// Applies the JSON object `json` (versionCaps, refuse, completionDelayMs) and
-// records each limit applied as a `limit` line.
-void ApplyLimits(std::string_view json);
+// Applies the JSON object `json` (versionCaps, refuse, completionDelayMs);
+// each limit applied is recorded as a `limit` line when `record` holds.
+void ApplyLimits(std::string_view json, bool record = true);
 void ApplyLimitsFromEnvironment();
+// The limits the library loaded with, again after the control's Reset: a
+// test's own reset does not take back what the process was started with.
+void ReapplyLoadedLimits();
 
 // Delivers the completion of `operation` through the message loop, as late as
 // a completion delay says.

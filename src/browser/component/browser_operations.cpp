@@ -43,7 +43,9 @@ bool TWVBrowserBase::ClearVirtualHostNameToFolderMapping(const wvstring& aHostNa
   QH_WV_WEBVIEW_CALL(ClearVirtualHostNameToFolderMapping(aHostName));
 }
 bool TWVBrowserBase::AddScriptToExecuteOnDocumentCreated(const wvstring& JavaScript) {
-  QH_WV_WEBVIEW_CALL(AddScriptToExecuteOnDocumentCreated(JavaScript, this));
+  if (!Initialized() || !FCoreWebView2->AddScriptToExecuteOnDocumentCreated(JavaScript, this)) return false;
+  ++FPendingDocumentScripts;
+  return true;
 }
 bool TWVBrowserBase::RemoveScriptToExecuteOnDocumentCreated(const wvstring& aID) {
   QH_WV_WEBVIEW_CALL(RemoveScriptToExecuteOnDocumentCreated(aID));
