@@ -27,7 +27,8 @@ std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::s
 
 std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std::string_view event, int webView) {
   std::vector<json::Value> lines = RecordLines(record, event);
-  std::erase_if(lines, [&](const json::Value& line) { return RecordMember(line, "webView") != std::to_wstring(webView); });
+  std::erase_if(lines,
+                [&](const json::Value& line) { return RecordMember(line, "webView") != std::to_wstring(webView); });
   return lines;
 }
 

@@ -74,7 +74,8 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
   size_t missingNotes = 0;
   for (const std::wstring& line : log.Lines()) {
     EXPECT_EQ(line.find(later), std::wstring::npos) << "asked past the first refusal";
-    missingNotes += line == L"The QueryInterface call for " + std::wstring(missing) + L" failed. Error code : 0x80004002";
+    missingNotes +=
+        line == L"The QueryInterface call for " + std::wstring(missing) + L" failed. Error code : 0x80004002";
   }
   EXPECT_LE(missingNotes, 1u);
 }
