@@ -21,6 +21,7 @@
 #include "startup/data_folder.h"
 #include "startup/instance_control.h"
 #include "startup/instance_handover.h"
+#include "startup/library_search.h"
 #include "startup/project_manager.h"
 
 namespace qh {
@@ -86,6 +87,7 @@ void EndRunningWork() {
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& args) {
+  RestrictLibrarySearch();
   int exitCode = 0;
   try {
     exitCode = RunEntrySteps(args);

@@ -1,5 +1,6 @@
 #include "standin/engine/web_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "common/text.h"
 #include "standin/engine/controller.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
 #include "standin/engine/record.h"
 
@@ -364,12 +366,14 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
 
   source_ = navigation->uri;
   navigation->committed = true;
-  RunWaitingScripts();
   if (navigation->kind == COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT) {
     if (!history_.empty()) history_.resize(historyIndex_ + 1);
     history_.push_back(source_);
     historyIndex_ = history_.size() - 1;
   }
+  // The waiting scripts run in the new document, after its document scripts.
+  CreateDocument();
+  RunWaitingScripts();
   SourceChanged_.Raise(sender, Make<SourceChangedArgs>(true).get());
   if (currentNavigation_ != navigation) return;
   ContentLoading_.Raise(sender, Make<ContentLoadingArgs>(!success, navigation->id).get());
@@ -427,12 +431,37 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   std::wstring id = std::to_wstring(nextScriptId_++);
   documentScripts_.push_back({id, javaScript});
   RecordLine("documentScript").Add("webView", int64_t{index_}).Add("id", id).Add("text", javaScript).Write();
-  if (handler) {
-    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
-    HRESULT result = ControlState::Get().CompletionResult(L"AddScriptToExecuteOnDocumentCreated");
-    Dispatcher::Post([keep, result, id] { keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
-  }
+  ComPtr<WebView> self(this);
+  ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+  HRESULT result = ControlState::Get().CompletionResult(L"AddScriptToExecuteOnDocumentCreated");
+  PostCompletion(L"AddScriptToExecuteOnDocumentCreated", [self, keep, result, id] {
+    self->CompleteScriptRegistration(id, SUCCEEDED(result));
+    if (keep) keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr);
+  });
   return S_OK;
+}
+
+// As in the engine, a document script is registered asynchronously: only
+// documents created after its registration completed run it.
+void WebView::CompleteScriptRegistration(const std::wstring& id, bool succeeded) {
+  auto script = std::find_if(documentScripts_.begin(), documentScripts_.end(),
+                             [&](const DocumentScript& kept) { return kept.id == id; });
+  if (script == documentScripts_.end()) return;
+  if (succeeded) {
+    script->registered = true;
+  } else {
+    documentScripts_.erase(script);
+  }
+}
+
+void WebView::CreateDocument() {
+  auto scripts = std::count_if(documentScripts_.begin(), documentScripts_.end(),
+                               [](const DocumentScript& script) { return script.registered; });
+  RecordLine("documentCreated")
+      .Add("webView", int64_t{index_})
+      .Add("uri", source_)
+      .Add("scripts", static_cast<int64_t>(scripts))
+      .Write();
 }
 
 HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {

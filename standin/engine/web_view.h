@@ -48,6 +48,7 @@ struct VirtualHostMapping {
 struct DocumentScript {
   std::wstring id;
   std::wstring script;
+  bool registered = false;  // documents created from now on run it
 };
 
 // The answer the stand-in got for one resource, kept for reading back.
@@ -226,6 +227,8 @@ private:
   // Runs the scripts that waited for the pending navigation, in the document
   // shown now.
   void RunWaitingScripts();
+  void CompleteScriptRegistration(const std::wstring& id, bool succeeded);
+  void CreateDocument();
   // Finds the answer for `uri`: the host through a matching filter, else a mapped
   // folder, else nothing; `done` then runs from the message loop.
   void Fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,

@@ -139,9 +139,10 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
   EXPECT_TRUE(script.ends_with(L"\r\nwindow.projectScript = 1;\r\n"));
 
   std::vector<json::Value> filters = Lines("filter");
-  ASSERT_EQ(filters.size(), 1u);
+  ASSERT_EQ(filters.size(), 2u);
   EXPECT_EQ(RecordMember(filters[0], "uri"), L"file:///*");
-  EXPECT_EQ(RecordMember(filters[0], "sourceKinds"), L"4294967295");
+  EXPECT_EQ(RecordMember(filters[1], "uri"), L"file://*");
+  for (const json::Value& filter : filters) EXPECT_EQ(RecordMember(filter, "sourceKinds"), L"4294967295");
 
   std::vector<json::Value> navigations = Lines("navigate");
   ASSERT_FALSE(navigations.empty());

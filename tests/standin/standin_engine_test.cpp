@@ -9,6 +9,7 @@
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
+#include "standin/engine/limits.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
 
@@ -387,6 +388,44 @@ TEST_F(StandinEngine, PlaysThePageScriptAfterANavigationCompletes) {
   rapidjson::Document state = State();
   ASSERT_EQ(1u, state["messagesToPage"].Size());
   EXPECT_EQ(std::string("to the page"), state["messagesToPage"][0].GetString());
+}
+
+TEST_F(StandinEngine, RunsADocumentScriptOnlyInDocumentsCreatedAfterItsRegistrationCompleted) {
+  std::filesystem::path record = scratch_.path() / L"record.jsonl";
+  ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
+  standin::ApplyLimits(R"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 1000}})");
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ServeFiles(*session);
+  std::vector<HRESULT> registrations;
+  auto registered = MakeCallback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      [&](HRESULT result, LPCWSTR) {
+        registrations.push_back(result);
+        return S_OK;
+      });
+
+  ASSERT_EQ(S_OK, session->webView->AddScriptToExecuteOnDocumentCreated(L"window.early = 1;", registered.get()));
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///before.html"));
+  EXPECT_TRUE(registrations.empty()) << "the registration completed before the navigation";
+  ASSERT_TRUE(PumpUntil([&] { return registrations.size() == 1; }));
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///after.html"));
+
+  // A registration that fails never takes effect.
+  control_->FailCompletion(L"AddScriptToExecuteOnDocumentCreated", E_FAIL);
+  ASSERT_EQ(S_OK, session->webView->AddScriptToExecuteOnDocumentCreated(L"window.failed = 1;", registered.get()));
+  ASSERT_TRUE(PumpUntil([&] { return registrations.size() == 2; }));
+  EXPECT_EQ((std::vector<HRESULT>{S_OK, E_FAIL}), registrations);
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///failed.html"));
+
+  std::vector<std::string> documents;
+  for (const auto& line : ReadRecord(record)) {
+    if (Member(line, "event") == "documentCreated") documents.push_back(Member(line, "uri") + " " + Member(line, "scripts"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"file:///before.html 0", "file:///after.html 1", "file:///failed.html 1"}),
+            documents);
+  rapidjson::Document state = State();
+  ASSERT_EQ(1u, state["documentScripts"].Size());
+  EXPECT_EQ(std::string("window.early = 1;"), state["documentScripts"][0].GetString());
 }
 
 TEST_F(StandinEngine, CapturesItsWindowAsPngAndAnswersUnsupportedMembersAlike) {

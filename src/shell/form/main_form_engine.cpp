@@ -11,6 +11,7 @@
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/services/resource_request_handler.h"
 #include "startup/app_instance.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
@@ -27,9 +28,6 @@ namespace {
 constexpr uint32_t kEngineStartLimitMs = 5000;
 constexpr const wchar_t* kBrowserProcessGoneText =
     L"The browser engine has stopped unexpectedly. The application will close.";
-constexpr const wchar_t* kFileFilter = L"file:///*";
-constexpr TWVWebResourceContext kAllResourceContexts = 0;  // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
-constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
 
 void ShowError(TfrmMain& form, const std::wstring& text) {
   Dialogs().ShowMessage(form.HandleIfAllocated(), text, ui::App().Title(), MB_OK | MB_ICONERROR);
@@ -186,8 +184,7 @@ void TfrmMain::WVBrowser1AfterCreated() {
   WVWindowParent1->UpdateSize();
   WVWindowParent1->SetFocus();
   SetUpBrowserPolicies();
-  WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(kFileFilter, kAllResourceContexts,
-                                                                  kAllSourceKinds);
+  FilterFileAddresses(*WVBrowser1);
   if (!SwitchIsTrue(Project().FAllowExternalDrop)) RegisterFileDropTarget();
   SetUpStatusBar();
 }

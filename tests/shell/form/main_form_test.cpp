@@ -58,8 +58,9 @@ TEST_F(MainFormWithEngine, StartsTheEngineCreatesTheBrowserAndServesTheStartPage
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find(L"window.web"), std::wstring::npos);
   EXPECT_TRUE(scripts[0].ends_with(L"\r\nwindow.projectScript = 1;\r\n"));
-  ASSERT_EQ(Texts(state, "filters", "uri"), std::vector<std::wstring>{L"file:///*"});
-  EXPECT_EQ(state.Find("filters")->Items()[0].Find("sourceKinds")->WideText(), L"4294967295");
+  ASSERT_EQ(Texts(state, "filters", "uri"), (std::vector<std::wstring>{L"file:///*", L"file://*"}));
+  for (const json::Value& filter : state.Find("filters")->Items())
+    EXPECT_EQ(filter.Find("sourceKinds")->WideText(), L"4294967295");
   std::vector<std::wstring> statuses = Texts(state, "answers", "status");
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.front(), L"200");
