@@ -77,6 +77,8 @@ public:
   void FormCreate();
   void FormShow();
   void Timer1Timer();
+  // The loader's start of the engine has ended, well or not, at any time.
+  void EngineStartEnded();
   void Timer2Timer();
   void ApplyBackgroundImage();
   void FadeInTimerTick();
@@ -386,6 +388,8 @@ public:
   // made since its browser process last ended: the process holds the
   // user-data folder until it reports its end.
   bool FEngineBrowserMade = false;
+  // The window is shown and waits for the engine's start to end.
+  bool FAwaitingEngine = false;
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;
@@ -418,6 +422,9 @@ private:
   void ChooseLanguage();
   void BindBrowserEvents();
   void CreateBrowserNow();
+  // When the engine's start has ended: the window stops waiting and makes the
+  // browser, or shows the loader's error. False while it has not ended.
+  bool TakeEngineStart();
   void FillAppMenuImageList();
   ui::MenuItem* EdgeItem(TEdgePosition edge) const;
   void PlaceAtPopoutEdge();

@@ -93,6 +93,10 @@ void StartEngine(TfrmMain& form) {
                                                          ICoreWebView2BrowserProcessExitedEventArgs*) {
     form.EngineProcessGone();
   };
+  // However late the engine's start ends, the window takes it up: a slow
+  // machine's first start can take far longer than the window's polling.
+  GlobalLoaderInstance->OnEnvironmentCreated = [&form](TWVLoader*) { form.EngineStartEnded(); };
+  GlobalLoaderInstance->OnInitializationError = [&form](TWVLoader*) { form.EngineStartEnded(); };
   GlobalLoaderInstance->StartWebView2();
 }
 
@@ -151,6 +155,7 @@ void TfrmMain::FormShow() {
   } else if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
     CreateBrowserNow();
   } else {
+    FAwaitingEngine = true;
     EngineStartTick = ui::CurrentClock().TickCount();
     Timer1->SetEnabled(true);
   }
@@ -161,19 +166,39 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::Timer1Timer() {
   Timer1->SetEnabled(false);
-  if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
-    CreateBrowserNow();
-    return;
-  }
+  if (!FAwaitingEngine || CloseUnderway() || TakeEngineStart()) return;
   if (static_cast<uint32_t>(ui::CurrentClock().TickCount() - EngineStartTick) <= kEngineStartLimitMs) {
     Timer1->SetEnabled(true);
     return;
   }
+  // Only a notice: the window goes on waiting, and the engine's start, when
+  // it ends, still makes the browser or shows its error.
   StopProgressAnimation();
-  if (GlobalLoaderInstance && GlobalLoaderInstance->InitializationError())
-    ShowError(*this, L"WebView2 failed to start: " + GlobalLoaderInstance->ErrorMessage());
-  else
-    ShowError(*this, L"WebView2 failed to start. The browser engine could not be initialized.");
+  ShowError(*this, L"WebView2 failed to start. The browser engine could not be initialized.");
+}
+
+// The loader reports from inside the engine's callback, where no message box
+// may run: the window takes the start up from its own loop.
+void TfrmMain::EngineStartEnded() {
+  ui::PostToUiThread([this, alive = LifeToken()] {
+    if (!alive.expired() && FAwaitingEngine && !CloseUnderway()) TakeEngineStart();
+  });
+}
+
+bool TfrmMain::TakeEngineStart() {
+  if (!GlobalLoaderInstance) return false;
+  if (GlobalLoaderInstance->Initialized()) {
+    FAwaitingEngine = false;
+    Timer1->SetEnabled(false);
+    CreateBrowserNow();
+    return true;
+  }
+  if (!GlobalLoaderInstance->InitializationError()) return false;
+  FAwaitingEngine = false;
+  Timer1->SetEnabled(false);
+  StopProgressAnimation();
+  ShowError(*this, L"WebView2 failed to start: " + GlobalLoaderInstance->ErrorMessage());
+  return true;
 }
 
 void TfrmMain::WVBrowser1AfterCreated() {
