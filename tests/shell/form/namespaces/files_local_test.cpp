@@ -164,39 +164,11 @@ TEST(FilesLocalTest, RenameOntoAnExistingFileFailsWithTheSystemsMessage) {
   EXPECT_EQ(FileBytes(scratch.path() / L"b"), "b");
 }
 
-// A folder on another volume than the temporary folder: under Wine the host's
-// memory file system, which a rename cannot reach. Removed with what is in it.
-class OtherVolumeFolder {
-public:
-  OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\qhtest-move-" + std::to_wstring(GetCurrentProcessId())) {
-    std::error_code error;
-    fs::create_directories(path_, error);
-  }
-  ~OtherVolumeFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  // Whether a rename from `folder` to here is refused as one across volumes.
-  bool OtherThan(const fs::path& folder) const {
-    const fs::path probe = folder / L"probe";
-    std::ofstream(probe).put('x');
-    const bool other = !MoveFileExW(probe.c_str(), (path_ / L"probe").c_str(), 0) &&
-                       GetLastError() == ERROR_NOT_SAME_DEVICE;
-    DeleteFileW(probe.c_str());
-    DeleteFileW((path_ / L"probe").c_str());
-    return other;
-  }
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
-
 // Across volumes a rename is a copy, put in place whole and never over an
 // existing file, before the source goes.
 TEST(FilesLocalTest, ARenameAcrossVolumesMovesTheFileWholeOrNotAtAll) {
   qh::test::ScratchFolder scratch;
-  const OtherVolumeFolder other;
+  const qh::test::OtherVolumeFolder other;
   if (!other.OtherThan(scratch.path())) GTEST_SKIP() << "no second volume at " << other.path().string();
   const fs::path source = scratch.Write(L"a.txt", "moved");
   const fs::path destination = other.path() / L"sub" / L"b.txt";
