@@ -97,17 +97,13 @@ TEST(FileWorkTest, AStoppedOrFailedCopyLeavesNoTarget) {
 
 // Each file's name with a digest of its bytes: a failure prints a short listing,
 // not megabytes.
-std::map<std::wstring, size_t> Digests(const fs::path& folder) {
-  std::map<std::wstring, size_t> digests;
-  for (const auto& [name, bytes] : FilesUnder(folder)) digests[name] = std::hash<std::string>{}(bytes);
-  return digests;
-}
-
 std::map<std::wstring, size_t> Digests(const std::map<std::wstring, std::string>& files) {
   std::map<std::wstring, size_t> digests;
   for (const auto& [name, bytes] : files) digests[name] = std::hash<std::string>{}(bytes);
   return digests;
 }
+
+std::map<std::wstring, size_t> Digests(const fs::path& folder) { return Digests(FilesUnder(folder)); }
 
 // Read-only files are cleared before the scratch folder goes: the system
 // refuses to delete them.

@@ -65,8 +65,8 @@ void EndProcessTree(HANDLE process) {
   // A grandchild may come before its parent in a snapshot, and a child may
   // start one while it is ended: rounds until one finds nothing new.
   constexpr int kMostRounds = 32;
-  for (int round = 0; round < kMostRounds && EndChildrenOnce(tree); ++round) {
-  }
+  for (int round = 0; round < kMostRounds; ++round)
+    if (!EndChildrenOnce(tree)) break;
 }
 
 }  // namespace qh
