@@ -113,14 +113,25 @@ void ReplacingFile::Append(std::string_view bytes) {
   WritePieces(open_.get(), bytes, destination_);
 }
 
-void ReplacingFile::Commit() {
+void ReplacingFile::FlushAppended() {
   if (open_) {
     FlushThrough(open_.get(), destination_);
     open_.reset();
   }
+}
+
+void ReplacingFile::Commit() {
+  FlushAppended();
   if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(L"Cannot replace file: ", destination_);
   committed_ = true;
+}
+
+bool ReplacingFile::PlaceIfFree() {
+  FlushAppended();
+  if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  committed_ = true;
+  return true;
 }
 
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes) {

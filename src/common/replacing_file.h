@@ -28,8 +28,14 @@ public:
   // through to the disk first: else a power loss right after the replace could
   // leave an empty file where the old one was. Throws qh::Failure.
   void Commit();
+  // Instead of Commit, where an existing file must stay: puts the temporary file
+  // under the destination's name only while no file has it. False, with the
+  // system's error, when it cannot; the temporary file then goes with this.
+  bool PlaceIfFree();
 
 private:
+  void FlushAppended();
+
   std::filesystem::path destination_;
   std::filesystem::path temporary_;
   UniqueHandle open_;  // the temporary file while Append writes it
