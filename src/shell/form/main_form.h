@@ -137,6 +137,12 @@ public:
   // work is cancelled (the workers, the dialogs it opened); the close runs once
   // it has finished, or at a deadline.
   bool PostponeClose();
+  bool PostponeCloseForPageWork();
+  // The close waits because an engine call is under way (a loop of its own let
+  // the close in); it resumes once that call has returned.
+  bool CloseWaitsForTheEngine();
+  // Asks for the postponed close again, unless it has run.
+  void ResumeClose();
   // Work of the page that a close waits for.
   bool PageWorkRunning() const;
   void StopCloseWait();
@@ -193,6 +199,9 @@ public:
   void WVBrowser1DOMContentLoaded();
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // A failed opening in the default browser for document `document`, reported
+  // once the engine's event has returned.
+  void ReportOpenUrlFailureLater(uint64_t document, INT_PTR errorCode);
   void WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args);
   void WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   void WVBrowser1CapturePreviewCompleted(HRESULT errorCode);
@@ -232,7 +241,10 @@ public:
   void FormCloseQuery(bool& canClose);
   // Asks whether to close where the project asks; false when the answer hid
   // the window to the tray instead.
+  bool CloseNeedsQuestion() const;
   bool SettleCloseQuestion();
+  // The close was allowed: from now on it only goes on.
+  void BeginClose();
   void FormClose();
   void DeleteUserDataAfterTheEngine();
   void ClearCacheBeforeClosing();
@@ -360,6 +372,8 @@ public:
   uintptr_t FCloseWaitTimer = 0;
   uint32_t FCloseWaitStart = 0;
   bool FCloseWaitEnded = false;
+  // The close waits for an engine call to return.
+  bool FCloseAfterEngineCall = false;
   // Download Save-As questions that are open (or about to open).
   int FDownloadQuestions = 0;
   // The close was allowed; the close question is open; a final close was asked
@@ -368,6 +382,8 @@ public:
   bool FCloseQuestionOpen = false;
   bool FCloseAskedDuringQuestion = false;
   bool FCloseRan = false;
+  // A page message came during the close and was dropped (said once).
+  bool FCloseDroppedMessages = false;
   // A browser of the engine's environment (the main one or a pop-up's) was
   // made since its browser process last ended: the process holds the
   // user-data folder until it reports its end.
