@@ -132,14 +132,14 @@ public:
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
-  // True when the close must wait because work of the page still runs: a
-  // request that waits for its reply, or a download's Save-As question. The
-  // work is cancelled (the workers, the dialogs it opened); the close runs once
-  // it has finished, or at a deadline.
+  // True when the close must wait: for an engine call under way (a loop of its
+  // own let the close in) until it has returned, or for work of the page that
+  // still runs.
   bool PostponeClose();
+  // The page's work: a request that waits for its reply, or a download's
+  // Save-As question. The work is cancelled (the workers, the dialogs it
+  // opened); the close runs once it has finished, or at a deadline.
   bool PostponeCloseForPageWork();
-  // The close waits because an engine call is under way (a loop of its own let
-  // the close in); it resumes once that call has returned.
   bool CloseWaitsForTheEngine();
   // Asks for the postponed close again, unless it has run.
   void ResumeClose();
@@ -239,8 +239,8 @@ public:
   void ChangeLanguage();
   void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
-  // Asks whether to close where the project asks; false when the answer hid
-  // the window to the tray instead.
+  // Whether the close asks first; SettleCloseQuestion asks where the project
+  // says so, false when the answer hid the window to the tray instead.
   bool CloseNeedsQuestion() const;
   bool SettleCloseQuestion();
   // The close was allowed: from now on it only goes on.
