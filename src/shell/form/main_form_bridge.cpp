@@ -64,7 +64,8 @@ void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMess
   // Nothing the page asks now would ever start; a page that keeps posting
   // gets one line for the whole close.
   if (CloseUnderway()) {
-    if (!std::exchange(FCloseDroppedMessages, true)) DebugLog(L"Bridge: the window is closing; page messages are dropped");
+    if (!std::exchange(FCloseDroppedMessages, true))
+      DebugLog(L"Bridge: the window is closing; page messages are dropped");
     return;
   }
   std::wstring message;

@@ -20,6 +20,7 @@
 #include "startup/instance_handover.h"
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
+#include "support/exclusive_resource.h"
 #include "support/log_capture.h"
 #include "support/recording_launcher.h"
 #include "support/standin_deliveries.h"
@@ -666,9 +667,8 @@ TEST_F(MainFormWindowTest, PageMessagesDuringACloseAreDroppedWithOneLine) {
     control->PostWebMessageFromPage(-1, LR"({"type":"web.window.getTitle","callbackId":"late"})", FALSE);
   ASSERT_TRUE(test::PumpUntilDelivered(*control));
   const std::vector<std::wstring> lines = log.Lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::wstring& line) { return line.find(L"page messages are dropped") != line.npos; }),
-            1);
+  auto dropLine = [](const std::wstring& line) { return line.find(L"page messages are dropped") != line.npos; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), dropLine), 1);
   EXPECT_FALSE(form->FRequests->Busy());
   EXPECT_FALSE(Ran(L"window.late("));
   form->FDownloadQuestions = 0;
@@ -698,6 +698,8 @@ TEST_F(MainFormWindowTest, ARequestsReplyResumesThePostponedCloseWithoutItsTimer
 // Work that never ends holds the close until its deadline only; a menu open
 // then is ended first, so that the close does not run inside its loop.
 TEST_F(MainFormWindowTest, AnOpenMenuIsEndedAtTheClosesDeadline) {
+  // An open menu takes the keyboard and the front from whatever else runs.
+  test::ExclusiveKeyboard keyboard;
   Start();
   const int* closes = CountCloses(*form);
   form->FDownloadQuestions = 1;
