@@ -569,16 +569,23 @@ int* CountCloses(TfrmMain& form) {
 }
 
 // The box's loop never runs inside the engine's event, and a page that was
-// left meanwhile (here while the shell's call pumped) gets none.
-TEST_F(MainFormWindowTest, TheDefaultBrowsersErrorBoxOpensAfterTheEventForThePageThatAsked) {
+// left meanwhile (here while the shell's call pumped) gets none: from the
+// new-window event as from the page's own command.
+TEST_F(MainFormWindowTest, TheDefaultBrowsersErrorBoxOpensOutsideEventsForThePageThatAsked) {
   record().FPopupAction = L"4";
   Start();
   struct Case {
     const char* name;
-    bool pageLeft;
+    bool fromEvent, pageLeft;
     size_t boxes;
   };
-  for (const Case& c : {Case{"the page stays", false, 1}, Case{"the page left meanwhile", true, 0}}) {
+  const Case cases[] = {
+      {"the new-window event, the page stays", true, false, 1},
+      {"the new-window event, the page left meanwhile", true, true, 0},
+      {"the page's command, the page stays", false, false, 1},
+      {"the page's command, the page left meanwhile", false, true, 0},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<bool> insideEventAtBox;
     dialogs.asked.clear();
@@ -595,12 +602,20 @@ TEST_F(MainFormWindowTest, TheDefaultBrowsersErrorBoxOpensAfterTheEventForThePag
       return INT_PTR{SE_ERR_NOASSOC};
     };
     test::LogCapture log;
-    json::Value line = RaiseAndRecord(L"NewWindowRequested", L"{\"uri\": \"https://example.org/x\"}", "newWindow");
-    EXPECT_EQ(test::RecordMember(line, "outcome"), L"handled");
+    const size_t launches = launcher.requests.size();
+    if (c.fromEvent) {
+      json::Value line = RaiseAndRecord(L"NewWindowRequested", L"{\"uri\": \"https://example.org/x\"}", "newWindow");
+      EXPECT_EQ(test::RecordMember(line, "outcome"), L"handled");
+    } else {
+      control->PostWebMessageFromPage(-1, L"UserMain.OpenWithDefaultBrowser|example.org/x", FALSE);
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return launcher.requests.size() > launches; }));
     test::PumpFor(std::chrono::milliseconds(200));
     EXPECT_EQ(AskedAbout(L"MESSAGEBOX: Debug: Error opening URL. Error code: 31").size(), c.boxes);
     EXPECT_EQ(insideEventAtBox, std::vector<bool>(c.boxes, false));
-    EXPECT_EQ(log.Contains(L"no error box, the page that asked has been left"), c.pageLeft);
+    if (c.fromEvent) {
+      EXPECT_EQ(log.Contains(L"no error box, the page that asked has been left"), c.pageLeft);
+    }
   }
   dialogs.onMessage = nullptr;
   launcher.answer = nullptr;
