@@ -90,13 +90,13 @@ void DeleteUserDataLeftAtClosing(const std::wstring& folder) {
   DeleteFileW(mark.c_str());
 }
 
-// Settled before anything waits: the answer is the user's, at once; a final
-// close asked meanwhile (the engine gone, the page's close) wins over Cancel.
 bool TfrmMain::CloseNeedsQuestion() const {
   return CloseQueryAnswerFor(ReallyCloseFlag, SwitchIsTrue(Project().FUseTrayIcon), MinimizeToTrayFlag) !=
          CloseQueryAnswer::Close;
 }
 
+// Settled before anything waits: the answer is the user's, at once; a final
+// close asked meanwhile (the engine gone, the page's close) wins over Cancel.
 bool TfrmMain::SettleCloseQuestion() {
   if (!CloseNeedsQuestion()) return true;
   const TProjectItem& record = Project();
