@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "common/com_object.h"
+#include "browser/engine_calls.h"
 #include "browser/events.h"
 #include "browser/routines.h"
 #include "engine_api/engine_api.h"
@@ -62,6 +63,7 @@ public:
   HRESULT Forward(Args... aArgs) noexcept {
     // No exception may travel back into the engine's call.
     try {
+      EngineCallScope underway;
       HRESULT result = E_FAIL;
       (TryRoute<Routes>(result, aArgs...) || ...);
       return result;

@@ -20,12 +20,19 @@ public:
 
 // A whole program started by a test must not open a browser or start programs
 // on the machine that runs the tests; the log tells the test what was asked.
+// A request whose line holds the text of QH_TEST_LAUNCH_REFUSE fails as the
+// shell fails for a file of no known kind.
 class LoggingLaunchService final : public LaunchService {
 public:
   INT_PTR Launch(const LaunchRequest& request) override {
-    DebugLog(L"LAUNCH: " + request.verb + L" " + request.file + L" " + request.parameters);
+    const std::wstring line = L"LAUNCH: " + request.verb + L" " + request.file + L" " + request.parameters;
+    DebugLog(line);
+    if (!refuse_.empty() && line.find(refuse_) != std::wstring::npos) return SE_ERR_NOASSOC;
     return kLaunchAnsweredSuccess;
   }
+
+private:
+  std::wstring refuse_ = GetEnvironmentText(L"QH_TEST_LAUNCH_REFUSE");
 };
 
 LaunchService*& Current() {

@@ -42,7 +42,8 @@ private:
 
 // What a whole program started by a test uses (QH_TEST_LAUNCH): each request is
 // written to the debug log as "LAUNCH: <verb> <file> <parameters>", nothing is
-// started, and success is answered.
+// started, and success is answered; those whose line holds the text of
+// QH_TEST_LAUNCH_REFUSE are answered SE_ERR_NOASSOC.
 std::unique_ptr<LaunchService> CreateLoggingLaunchService();
 std::unique_ptr<LaunchService> CreateShellLaunchService();
 

@@ -8,6 +8,8 @@
 
 #include "browser/handlers.h"
 #include "support/log_capture.h"
+#include "support/pump.h"
+#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
@@ -302,6 +304,43 @@ TEST(HandlerObjects, AnExceptionOfTheOwnerStopsAtTheHandler) {
   EXPECT_TRUE(log.Contains(L".Invoke error : handler failed"));
   EXPECT_TRUE(log.Contains(L".Invoke error : thrown text"));
   EXPECT_EQ(handler->Invoke(nullptr, nullptr), E_FAIL);  // and it goes on answering
+}
+
+// An owner whose event runs a loop of its own, in which the engine calls again
+// (the nested call) and something asks to wait until the engine's calls have
+// returned.
+class NestingEvents : public RecordingBrowserEvents {
+public:
+  HRESULT STDMETHODCALLTYPE HandleSourceChanged(ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) override {
+    seen.push_back(InsideEngineCall() ? L"outer inside" : L"outer outside");
+    auto nested = MakeComObject<TCoreWebView2HistoryChangedEventHandler>(this);
+    nested->Invoke(nullptr, nullptr);
+    test::PumpFor(std::chrono::milliseconds(50));
+    seen.push_back(L"outer returns");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE HandleHistoryChanged(ICoreWebView2*, IUnknown*) override {
+    AfterEngineCalls([this] { seen.push_back(InsideEngineCall() ? L"after, inside" : L"after"); });
+    return S_OK;
+  }
+  std::vector<std::wstring> seen;
+};
+
+TEST(HandlerObjects, WhatWaitsForTheEngineRunsOnceItsOutermostCallHasReturned) {
+  ui::MessageWindow();
+  EXPECT_FALSE(InsideEngineCall());
+  NestingEvents events;
+  auto handler = MakeComObject<TCoreWebView2SourceChangedEventHandler>(&events);
+  EXPECT_EQ(handler->Invoke(nullptr, nullptr), S_OK);
+  EXPECT_FALSE(InsideEngineCall());
+  ASSERT_TRUE(test::PumpUntil([&] { return events.seen.size() == 3; }));
+  EXPECT_EQ(events.seen, (std::vector<std::wstring>{L"outer inside", L"outer returns", L"after"}));
+
+  // Outside every call it is only posted.
+  bool ran = false;
+  AfterEngineCalls([&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(test::PumpUntil([&] { return ran; }));
 }
 
 TEST(HandlerObjects, AnswerTheirEngineInterfaceAndLiveByTheirReferences) {

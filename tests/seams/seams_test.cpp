@@ -19,6 +19,12 @@ TEST(LaunchServiceTest, LoggingServiceWritesEachRequestAndStartsNothing) {
   EXPECT_GT(service->Launch({.verb = L"open", .file = L"C:\\nowhere\\missing.exe", .parameters = L"--a \"b\""}),
             32);
   EXPECT_TRUE(log.Contains(L"LAUNCH: open C:\\nowhere\\missing.exe --a \"b\""));
+
+  // A test that needs the shell's failure names what is to fail.
+  test::ScopedEnvironment refuse(L"QH_TEST_LAUNCH_REFUSE", L"example.org");
+  auto refusing = CreateLoggingLaunchService();
+  EXPECT_EQ(refusing->Launch({.file = L"https://example.org/"}), SE_ERR_NOASSOC);
+  EXPECT_GT(refusing->Launch({.file = L"https://example.com/"}), 32);
 }
 
 TEST(LaunchServiceTest, ReplacementHearsRequestsWhileInstalled) {

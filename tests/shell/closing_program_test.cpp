@@ -144,15 +144,28 @@ public:
     std::ofstream(run_ / L"page.json", std::ios::binary) << page;
   }
 
-  std::vector<std::pair<std::wstring, std::wstring>> Environment(const std::wstring& hold = {}) const {
+  // `hold`: the dialogs shown for real and left open; `refuse`: the shell's
+  // openings that fail.
+  std::vector<std::pair<std::wstring, std::wstring>> Environment(const std::wstring& hold = {},
+                                                                 const std::wstring& refuse = {}) const {
     auto environment = test::StandinProgramEnvironment(run_);
     environment.emplace_back(kPidFileVariable, (run_ / L"command.pid").wstring());
     if (!hold.empty()) environment.emplace_back(L"QH_TEST_DIALOGS_HOLD", hold);
+    if (!refuse.empty()) environment.emplace_back(L"QH_TEST_LAUNCH_REFUSE", refuse);
     return environment;
   }
 
   std::vector<json::Value> Lines(std::string_view event) const {
     return test::RecordLines(run_ / L"record.jsonl", event);
+  }
+  // Where the first line of `event` stands in the record; its end when none.
+  size_t FirstLineOf(std::string_view event) const {
+    std::ifstream file(run_ / L"record.jsonl");
+    size_t index = 0;
+    for (std::string line; std::getline(file, line); ++index)
+      if (auto value = json::Parse(line); value && value->Find("event") && value->Find("event")->Text() == event)
+        return index;
+    return index;
   }
   std::wstring Log() const { return ReadTextFile(run_ / L"program.log").value_or(std::wstring()); }
   bool Logged(std::wstring_view fragment) const { return Log().find(fragment) != std::wstring::npos; }
@@ -204,6 +217,13 @@ struct Work {
   // The page's answer as the host ran it, when the browser is still there to take it.
   const wchar_t* replyStart = nullptr;
   const wchar_t* replyHolding = L"";
+  // What the project asks of new windows and of the user data, and which of
+  // the shell's openings fail.
+  const char* popupAction = "1";
+  bool deleteUserData = false;
+  std::wstring refuseLaunch;
+  // The engine hears the new-window event's outcome before its browser closes.
+  bool newWindowBeforeClose = false;
 };
 
 class CloseRoadsTest : public ClosingProgramTest, public testing::WithParamInterface<Road> {
@@ -298,6 +318,15 @@ std::vector<Work> Works() {
              R"({"raise": "DownloadStarting", "args": {"uri": "https://example.org/f.zip", "resultFilePath": "C:\\Down\\f.zip"}})"};
        },
        L"SAVEDIALOG: Save File As", true, logged(L"SAVEDIALOG: Save File As")},
+      // The shell cannot open the address in the default browser; the close
+      // frees the browsers, so it must come after the event has returned.
+      {"the error box of the new-window event",
+       [](const fs::path&, const std::wstring&) {
+         return std::vector<std::string>{
+             R"({"raise": "NewWindowRequested", "args": {"uri": "https://example.org/opens-nowhere"}})"};
+       },
+       L"MESSAGEBOX: Debug: Error opening URL", false, logged(L"MESSAGEBOX: Debug: Error opening URL"), nullptr, L"",
+       "4", true, L"opens-nowhere", true},
   };
 }
 
@@ -318,9 +347,11 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
       steps.push_back(R"({"raise": "BrowserProcessExited", "args": {"kind": 1}})");
     }
     WritePage(steps);
-    const fs::path program =
-        Package({.trayIcon = road == Road::TrayExit, .saveAsDownloader = work.saveAsDownloader});
-    test::ChildProcess child(program, {}, Environment(work.hold));
+    const fs::path program = Package({.trayIcon = road == Road::TrayExit,
+                                      .deleteUserData = work.deleteUserData,
+                                      .saveAsDownloader = work.saveAsDownloader,
+                                      .popupAction = work.popupAction});
+    test::ChildProcess child(program, {}, Environment(work.hold, work.refuseLaunch));
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
     HWND window = MainWindow(program);
@@ -350,6 +381,11 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
     EXPECT_EQ(log.find(L"did not finish in time"), std::wstring::npos) << WideToUtf8(log);
     if (work.replyStart && road != Road::EngineGone) {
       EXPECT_TRUE(Ran(work.replyStart, work.replyHolding)) << WideToUtf8(log);
+    }
+    if (work.newWindowBeforeClose) {
+      ASSERT_FALSE(Lines("newWindow").empty());
+      ASSERT_FALSE(Lines("close").empty());
+      EXPECT_LT(FirstLineOf("newWindow"), FirstLineOf("close"));
     }
     if (work.saveAsDownloader) {
       const std::vector<json::Value> downloads = Lines("download");

@@ -145,11 +145,17 @@ public:
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
-  // True when the close must wait because work of the page still runs: a
-  // request that waits for its reply, or a download's Save-As question. The
-  // work is cancelled (the workers, the dialogs it opened); the close runs once
-  // it has finished, or at a deadline.
+  // True when the close must wait: for an engine call under way (a loop of its
+  // own let the close in) until it has returned, or for work of the page that
+  // still runs.
   bool PostponeClose();
+  // The page's work: a request that waits for its reply, or a download's
+  // Save-As question. The work is cancelled (the workers, the dialogs it
+  // opened); the close runs once it has finished, or at a deadline.
+  bool PostponeCloseForPageWork();
+  bool CloseWaitsForTheEngine();
+  // Asks for the postponed close again, unless it has run.
+  void ResumeClose();
   // Work of the page that a close waits for.
   bool PageWorkRunning() const;
   void StopCloseWait();
@@ -209,6 +215,9 @@ public:
   void WVBrowser1DOMContentLoaded();
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
+  // A failed opening in the default browser for document `document`, reported
+  // once the engine's event has returned.
+  void ReportOpenUrlFailureLater(uint64_t document, INT_PTR errorCode);
   void WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args);
   void WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   void WVBrowser1CapturePreviewCompleted(HRESULT errorCode);
@@ -246,9 +255,12 @@ public:
   void ChangeLanguage();
   void ApplyLanguageToMenus();
   void FormCloseQuery(bool& canClose);
-  // Asks whether to close where the project asks; false when the answer hid
-  // the window to the tray instead.
+  // Whether the close asks first; SettleCloseQuestion asks where the project
+  // says so, false when the answer hid the window to the tray instead.
+  bool CloseNeedsQuestion() const;
   bool SettleCloseQuestion();
+  // The close was allowed: from now on it only goes on.
+  void BeginClose();
   void FormClose();
   void DeleteUserDataAfterTheEngine();
   void ClearCacheBeforeClosing();
@@ -376,6 +388,8 @@ public:
   uintptr_t FCloseWaitTimer = 0;
   uint32_t FCloseWaitStart = 0;
   bool FCloseWaitEnded = false;
+  // The close waits for an engine call to return.
+  bool FCloseAfterEngineCall = false;
   // Download Save-As questions that are open (or about to open).
   int FDownloadQuestions = 0;
   // The close was allowed; the close question is open; a final close was asked
@@ -384,6 +398,8 @@ public:
   bool FCloseQuestionOpen = false;
   bool FCloseAskedDuringQuestion = false;
   bool FCloseRan = false;
+  // A page message came during the close and was dropped (said once).
+  bool FCloseDroppedMessages = false;
   // A browser of the engine's environment (the main one or a pop-up's) was
   // made since its browser process last ended: the process holds the
   // user-data folder until it reports its end.

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "shell/form/namespaces/web_api_script.h"
 #include "browser/component/browser.h"
 #include "browser/wrappers/event_args.h"
@@ -75,6 +77,13 @@ std::wstring TfrmMain::RequestPageAddress() const {
 
 void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return;
+  // Nothing the page asks now would ever start; a page that keeps posting
+  // gets one line for the whole close.
+  if (CloseUnderway()) {
+    if (!std::exchange(FCloseDroppedMessages, true))
+      DebugLog(L"Bridge: the window is closing; page messages are dropped");
+    return;
+  }
   std::wstring message;
   std::wstring source;
   try {

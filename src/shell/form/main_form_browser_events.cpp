@@ -227,6 +227,8 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
     return;
   }
   std::wstring address = request.URI();
+  // The document that asked, before a loop of the shell's call lets another in.
+  const uint64_t document = FDocument.Serial();
   switch (NewWindowActionFor(Project().FPopupAction)) {
     case NewWindowAction::Block: break;
     case NewWindowAction::NavigateHere:
@@ -236,7 +238,10 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
         DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
       break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
-    case NewWindowAction::DefaultBrowser: OpenUrlInDefaultBrowser(address); break;
+    case NewWindowAction::DefaultBrowser:
+      if (std::optional<INT_PTR> failure = OpenUrlInDefaultBrowser(address))
+        ReportOpenUrlFailureLater(document, *failure);
+      break;
     case NewWindowAction::PopupWindow: {
       // The pop-up keeps the request (and its deferral) until its browser exists.
       auto* popup = new TChildForm(this, args);
@@ -247,6 +252,19 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
     }
   }
   request.SetHandled(true);
+}
+
+// The box's loop may not run inside the engine's event, and it speaks for the
+// document that asked: none once that has been left or the window closes.
+void TfrmMain::ReportOpenUrlFailureLater(uint64_t document, INT_PTR errorCode) {
+  ui::PostToUiThread([this, alive = LifeToken(), document, errorCode] {
+    if (alive.expired() || CloseUnderway()) return;
+    if (document != FDocument.Serial()) {
+      DebugLog(L"OpenUrlInDefaultBrowser: no error box, the page that asked has been left");
+      return;
+    }
+    ReportOpenUrlFailure(HandleIfAllocated(), errorCode);
+  });
 }
 
 void TfrmMain::WVBrowser1ContextMenuRequested(ICoreWebView2ContextMenuRequestedEventArgs* args) {

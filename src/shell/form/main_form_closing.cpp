@@ -90,13 +90,16 @@ void DeleteUserDataLeftAtClosing(const std::wstring& folder) {
   DeleteFileW(mark.c_str());
 }
 
+bool TfrmMain::CloseNeedsQuestion() const {
+  return CloseQueryAnswerFor(ReallyCloseFlag, SwitchIsTrue(Project().FUseTrayIcon), MinimizeToTrayFlag) !=
+         CloseQueryAnswer::Close;
+}
+
 // Settled before anything waits: the answer is the user's, at once; a final
 // close asked meanwhile (the engine gone, the page's close) wins over Cancel.
 bool TfrmMain::SettleCloseQuestion() {
+  if (!CloseNeedsQuestion()) return true;
   const TProjectItem& record = Project();
-  if (CloseQueryAnswerFor(ReallyCloseFlag, SwitchIsTrue(record.FUseTrayIcon), MinimizeToTrayFlag) ==
-      CloseQueryAnswer::Close)
-    return true;
   std::wstring text = Translate(L"0004") + L" " + record.FAppTitle + L" ?";
   FCloseAskedDuringQuestion = false;
   FCloseQuestionOpen = true;
@@ -114,6 +117,16 @@ bool TfrmMain::SettleCloseQuestion() {
   return false;
 }
 
+// The page's requests that have not started go with the close and none
+// starts. The tray icon goes at once: a tray menu opened now would hold the
+// close in its loop.
+void TfrmMain::BeginClose() {
+  FCloseStarted = true;
+  FRequests->Clear();
+  FRequests->Hold();
+  TrayIcon1->SetVisible(false);
+}
+
 // Every road of the close comes here. Once it is allowed the close is under
 // way: the window hides, the page's work is cancelled and only the teardown
 // waits for it; another close meanwhile joins this one.
@@ -125,11 +138,11 @@ void TfrmMain::FormCloseQuery(bool& canClose) {
     return;
   }
   if (!FCloseStarted) {
+    // The question's box may not open under an engine call either: it is
+    // asked once the call has returned.
+    if (CloseNeedsQuestion() && CloseWaitsForTheEngine()) return;
     if (!SettleCloseQuestion()) return;
-    FCloseStarted = true;
-    // The page's requests that have not started go with it.
-    FRequests->Clear();
-    FRequests->Hold();
+    BeginClose();
   }
   if (PostponeClose()) {
     Hide();
@@ -143,12 +156,10 @@ void TfrmMain::FormClose() {
   FCloseRan = true;
   const TProjectItem& record = Project();
   FClosing = true;
-  FCloseStarted = true;
   StopCloseWait();
   // None starts while closing waits for the engine with messages running, and
   // what still runs on a worker answers with its failure.
-  FRequests->Clear();
-  FRequests->Hold();
+  BeginClose();
   bridge::CancelWorkerRequests();
   RevokeFileDropTarget();
   Timer1->SetEnabled(false);

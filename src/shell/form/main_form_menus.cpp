@@ -244,7 +244,10 @@ void TfrmMain::Help1Click() {
       WVBrowser1->Navigate(record.FWebsite);
       break;
     case HelpAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(record.FWebsite); break;
-    case HelpAction::DefaultBrowser: OpenUrlInDefaultBrowser(record.FWebsite); break;
+    case HelpAction::DefaultBrowser:
+      if (std::optional<INT_PTR> failure = OpenUrlInDefaultBrowser(record.FWebsite))
+        ReportOpenUrlFailure(HandleIfAllocated(), *failure);
+      break;
   }
 }
 

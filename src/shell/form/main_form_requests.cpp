@@ -10,6 +10,7 @@
 #include "shell/form/namespaces/web_message.h"
 #include "shell/form/namespaces/worker_reply.h"
 #include "browser/component/browser.h"
+#include "browser/engine_calls.h"
 #include "common/log.h"
 #include "shell/form/main_form.h"
 #include "shell/form/request_queue.h"
@@ -73,6 +74,12 @@ void AnswerAsCancelled(HWND dialog) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
+// At the deadline the close goes on without the work. A menu still open (the
+// tray's, the page's context menu) would keep its loop around the close: it
+// ends first, and the close's task, posted after, runs once that loop has
+// returned.
+void EndMenuAtDeadline() { EndMenu(); }
+
 uint32_t MillisecondsSince(uint32_t start) { return ui::CurrentClock().TickCount() - start; }
 
 }  // namespace
@@ -105,16 +112,41 @@ void TfrmMain::CancelRequestDialogs() {
   for (HWND dialog : search.found) AnswerAsCancelled(dialog);
 }
 
+// Closing frees the browsers: under an engine call that let this close in
+// through a loop of its own, the engine's call would return into a browser that
+// is gone. That wait has no deadline.
+bool TfrmMain::CloseWaitsForTheEngine() {
+  if (!InsideEngineCall()) return false;
+  if (FCloseAfterEngineCall) return true;
+  FCloseAfterEngineCall = true;
+  DebugLog(L"Close: waits until the engine's event has returned");
+  AfterEngineCalls([this, alive = LifeToken()] {
+    if (alive.expired()) return;
+    FCloseAfterEngineCall = false;
+    ResumeClose();
+  });
+  return true;
+}
+
+// The page's work is cancelled first: a request's dialog may be what keeps
+// the engine's call from returning.
+bool TfrmMain::PostponeClose() {
+  const bool forTheWork = PostponeCloseForPageWork();
+  return CloseWaitsForTheEngine() || forTheWork;
+}
+
 // The work is cancelled rather than waited for: a worker answers with its
 // failure as soon as its command or transfer has been stopped, a dialog as
 // cancelled. The close runs as a task of its own once nothing runs, from the
-// window's own loop rather than from inside a dialog's; work that outlives the
+// window's own loop rather than from inside a dialog's: the request queue's
+// idle edge and a beating timer both bring it there. Work that outlives the
 // deadline is left to its own end.
-bool TfrmMain::PostponeClose() {
+bool TfrmMain::PostponeCloseForPageWork() {
   if (!PageWorkRunning()) return false;
   if (FCloseWaiting) {
     if (MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return true;
     DebugLog(L"Close: the running work did not finish in time; closing without it");
+    EndMenuAtDeadline();
     return false;
   }
   FCloseWaiting = true;
@@ -122,10 +154,20 @@ bool TfrmMain::PostponeClose() {
   DebugLog(L"Close: cancels the running work and waits until it has finished");
   bridge::CancelWorkerRequests();
   CancelRequestDialogs();
+  if (FRequests->Busy()) {
+    FRequests->WhenIdle([this, alive = LifeToken()] {
+      if (!alive.expired()) ResumeClose();
+    });
+  }
   // A window timer rather than one of the clock: it beats also inside a
   // dialog's loop and under a test's clock, which only measures the deadline.
   FCloseWaitTimer = SetTimer(Handle(), kCloseWaitTimerId, kCloseWaitBeatMs, nullptr);
+  if (!FCloseWaitTimer) DebugLog(L"Close: no timer for the wait; only the end of the running request resumes it");
   return true;
+}
+
+void TfrmMain::ResumeClose() {
+  if (!FCloseRan) Close();
 }
 
 std::optional<LRESULT> TfrmMain::WMTimer(WPARAM wParam, LPARAM) {
@@ -135,10 +177,11 @@ std::optional<LRESULT> TfrmMain::WMTimer(WPARAM wParam, LPARAM) {
   CancelRequestDialogs();
   if (PageWorkRunning() && MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return 0;
   FCloseWaitEnded = true;
+  if (PageWorkRunning()) EndMenuAtDeadline();
   ui::PostToUiThread([this, alive = LifeToken()] {
     if (alive.expired()) return;
     StopCloseWait();
-    Close();
+    ResumeClose();
   });
   return 0;
 }

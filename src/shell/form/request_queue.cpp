@@ -75,7 +75,9 @@ void RequestQueue::Finish(const std::shared_ptr<State>& state, unsigned long lon
 void RequestQueue::Turn(const std::shared_ptr<State>& state) {
   // A turn that comes while a dialog of the running request pumps messages
   // leaves the waiting requests where they are.
-  if (state->busy || state->holds > 0) return;
+  if (state->busy) return;
+  // A hold stops requests only: what waits for the idle edge (a postponed
+  // close, which holds the queue itself) runs all the same, every task of it.
   std::vector<std::function<void()>> tasks = std::exchange(state->whenIdle, {});
   for (std::function<void()>& task : tasks) {
     try {
@@ -83,9 +85,8 @@ void RequestQueue::Turn(const std::shared_ptr<State>& state) {
     } catch (...) {
       DebugLog(L"RequestQueue: " + DescribeCurrentException());
     }
-    if (state->busy || state->holds > 0) return;
   }
-  if (state->waiting.empty()) return;
+  if (state->busy || state->holds > 0 || state->waiting.empty()) return;
   QueuedRequest request = std::move(state->waiting.front());
   state->waiting.pop_front();
   state->busy = true;

@@ -36,7 +36,7 @@ public:
   // A request is running or waiting for its reply.
   bool Busy() const;
   // Runs `task` as soon as no request is running, before the next one starts
-  // (at once when none runs).
+  // (at once when none runs), also while the queue is held.
   void WhenIdle(std::function<void()> task);
   // While held, no request starts; those that come wait for the release.
   void Hold();

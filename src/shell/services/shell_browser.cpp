@@ -7,20 +7,12 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "dialogs/dialog_service.h"
-#include "ui/application.h"
-#include "ui/form.h"
 #include "seams/internet_check.h"
 #include "seams/launch_service.h"
 #include "shell/services/shell_routines.h"
 
 namespace qh {
 namespace {
-
-// Owned by the main window, so that a close from outside can end it.
-HWND MainWindowOwner() {
-  ui::Form* main = ui::App().MainForm();
-  return main ? main->HandleIfAllocated() : nullptr;
-}
 
 constexpr const wchar_t* kUserChoiceKey =
     L"Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\http\\UserChoice";
@@ -79,12 +71,16 @@ void OpenUrlInNewBrowserWindow(std::wstring_view address) {
   ShellOpen(L"open", address);
 }
 
-void OpenUrlInDefaultBrowser(std::wstring_view address) {
-  if (!MayOpen(address, L"OpenUrlInDefaultBrowser")) return;
+std::optional<INT_PTR> OpenUrlInDefaultBrowser(std::wstring_view address) {
+  if (!MayOpen(address, L"OpenUrlInDefaultBrowser")) return std::nullopt;
   INT_PTR result = ShellOpen(L"", address);
-  if (result <= 32)
-    Dialogs().ShowMessage(MainWindowOwner(), L"Error opening URL. Error code: " + std::to_wstring(result), L"Debug",
-                          MB_OK | MB_ICONWARNING);
+  if (result > 32) return std::nullopt;
+  return result;
+}
+
+void ReportOpenUrlFailure(HWND owner, INT_PTR errorCode) {
+  Dialogs().ShowMessage(owner, L"Error opening URL. Error code: " + std::to_wstring(errorCode), L"Debug",
+                        MB_OK | MB_ICONWARNING);
 }
 
 bool IsInternetAvailable() { return CheckInternetConnection(); }

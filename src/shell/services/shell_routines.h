@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,9 +61,12 @@ std::wstring GetDefaultBrowserPathFrom(HKEY userRoot, HKEY classesRoot);
 
 // Opens an http, https, ftp or mailto address; others are refused with a debug
 // line. The first asks the default browser for a new window, falling back to the
-// shell; the second opens the address with the shell and reports a failure.
+// shell; the second opens the address with the shell and answers the shell's
+// error code when that failed, for the caller to report where a dialog may show.
 void OpenUrlInNewBrowserWindow(std::wstring_view address);
-void OpenUrlInDefaultBrowser(std::wstring_view address);
+std::optional<INT_PTR> OpenUrlInDefaultBrowser(std::wstring_view address);
+// The box that reports a failed OpenUrlInDefaultBrowser, owned by `owner`.
+void ReportOpenUrlFailure(HWND owner, INT_PTR errorCode);
 
 bool IsInternetAvailable();
 

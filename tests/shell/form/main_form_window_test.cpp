@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "browser/engine_calls.h"
 #include "common/module_path.h"
 #include "engine_api/callback.h"
 #include "shell/form/main_form_fixture.h"
@@ -20,6 +21,7 @@
 #include "startup/instance_handover.h"
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
+#include "support/exclusive_resource.h"
 #include "support/log_capture.h"
 #include "support/recording_launcher.h"
 #include "support/standin_deliveries.h"
@@ -27,6 +29,7 @@
 #include "ui/menu.h"
 #include "ui/style_manager.h"
 #include "ui/tray_icon.h"
+#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
@@ -572,6 +575,200 @@ TEST_F(MainFormWindowTest, AClosingWindowStopsThePageAndOpensNothingMore) {
   const size_t stopped = called.find(L"ICoreWebView2::Stop");
   ASSERT_NE(stopped, std::wstring::npos);
   EXPECT_LT(stopped, called.find(L"Network.clearBrowserCache"));
+}
+
+// --- A close that has to wait, and what happens meanwhile. ---
+
+// Counts the window's closes (FormClose runs) from now on.
+int* CountCloses(TfrmMain& form) {
+  auto closes = std::make_shared<int>(0);
+  form.OnClose = [closes, previous = form.OnClose](ui::Form& closing, ui::CloseAction& action) {
+    ++*closes;
+    if (previous) previous(closing, action);
+  };
+  return closes.get();
+}
+
+// The box's loop never runs inside the engine's event, and a page that was
+// left meanwhile (here while the shell's call pumped) gets none: from the
+// new-window event as from the page's own command.
+TEST_F(MainFormWindowTest, TheDefaultBrowsersErrorBoxOpensOutsideEventsForThePageThatAsked) {
+  record().FPopupAction = L"4";
+  Start();
+  struct Case {
+    const char* name;
+    bool fromEvent, pageLeft;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"the new-window event, the page stays", true, false, 1},
+      {"the new-window event, the page left meanwhile", true, true, 0},
+      {"the page's command, the page stays", false, false, 1},
+      {"the page's command, the page left meanwhile", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<bool> insideEventAtBox;
+    dialogs.asked.clear();
+    dialogs.onMessage = [&](std::wstring_view, std::wstring_view, UINT) {
+      insideEventAtBox.push_back(InsideEngineCall());
+      return IDOK;
+    };
+    launcher.answer = [&](const LaunchRequest&) {
+      if (c.pageLeft) {
+        const uint64_t shown = form->FDocument.Serial();
+        form->WVBrowser1->Navigate(L"file:///second.html");
+        EXPECT_TRUE(test::PumpUntil([&] { return form->FDocument.Serial() != shown; }));
+      }
+      return INT_PTR{SE_ERR_NOASSOC};
+    };
+    test::LogCapture log;
+    const size_t launches = launcher.requests.size();
+    if (c.fromEvent) {
+      json::Value line = RaiseAndRecord(L"NewWindowRequested", L"{\"uri\": \"https://example.org/x\"}", "newWindow");
+      EXPECT_EQ(test::RecordMember(line, "outcome"), L"handled");
+    } else {
+      control->PostWebMessageFromPage(-1, L"UserMain.OpenWithDefaultBrowser|example.org/x", FALSE);
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return launcher.requests.size() > launches; }));
+    test::PumpFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(AskedAbout(L"MESSAGEBOX: Debug: Error opening URL. Error code: 31").size(), c.boxes);
+    EXPECT_EQ(insideEventAtBox, std::vector<bool>(c.boxes, false));
+    if (c.fromEvent) {
+      EXPECT_EQ(log.Contains(L"no error box, the page that asked has been left"), c.pageLeft);
+    }
+  }
+  dialogs.onMessage = nullptr;
+  launcher.answer = nullptr;
+}
+
+// A close that comes in while an engine event runs a loop of its own (here the
+// shell's call for the default browser) begins at once: the window hides and
+// the tray icon goes. The browsers are freed only once the event has returned.
+TEST_F(MainFormWindowTest, ACloseInsideAnEngineEventFinishesOnceItHasReturned) {
+  record().FPopupAction = L"4";
+  record().FUseTrayIcon = L"true";
+  record().FDelUserDataFolder = L"true";
+  Start();
+  ASSERT_TRUE(form->TrayIcon1->Visible());
+  const int* closes = CountCloses(*form);
+  struct Seen {
+    int closes = -1;
+    bool browser = false, trayIcon = true, window = true;
+  } during;
+  launcher.answer = [&](const LaunchRequest&) {
+    ReallyCloseFlag = true;
+    form->Close();
+    test::PumpFor(std::chrono::milliseconds(300));
+    during = {*closes, form->WVBrowser1 != nullptr, form->TrayIcon1->Visible(), form->Visible()};
+    return INT_PTR{SE_ERR_NOASSOC};
+  };
+  Seen atReturn;
+  form->WVBrowser1->OnNewWindowRequested = [&, handler = form->WVBrowser1->OnNewWindowRequested](
+                                               TWVBrowserBase* sender, ICoreWebView2* webView,
+                                               ICoreWebView2NewWindowRequestedEventArgs* args) {
+    handler(sender, webView, args);
+    atReturn = {*closes, form->WVBrowser1 != nullptr, form->TrayIcon1->Visible(), form->Visible()};
+  };
+  test::LogCapture log;
+  Raise(L"NewWindowRequested", L"{\"uri\": \"https://example.org/x\"}");
+  ASSERT_TRUE(test::PumpUntil([&] { return *closes == 1; }, std::chrono::seconds(10)));
+  launcher.answer = nullptr;
+  ReallyCloseFlag = false;
+  for (const Seen& seen : {during, atReturn}) {
+    EXPECT_EQ(seen.closes, 0);
+    EXPECT_TRUE(seen.browser);
+    EXPECT_FALSE(seen.trayIcon);
+    EXPECT_FALSE(seen.window);
+  }
+  EXPECT_TRUE(log.Contains(L"Close: waits until the engine's event has returned"));
+  EXPECT_EQ(form->WVBrowser1, nullptr);
+  // A closing window shows no box for the failed opening.
+  test::PumpFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(AskedAbout(L"Error opening URL").empty());
+}
+
+// Nothing the page asks during a close would ever start: its messages are
+// dropped as they come, with one line for the whole close.
+TEST_F(MainFormWindowTest, PageMessagesDuringACloseAreDroppedWithOneLine) {
+  Start();
+  // A download's question still open holds the close.
+  form->FDownloadQuestions = 1;
+  ReallyCloseFlag = true;
+  form->Close();
+  ReallyCloseFlag = false;
+  ASSERT_TRUE(form->CloseUnderway());
+  test::LogCapture log;
+  for (int i = 0; i < 3; ++i)
+    control->PostWebMessageFromPage(-1, LR"({"type":"web.window.getTitle","callbackId":"late"})", FALSE);
+  ASSERT_TRUE(test::PumpUntilDelivered(*control));
+  const std::vector<std::wstring> lines = log.Lines();
+  auto dropLine = [](const std::wstring& line) { return line.find(L"page messages are dropped") != line.npos; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), dropLine), 1);
+  EXPECT_FALSE(form->FRequests->Busy());
+  EXPECT_FALSE(Ran(L"window.late("));
+  form->FDownloadQuestions = 0;
+}
+
+// The close that waits for a request goes on as soon as the request has
+// replied, also when no timer beats for it.
+TEST_F(MainFormWindowTest, ARequestsReplyResumesThePostponedCloseWithoutItsTimer) {
+  Start();
+  const int* closes = CountCloses(*form);
+  int closesWhileAsking = -1;
+  dialogs.onModalForm = [&](ui::Form&) {
+    ReallyCloseFlag = true;
+    form->Close();
+    ReallyCloseFlag = false;
+    form->StopCloseWait();
+    closesWhileAsking = *closes;
+    return ui::mrOk;
+  };
+  control->PostWebMessageFromPage(-1, LR"({"type":"web.dialogs.prompt","callbackId":"p","message":"Name?"})", FALSE);
+  EXPECT_TRUE(test::PumpUntil([&] { return *closes == 1; }, std::chrono::seconds(3)));
+  dialogs.onModalForm = nullptr;
+  EXPECT_EQ(closesWhileAsking, 0);
+  EXPECT_TRUE(Ran(L"window.p("));
+}
+
+// Work that never ends holds the close until its deadline only; a menu open
+// then is ended first, so that the close does not run inside its loop.
+TEST_F(MainFormWindowTest, AnOpenMenuIsEndedAtTheClosesDeadline) {
+  // An open menu takes the keyboard and the front from whatever else runs.
+  test::ExclusiveKeyboard keyboard;
+  Start();
+  const int* closes = CountCloses(*form);
+  form->FDownloadQuestions = 1;
+  ReallyCloseFlag = true;
+  form->Close();
+  ReallyCloseFlag = false;
+  ASSERT_EQ(*closes, 0);
+  static bool menuSeen;
+  menuSeen = false;
+  bool menuReturned = false;
+  int closesWhenMenuReturned = -1;
+  // Opened for a window in front (the tray's is one), so that it stays open.
+  HWND front = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(front, nullptr);
+  ui::PostToUiThread([&] {
+    clock.Advance(6000);
+    form->BrowsePopupMenu->Popup(10, 10, front);
+    menuReturned = true;
+    closesWhenMenuReturned = *closes;
+  });
+  UINT_PTR look = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) menuSeen = true;
+  });
+  // A menu that nobody ends would hold this test: ended from here, late.
+  UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  EXPECT_TRUE(test::PumpUntil([&] { return menuReturned && *closes == 1; }, std::chrono::seconds(8)));
+  KillTimer(nullptr, look);
+  KillTimer(nullptr, guard);
+  DestroyWindow(front);
+  form->FDownloadQuestions = 0;
+  EXPECT_TRUE(menuSeen);
+  EXPECT_EQ(closesWhenMenuReturned, 0);
 }
 
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {

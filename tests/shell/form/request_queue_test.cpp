@@ -65,6 +65,27 @@ TEST(RequestQueueTest, OneAtATimeInOrderAndNeverInsideTheCallThatBroughtIt) {
   EXPECT_FALSE(recorder.queue.Busy());
 }
 
+// A hold stops requests only: a close that holds the queue still hears its
+// idle edge, and every task waiting for it runs.
+TEST(RequestQueueTest, TheIdleEdgeComesAlsoWhileHeld) {
+  ui::MessageWindow();
+  Recorder recorder;
+  recorder.queue.Push({L"a"});
+  ASSERT_TRUE(test::PumpUntil([&] { return recorder.started.size() == 1; }));
+  recorder.queue.Push({L"b"});
+  int idle = 0;
+  recorder.queue.WhenIdle([&] {
+    ++idle;
+    recorder.queue.Hold();
+  });
+  recorder.queue.WhenIdle([&] { ++idle; });
+  recorder.finish[0]();
+  EXPECT_TRUE(test::PumpUntil([&] { return idle == 2; }));
+  test::PumpFor(100ms);
+  EXPECT_EQ(recorder.started.size(), 1u);
+  recorder.queue.Release();
+}
+
 TEST(RequestQueueTest, AReplyAfterTheQueueIsGoneReachesNothing) {
   ui::MessageWindow();
   std::function<void()> finished;

@@ -134,17 +134,20 @@ TEST(OpenUrlTest, NewWindowFallsBackToTheShell) {
   }
 }
 
-TEST(OpenUrlTest, DefaultBrowserReportsAFailureUnderDebug) {
+TEST(OpenUrlTest, DefaultBrowserAnswersTheShellsFailureForItsBoxUnderDebug) {
   test::RecordingLauncher launcher;
   test::AnsweringDialogs dialogs;
-  OpenUrlInDefaultBrowser(L"HTTP://example.org/");
+  EXPECT_EQ(OpenUrlInDefaultBrowser(L"HTTP://example.org/"), std::nullopt);
   ASSERT_EQ(launcher.requests.size(), 1u);
   EXPECT_EQ(launcher.requests[0].verb, L"");
   EXPECT_EQ(launcher.requests[0].file, L"HTTP://example.org/");
   EXPECT_EQ(launcher.requests[0].show, SW_SHOWNORMAL);
-  EXPECT_TRUE(dialogs.asked.empty());
   launcher.answer = [](const LaunchRequest&) { return INT_PTR{SE_ERR_NOASSOC}; };
-  OpenUrlInDefaultBrowser(L"ftp://example.org/");
+  const std::optional<INT_PTR> failure = OpenUrlInDefaultBrowser(L"ftp://example.org/");
+  ASSERT_EQ(failure, std::optional<INT_PTR>(SE_ERR_NOASSOC));
+  // The caller shows it where a dialog may show.
+  EXPECT_TRUE(dialogs.asked.empty());
+  ReportOpenUrlFailure(nullptr, *failure);
   EXPECT_EQ(dialogs.asked, (std::vector<std::wstring>{L"MESSAGEBOX: Debug: Error opening URL. Error code: 31"}));
 }
 
@@ -158,7 +161,7 @@ TEST(OpenUrlTest, OtherSchemesAreRefused) {
     SCOPED_TRACE(address);
     test::LogCapture log;
     OpenUrlInNewBrowserWindow(address);
-    OpenUrlInDefaultBrowser(address);
+    EXPECT_EQ(OpenUrlInDefaultBrowser(address), std::nullopt);
     EXPECT_TRUE(log.Contains(L"refused"));
   }
   EXPECT_TRUE(launcher.requests.empty());

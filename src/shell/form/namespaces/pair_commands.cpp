@@ -1,11 +1,16 @@
 #include "shell/form/namespaces/pair_commands.h"
 
+#include "shell/form/namespaces/dialog_owner.h"
 #include "shell/services/shell_routines.h"
 
 namespace qh::bridge {
 namespace {
 
-void OpenWithDefaultBrowser(BridgeCall&, const std::wstring& address) { OpenUrlInDefaultBrowser(address); }
+// The failure's box speaks for the page that asked: none once it has been left.
+void OpenWithDefaultBrowser(BridgeCall& call, const std::wstring& address) {
+  if (std::optional<INT_PTR> failure = OpenUrlInDefaultBrowser(address))
+    ReportOpenUrlFailure(DialogOwner(call.form()), *failure);
+}
 void OpenInNewBrowserWindow(BridgeCall&, const std::wstring& address) { OpenUrlInNewBrowserWindow(address); }
 
 constexpr PairCommandRow kPairCommands[] = {
