@@ -9,9 +9,8 @@
 #include "content/text_decision.h"
 #include "deflate64_streams.h"
 #include "fixtures.h"
-#include "support/child_process.h"
+#include "support/folder_links.h"
 #include "support/log_capture.h"
-#include "support/pump.h"
 #include "support/package_builder.h"
 #include "support/scratch.h"
 
@@ -360,46 +359,17 @@ TEST(ContentStoreTest, ExternalFilesAreFoundInNestedFoldersAndReplaceArchiveEntr
   EXPECT_TRUE(log.Contains(L"LoadExternalEncryptedFiles: Directory not found: " + folder.str() + L"\\missing"));
 }
 
-// Whether the path is a link (a reparse point). Wine only shows links made on
-// the host's side, so there the host's own tool makes them.
-bool IsLink(const std::filesystem::path& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-// Wine's own link call does nothing, so under Wine the host makes the link (and
-// removes it again: Wine will not delete a host link either). A host program's
-// end is not reported to us: watch the link instead.
-bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
-  std::wstring folder = test::HostName(link.parent_path());
-  if (folder.empty())
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
-  test::ChildProcess ln(L"Z:\\bin\\ln", {L"-s", test::HostName(target), folder + L"/" + link.filename().wstring()});
-  return test::PumpUntil([&] { return IsLink(link); }, std::chrono::seconds(5));
-}
-
-void RemoveDirectoryLink(const std::filesystem::path& link) {
-  std::wstring folder = test::HostName(link.parent_path());
-  if (folder.empty()) {
-    RemoveDirectoryW(link.c_str());
-    return;
-  }
-  test::ChildProcess rm(L"Z:\\bin\\rm", {L"-f", folder + L"/" + link.filename().wstring()});
-  test::PumpUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; },
-                  std::chrono::seconds(5));
-}
-
 TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   test::ScratchFolder outside, folder;
   outside.Write(L"secret.txt.brdx", Enciphered("outside"));
   folder.Write(L"inside.txt.brdx", Enciphered("inside"));
   std::filesystem::path link = folder.path() / L"linked";
-  ASSERT_TRUE(MakeDirectoryLink(link, outside.path())) << "no directory link could be made here";
+  ASSERT_TRUE(test::MakeDirectoryLink(link, outside.path())) << "no directory link could be made here";
   ContentStore store(kPassword);
   EXPECT_EQ(store.ScanExternalEncryptedFiles(folder.str(), folder.str()), 1);
   EXPECT_NE(store.FindExact(L"inside.txt"), nullptr);
   EXPECT_EQ(store.FindExact(L"linked\\secret.txt"), nullptr);
-  RemoveDirectoryLink(link);
+  test::RemoveDirectoryLink(link);
 }
 
 // The data folder and the engine's user-data folder may lie below the program's

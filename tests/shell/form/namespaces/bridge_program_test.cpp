@@ -20,6 +20,7 @@
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/fake_runtime.h"
+#include "support/folder_links.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
@@ -390,6 +391,30 @@ TEST_F(BridgeProgramTest, NamesReachThePageAsTextAndTheProgramAndItsDataStay) {
   EXPECT_TRUE(fs::exists(program_));
   EXPECT_EQ(FileBytes(data / L"storage" / L"kept.txt"), "kept");
   EXPECT_FALSE(fs::exists(ExeFolder() / L"tree"));
+}
+
+// Started from a drive letter that maps its folder (as subst or a mapped network
+// drive make one), the program knows its folder by that letter alone: the
+// folder that really holds it is refused by its ordinary name, and not a file
+// of it goes.
+TEST_F(BridgeProgramTest, TheFolderThatReallyHoldsTheProgramStaysWhenItRunsFromAMappedDrive) {
+  folder_.Write(L"package\\tree\\leaf.txt", "leaf");
+  const fs::path package = ExeFolder();
+  const test::ScopedDriveLetter drive(package);
+  ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
+  program_ = fs::path(drive.root()) / program_.filename();
+  std::map<std::wstring, std::string> kept = FilesUnder(folder_.path());
+  kept.erase(L"package\\tree\\leaf.txt");
+  Play({
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", folder_.str()}},
+       L"window.@(false, \"Refusing to delete a protected folder: " + Escaped(folder_.path()) + L"\");"},
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", package.wstring()}},
+       L"window.@(false, \"Refusing to delete a protected folder: " + Escaped(package) + L"\");"},
+      {"web.directory.deleteDirRecursively", {{"dirPath", L"tree"}}, L"window.@(true);"},
+  });
+  EXPECT_EQ(FilesUnder(folder_.path()), kept);
 }
 
 // Requests the host refuses: each gets its operation's failure reply, and the
