@@ -1,7 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "common/failure.h"
 
 // File steps the bridge's file operations share.
 namespace qh::bridge {
@@ -17,9 +20,16 @@ void CreateParentFolders(const std::wstring& path);
 using StopCheck = std::function<bool()>;
 void ThrowIfStopped(const StopCheck& stop);
 
+// A file larger than a reader's limit.
+class FileTooLarge : public Failure {
+public:
+  explicit FileTooLarge(uint64_t longest);
+};
+
 // The whole file; others may go on reading, not writing, while it is read.
-// Throws qh::Failure.
-std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {});
+// With `longest`, a larger file (its size from the open handle) is refused
+// before any of it is read, with FileTooLarge. Throws qh::Failure.
+std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {}, uint64_t longest = 0);
 
 // New content takes the old one's place whole, or not at all: a failure or a
 // stop on the way leaves the old file as it was. Creates the missing folders.

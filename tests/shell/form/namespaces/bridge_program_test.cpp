@@ -573,9 +573,9 @@ TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
   test::WriteBytesToStandardError(kWriteCountVariable);
 }
 
-// What a page pulls into its memory is limited: a fetch over 64 MiB, announced
-// or not, gets only the error that names the limit; a command's output is kept
-// up to 16 MiB and the reply says it was cut.
+// What a page pulls into its memory is limited: a fetch or a file read over
+// 64 MiB, announced or not, gets only the error that names the limit; a
+// command's output is kept up to 16 MiB and the reply says it was cut.
 TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::HttpAnswer announced{200, "OK", "application/octet-stream", ""};
   announced.madeBodySize = (64u << 20) + 1;
@@ -587,10 +587,18 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                L" --gtest_also_run_disabled_tests --gtest_filter=ProgramCommandHelper.* >nul";
   const std::wstring tooLarge = L"if (window.@) {   window.@(null, \"The answer is larger than the limit of 64 MiB\"); }";
+  const uint64_t overTheLimit = (64u << 20) + 1;
+  test::SparseFile(ExeFolder() / L"large.bin", overTheLimit);
+  test::SparseFile(play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid() / L"storage" / L"large.txt",
+                   overTheLimit);
+  const std::wstring fileTooLarge = L"\"The file is larger than the limit of 64 MiB\");";
   const std::vector<std::wstring> scripts = Play({
       {"web.files.fetchToBase64", {{"url", server.Url("/announced")}}, tooLarge},
       {"web.files.fetchToBase64", {{"url", server.Url("/unannounced")}}, tooLarge},
       {"web.shell.command", {{"command", command}}, L"window.@(\"xxxx..."},
+      {"web.files.readTextFile", {{"filePath", L"large.bin"}}, L"window.@(\"\", " + fileTooLarge},
+      {"web.files.readFileAsBase64", {{"filePath", L"large.bin"}}, L"window.@(null, " + fileTooLarge},
+      {"web.storage.readFile", {{"name", L"large.txt"}}, L"window.@(null, " + fileTooLarge},
   });
   const auto reply = std::find_if(scripts.begin(), scripts.end(),
                                   [](const std::wstring& text) { return text.starts_with(L"window.c3("); });
