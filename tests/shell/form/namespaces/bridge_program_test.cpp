@@ -461,6 +461,9 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
       {"web.files.writeTextFile",
        {{"filePath", L"\\\\host\\pipe\\x"}, {"contents", L"x"}},
        L"window.@(false, \"Path not allowed: \\\\\\\\host\\\\pipe\\\\x\");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"\\\\;LanmanRedirector\\host\\pipe\\x"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: \\\\\\\\;LanmanRedirector\\\\host\\\\pipe\\\\x\");"},
       // A download's name is a file name, never a way out of its folder.
       {"web.files.download",
        {{"data", L"AQID"}, {"path", L"work\\sub"}, {"filename", L"..\\escaped.bin"}},
