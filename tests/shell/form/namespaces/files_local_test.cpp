@@ -17,6 +17,7 @@ namespace qh::bridge {
 namespace {
 
 using test::Dispatch;
+using test::Escaped;
 using qh::test::FileBytes;
 using qh::test::FilesUnder;
 using test::Reply;
@@ -194,6 +195,21 @@ TEST(FilesLocalTest, ReadsRefuseAFileOverTheLimit) {
             std::vector{Reply(L"\"\", " + limit)});
   EXPECT_EQ(Dispatch(Request("web.files.readFileAsBase64", {{"filePath", path.wstring()}})),
             std::vector{Reply(L"null, " + limit)});
+}
+
+// A name may hold half a surrogate pair, which the page's JSON.stringify writes
+// as an escape: the request is read with it, and the name comes back to the
+// page as the same escape, so the promise settles either way.
+TEST(FilesLocalTest, AFileNameWithHalfASurrogatePairGoesBothWays) {
+  qh::test::ScratchFolder scratch;
+  const std::wstring folder = Escaped(scratch.path());
+  auto request = [&](std::wstring_view type) {
+    return L"{\"type\":\"" + std::wstring(type) + L"\",\"callbackId\":\"cb\",\"filePath\":\"" + folder +
+           L"\\\\lone\\ud800.txt\"}";
+  };
+  const std::wstring named = folder + L"\\\\lone\\uD800.txt";
+  EXPECT_EQ(Dispatch(request(L"web.files.readTextFile")), std::vector{Reply(L"\"\", \"File not found: " + named + L"\"")});
+  EXPECT_EQ(Dispatch(request(L"web.files.deleteFile")), std::vector{Reply(L"false, \"File not found: " + named + L"\"")});
 }
 
 TEST(FilesLocalTest, RelativePathsCountFromTheExecutablesFolder) {
