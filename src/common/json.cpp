@@ -313,6 +313,7 @@ int EscapedUnit(std::string_view text, size_t at) {
 // takes lone low ones, as the bytes above): `rewritten` gets the text with such
 // escapes in strings replaced by those three bytes. False when there is none.
 bool WithLoneHighSurrogatesAsBytes(std::string_view text, std::string& rewritten) {
+  if (text.find("\\u") == std::string_view::npos) return false;  // large data holds no escape
   bool changed = false;
   bool inString = false;
   size_t copied = 0;
