@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bridge/file_copy.h"
 #include "bridge/file_operations.h"
 #include "bridge/folder_tree.h"
 #include "common/failure.h"

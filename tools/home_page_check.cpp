@@ -5,6 +5,7 @@
 #include "common/failure.h"
 #include "common/file_url.h"
 #include "common/path_text.h"
+#include "tools/app_folder.h"
 
 namespace qh {
 namespace {
@@ -15,11 +16,8 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 // Where a file of this name lies within the application folder, if anywhere.
 std::optional<fs::path> FolderHolding(const fs::path& app, std::wstring_view name) {
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(app, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error) && SameTextIgnoreCase(it->path().filename().wstring(), name))
-      return it->path().parent_path();
-  }
+  for (const fs::path& file : AppFolderFiles(app))
+    if (SameTextIgnoreCase(file.filename().wstring(), name)) return file.parent_path();
   return std::nullopt;
 }
 
@@ -44,7 +42,11 @@ void CheckHomePage(const fs::path& app, const std::wstring& homePage) {
                     L"miss. Pack the folder " + Quoted(folder.wstring()) + L" instead, with the home page " +
                     Quoted(name) + L".");
   }
-  if (!file.empty() && fs::is_regular_file(top / file, error)) return;
+  // A rooted home page names its own file: another of the same name at the top
+  // is not it, though the program would open that one.
+  const bool atTop = !given.has_root_path() ||
+                     SameTextIgnoreCase(fs::absolute(given).lexically_normal().parent_path().wstring(), top.wstring());
+  if (atTop && !file.empty() && fs::is_regular_file(top / file, error)) return;
 
   std::optional<fs::path> holder;
   if (given.has_root_path() && fs::is_regular_file(given, error))

@@ -3,24 +3,31 @@
 #include "common/failure.h"
 #include "common/json.h"
 #include "common/path_text.h"
+#include "project_editing/project_file_kind.h"
 
 namespace qh {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Consolidated files (JSON by their first line) through the consolidated
-// loader; older text projects through the text loader, their folder serving
-// as the projects folder.
+// A file is read for what its whole text holds: the older text loader takes
+// any text and would make a project of defaults (a new GUID and content
+// password) from a JSON file it mistook for its own, or from no project at all.
+// Older text projects are read with their folder as the projects folder.
 void LoadInto(TProjectManager& manager, const fs::path& file) {
   std::wstring path = fs::absolute(file).wstring();
   if (!FileExists(path)) throw Failure(L"Project file not found: " + file.wstring());
   bool loaded = false;
-  if (TProjectManager::IsJSONFormat(path)) {
-    loaded = manager.LoadProjectFromPath(path);
-  } else {
-    manager.FProjectsFolder = FolderPartOf(path);
-    loaded = manager.LoadProject(std::wstring(FileNameWithoutExtension(path)));
+  switch (ClassifyProjectFile(path)) {
+    case ProjectFileKind::Consolidated:
+      loaded = manager.LoadProjectFromPath(path);
+      break;
+    case ProjectFileKind::LegacyText:
+      manager.FProjectsFolder = FolderPartOf(path);
+      loaded = manager.LoadProject(std::wstring(FileNameWithoutExtension(path)));
+      break;
+    case ProjectFileKind::Other:
+      throw Failure(L"Project file is neither a JSON project nor an older Key=value project: " + file.wstring());
   }
   if (!loaded) throw Failure(L"Project file cannot be loaded: " + file.wstring());
 }
@@ -63,11 +70,12 @@ void CompleteFromProject(PackRequest& request, const PackProject& project) {
   }
 }
 
-bool SaveProjectAs(const fs::path& project, const fs::path& target) {
+std::optional<fs::path> SaveProjectAs(const fs::path& project, const fs::path& target) {
   TProjectManager manager;
   LoadInto(manager, project);
   manager.FCurrentProjectPath = fs::absolute(target).wstring();
-  return manager.SaveCurrentProject();
+  if (!manager.SaveCurrentProject()) return std::nullopt;
+  return fs::path(manager.FCurrentProjectPath);
 }
 
 }  // namespace qh

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include "tools/packer.h"
 
@@ -19,8 +20,10 @@ PackProject LoadWebProject(const std::filesystem::path& file);
 void CompleteFromProject(PackRequest& request, const PackProject& project);
 
 // Loads any project file through the project loaders and saves it as the
-// consolidated project file `target` (its extension becomes ".web"). False when
-// the save is refused.
-bool SaveProjectAs(const std::filesystem::path& project, const std::filesystem::path& target);
+// consolidated project file `target` (its extension becomes ".web"): the file
+// written, or nothing when the save is refused. Throws qh::Failure when the
+// project cannot be read; nothing is written then.
+std::optional<std::filesystem::path> SaveProjectAs(const std::filesystem::path& project,
+                                                   const std::filesystem::path& target);
 
 }  // namespace qh

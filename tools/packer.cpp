@@ -18,6 +18,7 @@
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
+#include "tools/app_folder.h"
 #include "tools/home_page_check.h"
 #include "tools/language_index.h"
 #include "tools/pack_project.h"
@@ -102,15 +103,35 @@ struct AppFile {
   bool encipher = false;
 };
 
-std::vector<AppFile> ListAppFiles(const fs::path& folder) {
-  std::vector<AppFile> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->is_regular_file(error))
-      files.push_back({it->path(), it->path().lexically_relative(folder).generic_wstring(),
-                       it->file_size(error)});
+// The packer's own files may lie in the application folder, and by default
+// they do: the output and the project file beside the home page. Packed, each
+// package would hold the one made before it, and the project file would ship
+// its content password, which opens every enciphered entry.
+class OwnFiles {
+public:
+  explicit OwnFiles(const PackRequest& request)
+      : out_(ExpandFullPath(request.out.wstring())), project_(ExpandFullPath(request.project.wstring())) {}
+  bool Holds(const fs::path& file) const {
+    const std::wstring path = ExpandFullPath(file.wstring());
+    return SameTextIgnoreCase(path, out_) || SameTextIgnoreCase(path, project_) || IsTemporaryOf(path, out_);
   }
-  if (error) throw Failure(L"Application folder cannot be read: " + folder.wstring());
+
+private:
+  std::wstring out_;
+  std::wstring project_;
+};
+
+std::vector<AppFile> ListAppFiles(const PackRequest& request) {
+  const fs::path& folder = request.app;
+  const OwnFiles own(request);
+  std::vector<AppFile> files;
+  for (const fs::path& path : AppFolderFiles(folder)) {
+    if (own.Holds(path)) continue;
+    std::error_code error;
+    uint64_t size = fs::file_size(path, error);
+    if (error) throw Failure(L"Application file cannot be read: " + path.wstring());
+    files.push_back({path, path.lexically_relative(folder).generic_wstring(), size});
+  }
   if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
   // A stable order, so the same input gives the same archive.
   std::sort(files.begin(), files.end(), [](const AppFile& a, const AppFile& b) { return a.name < b.name; });
@@ -143,7 +164,7 @@ constexpr std::wstring_view kCipherSuffix = L".qhvx";
 // Enciphered entries carry ".qhvx" and the content password: the project's
 // content hash exactly as stored, or its GUID when the hash is blank.
 std::string BuildArchive(const PackRequest& request, const TProjectItem& record, PackSummary& summary) {
-  std::vector<AppFile> files = ListAppFiles(request.app);
+  std::vector<AppFile> files = ListAppFiles(request);
   std::vector<bool> patternUsed(request.encrypt.size(), false);
   // Never blank: the GUID is a plain folder name.
   std::wstring password = ContentPasswordOf(record);
@@ -159,6 +180,12 @@ std::string BuildArchive(const PackRequest& request, const TProjectItem& record,
     if (!file.encipher && EqualsIgnoreAsciiCase(file.name, kCipherSuffix))
       throw Failure(L"An application file named just \"" + std::wstring(kCipherSuffix) +
                     L"\" has no name the runtime could find it by: " + file.path.wstring());
+    // The runtime takes any entry of that ending for an enciphered one: it
+    // would serve a plain file deciphered into noise, and one named as an
+    // enciphered file is stored would stand twice in the archive.
+    if (!file.encipher && EndsWithIgnoreAsciiCase(file.name, kCipherSuffix))
+      throw Failure(L"An application file that is not enciphered ends in \"" + std::wstring(kCipherSuffix) +
+                    L"\", which the runtime takes for an enciphered one: " + file.path.wstring() + L". Rename it.");
     planned.Check(file, file.size);
   }
   // A mistyped pattern would silently ship plain files.

@@ -31,11 +31,12 @@ int UsageError(const std::wstring& message) {
 }
 
 int SaveProject(const qh::PackRequest& request) {
-  if (!qh::SaveProjectAs(request.project, request.saveProject)) {
+  std::optional<std::filesystem::path> written = qh::SaveProjectAs(request.project, request.saveProject);
+  if (!written) {
     Print(STD_ERROR_HANDLE, L"qhpack: error: the project could not be saved as " + request.saveProject.wstring());
     return 1;
   }
-  Print(STD_OUTPUT_HANDLE, L"qhpack: saved " + request.saveProject.wstring());
+  Print(STD_OUTPUT_HANDLE, L"qhpack: saved " + written->wstring());
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ void CreateParentFolders(const std::wstring& path);
 // folder); true stops the work with a qh::Failure. Empty: never stops.
 using StopCheck = std::function<bool()>;
 void ThrowIfStopped(const StopCheck& stop);
+// The piece between two questions: small enough that a stop is seen within a
+// few milliseconds, large enough that the checks cost nothing beside the disk.
+inline constexpr size_t kFilePiece = size_t{4} << 20;
 
 // A file larger than a reader's limit.
 class FileTooLarge : public Failure {
@@ -35,11 +39,5 @@ std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {}, 
 // stop on the way leaves the old file as it was. Creates the missing folders.
 // Throws qh::Failure.
 void WriteWholeFile(const std::wstring& path, std::string_view bytes, const StopCheck& stop = {});
-
-// Copies `source` into the new file `target` in pieces: its content, attributes
-// and time of last write, as the system's copy gives them. A failure or a stop
-// removes `target` again and throws qh::Failure with "Cannot copy <source>: "
-// and the system's wording.
-void CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop);
 
 }  // namespace qh::bridge

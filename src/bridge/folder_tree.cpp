@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bridge/file_operations.h"
+#include "common/wildcard.h"
 
 namespace qh::bridge {
 namespace {
@@ -45,38 +46,6 @@ void ForEachEntry(const std::wstring& folder, const std::function<void(const WIN
 
 bool IsFolder(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY; }
 bool IsLink(const WIN32_FIND_DATAW& entry) { return entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT; }
-
-bool SameCharacter(wchar_t maskCharacter, wchar_t nameCharacter) {
-  return maskCharacter == nameCharacter ||
-         CompareStringOrdinal(&maskCharacter, 1, &nameCharacter, 1, TRUE) == CSTR_EQUAL;
-}
-
-// Two pointers and the last star: on a mismatch the last "*" takes one more
-// character and matching goes on from there. No step is ever retried for an
-// earlier star, so the work is at most the name's length times the mask's,
-// whatever the page sends (trying every split at every star grew
-// exponentially with the stars).
-bool Matches(std::wstring_view name, std::wstring_view mask) {
-  constexpr size_t kNone = std::wstring_view::npos;
-  size_t n = 0, m = 0;
-  size_t star = kNone, starName = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == L'*') {
-      star = m++;
-      starName = n;
-    } else if (m < mask.size() && (mask[m] == L'?' || SameCharacter(mask[m], name[n]))) {
-      ++m;
-      ++n;
-    } else if (star != kNone) {
-      m = star + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == L'*') ++m;
-  return m == mask.size();
-}
 
 void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders, std::vector<std::wstring>& paths,
              const StopCheck& stop) {
@@ -121,7 +90,7 @@ void Remove(const std::wstring& path, bool folder) {
 
 bool MatchesFileMask(std::wstring_view name, std::wstring_view mask) {
   if (mask == L"*.*" || mask == L"*") return true;
-  return Matches(name, mask);
+  return MatchesWildcard(name, mask);
 }
 
 std::vector<std::wstring> ListFolderFiles(const std::wstring& folder, std::wstring_view mask, bool allFolders,

@@ -129,9 +129,14 @@ std::wstring BodyTooLargeMessage(uint64_t limit) {
 namespace {
 
 // One transfer, shared by the thread that makes its WinHTTP calls and the
-// caller's thread, which waits for it together with the deadline and the stop:
-// a blocking call that a closed handle does not end at once (WinHTTP under
-// Wine) is left to end by itself, and the caller answers at once.
+// caller's thread, which waits for it together with the deadline and the stop
+// and answers at once when either comes first. The request handle is the
+// thread's alone: the caller only marks the transfer abandoned, and the thread
+// closes the handle once its call has returned. Were the caller to close it
+// while the thread is about to pass it to a call, the same value could by then
+// name the next transfer's request, whose bytes the old thread would read. A
+// call the caller gives up on ends by its own time-out, which the deadline
+// limits, or with the connection.
 struct Transfer {
   Transfer(Address at, TransferDeadline by, uint64_t longest, const std::function<void(std::string_view)>& to)
       : address(std::move(at)), deadline(by), longestBody(longest), sink(&to) {}
@@ -145,8 +150,6 @@ struct Transfer {
   // The caller's; called only under the lock and while not abandoned.
   const std::function<void(std::string_view)>* sink;
   bool abandoned = false;
-  // Open while the calls run; closed by the calls' end or by the caller.
-  HINTERNET request = nullptr;
   std::wstring step = L"No answer";
   HttpResponse response;
   std::exception_ptr failure;
@@ -154,13 +157,12 @@ struct Transfer {
 
 struct Abandoned {};
 
-// The request for the next call; `step` names the wait should the deadline end
-// it. None once the caller has gone.
-HINTERNET Step(Transfer& transfer, std::wstring_view step) {
+// Before each call: `step` names the wait should the deadline end it; none is
+// made once the caller has gone.
+void Step(Transfer& transfer, std::wstring_view step) {
   std::lock_guard held(transfer.lock);
-  if (transfer.abandoned || !transfer.request) throw Abandoned{};
+  if (transfer.abandoned) throw Abandoned{};
   transfer.step = step;
-  return transfer.request;
 }
 
 HttpResponse Calls(Transfer& transfer) {
@@ -178,29 +180,30 @@ HttpResponse Calls(Transfer& transfer) {
                                         WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         address.scheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
   if (!opened) FailWithWinHttpError(kSend);
-  {
-    std::lock_guard held(transfer.lock);
-    transfer.request = opened;
-  }
+  const Internet request(opened);
+  const auto next = [&](std::wstring_view step) {
+    Step(transfer, step);
+    return request.get();
+  };
   // A deadline that passes before the answer's head, in any stage, is "No
   // answer" (under Wine the send itself waits for the head).
-  LimitWaits(Step(transfer, kAnswer), transfer.deadline, kSend);
-  if (!WinHttpSendRequest(Step(transfer, kAnswer), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+  LimitWaits(next(kAnswer), transfer.deadline, kSend);
+  if (!WinHttpSendRequest(next(kAnswer), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     FailWithWinHttpError(kSend);
-  LimitWaits(Step(transfer, kAnswer), transfer.deadline, kAnswer);
-  if (!WinHttpReceiveResponse(Step(transfer, kAnswer), nullptr)) FailWithWinHttpError(kAnswer);
+  LimitWaits(next(kAnswer), transfer.deadline, kAnswer);
+  if (!WinHttpReceiveResponse(next(kAnswer), nullptr)) FailWithWinHttpError(kAnswer);
 
   HttpResponse response;
   DWORD status = 0, size = sizeof(status);
-  if (!WinHttpQueryHeaders(Step(transfer, kAnswer), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+  if (!WinHttpQueryHeaders(next(kAnswer), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                            WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
     FailWithWinHttpError(L"No status in the answer");
   response.status = static_cast<int>(status);
-  response.reason = Header(Step(transfer, kAnswer), WINHTTP_QUERY_STATUS_TEXT);
-  response.contentType = Header(Step(transfer, kAnswer), WINHTTP_QUERY_CONTENT_TYPE);
+  response.reason = Header(next(kAnswer), WINHTTP_QUERY_STATUS_TEXT);
+  response.contentType = Header(next(kAnswer), WINHTTP_QUERY_CONTENT_TYPE);
   if (response.status != 200) return response;
 
-  const std::wstring announced = Header(Step(transfer, kAnswer), WINHTTP_QUERY_CONTENT_LENGTH);
+  const std::wstring announced = Header(next(kAnswer), WINHTTP_QUERY_CONTENT_LENGTH);
   if (transfer.longestBody != 0 && !announced.empty() && AnnouncedOver(announced, transfer.longestBody))
     throw Failure(BodyTooLargeMessage(transfer.longestBody));
 
@@ -208,13 +211,13 @@ HttpResponse Calls(Transfer& transfer) {
   for (;;) {
     // Only what has arrived is read, so no read waits to fill the buffer past
     // the deadline.
-    LimitWaits(Step(transfer, kBody), transfer.deadline, kBody);
+    LimitWaits(next(kBody), transfer.deadline, kBody);
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(Step(transfer, kBody), &available)) FailWithWinHttpError(kBody);
+    if (!WinHttpQueryDataAvailable(next(kBody), &available)) FailWithWinHttpError(kBody);
     if (available == 0) break;
     DWORD read = 0;
     const DWORD wanted = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
-    if (!WinHttpReadData(Step(transfer, kBody), buffer.data(), wanted, &read)) FailWithWinHttpError(kBody);
+    if (!WinHttpReadData(next(kBody), buffer.data(), wanted, &read)) FailWithWinHttpError(kBody);
     if (read == 0) break;
     if (transfer.longestBody != 0 && response.bodySize + read > transfer.longestBody)
       throw Failure(BodyTooLargeMessage(transfer.longestBody));
@@ -240,8 +243,6 @@ void RunCalls(const std::shared_ptr<Transfer>& transfer) noexcept {
   } catch (...) {
     transfer->failure = std::current_exception();
   }
-  std::lock_guard held(transfer->lock);
-  if (transfer->request) WinHttpCloseHandle(std::exchange(transfer->request, nullptr));
   SetEvent(transfer->done.get());
 }
 
@@ -265,17 +266,15 @@ HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
     throw Failure(L"Cannot start the transfer");
   }
 
-  // The watchdog: the deadline or the stop, whichever comes first, ends the
-  // transfer and closes its request.
-  std::vector<HANDLE> waits{transfer->done.get()};
-  if (options.stop && options.stop->handle()) waits.push_back(options.stop->handle());
-  WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, MillisecondsUntil(deadline));
+  // The watchdog: the deadline or the stop, whichever comes first, abandons the
+  // transfer; its thread sees that at its next step and writes nothing more.
+  const HANDLE done = transfer->done.get();
+  WaitUnlessStopped({&done, 1}, MillisecondsUntil(deadline), options.stop);
   std::wstring step;
   {
     std::lock_guard held(transfer->lock);
-    if (WaitForSingleObject(transfer->done.get(), 0) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(done, 0) != WAIT_OBJECT_0) {
       transfer->abandoned = true;
-      if (transfer->request) WinHttpCloseHandle(std::exchange(transfer->request, nullptr));
       step = transfer->step;
     }
   }

@@ -45,7 +45,7 @@ inline constexpr std::wstring_view kTransferStopped = L"The transfer was stopped
 
 // One GET of `url` over WinHTTP that ends by `deadline` as a whole: resolving,
 // connecting, sending, each redirect, the answer's head and every read of the
-// body share it, and a watchdog closes the request when it passes, so neither a
+// body share it, and a watchdog gives the transfer up when it passes, so neither a
 // server that trickles its bytes nor one that never answers can stretch it.
 // The body of a 200 answer goes to `sink` piece by piece as it arrives; other
 // answers give their status only. A body over `longestBody` is refused before

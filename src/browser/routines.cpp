@@ -2,7 +2,10 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <bit>
+#include <mutex>
+#include <vector>
 
 #include "browser/loader/global_loader.h"
 #include "common/co_task_string.h"
@@ -17,6 +20,19 @@ namespace {
 wvstring JoinVersion(unsigned major, unsigned minor, unsigned build, unsigned patch) {
   return std::to_wstring(major) + L"." + std::to_wstring(minor) + L"." + std::to_wstring(build) +
          L"." + std::to_wstring(patch);
+}
+
+// The wrappers ask for every newer version on each event, so an older engine
+// refuses the same interfaces again and again: the first refusal of each is
+// worth a line, the rest would only grow a log that lives as long as the
+// process. A missing optional version is no loader error either.
+bool FirstRefusalOf(REFIID aIID) {
+  static std::mutex lock;
+  static std::vector<IID> noted;
+  std::lock_guard guard(lock);
+  if (std::find(noted.begin(), noted.end(), aIID) != noted.end()) return false;
+  noted.push_back(aIID);
+  return true;
 }
 
 }  // namespace
@@ -55,10 +71,11 @@ bool QueryInterfaceWithLog(IUnknown* aObject, REFIID aIID, void** aResult) {
   if (!aObject) return false;
   HRESULT result = aObject->QueryInterface(aIID, aResult);
   if (SUCCEEDED(result)) return true;
+  if (!FirstRefusalOf(aIID)) return false;
   wchar_t iid[40] = {};
   StringFromGUID2(aIID, iid, 40);
-  AppendGlobalLoaderErrorLog(L"The QueryInterface call for " + std::wstring(iid) + L" failed. " +
-                             L"Error code : 0x" + Hex8(static_cast<uint32_t>(result)));
+  DebugLog(L"The QueryInterface call for " + std::wstring(iid) + L" failed. " + L"Error code : 0x" +
+           Hex8(static_cast<uint32_t>(result)));
   return false;
 }
 

@@ -49,7 +49,7 @@ R WithExceptionGuard(std::wstring_view aWhere, R aFallback, F&& aOperation) {
   }
 }
 
-// QueryInterface that records a refusal in the loader's error log.
+// QueryInterface that notes the first refusal of each interface in the debug log.
 bool QueryInterfaceWithLog(IUnknown* aObject, REFIID aIID, void** aResult);
 
 // Text escaped for a JSON string literal, without the surrounding quotes; every

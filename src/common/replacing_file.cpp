@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/path_text.h"
 #include "common/unique_handle.h"
 
 namespace qh {
@@ -34,14 +35,12 @@ bool AllDigits(std::wstring_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-// The process id in a temporary file's name ("<name>.qh-<process>-<count>.tmp"),
-// or nothing for a name of another shape.
-std::optional<DWORD> TemporaryOwner(std::wstring_view name) {
-  if (!name.ends_with(kTemporaryEnd)) return std::nullopt;
-  name.remove_suffix(kTemporaryEnd.size());
-  const size_t mark = name.rfind(kTemporaryMark);
-  if (mark == std::wstring_view::npos || mark == 0) return std::nullopt;
-  const std::wstring_view numbers = name.substr(mark + kTemporaryMark.size());
+// The process id in a temporary suffix (".qh-<process>-<count>.tmp"), or
+// nothing for a text of another shape.
+std::optional<DWORD> SuffixOwner(std::wstring_view suffix) {
+  if (!suffix.starts_with(kTemporaryMark) || !suffix.ends_with(kTemporaryEnd)) return std::nullopt;
+  const std::wstring_view numbers =
+      suffix.substr(kTemporaryMark.size(), suffix.size() - kTemporaryMark.size() - kTemporaryEnd.size());
   const size_t dash = numbers.find(L'-');
   if (dash == std::wstring_view::npos) return std::nullopt;
   const std::wstring_view process = numbers.substr(0, dash);
@@ -49,6 +48,14 @@ std::optional<DWORD> TemporaryOwner(std::wstring_view name) {
   const unsigned long long id = std::stoull(std::wstring(process));
   if (id > MAXDWORD) return std::nullopt;
   return static_cast<DWORD>(id);
+}
+
+// The process id in a temporary file's name ("<name>.qh-<process>-<count>.tmp"),
+// or nothing for a name of another shape.
+std::optional<DWORD> TemporaryOwner(std::wstring_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::wstring_view::npos || mark == 0) return std::nullopt;
+  return SuffixOwner(name.substr(mark));
 }
 
 // A process that cannot be opened for another reason (another user's) runs.
@@ -106,20 +113,37 @@ void ReplacingFile::Append(std::string_view bytes) {
   WritePieces(open_.get(), bytes, destination_);
 }
 
-void ReplacingFile::Commit() {
+void ReplacingFile::FlushAppended() {
   if (open_) {
     FlushThrough(open_.get(), destination_);
     open_.reset();
   }
+}
+
+void ReplacingFile::Commit() {
+  FlushAppended();
   if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(L"Cannot replace file: ", destination_);
   committed_ = true;
+}
+
+bool ReplacingFile::PlaceIfFree() {
+  FlushAppended();
+  if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  committed_ = true;
+  return true;
 }
 
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes) {
   ReplacingFile file(destination);
   file.Write(bytes);
   file.Commit();
+}
+
+bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination) {
+  const std::wstring path = file.wstring(), of = destination.wstring();
+  return !of.empty() && StartsWithIgnoreCase(path, of) &&
+         SuffixOwner(std::wstring_view(path).substr(of.size())).has_value();
 }
 
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {

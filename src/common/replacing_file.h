@@ -28,8 +28,14 @@ public:
   // through to the disk first: else a power loss right after the replace could
   // leave an empty file where the old one was. Throws qh::Failure.
   void Commit();
+  // Instead of Commit, where an existing file must stay: puts the temporary file
+  // under the destination's name only while no file has it. False, with the
+  // system's error, when it cannot; the temporary file then goes with this.
+  bool PlaceIfFree();
 
 private:
+  void FlushAppended();
+
   std::filesystem::path destination_;
   std::filesystem::path temporary_;
   UniqueHandle open_;  // the temporary file while Append writes it
@@ -38,6 +44,10 @@ private:
 
 // The whole of `destination` replaced by `bytes` that way.
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes);
+
+// Whether `file` is a temporary file made for `destination`, by any process.
+// Both are full paths; letter case is ignored.
+bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination);
 
 // Removes from `folder` the temporary files that a process which has ended
 // (killed before it could commit or clean up) left there. Those of running

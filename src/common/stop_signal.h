@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <span>
 
 #include "common/unique_handle.h"
 
@@ -12,8 +13,8 @@ namespace qh {
 // so that the work returns at once instead of at its next check.
 class StopSignal {
 public:
-  // Without an event (none can be made) it still answers Stopped(); waits then
-  // end only by their own time.
+  // Without an event (none can be made) it still answers Stopped(), and
+  // WaitUnlessStopped asks that instead.
   StopSignal() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
@@ -30,5 +31,14 @@ private:
   UniqueHandle event_;
   std::atomic<bool> stopped_{false};
 };
+
+// What WaitUnlessStopped returns for a stop.
+inline constexpr DWORD kWaitStopped = WAIT_FAILED - 1;
+
+// Waits for any of `handles` (WAIT_OBJECT_0 + its index), the stop
+// (kWaitStopped), or `milliseconds` (WAIT_TIMEOUT), whichever comes first; a
+// stop set before the wait ends it at once. A stop without an event is asked at
+// short intervals, so that it still ends the wait. `stop` may be null.
+DWORD WaitUnlessStopped(std::span<const HANDLE> handles, DWORD milliseconds, const StopSignal* stop);
 
 }  // namespace qh

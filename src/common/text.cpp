@@ -77,6 +77,10 @@ bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
+bool EndsWithIgnoreAsciiCase(std::wstring_view text, std::wstring_view suffix) {
+  return text.size() >= suffix.size() && EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 bool StartsWith(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }

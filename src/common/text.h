@@ -26,6 +26,7 @@ wchar_t AsciiLower(wchar_t c);
 // Only a to z change.
 std::wstring AsciiUpper(std::wstring_view text);
 bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
+bool EndsWithIgnoreAsciiCase(std::wstring_view text, std::wstring_view suffix);
 bool StartsWith(std::wstring_view text, std::wstring_view prefix);
 
 // Calls `visit` for each line; CR, LF and CR LF end a line, and a final line end

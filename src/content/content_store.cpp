@@ -62,11 +62,6 @@ wchar_t Folded(wchar_t c) {
   return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(folded));
 }
 
-bool EndsWithIgnoringCase(std::wstring_view text, std::wstring_view suffix) {
-  return text.size() >= suffix.size() &&
-         EqualsIgnoreAsciiCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 std::wstring Bytes(size_t count) { return std::to_wstring(count) + L" bytes"; }
 
 // The lines of every entry and every lookup are composed only when someone
@@ -160,7 +155,7 @@ void CollectExternalFiles(const std::wstring& Folder, const std::wstring& root,
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (entry != L"." && entry != L"..") folders.emplace_back(entry);
-    } else if (EndsWithIgnoringCase(entry, kExternalCipherSuffix)) {
+    } else if (EndsWithIgnoreAsciiCase(entry, kExternalCipherSuffix)) {
       files.emplace_back(entry);
     }
   } while (FindNextFileW(search, &data));
@@ -380,7 +375,7 @@ std::optional<ArchiveLoadFailure> ContentStore::LoadZipFromExe(const std::wstrin
 void ContentStore::PlanArchiveEntry(ZipArchive& archive, const ZipEntry& entry, ArchiveLoad& load) const {
   const std::wstring& name = entry.name;
   if (entry.IsFolder()) return;
-  load.enciphered = EndsWithIgnoringCase(name, kArchiveCipherSuffix);
+  load.enciphered = EndsWithIgnoreAsciiCase(name, kArchiveCipherSuffix);
   load.storeName = load.enciphered ? name.substr(0, name.size() - kArchiveCipherSuffix.size()) : name;
   if (load.storeName.empty()) return;
   load.step = ArchiveLoad::Step::Refused;

@@ -22,6 +22,21 @@ ResourceAnswer Status(int code, const wchar_t* reason) { return {code, reason, {
 ResourceAnswer NotFound() { return Status(404, L"Not Found"); }
 ResourceAnswer ServerError() { return Status(500, L"Internal Server Error"); }
 
+// "file://host/share/..." in any letter case. The engine would open it over the
+// network: any page could make the machine contact a host of its choosing and
+// offer it the user's credentials.
+bool NamesAnotherMachine(std::wstring_view uri) {
+  constexpr std::wstring_view kFileAuthority = L"file://";
+  return uri.size() > kFileAuthority.size() &&
+         EqualsIgnoreAsciiCase(uri.substr(0, kFileAuthority.size()), kFileAuthority) &&
+         uri[kFileAuthority.size()] != L'/';
+}
+
+ResourceAnswer RefusedHost(std::wstring_view uri) {
+  DebugLog(L"ERROR: File not found: " + std::wstring(uri) + L" (addresses on another machine are not served)");
+  return NotFound();
+}
+
 ResourceAnswer Ok(std::wstring headers, IStream* content) {
   return {200, L"OK", std::move(headers), ContentStream::Adopt(content)};
 }
@@ -120,6 +135,7 @@ std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, con
                                                       const std::filesystem::path& exeFolder) {
   DebugLog(L"=== WebResourceRequested EVENT FIRED! ===");
   DebugLog(L"Intercepting URI: " + std::wstring(uri));
+  if (NamesAnotherMachine(uri)) return RefusedHost(uri);
   if (!IsFileAddress(uri)) {
     DebugLog(L"IGNORED: Non-file request: " + std::wstring(uri));
     return std::nullopt;
@@ -139,6 +155,7 @@ std::optional<std::wstring> StoreNameOfAddress(std::wstring_view uri) {
 }
 
 std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore) {
+  if (NamesAnotherMachine(uri)) return RefusedHost(uri);
   if (!IsFileAddress(uri)) return std::nullopt;
   if (!mainStore) return ServerError();
   const std::wstring path = RequestPath(uri, false);

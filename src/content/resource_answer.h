@@ -24,8 +24,9 @@ struct ResourceAnswer {
 };
 
 // The main window's answer: from the store, else from the disk (a relative path
-// counts from exeFolder; network paths are never touched), else 404. Nothing
-// for an address that is not "file:///": the browser then goes on by itself.
+// counts from exeFolder; network paths are never touched), else 404; 404 too
+// for a file address that names a host. Nothing for any other address that is
+// not "file:///": the browser then goes on by itself.
 std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, const ContentStore& store,
                                                       const std::filesystem::path& exeFolder);
 
@@ -35,7 +36,8 @@ std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, con
 std::optional<std::wstring> StoreNameOfAddress(std::wstring_view uri);
 
 // A pop-up window's answer: from the main window's store only, 500 when there
-// is no main window, and no debug lines of its own.
+// is no main window, and no debug lines of its own but the one of a refused
+// file address that names a host (404).
 std::optional<ResourceAnswer> AnswerPopupRequest(std::wstring_view uri, const ContentStore* mainStore);
 
 }  // namespace qh

@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <cderr.h>
 #include <commdlg.h>
 #include <shobjidl.h>
 
@@ -7,6 +8,7 @@
 #include "common/failure.h"
 #include "common/log.h"
 #include "dialogs/dialog_service.h"
+#include "dialogs/file_dialog_buffer.h"
 #include "dialogs/file_dialog_text.h"
 #include "ui/form.h"
 
@@ -87,7 +89,12 @@ public:
 
   std::vector<std::wstring> OpenFiles(const FileDialogRequest& request) override {
     std::vector<wchar_t> buffer(request.multiSelect ? 65536 : MAX_PATH * 4, L'\0');
-    if (!RunFileDialog(request, buffer, false)) return {};
+    auto ask = [&request](std::vector<wchar_t>& into) {
+      if (RunFileDialog(request, into, false)) return FileDialogAnswer::Chosen;
+      return CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? FileDialogAnswer::BufferTooSmall
+                                                            : FileDialogAnswer::Cancelled;
+    };
+    if (!AskUntilChoiceFits(buffer, ask)) return {};
     if (!request.multiSelect) return {buffer.data()};
     return SplitSelection(buffer.data());
   }

@@ -71,6 +71,13 @@ public:
     }
     return value;
   }
+  // From `fewest` to `most` digits.
+  std::optional<unsigned> Digits(size_t fewest, size_t most) {
+    size_t count = 0;
+    while (at_ + count < text_.size() && count < most && text_[at_ + count] >= L'0' && text_[at_ + count] <= L'9')
+      ++count;
+    return count < fewest ? std::nullopt : Digits(count);
+  }
   // One or more digits, of which the first three give milliseconds.
   std::optional<unsigned> Fraction() {
     unsigned value = 0;
@@ -91,7 +98,9 @@ private:
 
 std::optional<ProjectDateTime> TryParse(std::wstring_view text) {
   Reader in(text);
-  auto year = in.Digits(4);
+  // A file may be dated after the year 9999 (file times reach 30828), and its
+  // date is written with every digit: what is written reads back.
+  auto year = in.Digits(4, 6);
   if (!year || !in.Take(L'-')) return std::nullopt;
   auto month = in.Digits(2);
   if (!month || !in.Take(L'-')) return std::nullopt;

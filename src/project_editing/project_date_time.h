@@ -19,9 +19,10 @@ std::optional<ProjectDateTime> LocalDateTimeOfFileTime(const FILETIME& utc);
 
 // yyyy-mm-ddThh:nn:ss.zzzZ of the stored value, without a time-zone conversion.
 std::wstring FormatIsoDateTime(ProjectDateTime value);
-// ISO 8601 as a date, optionally with a time ("T" or a blank between), seconds
-// and fraction optional, and a "Z" or "+hh:mm" suffix that is ignored: the
-// result is the wall-clock time the text names. Throws qh::Failure otherwise.
+// ISO 8601 as a date (a year of four to six digits), optionally with a time
+// ("T" or a blank between), seconds and fraction optional, and a "Z" or
+// "+hh:mm" suffix that is ignored: the result is the wall-clock time the text
+// names. Throws qh::Failure otherwise.
 ProjectDateTime ParseIsoDateTime(std::wstring_view text);
 
 }  // namespace qh

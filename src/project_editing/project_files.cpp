@@ -6,12 +6,11 @@
 #include "common/log.h"
 #include "common/path_text.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "project_editing/consolidated_project.h"
+#include "project_editing/project_file_kind.h"
 #include "project_editing/project_names.h"
 #include "startup/project_ids.h"
 #include "startup/project_manager.h"
-#include "startup/settings_text.h"
 
 namespace qh {
 namespace {
@@ -24,14 +23,6 @@ bool SameFullPath(std::wstring_view a, std::wstring_view b) {
   } catch (const Failure&) {
     return false;
   }
-}
-
-// A file that is not a consolidated project is overwritten only when it is an
-// older text project, which the save converts; anything else (a damaged or
-// foreign file) is left alone and the save refused.
-bool IsLegacyTextProject(const std::wstring& path) {
-  std::optional<std::wstring> text = ReadTextFile(path);
-  return text && LooksLikeLegacyProjectText(*text);
 }
 
 std::wstring FileCount(const TProjectData& data) {
@@ -47,11 +38,15 @@ bool TProjectManager::SaveCurrentProjectJSON() {
   if (FCurrentProjectPath.empty()) return false;
   const std::wstring target = ChangeFileExtension(FCurrentProjectPath, L".web");
   TProjectData data;
+  // An existing file is overwritten only when it is a project: a consolidated
+  // one keeps its file list, an older text one is converted; anything else (a
+  // damaged or foreign file, JSON of another kind) is left alone.
   if (FileExists(target)) {
-    if (data.LoadFromFile(target)) {
+    const ProjectFileKind kind = ClassifyProjectFile(target);
+    if (kind == ProjectFileKind::Consolidated && data.LoadFromFile(target)) {
       DebugLog(L"SaveCurrentProjectJSON: Loaded existing data, preserving file management with " +
                FileCount(data) + L" files");
-    } else if (IsLegacyTextProject(target)) {
+    } else if (kind == ProjectFileKind::LegacyText) {
       DebugLog(L"SaveCurrentProjectJSON: Failed to load existing data, creating new");
     } else {
       DebugLog(L"SaveCurrentProjectJSON: Existing file is no project file, left as it is: " + target);

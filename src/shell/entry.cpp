@@ -21,6 +21,7 @@
 #include "startup/data_folder.h"
 #include "startup/instance_control.h"
 #include "startup/instance_handover.h"
+#include "startup/library_search.h"
 #include "startup/project_manager.h"
 
 namespace qh {
@@ -48,11 +49,7 @@ bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std
     case MutexOutcome::AlreadyExists:
       break;
   }
-  if (HWND running = FindWindowW(AppInstanceId().c_str(), nullptr)) {
-    SendHandOver(running, ChooseHandOver(args));
-  } else {
-    DebugLog(L"Entry: another instance holds the mutex but has no window yet");
-  }
+  HandOverToRunningWindow(AppInstanceId(), ChooseHandOver(args));
   return true;
 }
 
@@ -90,6 +87,7 @@ void EndRunningWork() {
 }  // namespace
 
 int RunEntry(const std::vector<std::wstring>& args) {
+  RestrictLibrarySearch();
   int exitCode = 0;
   try {
     exitCode = RunEntrySteps(args);

@@ -12,11 +12,16 @@ namespace qh {
 // running instance (which may have another current folder) opens the right file.
 std::wstring FullPathOf(const std::wstring& path);
 
-// Sends the request to the running instance's main window. The file path is sent
-// as a copy-data message that gives up after `timeout` rather than hang on a
-// window that does not answer. Returns whether the message was delivered.
-bool SendHandOver(HWND target, const HandOverRequest& request,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// How long a second instance waits for the running one to have a window and
+// take its request.
+inline constexpr std::chrono::seconds kHandOverBound{10};
+
+// Hands the request to the running instance's main window, found by its class
+// name. That window may not exist yet: the running instance holds the
+// one-instance mutex from its first step but makes its window later. Returns
+// whether it was taken within `bound`; when not, the loss is logged.
+bool HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
+                             std::chrono::milliseconds bound = kHandOverBound);
 
 enum class MutexOutcome { Created, AlreadyExists, Failed };
 

@@ -8,6 +8,7 @@
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/page_window.h"
 
 extern "C" {
@@ -36,6 +37,14 @@ HRESULT STDAPICALLTYPE QuillhavenStandinControl(IQuillhavenStandinControl** cont
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  // Read before the host's first call, so that even its first query meets them.
+  if (reason == DLL_PROCESS_ATTACH) {
+    try {
+      qh::standin::ApplyLimitsFromEnvironment();
+    } catch (...) {
+      qh::DebugLog(L"Stand-in: applying the limits failed: " + qh::DescribeCurrentException());
+    }
+  }
   // Window classes point at this library's code; a later load at another address
   // must register them afresh. At process end (reserved set) nothing matters.
   if (reason == DLL_PROCESS_DETACH && !reserved) {

@@ -1,6 +1,7 @@
 #include "standin/engine/control.h"
 
 #include "common/text.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/web_view.h"
 
 namespace qh::standin {
@@ -72,6 +73,7 @@ public:
   }
   HRESULT STDMETHODCALLTYPE Reset() override {
     ControlState::Get().Reset();
+    ReapplyLoadedLimits();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetDeliveryCounts(LONG* delivered, LONG* pending) override {

@@ -64,6 +64,12 @@ HRESULT ControlState::CompletionResult(std::wstring_view operation) {
   return failure == failedCompletions_.end() ? S_OK : failure->second;
 }
 
+std::chrono::milliseconds ControlState::CompletionDelay(std::wstring_view operation) {
+  std::lock_guard guard(lock_);
+  auto delay = delayedCompletions_.find(std::wstring(operation));
+  return delay == delayedCompletions_.end() ? std::chrono::milliseconds{0} : delay->second;
+}
+
 std::wstring ControlState::ScriptResult(std::wstring_view script) {
   std::lock_guard guard(lock_);
   // The latest configuration that matches wins, so a test can override an earlier one.
@@ -111,6 +117,15 @@ void ControlState::FailCompletion(std::wstring operation, HRESULT result) {
   }
 }
 
+void ControlState::DelayCompletion(std::wstring operation, std::chrono::milliseconds delay) {
+  std::lock_guard guard(lock_);
+  if (delay.count() <= 0) {
+    delayedCompletions_.erase(operation);
+  } else {
+    delayedCompletions_[std::move(operation)] = delay;
+  }
+}
+
 void ControlState::SetScriptResult(std::wstring fragment, std::wstring resultJson) {
   std::lock_guard guard(lock_);
   scriptResults_.emplace_back(std::move(fragment), std::move(resultJson));
@@ -137,6 +152,7 @@ void ControlState::Reset() {
   refused_.clear();
   failedCalls_.clear();
   failedCompletions_.clear();
+  delayedCompletions_.clear();
   scriptResults_.clear();
   devToolsResults_.clear();
   calls_.clear();

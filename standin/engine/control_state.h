@@ -3,6 +3,7 @@
 // fail, configured results, and the log of every call the host made.
 #include <windows.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <map>
 #include <mutex>
@@ -59,6 +60,8 @@ public:
   HRESULT PropertyFailure(std::wstring_view member);
   // The result code a completion of `operation` carries (S_OK unless configured).
   HRESULT CompletionResult(std::wstring_view operation);
+  // How much later than at once a completion of `operation` comes (0 unless configured).
+  std::chrono::milliseconds CompletionDelay(std::wstring_view operation);
   std::wstring ScriptResult(std::wstring_view script);
   std::wstring DevToolsResult(std::wstring_view method);
 
@@ -66,6 +69,7 @@ public:
   void RefuseInterface(std::wstring name);
   void FailCall(std::wstring member, HRESULT result);
   void FailCompletion(std::wstring operation, HRESULT result);
+  void DelayCompletion(std::wstring operation, std::chrono::milliseconds delay);
   void SetScriptResult(std::wstring fragment, std::wstring resultJson);
   void SetDevToolsResult(std::wstring method, std::wstring resultJson);
   std::vector<std::wstring> Calls();
@@ -78,6 +82,7 @@ private:
   std::set<std::wstring> refused_;
   std::map<std::wstring, HRESULT> failedCalls_;
   std::map<std::wstring, HRESULT> failedCompletions_;
+  std::map<std::wstring, std::chrono::milliseconds> delayedCompletions_;
   std::vector<std::pair<std::wstring, std::wstring>> scriptResults_;
   std::map<std::wstring, std::wstring> devToolsResults_;
   std::vector<std::wstring> calls_;

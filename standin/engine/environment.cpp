@@ -4,6 +4,7 @@
 
 #include "standin/engine/controller.h"
 #include "standin/engine/event_args.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/options.h"
 #include "standin/engine/record.h"
 #include "standin/engine/shared_buffer.h"
@@ -145,7 +146,7 @@ HRESULT Environment::StartController(const wchar_t* member, HWND parentWindow, I
   }
   ComPtr<Environment> self(this);
   ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
-  Dispatcher::Post([self, keep, parentWindow, profileName, inPrivate, background] {
+  PostCompletion(L"CreateCoreWebView2Controller", [self, keep, parentWindow, profileName, inPrivate, background] {
     HRESULT result = ControlState::Get().CompletionResult(L"CreateCoreWebView2Controller");
     // A parent that went away before the browser was ready aborts the creation.
     if (SUCCEEDED(result) && parentWindow != HWND_MESSAGE && !IsWindow(parentWindow)) result = E_ABORT;
@@ -280,7 +281,7 @@ HRESULT STDAPICALLTYPE StartEnvironmentCreation(BOOL checkRuntime, BOOL explicit
       .Add("language", values.language)
       .Write();
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
-  Dispatcher::Post([keep, folder, values] {
+  PostCompletion(L"CreateCoreWebView2Environment", [keep, folder, values] {
     HRESULT result = ControlState::Get().CompletionResult(L"CreateCoreWebView2Environment");
     if (FAILED(result)) {
       keep->Invoke(result, nullptr);

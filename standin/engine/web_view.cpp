@@ -1,11 +1,14 @@
 #include "standin/engine/web_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "common/text.h"
 #include "standin/engine/controller.h"
+#include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
 #include "standin/engine/record.h"
 
@@ -64,6 +67,7 @@ struct WebView::Navigation {
   COREWEBVIEW2_NAVIGATION_KIND kind;
   std::optional<std::string> content;  // set for NavigateToString
   std::chrono::milliseconds delay{0};   // how long the answer takes (a page's slow link)
+  bool committed = false;               // its document is shown
 };
 
 // A DevTools event source: the host can subscribe; a test raises its events.
@@ -158,6 +162,7 @@ void WebView::Close() {
   if (closed_) return;
   closed_ = true;
   currentNavigation_.reset();
+  waitingScripts_.clear();
   page_.Destroy();
   controller_ = nullptr;
   devToolsReceivers_.clear();
@@ -360,11 +365,15 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
   }
 
   source_ = navigation->uri;
+  navigation->committed = true;
   if (navigation->kind == COREWEBVIEW2_NAVIGATION_KIND_NEW_DOCUMENT) {
     if (!history_.empty()) history_.resize(historyIndex_ + 1);
     history_.push_back(source_);
     historyIndex_ = history_.size() - 1;
   }
+  // The waiting scripts run in the new document, after its document scripts.
+  CreateDocument();
+  RunWaitingScripts();
   SourceChanged_.Raise(sender, Make<SourceChangedArgs>(true).get());
   if (currentNavigation_ != navigation) return;
   ContentLoading_.Raise(sender, Make<ContentLoadingArgs>(!success, navigation->id).get());
@@ -392,6 +401,7 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
 
 void WebView::CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status) {
   if (closed_) return;
+  if (!DocumentPending()) RunWaitingScripts();
   RecordLine("navigationCompleted")
       .Add("webView", int64_t{index_})
       .Add("uri", source_)
@@ -421,12 +431,37 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   std::wstring id = std::to_wstring(nextScriptId_++);
   documentScripts_.push_back({id, javaScript});
   RecordLine("documentScript").Add("webView", int64_t{index_}).Add("id", id).Add("text", javaScript).Write();
-  if (handler) {
-    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
-    HRESULT result = ControlState::Get().CompletionResult(L"AddScriptToExecuteOnDocumentCreated");
-    Dispatcher::Post([keep, result, id] { keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr); });
-  }
+  ComPtr<WebView> self(this);
+  ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+  HRESULT result = ControlState::Get().CompletionResult(L"AddScriptToExecuteOnDocumentCreated");
+  PostCompletion(L"AddScriptToExecuteOnDocumentCreated", [self, keep, result, id] {
+    self->CompleteScriptRegistration(id, SUCCEEDED(result));
+    if (keep) keep->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr);
+  });
   return S_OK;
+}
+
+// As in the engine, a document script is registered asynchronously: only
+// documents created after its registration completed run it.
+void WebView::CompleteScriptRegistration(const std::wstring& id, bool succeeded) {
+  auto script = std::find_if(documentScripts_.begin(), documentScripts_.end(),
+                             [&](const DocumentScript& kept) { return kept.id == id; });
+  if (script == documentScripts_.end()) return;
+  if (succeeded) {
+    script->registered = true;
+  } else {
+    documentScripts_.erase(script);
+  }
+}
+
+void WebView::CreateDocument() {
+  auto scripts = std::count_if(documentScripts_.begin(), documentScripts_.end(),
+                               [](const DocumentScript& script) { return script.registered; });
+  RecordLine("documentCreated")
+      .Add("webView", int64_t{index_})
+      .Add("uri", source_)
+      .Add("scripts", static_cast<int64_t>(scripts))
+      .Write();
 }
 
 HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
@@ -440,16 +475,32 @@ HRESULT WebView::ExecuteScript(LPCWSTR javaScript, ICoreWebView2ExecuteScriptCom
   HRESULT entered = Enter(L"ICoreWebView2::ExecuteScript", {CallArgument(javaScript), CallArgument(handler)});
   if (FAILED(entered)) return entered;
   if (!javaScript) return E_INVALIDARG;
-  executedScripts_.push_back(javaScript);
-  RecordLine("script").Add("webView", int64_t{index_}).Add("text", javaScript).Write();
-  std::wstring result = ControlState::Get().ScriptResult(javaScript);
-  HRESULT code = ControlState::Get().CompletionResult(L"ExecuteScript");
-  if (handler) {
-    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> keep(handler);
-    Dispatcher::Post([keep, code, result] { keep->Invoke(code, SUCCEEDED(code) ? result.c_str() : L"null"); });
-  }
-  if (script_) script_->OnScriptExecuted(*this, javaScript);
+  // As the engine does: a script sent after a navigation has started runs in
+  // the document that navigation brings, or, when it brings none, in the one
+  // still shown once it has ended; later scripts keep their order behind it.
+  if (DocumentPending() || !waitingScripts_.empty())
+    waitingScripts_.push_back({javaScript, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>(handler)});
+  else
+    RunScript(javaScript, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>(handler));
   return S_OK;
+}
+
+bool WebView::DocumentPending() const { return currentNavigation_ && !currentNavigation_->committed; }
+
+void WebView::RunScript(const std::wstring& script, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler) {
+  executedScripts_.push_back(script);
+  RecordLine("script").Add("webView", int64_t{index_}).Add("text", script).Add("document", source_).Write();
+  std::wstring result = ControlState::Get().ScriptResult(script);
+  HRESULT code = ControlState::Get().CompletionResult(L"ExecuteScript");
+  if (handler) Dispatcher::Post([handler, code, result] { handler->Invoke(code, SUCCEEDED(code) ? result.c_str() : L"null"); });
+  if (script_) script_->OnScriptExecuted(*this, script);
+}
+
+void WebView::RunWaitingScripts() {
+  for (WaitingScript& waiting : std::exchange(waitingScripts_, {})) {
+    if (closed_) return;
+    RunScript(waiting.text, std::move(waiting.handler));
+  }
 }
 
 HRESULT WebView::CapturePreview(COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT imageFormat, IStream* imageStream,

@@ -48,6 +48,7 @@ struct VirtualHostMapping {
 struct DocumentScript {
   std::wstring id;
   std::wstring script;
+  bool registered = false;  // documents created from now on run it
 };
 
 // The answer the stand-in got for one resource, kept for reading back.
@@ -220,6 +221,14 @@ private:
   void KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer);
   void FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer);
   void CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status);
+  // A navigation has started and brought no document yet.
+  bool DocumentPending() const;
+  void RunScript(const std::wstring& script, ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler);
+  // Runs the scripts that waited for the pending navigation, in the document
+  // shown now.
+  void RunWaitingScripts();
+  void CompleteScriptRegistration(const std::wstring& id, bool succeeded);
+  void CreateDocument();
   // Finds the answer for `uri`: the host through a matching filter, else a mapped
   // folder, else nothing; `done` then runs from the message loop.
   void Fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
@@ -257,6 +266,11 @@ private:
   std::vector<DocumentScript> documentScripts_;
   int nextScriptId_ = 1;
   std::vector<std::wstring> executedScripts_;
+  struct WaitingScript {
+    std::wstring text;
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> handler;
+  };
+  std::vector<WaitingScript> waitingScripts_;
   std::vector<std::wstring> messagesToPage_;
   std::vector<std::wstring> devToolsCalls_;
   std::vector<std::wstring> hostObjects_;

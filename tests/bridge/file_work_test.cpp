@@ -4,12 +4,17 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "bridge/file_copy.h"
 #include "bridge/file_operations.h"
 #include "bridge/folder_tree.h"
 #include "common/failure.h"
+#include "common/unique_handle.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -41,7 +46,7 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
-TEST(FileWorkTest, ACopyInPiecesIsWholeWithTheSourcesTimeAndReadOnlyMark) {
+TEST(FileWorkTest, ACopyIsWholeWithTheSourcesTimeAndReadOnlyMark) {
   qh::test::ScratchFolder scratch;
   const std::string bytes = Pattern((size_t{9} << 20) + 123);
   const fs::path source = scratch.Write(L"a.bin", bytes);
@@ -54,18 +59,19 @@ TEST(FileWorkTest, ACopyInPiecesIsWholeWithTheSourcesTimeAndReadOnlyMark) {
     CloseHandle(file);
   }
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
-  const fs::path target = scratch.path() / L"b.bin";
-  CopyFileInPieces(source.wstring(), target.wstring(), {});
+  const fs::path target = scratch.Write(L"b.bin", "old");
+  CopyFileWhole(source.wstring(), target.wstring(), {});
   EXPECT_TRUE(FileBytes(target) == bytes);
   const FILETIME copied = LastWrite(target);
   EXPECT_EQ(CompareFileTime(&old, &copied), 0);
   EXPECT_TRUE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(FilesUnder(scratch.path()).size(), 2u);  // nothing beside them
 
   // An empty file is a file too.
   const fs::path empty = scratch.Write(L"e", "");
-  CopyFileInPieces(empty.wstring(), (scratch.path() / L"e2").wstring(), {});
+  CopyFileWhole(empty.wstring(), (scratch.path() / L"e2").wstring(), {});
   EXPECT_TRUE(fs::exists(scratch.path() / L"e2"));
   EXPECT_EQ(FileBytes(scratch.path() / L"e2"), "");
 }
@@ -87,6 +93,225 @@ TEST(FileWorkTest, AStoppedOrFailedCopyLeavesNoTarget) {
         << failure.message();
   }
   EXPECT_EQ(FilesUnder(scratch.path()), before);
+}
+
+// Each file's name with a digest of its bytes: a failure prints a short listing,
+// not megabytes.
+std::map<std::wstring, size_t> Digests(const std::map<std::wstring, std::string>& files) {
+  std::map<std::wstring, size_t> digests;
+  for (const auto& [name, bytes] : files) digests[name] = std::hash<std::string>{}(bytes);
+  return digests;
+}
+
+std::map<std::wstring, size_t> Digests(const fs::path& folder) { return Digests(FilesUnder(folder)); }
+
+// Read-only files are cleared before the scratch folder goes: the system
+// refuses to delete them.
+struct ReadOnlyCleared {
+  fs::path folder;
+  ~ReadOnlyCleared() {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+};
+
+// A copy that fails or is stopped leaves the destination as it was and nothing
+// beside it, whatever the source's attributes: a read-only temporary file
+// could not be removed.
+TEST(FileWorkTest, AFailedCopyLeavesNothingWhateverTheSourcesAttributes) {
+  constexpr DWORD kAttributes[] = {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_READONLY,
+                                   FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM};
+  enum class Cause { DestinationIsAFolder, StoppedDuringThePieces, StoppedAfterThePieces };
+  for (DWORD attributes : kAttributes) {
+    for (Cause cause : {Cause::DestinationIsAFolder, Cause::StoppedDuringThePieces, Cause::StoppedAfterThePieces}) {
+      SCOPED_TRACE(testing::Message() << "attributes " << attributes << ", cause " << static_cast<int>(cause));
+      qh::test::ScratchFolder scratch;
+      ReadOnlyCleared cleared{scratch.path()};
+      const fs::path source = scratch.Write(L"a.bin", Pattern((size_t{9} << 20) + 5));
+      scratch.Write(L"b.bin", "old");
+      fs::create_directories(scratch.path() / L"folder");
+      ASSERT_TRUE(SetFileAttributesW(source.c_str(), attributes));
+      const std::map<std::wstring, size_t> before = Digests(scratch.path());
+      // Three pieces ask three times, the end of the source once more, the
+      // placing once more: the fifth question comes after the pieces.
+      StopAfter stop{cause == Cause::StoppedDuringThePieces ? 2 : cause == Cause::StoppedAfterThePieces ? 5 : 1000};
+      const fs::path destination = scratch.path() / (cause == Cause::DestinationIsAFolder ? L"folder" : L"b.bin");
+      EXPECT_THROW(CopyFileWhole(source.wstring(), destination.wstring(), stop.check()), Failure);
+      EXPECT_EQ(Digests(scratch.path()), before);
+      EXPECT_TRUE(fs::is_empty(scratch.path() / L"folder"));
+      if (cause == Cause::StoppedAfterThePieces) {
+        EXPECT_EQ(stop.asked, 5);
+      }
+    }
+  }
+}
+
+// A move across volumes (here on one, as the work is the same) is a whole copy
+// under the destination's name before the source goes; stopped before, during
+// or after the pieces, or refused by an existing destination, it leaves the
+// source whole and the destination's name as it was.
+TEST(FileWorkTest, AMoveIsNeverHalfDone) {
+  const std::string bytes = Pattern((size_t{9} << 20) + 5);
+  struct Case {
+    const char* name;
+    int stopAt;  // the question that stops it; 0: none
+    bool destinationExists;
+    bool moved;
+  } cases[] = {
+      {"moved", 0, false, true},
+      {"stopped before", 1, false, false},
+      {"stopped during", 3, false, false},
+      {"stopped after the pieces", 5, false, false},
+      {"onto a file", 0, true, false},
+      {"stopped, onto a file", 3, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qh::test::ScratchFolder scratch;
+    const fs::path source = scratch.Write(L"a.bin", bytes);
+    const fs::path destination = scratch.path() / L"b.bin";
+    if (c.destinationExists) scratch.Write(L"b.bin", "there");
+    const FILETIME written = LastWrite(source);
+    const std::map<std::wstring, size_t> before = Digests(scratch.path());
+    StopAfter stop{c.stopAt ? c.stopAt : 1000};
+    if (c.moved) {
+      MoveFileAcrossVolumes(source.wstring(), destination.wstring(), stop.check());
+      EXPECT_EQ(stop.asked, 5);  // the count the stopped cases rely on
+      EXPECT_EQ(Digests(scratch.path()), Digests({{L"b.bin", bytes}}));
+      const FILETIME moved = LastWrite(destination);
+      EXPECT_EQ(CompareFileTime(&written, &moved), 0);
+    } else {
+      EXPECT_THROW(MoveFileAcrossVolumes(source.wstring(), destination.wstring(), stop.check()), Failure);
+      EXPECT_EQ(Digests(scratch.path()), before);
+    }
+  }
+
+  // A read-only file moves with its mark, as a rename would move it.
+  qh::test::ScratchFolder scratch;
+  ReadOnlyCleared cleared{scratch.path()};
+  const fs::path source = scratch.Write(L"r.txt", "kept");
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY);
+  MoveFileAcrossVolumes(source.wstring(), (scratch.path() / L"s.txt").wstring(), {});
+  EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"s.txt", "kept"}}));
+  EXPECT_TRUE(GetFileAttributesW((scratch.path() / L"s.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// A source that cannot be deleted (another program holds it open) takes the
+// copy back with it: the move did not happen.
+TEST(FileWorkTest, AMoveWhoseSourceStaysTakesItsCopyBack) {
+  qh::test::ScratchFolder scratch;
+  const fs::path source = scratch.Write(L"a.bin", "held");
+  const UniqueHandle held(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  EXPECT_THROW(MoveFileAcrossVolumes(source.wstring(), (scratch.path() / L"b.bin").wstring(), {}), Failure);
+  EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"a.bin", "held"}}));
+}
+
+// A file system with named streams, played on one without: a path's stream
+// "file:name:$DATA" is the plain file "file#name" beside it, and a file's
+// streams are those sidecar files.
+namespace streams {
+
+const HANDLE kFind = reinterpret_cast<HANDLE>(0x5EA);
+std::vector<std::wstring> listed;
+size_t next = 0;
+decltype(&CreateFileW) createFile = nullptr;
+decltype(&FindClose) findClose = nullptr;
+decltype(&MoveFileExW) moveFile = nullptr;
+
+void Fill(WIN32_FIND_STREAM_DATA* data) {
+  wcscpy_s(data->cStreamName, listed[next++].c_str());
+}
+
+HANDLE WINAPI FindFirst(LPCWSTR path, STREAM_INFO_LEVELS, LPVOID data, DWORD) {
+  listed = {L"::$DATA"};
+  const fs::path file(path);
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::wstring name = entry.path().filename().wstring();
+    const std::wstring prefix = file.filename().wstring() + L"#";
+    if (name.starts_with(prefix)) listed.push_back(L":" + name.substr(prefix.size()) + L":$DATA");
+  }
+  next = 0;
+  Fill(static_cast<WIN32_FIND_STREAM_DATA*>(data));
+  return kFind;
+}
+
+BOOL WINAPI FindNext(HANDLE, LPVOID data) {
+  if (next == listed.size()) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return FALSE;
+  }
+  Fill(static_cast<WIN32_FIND_STREAM_DATA*>(data));
+  return TRUE;
+}
+
+BOOL WINAPI Close(HANDLE find) { return find == kFind ? TRUE : findClose(find); }
+
+BOOL WINAPI Volume(HANDLE, LPWSTR, DWORD, LPDWORD, LPDWORD, LPDWORD flags, LPWSTR, DWORD) {
+  *flags = FILE_NAMED_STREAMS;
+  return TRUE;
+}
+
+HANDLE WINAPI Create(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                     DWORD flags, HANDLE model) {
+  std::wstring name(path);
+  if (const size_t colon = name.find(L':', 2); colon != name.npos)
+    name = name.substr(0, colon) + L"#" + name.substr(colon + 1, name.find(L':', colon + 1) - colon - 1);
+  return createFile(name.c_str(), access, share, security, disposition, flags, model);
+}
+
+// A file's streams go where it goes.
+BOOL WINAPI Move(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (!moveFile(from, to, flags)) return FALSE;
+  const fs::path source(from);
+  for (const auto& entry : fs::directory_iterator(source.parent_path())) {
+    const std::wstring name = entry.path().filename().wstring();
+    const std::wstring prefix = source.filename().wstring() + L"#";
+    if (name.starts_with(prefix)) fs::rename(entry.path(), std::wstring(to) + L"#" + name.substr(prefix.size()));
+  }
+  return TRUE;
+}
+
+}  // namespace streams
+
+// The named streams go with the content (among them the mark of a download from
+// the internet); where the target keeps none, as under Wine, the copy goes on
+// without them.
+TEST(FileWorkTest, NamedStreamsAreCopiedWhereTheFileSystemKeepsThem) {
+  qh::test::ScratchFolder scratch;
+  const fs::path source = scratch.Write(L"a.bin", "content");
+  scratch.Write(L"a.bin#Zone.Identifier", "[ZoneTransfer]\r\nZoneId=3\r\n");
+  scratch.Write(L"a.bin#notes", "");
+
+  CopyFileWhole(source.wstring(), (scratch.path() / L"plain.bin").wstring(), {});
+  EXPECT_EQ(FileBytes(scratch.path() / L"plain.bin"), "content");
+  EXPECT_FALSE(fs::exists(scratch.path() / L"plain.bin#Zone.Identifier"));
+
+  using qh::test::ScopedImportPatch;
+  const ScopedImportPatch create("kernel32.dll", "CreateFileW", reinterpret_cast<void*>(streams::Create));
+  const ScopedImportPatch first("kernel32.dll", "FindFirstStreamW", reinterpret_cast<void*>(streams::FindFirst));
+  const ScopedImportPatch next("kernel32.dll", "FindNextStreamW", reinterpret_cast<void*>(streams::FindNext));
+  const ScopedImportPatch close("kernel32.dll", "FindClose", reinterpret_cast<void*>(streams::Close));
+  const ScopedImportPatch volume("kernel32.dll", "GetVolumeInformationByHandleW",
+                                 reinterpret_cast<void*>(streams::Volume));
+  const ScopedImportPatch move("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(streams::Move));
+  ASSERT_TRUE(create.patched() && first.patched() && next.patched() && close.patched() && volume.patched() &&
+              move.patched());
+  streams::moveFile = reinterpret_cast<decltype(&MoveFileExW)>(move.original());
+  streams::createFile = reinterpret_cast<decltype(&CreateFileW)>(create.original());
+  streams::findClose = reinterpret_cast<decltype(&FindClose)>(close.original());
+
+  CopyFileWhole(source.wstring(), (scratch.path() / L"copy.bin").wstring(), {});
+  EXPECT_EQ(FileBytes(scratch.path() / L"copy.bin"), "content");
+  EXPECT_EQ(FileBytes(scratch.path() / L"copy.bin#Zone.Identifier"), "[ZoneTransfer]\r\nZoneId=3\r\n");
+  EXPECT_TRUE(fs::exists(scratch.path() / L"copy.bin#notes"));
+
+  // A stop while the streams are copied takes the whole copy back.
+  StopAfter stop{3};  // the content's one piece and its end, then the first stream
+  EXPECT_THROW(CopyFileWhole(source.wstring(), (scratch.path() / L"stopped.bin").wstring(), stop.check()), Failure);
+  EXPECT_EQ(stop.asked, 3);
+  EXPECT_FALSE(fs::exists(scratch.path() / L"stopped.bin"));
 }
 
 TEST(FileWorkTest, AStoppedWriteLeavesTheOldFileAndAStoppedReadGivesNothing) {

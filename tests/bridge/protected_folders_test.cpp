@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "bridge/protected_folders.h"
-#include "support/folder_links.h"
+#include "support/directory_link.h"
+#include "support/drive_letter.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -84,8 +85,8 @@ TEST(ProtectedFoldersTest, AFolderHoldingAKeptFolderUnderAnotherNameIsProtected)
     fs::create_directories(folder);
   const test::ScopedDriveLetter drive(mapped);
   ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
-  ASSERT_TRUE(test::MakeDirectoryLink(links / L"Data", data)) << "no directory link can be made here";
-  ASSERT_TRUE(test::MakeDirectoryLink(pointer / L"program", program));
+  const test::ScopedDirectoryLink dataLink(links / L"Data", data), programLink(pointer / L"program", program);
+  ASSERT_TRUE(dataLink.made() && programLink.made()) << "no directory link can be made here";
   const std::wstring kept[] = {drive.root() + L"Program\\", (links / L"Data").wstring()};
 
   const struct {
@@ -108,8 +109,6 @@ TEST(ProtectedFoldersTest, AFolderHoldingAKeptFolderUnderAnotherNameIsProtected)
     SCOPED_TRACE(testing::PrintToString(c.folder));
     EXPECT_EQ(IsProtectedFolder(c.folder, kept) || TreeHoldsKeptFolder(c.folder, kept), c.isProtected);
   }
-  test::RemoveDirectoryLink(pointer / L"program");
-  test::RemoveDirectoryLink(links / L"Data");
 }
 
 }  // namespace

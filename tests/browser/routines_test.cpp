@@ -126,14 +126,20 @@ protected:
 
 using QueryInterfaceWithLogTest = GlobalLoaderFixture;
 
-TEST_F(QueryInterfaceWithLogTest, LogsARefusalInTheLoadersErrorLog) {
+// Each interface has its own IID here: the notes are kept for the process.
+TEST_F(QueryInterfaceWithLogTest, NotesARefusalOnceInTheDebugLogAndNotInTheLoadersErrorLog) {
+  test::LogCapture log;
   RefusingObject object;
   void* result = &object;
-  EXPECT_FALSE(QueryInterfaceWithLog(&object, IID_IStream, &result));
+  for (int i = 0; i < 1000; ++i) EXPECT_FALSE(QueryInterfaceWithLog(&object, IID_IPersistFile, &result));
   EXPECT_EQ(result, nullptr);
-  EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(),
-            L"The QueryInterface call for {0000000C-0000-0000-C000-000000000046} failed. "
-            L"Error code : 0x80004002\r\n");
+  EXPECT_FALSE(QueryInterfaceWithLog(&object, IID_IPersistStream, &result));
+  EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{
+                             L"The QueryInterface call for {0000010B-0000-0000-C000-000000000046} failed. "
+                             L"Error code : 0x80004002",
+                             L"The QueryInterface call for {00000109-0000-0000-C000-000000000046} failed. "
+                             L"Error code : 0x80004002"}));
+  EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(), L"");
   EXPECT_TRUE(QueryInterfaceWithLog(&object, IID_IUnknown, &result));
   EXPECT_EQ(result, &object);
 }

@@ -9,7 +9,7 @@
 #include "content/text_decision.h"
 #include "deflate64_streams.h"
 #include "fixtures.h"
-#include "support/folder_links.h"
+#include "support/directory_link.h"
 #include "support/log_capture.h"
 #include "support/package_builder.h"
 #include "support/scratch.h"
@@ -363,13 +363,12 @@ TEST(ContentStoreTest, TheScanDoesNotFollowLinks) {
   test::ScratchFolder outside, folder;
   outside.Write(L"secret.txt.brdx", Enciphered("outside"));
   folder.Write(L"inside.txt.brdx", Enciphered("inside"));
-  std::filesystem::path link = folder.path() / L"linked";
-  ASSERT_TRUE(test::MakeDirectoryLink(link, outside.path())) << "no directory link could be made here";
+  test::ScopedDirectoryLink link(folder.path() / L"linked", outside.path());
+  ASSERT_TRUE(link.made()) << "no directory link could be made here";
   ContentStore store(kPassword);
   EXPECT_EQ(store.ScanExternalEncryptedFiles(folder.str(), folder.str()), 1);
   EXPECT_NE(store.FindExact(L"inside.txt"), nullptr);
   EXPECT_EQ(store.FindExact(L"linked\\secret.txt"), nullptr);
-  test::RemoveDirectoryLink(link);
 }
 
 // The data folder and the engine's user-data folder may lie below the program's

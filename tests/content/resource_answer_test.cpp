@@ -126,12 +126,32 @@ TEST_F(ResourceAnswerTest, TheMainWindowAnswersFromTheStoreThenFromTheDisk) {
 }
 
 TEST_F(ResourceAnswerTest, OtherAddressesGetNoAnswer) {
-  for (const wchar_t* uri : {L"https://example.com/index.html", L"FILE:///index.html", L"file://index.html"}) {
+  for (const wchar_t* uri : {L"https://example.com/index.html", L"FILE:///index.html"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(uri)));
     test::LogCapture log;
     EXPECT_FALSE(AnswerMainWindowRequest(uri, store_, folder_.path()).has_value());
     EXPECT_TRUE(log.Contains(L"IGNORED: Non-file request: " + std::wstring(uri)));
     EXPECT_FALSE(AnswerPopupRequest(uri, &store_).has_value());
+  }
+}
+
+// The engine would open these over the network: both windows refuse them with
+// one line each, whatever the letter case, and look nothing up.
+TEST_F(ResourceAnswerTest, AFileAddressThatNamesAHostIsNotFound) {
+  for (const wchar_t* uri : {L"file://server/share/x.png", L"FILE://SERVER/share/index.html",
+                             L"File://Server.example/share", L"fILe://fileserver/c$/index.html",
+                             L"file://index.html"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(uri)));
+    const std::wstring refusal =
+        L"ERROR: File not found: " + std::wstring(uri) + L" (addresses on another machine are not served)";
+    test::LogCapture log;
+    Check(uri, AnswerMainWindowRequest(uri, store_, folder_.path()), {404, L"", "", L""});
+    EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"=== WebResourceRequested EVENT FIRED! ===",
+                                                       L"Intercepting URI: " + std::wstring(uri), refusal}));
+    log.Clear();
+    Check(uri, AnswerPopupRequest(uri, &store_), {404, L"", "", L""});
+    Check(uri, AnswerPopupRequest(uri, nullptr), {404, L"", "", L""});
+    EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{refusal, refusal}));
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialog_service.h"
+#include "dialogs/file_dialog_buffer.h"
 #include "dialogs/file_dialog_text.h"
 #include "support/answering_dialogs.h"
 #include "support/log_capture.h"
@@ -138,6 +139,68 @@ TEST(FileDialogTextTest, SelectionsSplitIntoFullPaths) {
   const wchar_t root[] = L"C:\\\0x.txt\0y.txt\0";
   EXPECT_EQ(SplitSelection(root), (std::vector<std::wstring>{L"C:\\x.txt", L"C:\\y.txt"}));
   EXPECT_TRUE(SplitSelection(L"").empty());
+}
+
+// The dialog reports the low 16 bits of the size it needs.
+TEST(FileDialogBufferTest, GrowsToTheReportedSizeAndAtLeastDoubles) {
+  struct Case {
+    size_t current;
+    unsigned reported;
+    size_t grown;
+  };
+  const Case cases[] = {
+      {1040, 60000, 60000},
+      {1040, 2000, 2080},
+      {65536, 70000 - 65536, 131072},
+      {65536, 0, 131072},
+      {131072, 200000 % 65536, 262144},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.current << " " << c.reported);
+    EXPECT_EQ(GrownChoiceBuffer(c.current, c.reported), c.grown);
+  }
+}
+
+// A dialog that holds a chosen list and answers as the common dialog does: when
+// the list does not fit, it reports the size it needs in the first 16 bits.
+struct ChoosingDialog {
+  std::wstring list;  // the folder, then the names, each ended by a zero; one zero more
+  std::vector<size_t> askedWith;
+  bool cancelled = false;
+
+  FileDialogAnswer operator()(std::vector<wchar_t>& buffer) {
+    askedWith.push_back(buffer.size());
+    if (cancelled) return FileDialogAnswer::Cancelled;
+    if (buffer.size() < list.size()) {
+      buffer[0] = static_cast<wchar_t>(list.size() & 0xFFFF);
+      return FileDialogAnswer::BufferTooSmall;
+    }
+    std::copy(list.begin(), list.end(), buffer.begin());
+    return FileDialogAnswer::Chosen;
+  }
+};
+
+TEST(FileDialogBufferTest, AChoiceTooBigForTheBufferIsAskedForAgainAndComesWhole) {
+  ChoosingDialog dialog;
+  dialog.list = std::wstring(L"C:\\many") + L'\0';
+  std::vector<std::wstring> expected;
+  for (int i = 0; i < 800; ++i) {
+    std::wstring name = L"file-" + std::to_wstring(i) + std::wstring(90, L'x') + L".txt";
+    dialog.list += name + L'\0';
+    expected.push_back(L"C:\\many\\" + name);
+  }
+  dialog.list += L'\0';
+  ASSERT_GT(dialog.list.size(), 65536u);
+
+  std::vector<wchar_t> buffer(65536);
+  ASSERT_TRUE(AskUntilChoiceFits(buffer, std::ref(dialog)));
+  EXPECT_EQ(dialog.askedWith, (std::vector<size_t>{65536, 131072}));
+  EXPECT_EQ(SplitSelection(buffer.data()), expected);
+
+  ChoosingDialog cancelling{.cancelled = true};
+  std::vector<wchar_t> unused(65536);
+  EXPECT_FALSE(AskUntilChoiceFits(unused, std::ref(cancelling)));
+  EXPECT_EQ(cancelling.askedWith.size(), 1u);
 }
 
 }  // namespace

@@ -220,6 +220,20 @@ TEST(ConsolidatedProjectTest, TheFileList) {
   EXPECT_TRUE(files.FFiles.empty());
 }
 
+// A file dated after the year 9999 does not make the project file unreadable.
+TEST(ConsolidatedProjectTest, AFileDatedAfterTheYear9999StillLoads) {
+  test::ScratchFolder scratch;
+  TProjectData data;
+  auto& entry = *data.FFileManagement.FFiles.emplace_back(std::make_unique<TProjectFileEntry>(L"future.txt"));
+  entry.FModified = ParseIsoDateTime(L"9999-12-31T23:59:59.999Z") + 1;
+  std::wstring file = (scratch.path() / L"future.web").wstring();
+  ASSERT_TRUE(data.SaveToFile(file));
+  TProjectData loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(file));
+  ASSERT_EQ(loaded.FFileManagement.FFiles.size(), 1u);
+  EXPECT_EQ(loaded.FFileManagement.FFiles[0]->FModified, entry.FModified);
+}
+
 TEST(ConsolidatedProjectTest, ChangedFilesAreSeenToTheMillisecond) {
   test::ScratchFolder scratch;
   fs::path file = scratch.Write(L"a.txt", "a");
@@ -248,8 +262,9 @@ TEST(ConsolidatedProjectTest, ChangedFilesAreSeenToTheMillisecond) {
 }
 
 TEST(ProjectDateTimeTest, TextsRoundTripAndForeignFormsReadAsWallClock) {
+  // The last one is the latest time a file can carry.
   for (const wchar_t* text : {L"1899-12-30T00:00:00.000Z", L"2024-02-29T23:59:58.123Z", L"0001-01-01T00:00:00.000Z",
-                              L"1800-06-15T12:00:00.999Z"})
+                              L"1800-06-15T12:00:00.999Z", L"30828-09-14T02:48:05.477Z"})
     EXPECT_EQ(FormatIsoDateTime(ParseIsoDateTime(text)), text);
   struct Case {
     const wchar_t* text;

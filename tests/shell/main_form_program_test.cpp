@@ -139,9 +139,10 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
   EXPECT_TRUE(script.ends_with(L"\r\nwindow.projectScript = 1;\r\n"));
 
   std::vector<json::Value> filters = Lines("filter");
-  ASSERT_EQ(filters.size(), 1u);
+  ASSERT_EQ(filters.size(), 2u);
   EXPECT_EQ(RecordMember(filters[0], "uri"), L"file:///*");
-  EXPECT_EQ(RecordMember(filters[0], "sourceKinds"), L"4294967295");
+  EXPECT_EQ(RecordMember(filters[1], "uri"), L"file://*");
+  for (const json::Value& filter : filters) EXPECT_EQ(RecordMember(filter, "sourceKinds"), L"4294967295");
 
   std::vector<json::Value> navigations = Lines("navigate");
   ASSERT_FALSE(navigations.empty());
@@ -593,6 +594,68 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
            RecordMember(line, "params").find(L"\"commands\": [\"Print\"]") != std::wstring::npos;
   }));
   EXPECT_TRUE(Lines("scriptTimeout").empty());
+}
+
+// However late the engine starts or registers the bridge's document script,
+// the window uses it, and its first page has the bridge: the engine's record
+// shows the scripts each document ran, and the page's request is answered.
+TEST_F(MainFormProgramTest, UsesTheEngineAndTheBridgeHoweverLateTheyCome) {
+  std::string page = R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.window.getTitle\",\"callbackId\":\"cb1\"}"},
+    {"waitScript": "window.cb1(", "timeoutMs": 10000},
+    {"post": "web.app.close"}
+  ]}])page";
+  struct Case {
+    const char* what;
+    const wchar_t* limits;
+    bool notice;  // the five seconds' notice came first
+  };
+  const Case cases[] = {
+      {"the engine after 1 s", LR"({"completionDelayMs": {"CreateCoreWebView2Environment": 1000}})", false},
+      {"the engine after 7 s", LR"({"completionDelayMs": {"CreateCoreWebView2Environment": 7000}})", true},
+      {"the document script after 3 s", LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 3000}})",
+       false},
+  };
+  auto program = Package(R"("Late engine")");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    std::filesystem::remove(folder_.path() / L"program.log");
+    EXPECT_EQ(Run(program, page, {{L"QUILLHAVEN_STANDIN_LIMITS", c.limits}}), std::optional<unsigned long>(0));
+
+    ASSERT_EQ(Lines("limit").size(), 1u);
+    std::vector<json::Value> documents = Lines("documentCreated");
+    ASSERT_FALSE(documents.empty());
+    EXPECT_EQ(RecordMember(documents[0], "uri"), L"file:///index.html");
+    EXPECT_EQ(RecordMember(documents[0], "scripts"), L"1");
+    std::vector<json::Value> scripts = Lines("script");
+    EXPECT_TRUE(std::any_of(scripts.begin(), scripts.end(), [](const json::Value& line) {
+      return RecordMember(line, "text") == L"window.cb1(\"Late engine\");";
+    }));
+    EXPECT_TRUE(Lines("scriptTimeout").empty());
+    EXPECT_EQ(ReadLog().find(L"WebView2 failed to start. The browser engine could not be initialized.") !=
+                  std::wstring::npos,
+              c.notice);
+  }
+}
+
+// An engine that never starts: the notice, then a window that still waits,
+// without a browser, and closes when asked.
+TEST_F(MainFormProgramTest, WaitsForAnEngineThatNeverStartsAndStillCloses) {
+  auto program = Package(R"("No engine")");
+  test::ChildProcess child(
+      program, {},
+      Prepare("[]", {{L"QUILLHAVEN_STANDIN_LIMITS",
+                      LR"({"completionDelayMs": {"CreateCoreWebView2Environment": 2147483647}})"}}));
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return ReadLog().find(L"WebView2 failed to start. The browser engine") != std::wstring::npos; }, 30s));
+  EXPECT_TRUE(child.Running());
+  EXPECT_TRUE(Lines("controller").empty());
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
 }
 
 }  // namespace

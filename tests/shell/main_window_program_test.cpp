@@ -73,9 +73,7 @@ protected:
 
   // The record's lines of one event about one web view.
   std::vector<json::Value> LinesOf(std::string_view event, int webView) const {
-    std::vector<json::Value> lines = Lines(event);
-    std::erase_if(lines, [&](const json::Value& line) { return RecordMember(line, "webView") != std::to_wstring(webView); });
-    return lines;
+    return test::RecordLinesOf(folder_.path() / L"record.jsonl", event, webView);
   }
 
   std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }

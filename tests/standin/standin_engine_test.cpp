@@ -9,7 +9,9 @@
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
+#include "standin/engine/limits.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 
 namespace qh::test {
 namespace {
@@ -53,6 +55,15 @@ protected:
     session.webView->add_WebResourceRequested(handler.get(), &token);
     session.webView->AddWebResourceRequestedFilter(L"file:///*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     return token;
+  }
+
+  // The address a resource request asks for.
+  static std::wstring RequestedUri(ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    args->get_Request(request.put());
+    LPWSTR uri = nullptr;
+    if (request) request->get_Uri(&uri);
+    return TakeString(uri);
   }
 
   rapidjson::Document State(int webView = -1) {
@@ -187,11 +198,7 @@ TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
   bool defer = false;
   ICoreWebView2Environment* environment = session->environment.get();
   ServeFiles(*session, [&](ICoreWebView2WebResourceRequestedEventArgs* args) {
-    ComPtr<ICoreWebView2WebResourceRequest> request;
-    args->get_Request(request.put());
-    LPWSTR uri = nullptr;
-    request->get_Uri(&uri);
-    bool missing = TakeString(uri) == L"file:///missing.html";
+    bool missing = RequestedUri(args) == L"file:///missing.html";
     if (defer) args->GetDeferral(deferral.put());
     return args->put_Response(missing ? MakeResponse(environment, "", 404, L"Not Found", L"").get()
                                       : MakeResponse(environment, kPage, 200, L"OK", L"Content-Type: text/html").get());
@@ -241,6 +248,57 @@ TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
   EXPECT_EQ("virtualHost", Member(answers[3], "source"));
   EXPECT_EQ(kPage, Member(answers[3], "body"));
   EXPECT_EQ("text/html", Member(answers[3]["headers"], "Content-Type"));
+}
+
+// A script sent while a navigation is pending runs where the engine would run
+// it: in the document the navigation brings, else in the one still shown once
+// it has ended; the record names that document.
+TEST_F(StandinEngine, RunsAScriptSentWhileANavigationIsPendingInTheDocumentThatFollows) {
+  const std::filesystem::path record = scratch_.path() / L"record.jsonl";
+  ScopedEnvironment recording(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ICoreWebView2Environment* environment = session->environment.get();
+  ServeFiles(*session, [&](ICoreWebView2WebResourceRequestedEventArgs* args) {
+    bool empty = RequestedUri(args) == L"file:///empty";
+    return args->put_Response(empty ? MakeResponse(environment, "", 204, L"No Content", L"").get()
+                                    : MakeResponse(environment, kPage, 200, L"OK", L"Content-Type: text/html").get());
+  });
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///index.html"));
+  auto ranIn = [&](const std::wstring& text) {
+    for (const json::Value& line : RecordLines(record, "script"))
+      if (RecordMember(line, "text") == text) return RecordMember(line, "document");
+    return std::wstring(L"<not run>");
+  };
+
+  struct Case {
+    const char* name;
+    const wchar_t* uri;
+    bool stop;
+    const wchar_t* document;
+  };
+  const Case cases[] = {
+      {"a new document", L"file:///second.html", false, L"file:///second.html"},
+      {"a link to a part of the page", L"file:///second.html#part", false, L"file:///second.html#part"},
+      {"an answer 204", L"file:///empty", false, L"file:///second.html#part"},
+      {"a navigation stopped", L"file:///third.html", true, L"file:///second.html#part"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::wstring script = L"window.sent(\"" + Utf8ToWide(test.name) + L"\");";
+    NavigationWatch watch(session->webView.get());
+    ASSERT_EQ(S_OK, session->webView->Navigate(test.uri));
+    ASSERT_EQ(S_OK, session->webView->ExecuteScript(script.c_str(), nullptr));
+    EXPECT_EQ(ranIn(script), L"<not run>");
+    if (test.stop) ASSERT_EQ(S_OK, session->webView->Stop());
+    ASSERT_TRUE(watch.Wait());
+    EXPECT_EQ(ranIn(script), test.document);
+  }
+  EXPECT_EQ(State()["executedScripts"].Size(), std::size(cases)) << "each ran once";
+
+  // With no navigation pending it runs at once.
+  ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"window.now();", nullptr));
+  EXPECT_EQ(ranIn(L"window.now();"), L"file:///second.html#part");
 }
 
 TEST_F(StandinEngine, OpensARequestedWindowOnlyWhenTheHostCompletesItsDeferral) {
@@ -330,6 +388,44 @@ TEST_F(StandinEngine, PlaysThePageScriptAfterANavigationCompletes) {
   rapidjson::Document state = State();
   ASSERT_EQ(1u, state["messagesToPage"].Size());
   EXPECT_EQ(std::string("to the page"), state["messagesToPage"][0].GetString());
+}
+
+TEST_F(StandinEngine, RunsADocumentScriptOnlyInDocumentsCreatedAfterItsRegistrationCompleted) {
+  std::filesystem::path record = scratch_.path() / L"record.jsonl";
+  ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
+  standin::ApplyLimits(R"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 1000}})");
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ServeFiles(*session);
+  std::vector<HRESULT> registrations;
+  auto registered = MakeCallback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+      [&](HRESULT result, LPCWSTR) {
+        registrations.push_back(result);
+        return S_OK;
+      });
+
+  ASSERT_EQ(S_OK, session->webView->AddScriptToExecuteOnDocumentCreated(L"window.early = 1;", registered.get()));
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///before.html"));
+  EXPECT_TRUE(registrations.empty()) << "the registration completed before the navigation";
+  ASSERT_TRUE(PumpUntil([&] { return registrations.size() == 1; }));
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///after.html"));
+
+  // A registration that fails never takes effect.
+  control_->FailCompletion(L"AddScriptToExecuteOnDocumentCreated", E_FAIL);
+  ASSERT_EQ(S_OK, session->webView->AddScriptToExecuteOnDocumentCreated(L"window.failed = 1;", registered.get()));
+  ASSERT_TRUE(PumpUntil([&] { return registrations.size() == 2; }));
+  EXPECT_EQ((std::vector<HRESULT>{S_OK, E_FAIL}), registrations);
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///failed.html"));
+
+  std::vector<std::string> documents;
+  for (const auto& line : ReadRecord(record)) {
+    if (Member(line, "event") == "documentCreated") documents.push_back(Member(line, "uri") + " " + Member(line, "scripts"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"file:///before.html 0", "file:///after.html 1", "file:///failed.html 1"}),
+            documents);
+  rapidjson::Document state = State();
+  ASSERT_EQ(1u, state["documentScripts"].Size());
+  EXPECT_EQ(std::string("window.early = 1;"), state["documentScripts"][0].GetString());
 }
 
 TEST_F(StandinEngine, CapturesItsWindowAsPngAndAnswersUnsupportedMembersAlike) {

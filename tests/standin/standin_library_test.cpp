@@ -127,7 +127,7 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
     if (events.back() == "resource") resource = &line;
   }
   EXPECT_EQ((std::vector<std::string>{"environment", "environment", "controller", "filter", "navigate", "resource",
-                                      "navigationCompleted", "close"}),
+                                      "documentCreated", "navigationCompleted", "close"}),
             events);
   ASSERT_NE(nullptr, resource);
   EXPECT_EQ("file:///index.html", Member(*resource, "uri"));
@@ -135,6 +135,51 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
   EXPECT_EQ("text/html; charset=utf-8", Member(*resource, "contentType"));
   EXPECT_EQ(std::to_string(sizeof(kPage) - 1), Member(*resource, "length"));
   EXPECT_EQ(kPageSha256, Member(*resource, "sha256"));
+}
+
+// A whole-program test cannot reach the control before the host's first call:
+// the limits come through the environment and hold from the library's load on.
+TEST(StandinLibrary, AppliesTheLimitsFromTheEnvironmentWhenItLoads) {
+  ScratchFolder scratch;
+  std::filesystem::path record = scratch.path() / L"record.jsonl";
+  ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
+  ScopedEnvironment limitsVariable(
+      L"QUILLHAVEN_STANDIN_LIMITS",
+      LR"({"versionCaps": {"ICoreWebView2": 3, "ICoreWebView2Controller": 0},
+           "refuse": ["ICoreWebView2_2"],
+           "completionDelayMs": {"CreateCoreWebView2Environment": 1500, "ExecuteScript": "soon", "Print": 100}})");
+  FakeRuntime runtime;
+
+  HMODULE library = LoadLibraryW(runtime.libraryPath().c_str());
+  ASSERT_NE(nullptr, library);
+  auto create = LookUpExport<CreateWebViewEnvironmentWithOptionsInternalFunction>(library, kCreateEnvironmentExportName);
+  auto canUnload = LookUpExport<DllCanUnloadNowFunction>(library, kCanUnloadExportName);
+  ASSERT_TRUE(create && canUnload);
+
+  {
+    // The environment comes late, not at once, and yet it comes.
+    ULONGLONG started = GetTickCount64();
+    BrowserSession session(create, scratch.str());
+    ASSERT_TRUE(session.ready());
+    EXPECT_GE(GetTickCount64() - started, 1400u);
+
+    EXPECT_FALSE(session.webView.query<ICoreWebView2_2>());
+    EXPECT_TRUE(session.webView.query<ICoreWebView2_3>());
+    EXPECT_FALSE(session.webView.query<ICoreWebView2_4>());
+    // A cap that is no version caps nothing.
+    EXPECT_TRUE(session.controller.query<ICoreWebView2Controller4>());
+  }
+  EXPECT_TRUE(PumpUntil([&] { return canUnload() == S_OK; }));
+  FreeLibrary(library);
+
+  std::vector<std::string> limits;
+  for (const auto& line : ReadRecord(record)) {
+    if (Member(line, "event") != "limit") continue;
+    limits.push_back(Member(line, "kind") + " " + Member(line, "name") + " " + Member(line, "value"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"versionCap ICoreWebView2 3", "refuse ICoreWebView2_2 <missing>",
+                                      "completionDelayMs CreateCoreWebView2Environment 1500"}),
+            limits);
 }
 
 }  // namespace

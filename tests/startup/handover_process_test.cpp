@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "common/unique_handle.h"
 #include "startup/app_instance.h"
+#include "startup/instance_control.h"
 #include "startup/instance_handover.h"
+#include "startup/instance_messages.h"
 #include "shell/rules/window_statements.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
@@ -23,6 +27,64 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ChildProcess;
+
+// Stands for a first instance that holds the one-instance lock but has not made
+// its main window yet (a start that takes a while): the window comes when the
+// test says, and records what reaches it.
+class StartingFirstInstance {
+public:
+  struct Received {
+    UINT message;
+    std::wstring path;  // of a copy-data message
+  };
+
+  StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
+      : mutex_(CreateMutexW(nullptr, TRUE, mutexName.c_str())), windowClass_(std::move(windowClass)) {
+    EXPECT_TRUE(mutex_ && GetLastError() != ERROR_ALREADY_EXISTS);
+    WNDCLASSEXW windowType{sizeof(windowType)};
+    windowType.lpfnWndProc = Procedure;
+    windowType.hInstance = GetModuleHandleW(nullptr);
+    windowType.lpszClassName = windowClass_.c_str();
+    EXPECT_NE(RegisterClassExW(&windowType), 0);
+  }
+
+  ~StartingFirstInstance() {
+    if (window_) DestroyWindow(window_);
+    UnregisterClassW(windowClass_.c_str(), GetModuleHandleW(nullptr));
+    if (mutex_) ReleaseMutex(mutex_.get());
+  }
+
+  void MakeWindow() {
+    window_ = CreateWindowExW(0, windowClass_.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), this);
+    EXPECT_NE(window_, nullptr);
+  }
+
+  const std::vector<Received>& received() const { return received_; }
+
+private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      auto* self = static_cast<StartingFirstInstance*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<StartingFirstInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self && (message == WM_QH_ACTIVATE_INSTANCE || message == WM_QH_CLOSE_INSTANCE)) {
+      self->received_.push_back({message, {}});
+      return 0;
+    }
+    if (self && message == WM_COPYDATA) {
+      self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
+      return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  UniqueHandle mutex_;
+  std::wstring windowClass_;
+  HWND window_ = nullptr;
+  std::vector<Received> received_;
+};
 
 // Runs the real program, packaged with the packer: a first instance with a
 // window, then second instances that hand their request over and end.
@@ -123,6 +185,48 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
   EXPECT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance"));
   EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
   EXPECT_FALSE(PageOpened(L"C:\\ignored.txt"));
+}
+
+struct StartingCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  StartingFirstInstance::Received expected;
+};
+
+class StartingFirstHandOverTest : public HandOverProcessTest, public testing::WithParamInterface<StartingCase> {};
+
+// Files of one selection opened together start one process each: all but the
+// first come while the first has the lock and no window yet.
+TEST_P(StartingFirstHandOverTest, RequestWaitsForTheWindow) {
+  const StartingCase& c = GetParam();
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  auto second = Start(L"second.log", c.args);
+  ASSERT_TRUE(WaitForLog(L"second.log", L"HandOver: the running instance has no window yet"));
+  first.MakeWindow();
+  EXPECT_TRUE(test::PumpUntil([&] { return !first.received().empty(); }, 15s));
+  EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
+  ASSERT_EQ(first.received().size(), 1u);
+  EXPECT_EQ(first.received().front().message, c.expected.message);
+  EXPECT_EQ(first.received().front().path, c.expected.path);
+  EXPECT_EQ(Log(L"second.log").find(L"it is lost"), std::wstring::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StartingFirstHandOverTest,
+    testing::Values(StartingCase{"File", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}},
+                    StartingCase{"Activation", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}},
+                    StartingCase{"Close", {L"/CLOSE", L"C:\\ignored.txt"}, {WM_QH_CLOSE_INSTANCE, L""}}),
+    [](const testing::TestParamInfo<StartingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  auto started = std::chrono::steady_clock::now();
+  auto second = Start(L"second.log", {L"C:\\late\\doc.txt"});
+  EXPECT_EQ(second->WaitForExit(kHandOverBound + 15s), std::optional<unsigned long>(0));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, kHandOverBound);
+  EXPECT_NE(Log(L"second.log").find(L"HandOver: the running instance made no window to take the file "
+                                    L"C:\\late\\doc.txt within 10000 ms; it is lost"),
+            std::wstring::npos);
 }
 
 TEST_F(HandOverProcessTest, InstanceModeFileWithByteOrderMarkAllowsASecondWindow) {

@@ -50,13 +50,24 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::wstring>& args,
-                           const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
+                           const std::vector<std::pair<std::wstring, std::wstring>>& environment,
+                           const std::filesystem::path& output) {
   std::wstring commandLine = QuoteArgument(program.wstring());
   for (const auto& arg : args) commandLine += L" " + QuoteArgument(arg);
   std::wstring block = EnvironmentBlock(environment);
   STARTUPINFOW startup{sizeof(startup)};
   PROCESS_INFORMATION info{};
-  if (CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+  UniqueHandle outputFile;
+  if (!output.empty()) {
+    SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
+    outputFile.reset(CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!outputFile) return;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = startup.hStdError = outputFile.get();
+  }
+  if (CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, outputFile ? TRUE : FALSE,
                      CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info)) {
     process_.reset(info.hProcess);
     CloseHandle(info.hThread);

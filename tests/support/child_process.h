@@ -10,12 +10,14 @@
 
 namespace qh::test {
 
-// A whole program started by a test, with extra environment variables; ended
+// A whole program started by a test, with extra environment variables, its
+// standard output and error written to `output` when one is named; ended
 // (killed, if still running) when the object goes.
 class ChildProcess {
 public:
   ChildProcess(const std::filesystem::path& program, const std::vector<std::wstring>& args,
-               const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
+               const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
+               const std::filesystem::path& output = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

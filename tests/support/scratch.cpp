@@ -67,6 +67,26 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(L"qhtest_")) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path_, ignored);
+}
+
+OtherVolumeFolder::~OtherVolumeFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+bool OtherVolumeFolder::OtherThan(const std::filesystem::path& folder) const {
+  const std::filesystem::path probe = folder / UniqueName(L"probe_");
+  const std::filesystem::path moved = path_ / probe.filename();
+  std::ofstream(probe).put('x');
+  const bool other = !MoveFileExW(probe.c_str(), moved.c_str(), 0) && GetLastError() == ERROR_NOT_SAME_DEVICE;
+  DeleteFileW(probe.c_str());
+  DeleteFileW(moved.c_str());
+  return other;
+}
+
 std::filesystem::path ScratchFolder::Write(std::wstring_view name, std::string_view bytes) const {
   std::filesystem::path file = path_ / name;
   std::filesystem::create_directories(file.parent_path());

@@ -71,6 +71,25 @@ std::string FileBytes(const std::filesystem::path& file);
 // and the contents at once, to show what an operation changed or did not.
 std::map<std::wstring, std::string> FilesUnder(const std::filesystem::path& folder);
 
+// A fresh folder on another volume than the temporary folder, removed with
+// everything in it: under Wine one in the host's memory file system
+// (Z:\dev\shm), which no rename from the temporary folder can reach.
+class OtherVolumeFolder {
+public:
+  OtherVolumeFolder();
+  ~OtherVolumeFolder();
+  OtherVolumeFolder(const OtherVolumeFolder&) = delete;
+  OtherVolumeFolder& operator=(const OtherVolumeFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Whether the system refuses a rename from `folder` to here as one across
+  // volumes; tests skip where it does not.
+  bool OtherThan(const std::filesystem::path& folder) const;
+
+private:
+  std::filesystem::path path_;
+};
+
 // The folder of the running test program (where the built programs lie too).
 std::filesystem::path ProgramFolder();
 

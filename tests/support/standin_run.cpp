@@ -25,6 +25,13 @@ std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::s
   return lines;
 }
 
+std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std::string_view event, int webView) {
+  std::vector<json::Value> lines = RecordLines(record, event);
+  std::erase_if(lines,
+                [&](const json::Value& line) { return RecordMember(line, "webView") != std::to_wstring(webView); });
+  return lines;
+}
+
 std::wstring RecordMember(const json::Value& line, const char* name) {
   const json::Value* member = line.Find(name);
   return member ? member->WideText() : L"<missing>";

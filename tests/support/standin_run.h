@@ -18,6 +18,8 @@ std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(con
 // The stand-in engine's record (QUILLHAVEN_STANDIN_RECORD): its lines of one
 // event, in the order written; none while the file is missing.
 std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event);
+// Only those about one web view (0 the main window's, then in creation order).
+std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std::string_view event, int webView);
 
 // A member of a record line as text; "<missing>" when the line has none.
 std::wstring RecordMember(const json::Value& line, const char* name);

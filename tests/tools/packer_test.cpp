@@ -19,6 +19,7 @@
 #include "startup/project_manager.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/directory_link.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
 #include "support/failure_of.h"
@@ -309,6 +310,21 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   folder.Write(L"viewer\\index.html", "<p>x</p>");
   folder.Write(L"viewer\\web\\viewer.html", "<script src=\"viewer.js\"></script>");
   const fs::path web = viewer / L"web";
+  folder.Write(L"viewer\\web\\index.html", "<p>not the one at the top</p>");
+  // A link inside the folder would pack whatever it leads to: the user's own
+  // files, or the folder itself over and over.
+  fs::path linked = folder.path() / L"linked";
+  folder.Write(L"linked\\index.html", "<p>x</p>");
+  test::ScratchFolder outside;
+  outside.Write(L"private.txt", "the user's own");
+  test::ScopedDirectoryLink link(linked / L"documents", outside.path());
+  ASSERT_TRUE(link.made()) << "no directory link could be made here";
+  // The runtime takes a name of the cipher suffix for an enciphered entry.
+  fs::path suffixed = folder.path() / L"suffixed";
+  folder.Write(L"suffixed\\data.js.qhvx", "plain");
+  fs::path twice = folder.path() / L"twice";
+  folder.Write(L"twice\\a.js", "enciphered");
+  folder.Write(L"twice\\a.js.qhvx", "plain");
   auto home = [&](const wchar_t* json, const std::wstring& homePage) {
     return folder.Write(json, HomePageProjectJson(homePage));
   };
@@ -369,6 +385,16 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
        refused(L"C:\\site\\start.html", L" a file at the top of") +
            L", where the program opens it as \"start.html\". Pack the folder that holds \"start.html\" at its top "
            L"instead."},
+      {"rooted home page below the top, a namesake at the top",
+       {runtime, viewer, home(L"h7.json", (web / L"index.html").wstring()), out, {}},
+       refused((web / L"index.html").wstring(), L" a file at the top of") +
+           L", where the program opens it as \"index.html\". Pack the folder \"" + web.wstring() + L"\" instead."},
+      {"link inside the folder", {runtime, linked, good, out, {}},
+       L"holds a link, which the packer does not follow: " + (linked / L"documents").wstring()},
+      {"plain file with the cipher suffix", {runtime, suffixed, good, out, {}},
+       L"ends in \".qhvx\", which the runtime takes for an enciphered one: " + (suffixed / L"data.js.qhvx").wstring()},
+      {"plain file named as an enciphered one is stored", {runtime, twice, good, out, {L"a.js"}},
+       L"ends in \".qhvx\", which the runtime takes for an enciphered one: " + (twice / L"a.js.qhvx").wstring()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -426,6 +452,62 @@ TEST(PackerTest, APackedProgramServesAnEmptyFile) {
   EXPECT_EQ(answers, (std::vector<std::wstring>{L"file:///index.html 200 text/html; charset=utf-8 8",
                                                 L"file:///css/empty.css 200 text/css; charset=utf-8 0",
                                                 L"file:///css/missing.css 404  0"}));
+}
+
+// By default the output and the project file lie in the folder that is
+// packed, and an output may be named inside it: neither goes into the package,
+// nor a temporary output that an ended packer left behind, so every package
+// holds the application's files alone.
+TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
+  const std::wstring runtime = (test::ProgramFolder() / L"quillhaven.exe").wstring();
+  struct Case {
+    const char* what;
+    const wchar_t* out;  // inside the folder; none for the project's default
+  };
+  for (const Case& c : {Case{"default output", nullptr}, Case{"output named inside", L"sub\\out.exe"}}) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder folder;
+    folder.Write(L"index.html", "<p>x</p>");
+    folder.Write(L"sub\\page.html", "<p>y</p>");
+    folder.Write(L"demo.web", R"({"project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "secret",)"
+                              R"( "homePage": "index.html"}})");
+    const fs::path out = folder.path() / (c.out ? c.out : L"demo.exe");
+    folder.Write(out.lexically_relative(folder.path()).wstring() + L".qh-4000000000-1.tmp", "abandoned");
+    // The project named in other letter case than on the disk.
+    std::vector<std::wstring> args = {L"--runtime", runtime, L"--project", (folder.path() / L"DEMO.WEB").wstring()};
+    if (c.out) args.insert(args.end(), {L"--out", out.wstring()});
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args);
+      ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
+      std::vector<std::string> names;
+      for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
+      EXPECT_EQ(names, (std::vector<std::string>{"index.html", "sub/page.html"}));
+    }
+  }
+}
+
+// An --encrypt pattern with many stars against a long name is answered at
+// once: trying every split at every star took longer the more stars there were,
+// without end in sight.
+TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
+  test::ScratchFolder folder;
+  const std::wstring longName = std::wstring(180, L'a') + L".txt";
+  const std::wstring matched = std::wstring(20, L'a') + L"b.txt";
+  folder.Write(L"app\\" + longName, "long");
+  folder.Write(L"app\\sub\\" + matched, "matched");
+  std::wstring inName, across;
+  for (int i = 0; i < 20; ++i) inName += L"*a", across += L"**a";
+  const fs::path out = folder.path() / L"out.exe";
+  test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe",
+                            {L"--runtime", (test::ProgramFolder() / L"quillhaven.exe").wstring(), L"--app",
+                             (folder.path() / L"app").wstring(), L"--project",
+                             folder.Write(L"p.json", ProjectJson("h", "{G}")).wstring(), L"--out", out.wstring(),
+                             L"--encrypt", inName + L"*b.txt", L"--encrypt", across + L"**b.txt"});
+  ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{WideToUtf8(longName), "sub/" + WideToUtf8(matched) + ".qhvx"}));
 }
 
 TEST(PackerTest, CommandLineExitCodes) {

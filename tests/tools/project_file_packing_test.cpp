@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 #include "common/failure.h"
@@ -23,9 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The packer run as a whole program: its exit code.
-std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args) {
-  test::ChildProcess child(test::ProgramFolder() / L"qhpack.exe", args);
+// The packer run as a whole program: its exit code. What it prints goes to
+// `output` when one is named.
+std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args, const fs::path& output = {}) {
+  test::ChildProcess child(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
   EXPECT_TRUE(child.started());
   return child.WaitForExit(60s);
 }
@@ -178,11 +180,84 @@ TEST(ProjectFilePackingTest, SaveProjectConvertsAndSavesOverItself) {
   std::string second = ReadFileBytes(saved).value_or("");
   EXPECT_EQ(WithoutModified(second), WithoutModified(first));
 
-  // A file there that is no project is not overwritten.
-  std::string foreign = "{\"broken\": ";
-  fs::path other = scratch.Write(L"other.web", foreign);
-  EXPECT_EQ(RunPacker({L"--project", saved.wstring(), L"--save-project", other.wstring()}), 1ul);
-  EXPECT_EQ(ReadFileBytes(other), foreign);
+  // A file there that is no project is not overwritten, be it JSON or not.
+  for (std::string foreign : {"{\"broken\": ", "{\"settings\": {\"project\": {}}}", "[1, 2]", "plain text\r\n"}) {
+    SCOPED_TRACE(foreign);
+    fs::path other = scratch.Write(L"other.web", foreign);
+    EXPECT_EQ(RunPacker({L"--project", saved.wstring(), L"--save-project", other.wstring()}), 1ul);
+    EXPECT_EQ(ReadFileBytes(other), foreign);
+  }
+}
+
+// Saved under another extension, the project file is written as ".web", and
+// the packer names the file it wrote.
+TEST(ProjectFilePackingTest, SaveProjectNamesTheFileItWrote) {
+  test::ScratchFolder scratch;
+  fs::path source = scratch.Write(L"demo.web", kConsolidated);
+  fs::path output = scratch.path() / L"output.txt";
+  ASSERT_EQ(RunPacker({L"--project", source.wstring(), L"--save-project", (scratch.path() / L"copy.json").wstring()},
+                      output),
+            0ul);
+  EXPECT_FALSE(fs::exists(scratch.path() / L"copy.json"));
+  EXPECT_TRUE(fs::exists(scratch.path() / L"copy.web"));
+  EXPECT_EQ(ReadFileBytes(output), "qhpack: saved " + WideToUtf8((scratch.path() / L"copy.web").wstring()) + "\n");
+}
+
+// A hand-formatted project file is the project it holds, whatever its first
+// line looks like: packing it and saving it over itself keep its identity and
+// content password. A text that holds no project is refused, and nothing is
+// written.
+TEST(ProjectFilePackingTest, AProjectFileIsReadByWhatItHoldsNotByItsFirstLine) {
+  const std::string members =
+      R"("fileVersion": "3.0", "project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "hash",)"
+      R"( "homePage": "index.html", "window": {"width": "640"}, "requireInternet": false}})";
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case projects[] = {
+      {"brace alone on the first line", "{\n    " + members},
+      {"brace and quote", "{" + members},
+      {"brace and a blank", "{ " + members},
+      {"a blank line first", "\r\n{\r\n" + members},
+  };
+  for (const Case& c : projects) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder scratch;
+    scratch.Write(L"web\\index.html", "<p>x</p>");
+    fs::path project = scratch.Write(L"web\\demo.web", c.text);
+    ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring(), L"--out",
+                         (scratch.path() / L"demo.exe").wstring()}),
+              0ul);
+    std::unique_ptr<TProjectItem> packed = PackedRecord(scratch.path() / L"demo.exe");
+    ASSERT_TRUE(fs::exists(scratch.path() / L"demo.exe"));
+    ASSERT_EQ(RunPacker({L"--project", project.wstring(), L"--save-project", project.wstring()}), 0ul);
+    TProjectManager saved;
+    ASSERT_TRUE(saved.LoadProjectFromPath(project.wstring()));
+    for (const TProjectItem* record : {packed.get(), saved.FCurrent.get()}) {
+      EXPECT_EQ(record->FAppTitle, L"Demo");
+      EXPECT_EQ(record->FGUID, L"{G}");
+      EXPECT_EQ(record->FContentHash, L"hash");
+      EXPECT_EQ(record->FWinWidth, L"640");
+    }
+  }
+
+  const Case foreign[] = {
+      {"text with no key of a project", "Version: 1.00\r\nTitle: nothing here\r\nx=y\r\n"},
+      {"JSON of another kind", "{\"settings\": {\"appTitle\": \"x\"}}"},
+  };
+  for (const Case& c : foreign) {
+    SCOPED_TRACE(c.what);
+    test::ScratchFolder scratch;
+    scratch.Write(L"index.html", "<p>x</p>");
+    fs::path project = scratch.Write(L"demo.web", c.text);
+    EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring(), L"--app", scratch.str()}), 1ul);
+    EXPECT_EQ(RunPacker({L"--project", project.wstring(), L"--save-project", project.wstring()}), 1ul);
+    EXPECT_EQ(RunPacker({L"--project", project.wstring(), L"--save-project", (scratch.path() / L"new.web").wstring()}),
+              1ul);
+    EXPECT_EQ(test::FilesUnder(scratch.path()),
+              (std::map<std::wstring, std::string>{{L"demo.web", c.text}, {L"index.html", "<p>x</p>"}}));
+  }
 }
 
 TEST(PackArgumentsTest, ProjectFilesMayLeaveOutTheFolderAndTheOutput) {

@@ -284,7 +284,14 @@ HRESULT TWVBrowserBase::HandleControllerCompleted(HRESULT aErrorCode, ICoreWebVi
     FCoreWebView2FindOptions = std::make_unique<TCoreWebView2FindOptions>(findOptions.get());
   }
   DoAfterCreated();
-  if (!DefaultURL.empty()) Navigate(DefaultURL);
+  // A document created before the engine has completed a script's
+  // registration does not run it: the first page would lack what the scripts
+  // registered in OnAfterCreated give it.
+  if (FPendingDocumentScripts > 0) {
+    FDefaultNavigationHeld = true;
+  } else if (!DefaultURL.empty()) {
+    Navigate(DefaultURL);
+  }
   return S_OK;
 }
 

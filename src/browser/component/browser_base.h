@@ -400,6 +400,11 @@ private:
   ComPtr<ICoreWebView2ProfileAddBrowserExtensionCompletedHandler> FProfileAddBrowserExtensionCompletedHandler;
   ComPtr<ICoreWebView2ProfileGetBrowserExtensionsCompletedHandler> FProfileGetBrowserExtensionsCompletedHandler;
   ChildWindow FChildWindows[4];
+  // Document scripts whose registration the engine has not completed; the
+  // navigation to DefaultURL that creation starts waits for those registered
+  // in OnAfterCreated.
+  int FPendingDocumentScripts = 0;
+  bool FDefaultNavigationHeld = false;
   TWVEventsLinkOwner<IWVBrowserEvents> FEventsLink{this};
 };
 

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "browser/component/browser_base.h"
+#include "browser/loader/error_texts.h"
+#include "common/log.h"
 
 namespace qh {
 namespace {
@@ -60,7 +62,6 @@ QH_WV_PUBLISHED_EVENTS(QH_WV_DEFINE_TRIGGER)
   X(DownloadStateChanged, (ICoreWebView2DownloadOperation* aSender, IUnknown* aArgs, int32_t aDownloadID), DoDownloadStateChanged(aSender, aDownloadID)) \
   X(FrameNameChanged, (ICoreWebView2Frame* aSender, IUnknown* aArgs, uint32_t aFrameID), DoFrameNameChanged(aSender, aFrameID)) \
   X(FrameDestroyed, (ICoreWebView2Frame* aSender, IUnknown* aArgs, uint32_t aFrameID), DoFrameDestroyed(aSender, aFrameID)) \
-  X(AddScriptToExecuteOnDocumentCreatedCompleted, (HRESULT aErrorCode, LPCWSTR aId), DoAddScriptToExecuteOnDocumentCreatedCompleted(aErrorCode, Text(aId))) \
   X(IsMutedChanged, (ICoreWebView2* aSender, IUnknown* aArgs), DoIsMutedChanged(aSender)) \
   X(IsDocumentPlayingAudioChanged, (ICoreWebView2* aSender, IUnknown* aArgs), DoIsDocumentPlayingAudioChanged(aSender)) \
   X(IsDefaultDownloadDialogOpenChanged, (ICoreWebView2* aSender, IUnknown* aArgs), DoIsDefaultDownloadDialogOpenChanged(aSender)) \
@@ -129,6 +130,18 @@ HRESULT TWVBrowserBase::HandleNavigationCompleted(ICoreWebView2* aSender,
                                                   ICoreWebView2NavigationCompletedEventArgs* aArgs) {
   FIsNavigating = false;
   DoNavigationCompleted(aSender, aArgs);
+  return S_OK;
+}
+
+HRESULT TWVBrowserBase::HandleAddScriptToExecuteOnDocumentCreatedCompleted(HRESULT aErrorCode, LPCWSTR aId) {
+  if (FPendingDocumentScripts > 0) --FPendingDocumentScripts;
+  if (FAILED(aErrorCode))
+    DebugLog(L"TWVBrowserBase: a document script was not registered. " + ErrorCodeLine(aErrorCode));
+  DoAddScriptToExecuteOnDocumentCreatedCompleted(aErrorCode, Text(aId));
+  if (FDefaultNavigationHeld && FPendingDocumentScripts == 0) {
+    FDefaultNavigationHeld = false;
+    if (!DefaultURL.empty()) Navigate(DefaultURL);
+  }
   return S_OK;
 }
 

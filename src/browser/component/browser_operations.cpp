@@ -3,6 +3,7 @@
 #include "browser/component/browser_base.h"
 #include "browser/loader/loader.h"
 #include "browser/routines.h"
+#include "common/log.h"
 
 namespace qh {
 namespace {
@@ -42,7 +43,9 @@ bool TWVBrowserBase::ClearVirtualHostNameToFolderMapping(const wvstring& aHostNa
   QH_WV_WEBVIEW_CALL(ClearVirtualHostNameToFolderMapping(aHostName));
 }
 bool TWVBrowserBase::AddScriptToExecuteOnDocumentCreated(const wvstring& JavaScript) {
-  QH_WV_WEBVIEW_CALL(AddScriptToExecuteOnDocumentCreated(JavaScript, this));
+  if (!Initialized() || !FCoreWebView2->AddScriptToExecuteOnDocumentCreated(JavaScript, this)) return false;
+  ++FPendingDocumentScripts;
+  return true;
 }
 bool TWVBrowserBase::RemoveScriptToExecuteOnDocumentCreated(const wvstring& aID) {
   QH_WV_WEBVIEW_CALL(RemoveScriptToExecuteOnDocumentCreated(aID));
@@ -50,9 +53,19 @@ bool TWVBrowserBase::RemoveScriptToExecuteOnDocumentCreated(const wvstring& aID)
 bool TWVBrowserBase::AddWebResourceRequestedFilter(const wvstring& aURI, TWVWebResourceContext aResourceContext) {
   QH_WV_WEBVIEW_CALL(AddWebResourceRequestedFilter(aURI, aResourceContext));
 }
+// The engine loader accepts runtimes older than the one that knows request
+// source kinds; without a filter there, no page of the application would ever
+// be served. The first version's filter still covers the documents' requests.
 bool TWVBrowserBase::AddWebResourceRequestedFilterWithRequestSourceKinds(
     const wvstring& uri, TWVWebResourceContext ResourceContext, TWVWebResourceRequestSourceKind requestSourceKinds) {
-  QH_WV_WEBVIEW_CALL(AddWebResourceRequestedFilterWithRequestSourceKinds(uri, ResourceContext, requestSourceKinds));
+  if (!Initialized()) return false;
+  if (FCoreWebView2->AddWebResourceRequestedFilterWithRequestSourceKinds(uri, ResourceContext, requestSourceKinds))
+    return true;
+  DebugLog(L"AddWebResourceRequestedFilter: no filter by request source kinds for " + uri +
+           L"; filtering the documents' requests only");
+  if (FCoreWebView2->AddWebResourceRequestedFilter(uri, ResourceContext)) return true;
+  DebugLog(L"ERROR: The engine took no resource filter for " + uri);
+  return false;
 }
 bool TWVBrowserBase::PostWebMessageAsJson(const wvstring& aWebMessageAsJson) {
   QH_WV_WEBVIEW_CALL(PostWebMessageAsJson(aWebMessageAsJson));

@@ -4,9 +4,7 @@
 namespace qh {
 
 // What the layer's free routines need of the process's one loader, without
-// depending on the loader's header. Without a loader nothing is raised again
-// and the log line goes to the debug output instead.
+// depending on the loader's header. Without a loader nothing is raised again.
 bool GlobalLoaderReRaisesExceptions();
-void AppendGlobalLoaderErrorLog(std::wstring_view aText);
 
 }  // namespace qh

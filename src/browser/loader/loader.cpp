@@ -5,7 +5,6 @@
 
 #include "browser/loader/global_loader.h"
 #include "browser/wrappers/environment.h"
-#include "common/log.h"
 #include "dialogs/dialog_service.h"
 
 namespace qh {
@@ -21,13 +20,6 @@ void DestroyGlobalLoaderInstance() {
 
 bool GlobalLoaderReRaisesExceptions() {
   return GlobalLoaderInstance && GlobalLoaderInstance->ReRaiseExceptions;
-}
-
-void AppendGlobalLoaderErrorLog(std::wstring_view aText) {
-  if (GlobalLoaderInstance)
-    GlobalLoaderInstance->AppendErrorLog(aText);
-  else
-    qh::DebugLog(aText);
 }
 
 TWVLoader::TWVLoader() {

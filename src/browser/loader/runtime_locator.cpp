@@ -9,7 +9,10 @@ namespace {
 HRESULT LoadAndCreateEnvironment(const wvstring& aLibraryPath, BOOL aFirstFlag, bool aExplicitFolder,
                                  LPCWSTR aUserDataFolder, IUnknown* aOptions,
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* aHandler) {
-  HMODULE library = LoadLibraryW(aLibraryPath.c_str());
+  // By its full path, with its own folder searched for what it needs: never the
+  // current folder or the program's own.
+  HMODULE library =
+      LoadLibraryExW(aLibraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (!library) return LastErrorAsHResult();
   auto create = LookUpExport<CreateWebViewEnvironmentWithOptionsInternalFunction>(
       library, kCreateEnvironmentExportName);
@@ -87,7 +90,9 @@ HRESULT STDMETHODCALLTYPE CreateEnvironmentInternal(
     params.userDataDir = aUserDataFolder ? aUserDataFolder : L"";
     params.environmentOptions = ComPtr<ICoreWebView2EnvironmentOptions>(aEnvironmentOptions);
     params.releaseChannelPreference = kStable;
-    ReadEnvironmentOverrides(params.embeddedEdgeSubFolder, params.userDataDir);
+    if (HRESULT refused = ReadEnvironmentOverrides(params.embeddedEdgeSubFolder, params.userDataDir);
+        FAILED(refused))
+      return refused;
     auto retry = MakeComObject<TEnvironmentCreatedRetryHandler>(params, aHandler, 1);
     return TryCreateEnvironment(params, retry.get());
   });

@@ -6,6 +6,7 @@
 #include "browser/loader/app_model.h"
 #include "browser/loader/registry.h"
 #include "browser/routines.h"
+#include "common/log.h"
 #include "common/module_path.h"
 #include "common/text.h"
 
@@ -46,6 +47,13 @@ const ClientStateKey kClientStateKeys[] = {
 
 // Set by every ReadLoaderOverride before ReadOverrideFromRoot reads it.
 bool gPolicyKeysPresent = false;
+
+// A drive with its root ("C:\") or a network or device path ("\\").
+bool IsAbsoluteFolder(std::wstring_view aFolder) {
+  auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
+  return aFolder.size() > 2 &&
+         ((isLetter(aFolder[0]) && aFolder[1] == L':' && aFolder[2] == L'\\') || aFolder.starts_with(L"\\\\"));
+}
 
 bool ReadOverrideFromRegistry(const std::wstring& aName, HKEY aRoot, const std::wstring& aValueName,
                               wvstring& aValue, bool aPolicyLayout) {
@@ -161,6 +169,11 @@ std::optional<TRuntimeVersion> ParseVersionString(std::wstring_view aText) {
 
 bool CheckRuntimeFolder(const TRuntimeVersion& aVersion, wvstring& aPath) {
   if (aVersion < kMinimumRuntimeVersion) return false;
+  // A relative folder would be looked for below whatever the current folder is.
+  if (!IsAbsoluteFolder(aPath)) {
+    DebugLog(L"CheckRuntimeFolder: the relative runtime folder " + aPath + L" is refused");
+    return false;
+  }
   aPath = IncludeTrailingPathDelimiter(aPath) + kEngineLibraryRelativePath;
   return FileExists(aPath);
 }
@@ -180,14 +193,23 @@ bool ReadLoaderOverride(const wchar_t* aEnvironmentVariable, const wchar_t* aSet
          ReadOverrideFromRoot(aSettingName, HKEY_CURRENT_USER, aValue, false);
 }
 
-void ReadEnvironmentOverrides(wvstring& aBrowserFolder, wvstring& aUserDataDir) {
+HRESULT ReadEnvironmentOverrides(wvstring& aBrowserFolder, wvstring& aUserDataDir) {
   wvstring value;
-  if (ReadLoaderOverride(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"browserExecutableFolder", value))
+  if (ReadLoaderOverride(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"browserExecutableFolder", value)) {
+    // Whoever sets the environment or a policy chooses the engine library the
+    // program loads: only a folder that means one place wherever the program
+    // runs is taken.
+    if (!IsAbsoluteFolder(value)) {
+      DebugLog(L"ReadEnvironmentOverrides: the relative engine folder " + value + L" is refused");
+      return kRelativeEngineFolderRefused;
+    }
     aBrowserFolder = value;
+  }
   if (ReadLoaderOverride(L"WEBVIEW2_USER_DATA_FOLDER", L"userDataFolder", value))
     aUserDataDir = value;
   // Read like the others, but no text of it selects another search order.
   ReadLoaderOverride(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"releaseChannelPreference", value);
+  return S_OK;
 }
 
 HRESULT SearchInstalledRuntime(wvstring& aLibraryPath, TWebView2ReleaseChannelPreference aPreference,
@@ -218,12 +240,8 @@ HRESULT SearchInstalledRuntime(wvstring& aLibraryPath, TWebView2ReleaseChannelPr
 }
 
 HRESULT ResolveExplicitRuntimeFolder(const wvstring& aFolder, wvstring& aLibraryPath) {
-  auto isLetter = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); };
-  bool absolute = aFolder.size() > 2 &&
-                  ((isLetter(aFolder[0]) && aFolder[1] == L':' && aFolder[2] == L'\\') ||
-                   StartsWith(aFolder, L"\\\\"));
   wvstring folder = aFolder;
-  if (!absolute) {
+  if (!IsAbsoluteFolder(aFolder)) {
     wvstring executableFolder = GetModulePath();
     if (executableFolder.empty()) return LastErrorAsHResult();
     folder = executableFolder + aFolder;
@@ -257,7 +275,7 @@ HRESULT STDMETHODCALLTYPE GetAvailableVersionInternal(LPCWSTR aBrowserExecutable
   return WithExceptionGuard(L"GetAvailableVersionInternal", E_UNEXPECTED, [&]() -> HRESULT {
     wvstring folder = aBrowserExecutableFolder ? aBrowserExecutableFolder : L"";
     wvstring userDataDir;
-    ReadEnvironmentOverrides(folder, userDataDir);
+    if (HRESULT refused = ReadEnvironmentOverrides(folder, userDataDir); FAILED(refused)) return refused;
     wvstring libraryPath;
     wvstring version;
     wvstring channelName;

@@ -39,9 +39,9 @@ QH_WV_PROPERTY(TCoreWebView2Controller, double, RasterizationScale, 3)
 QH_WV_PROPERTY(TCoreWebView2Controller, bool, ShouldDetectMonitorScaleChanges, 3)
 QH_WV_PROPERTY(TCoreWebView2Controller, TWVBoundsMode, BoundsMode, 3)
 QH_WV_PROPERTY(TCoreWebView2Controller, bool, AllowExternalDrop, 4)
-// Read through version 2 although the first version offers it: without version
-// 2 the browser component reports that it got no web view.
-QH_WV_READ(TCoreWebView2Controller, ComPtr<ICoreWebView2>, CoreWebView2, 2)
+// Through the first version, which offers it: an engine without the second
+// would otherwise give no web view, and so no browser at all.
+QH_WV_READ(TCoreWebView2Controller, ComPtr<ICoreWebView2>, CoreWebView2, 1)
 
 uint64_t TCoreWebView2Controller::ParentWindow() const {
   return reinterpret_cast<uint64_t>(EngineRead<HWND>(Intf<1>(), &ICoreWebView2Controller::get_ParentWindow));

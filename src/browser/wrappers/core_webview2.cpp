@@ -79,9 +79,9 @@ bool TCoreWebView2::SubscribeToDevToolsProtocolEvent(const wvstring& aEventName,
   return true;
 }
 
-// Read through version 2 although the first version offers it: a runtime
-// without version 2 gives no settings.
-QH_WV_READ(TCoreWebView2, ComPtr<ICoreWebView2Settings>, Settings, 2)
+// Through the first version, which offers it: an engine without the second
+// would otherwise give no settings, and so no browser at all.
+QH_WV_READ(TCoreWebView2, ComPtr<ICoreWebView2Settings>, Settings, 1)
 QH_WV_READ(TCoreWebView2, bool, CanGoBack, 1)
 QH_WV_READ(TCoreWebView2, bool, CanGoForward, 1)
 QH_WV_READ(TCoreWebView2, bool, ContainsFullScreenElement, 1)

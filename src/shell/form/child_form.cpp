@@ -23,8 +23,6 @@ namespace qh {
 namespace {
 
 constexpr const wchar_t* kTargetBrowserVersion = L"95.0.1020.44";
-constexpr TWVWebResourceContext kAllResourceContexts = 0;
-constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
 
 // Halves to even, as the default floating-point rounding does.
 int EightyPercent(int extent) { return static_cast<int>(std::nearbyint(extent * 0.8)); }
@@ -158,8 +156,7 @@ void TChildForm::WVBrowser1AfterCreated() {
     }
     ReleaseRequest();
   }
-  WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(L"file:///*", kAllResourceContexts,
-                                                                  kAllSourceKinds);
+  FilterFileAddresses(*WVBrowser1);
   WVWindowParent1->UpdateSize();
 }
 

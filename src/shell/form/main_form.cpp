@@ -62,7 +62,11 @@ TfrmMain::~TfrmMain() {
     WVBrowser1->OnWebMessageReceived = nullptr;
     WVBrowser1->OnCapturePreviewCompleted = nullptr;
   }
-  if (GlobalLoaderInstance) GlobalLoaderInstance->OnBrowserProcessExited = nullptr;
+  if (GlobalLoaderInstance) {
+    GlobalLoaderInstance->OnBrowserProcessExited = nullptr;
+    GlobalLoaderInstance->OnEnvironmentCreated = nullptr;
+    GlobalLoaderInstance->OnInitializationError = nullptr;
+  }
   // Minimizing the application reaches this form's tray handling.
   ui::App().OnMinimize = nullptr;
   FResourceAnswers.reset();

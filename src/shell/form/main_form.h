@@ -77,6 +77,8 @@ public:
   void FormCreate();
   void FormShow();
   void Timer1Timer();
+  // The loader's start of the engine has ended, well or not, at any time.
+  void EngineStartEnded();
   void Timer2Timer();
   void ApplyBackgroundImage();
   void FadeInTimerTick();
@@ -119,9 +121,16 @@ public:
   // own statements reach them only.
   PageTrust OwnPages() const;
   // A statement the host starts on its own (an event for the page's hooks, a
-  // hand-over path, the project's scripts): run only while the browser is
-  // available and the document shown is one of the application's own.
+  // hand-over path): run only while the browser is available, in one of the
+  // application's own pages once it has loaded; held while a navigation is
+  // pending, then run in the page still shown or in the next one when that is
+  // the application's, else dropped.
   void RunHostStatement(const std::wstring& statement);
+  // The project's scripts at the load of the document shown: for that
+  // document only, when it is one of the application's own, routed as its
+  // replies are.
+  void RunDocumentStatement(const std::wstring& statement);
+  void LogHostStatementsDropped() const;
   // A reply to a request of document `document` (FDocument's number when it
   // arrived): run only while the browser is available and that document is
   // still the one shown; held while a navigation is pending.
@@ -129,6 +138,10 @@ public:
   // The request that runs now came from a document that is no longer shown:
   // it opens no dialog over the next one.
   bool RequestDocumentGone() const;
+  // The address of the page whose request runs now, to open it again: the
+  // one it shows while it is still shown, else the one it asked from (empty,
+  // which opens the home page, when that is not known).
+  std::wstring RequestPageAddress() const;
   // The page's requests (main_form_requests.cpp): taken out of the engine's
   // event and run one at a time from the window's own queue.
   void RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished);
@@ -186,10 +199,13 @@ public:
   void ApplyZoom();
   void SetUpBrowserPolicies();
   void SetUpStatusBar();
-  void RunNavigationCompletedScript();
+  // The project's script after a load, then `hostStatements` (those held for
+  // the page until it had loaded) and the hand-over paths that came before the
+  // first page was there.
+  void RunNavigationCompletedScript(const std::vector<std::wstring>& hostStatements);
   // Runs the replies held while the navigation was pending when it ended
-  // without a new document.
-  void DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
+  // without a new document; returns the host's statements that are due now.
+  std::vector<std::wstring> DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   void WVBrowser1DOMContentLoaded();
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
@@ -372,6 +388,8 @@ public:
   // made since its browser process last ended: the process holds the
   // user-data folder until it reports its end.
   bool FEngineBrowserMade = false;
+  // The window is shown and waits for the engine's start to end.
+  bool FAwaitingEngine = false;
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;
@@ -380,8 +398,10 @@ public:
   // The main browser's document shown: its number, its trust and the replies
   // held while a navigation is pending (main_form_browser_events.cpp).
   ShownDocument FDocument;
-  // The document of the request that runs now, while its operation runs.
+  // The document of the request that runs now, while its operation runs, and
+  // the address it asked from.
   std::optional<uint64_t> FRequestDocument;
+  std::wstring FRequestSource;
   // The window is closing (its close was allowed; closing waits for the
   // engine with messages running, and another close request meanwhile is
   // refused), and the browser process has ended.
@@ -402,6 +422,9 @@ private:
   void ChooseLanguage();
   void BindBrowserEvents();
   void CreateBrowserNow();
+  // When the engine's start has ended: the window stops waiting and makes the
+  // browser, or shows the loader's error. False while it has not ended.
+  bool TakeEngineStart();
   void FillAppMenuImageList();
   ui::MenuItem* EdgeItem(TEdgePosition edge) const;
   void PlaceAtPopoutEdge();

@@ -38,12 +38,23 @@ void TfrmMain::RunHostStatement(const std::wstring& statement) {
   if (!BrowserAvailable()) return;
   // Decided when the document came, from where it came: an address the page
   // rewrote since says nothing.
-  if (!FDocument.Trusted()) {
-    DebugLog(L"Host statement not run: the document is not one of the application's pages: " +
-             FDocument.LoadedFrom());
-    return;
+  switch (FDocument.RouteHostStatement(statement)) {
+    case ShownDocument::ReplyRoute::Run: WVBrowser1->ExecuteScript(statement, 0); break;
+    case ShownDocument::ReplyRoute::Held: break;
+    case ShownDocument::ReplyRoute::Dropped: LogHostStatementsDropped(); break;
   }
-  WVBrowser1->ExecuteScript(statement, 0);
+}
+
+void TfrmMain::LogHostStatementsDropped() const {
+  DebugLog(L"Host statement not run: the document is not one of the application's pages: " + FDocument.LoadedFrom());
+}
+
+// The project's scripts belong to the document whose load they follow: the
+// next document runs its own.
+void TfrmMain::RunDocumentStatement(const std::wstring& statement) {
+  if (!BrowserAvailable()) return;
+  if (!FDocument.Trusted()) return LogHostStatementsDropped();
+  RunReplyInPage(FDocument.Serial(), statement);
 }
 
 void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) {
@@ -56,6 +67,11 @@ void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) 
 }
 
 bool TfrmMain::RequestDocumentGone() const { return FRequestDocument && *FRequestDocument != FDocument.Serial(); }
+
+std::wstring TfrmMain::RequestPageAddress() const {
+  if (RequestDocumentGone()) return FRequestSource;
+  return WVBrowser1 ? std::wstring(WVBrowser1->Source()) : std::wstring();
+}
 
 void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return;

@@ -82,9 +82,9 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
 }  // namespace
 
 void TfrmMain::BindPageEvents() {
-  // A navigation's start leaves the document shown: its replies wait until
-  // the navigation has either brought a new document (they are dropped) or
-  // ended without one (they run).
+  // A navigation's start leaves the document shown: its replies and the
+  // host's own statements wait until the navigation has either brought a new
+  // document or ended without one.
   WVBrowser1->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*,
                                             ICoreWebView2NavigationStartingEventArgs* args) {
     DebugLog(L"WVBrowser1NavigationStarting");
@@ -106,8 +106,10 @@ void TfrmMain::BindPageEvents() {
     }
     const std::wstring address = WVBrowser1->Source();
     const bool trusted = !errorPage && OwnPages().Trusts(address);
-    if (size_t dropped = FDocument.Committed(navigation, address, trusted))
-      DebugLog(L"Replies dropped: the page that asked has been left (" + std::to_wstring(dropped) + L")");
+    const ShownDocument::Dropped dropped = FDocument.Committed(navigation, address, trusted);
+    if (dropped.replies)
+      DebugLog(L"Replies dropped: the page that asked has been left (" + std::to_wstring(dropped.replies) + L")");
+    if (dropped.hostStatements) LogHostStatementsDropped();
   };
   WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
     WVBrowser1DOMContentLoaded();
@@ -187,22 +189,27 @@ void TfrmMain::SetUpStatusBar() {
   if (SwitchIsTrue(Project().FUseStatusBar)) WVBrowser1->SetStatusBarEnabled(true);
 }
 
-// After every completed navigation; the hand-over paths that came before the
-// first page was there go to it now.
-void TfrmMain::RunNavigationCompletedScript() {
-  RunHostStatement(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
+// After every completed navigation; what the host sent while the page was on
+// its way, and the hand-over paths that came before the first page was there,
+// go to it now, after the project's script, as they would to a page loaded.
+void TfrmMain::RunNavigationCompletedScript(const std::vector<std::wstring>& hostStatements) {
+  RunDocumentStatement(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
+  for (const std::wstring& statement : hostStatements) RunHostStatement(statement);
   if (!FPendingHandOverPaths.empty()) DeliverPendingHandOverPaths();
 }
 
-void TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+std::vector<std::wstring> TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 navigation = 0;
-  if (!args || FAILED(args->get_NavigationId(&navigation))) return;
-  for (const std::wstring& statement : FDocument.NavigationEnded(navigation))
+  if (!args || FAILED(args->get_NavigationId(&navigation))) return {};
+  ShownDocument::Released released = FDocument.NavigationEnded(navigation);
+  for (const std::wstring& statement : released.replies)
     if (BrowserAvailable()) WVBrowser1->ExecuteScript(statement, 0);
+  if (released.hostStatementsDropped) LogHostStatementsDropped();
+  return std::move(released.hostStatements);
 }
 
 void TfrmMain::WVBrowser1DOMContentLoaded() {
-  RunHostStatement(
+  RunDocumentStatement(
       Lines({Project().FJavaScript2,
              L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
 }

@@ -11,6 +11,7 @@
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/services/resource_request_handler.h"
 #include "startup/app_instance.h"
 #include "startup/language_table.h"
 #include "startup/project_manager.h"
@@ -27,9 +28,6 @@ namespace {
 constexpr uint32_t kEngineStartLimitMs = 5000;
 constexpr const wchar_t* kBrowserProcessGoneText =
     L"The browser engine has stopped unexpectedly. The application will close.";
-constexpr const wchar_t* kFileFilter = L"file:///*";
-constexpr TWVWebResourceContext kAllResourceContexts = 0;  // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
-constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
 
 void ShowError(TfrmMain& form, const std::wstring& text) {
   Dialogs().ShowMessage(form.HandleIfAllocated(), text, ui::App().Title(), MB_OK | MB_ICONERROR);
@@ -95,6 +93,10 @@ void StartEngine(TfrmMain& form) {
                                                          ICoreWebView2BrowserProcessExitedEventArgs*) {
     form.EngineProcessGone();
   };
+  // However late the engine's start ends, the window takes it up: a slow
+  // machine's first start can take far longer than the window's polling.
+  GlobalLoaderInstance->OnEnvironmentCreated = [&form](TWVLoader*) { form.EngineStartEnded(); };
+  GlobalLoaderInstance->OnInitializationError = [&form](TWVLoader*) { form.EngineStartEnded(); };
   GlobalLoaderInstance->StartWebView2();
 }
 
@@ -153,6 +155,7 @@ void TfrmMain::FormShow() {
   } else if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
     CreateBrowserNow();
   } else {
+    FAwaitingEngine = true;
     EngineStartTick = ui::CurrentClock().TickCount();
     Timer1->SetEnabled(true);
   }
@@ -163,19 +166,39 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::Timer1Timer() {
   Timer1->SetEnabled(false);
-  if (GlobalLoaderInstance && GlobalLoaderInstance->Initialized()) {
-    CreateBrowserNow();
-    return;
-  }
+  if (!FAwaitingEngine || CloseUnderway() || TakeEngineStart()) return;
   if (static_cast<uint32_t>(ui::CurrentClock().TickCount() - EngineStartTick) <= kEngineStartLimitMs) {
     Timer1->SetEnabled(true);
     return;
   }
+  // Only a notice: the window goes on waiting, and the engine's start, when
+  // it ends, still makes the browser or shows its error.
   StopProgressAnimation();
-  if (GlobalLoaderInstance && GlobalLoaderInstance->InitializationError())
-    ShowError(*this, L"WebView2 failed to start: " + GlobalLoaderInstance->ErrorMessage());
-  else
-    ShowError(*this, L"WebView2 failed to start. The browser engine could not be initialized.");
+  ShowError(*this, L"WebView2 failed to start. The browser engine could not be initialized.");
+}
+
+// The loader reports from inside the engine's callback, where no message box
+// may run: the window takes the start up from its own loop.
+void TfrmMain::EngineStartEnded() {
+  ui::PostToUiThread([this, alive = LifeToken()] {
+    if (!alive.expired() && FAwaitingEngine && !CloseUnderway()) TakeEngineStart();
+  });
+}
+
+bool TfrmMain::TakeEngineStart() {
+  if (!GlobalLoaderInstance) return false;
+  if (GlobalLoaderInstance->Initialized()) {
+    FAwaitingEngine = false;
+    Timer1->SetEnabled(false);
+    CreateBrowserNow();
+    return true;
+  }
+  if (!GlobalLoaderInstance->InitializationError()) return false;
+  FAwaitingEngine = false;
+  Timer1->SetEnabled(false);
+  StopProgressAnimation();
+  ShowError(*this, L"WebView2 failed to start: " + GlobalLoaderInstance->ErrorMessage());
+  return true;
 }
 
 void TfrmMain::WVBrowser1AfterCreated() {
@@ -186,14 +209,13 @@ void TfrmMain::WVBrowser1AfterCreated() {
   WVWindowParent1->UpdateSize();
   WVWindowParent1->SetFocus();
   SetUpBrowserPolicies();
-  WVBrowser1->AddWebResourceRequestedFilterWithRequestSourceKinds(kFileFilter, kAllResourceContexts,
-                                                                  kAllSourceKinds);
+  FilterFileAddresses(*WVBrowser1);
   if (!SwitchIsTrue(Project().FAllowExternalDrop)) RegisterFileDropTarget();
   SetUpStatusBar();
 }
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-  DocumentNavigationCompleted(args);
+  const std::vector<std::wstring> hostStatements = DocumentNavigationCompleted(args);
   if (!FBrowserExpanded) {
     FBrowserExpanded = true;
     WebPanel->SetAlign(ui::Align::Client);
@@ -201,7 +223,7 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
     if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
   }
   StopProgressAnimation();
-  RunNavigationCompletedScript();
+  RunNavigationCompletedScript(hostStatements);
 }
 
 // The message box's loop may not run inside the engine's callback: closing

@@ -83,12 +83,16 @@ uint32_t MillisecondsSince(uint32_t start) { return ui::CurrentClock().TickCount
 void TfrmMain::RunQueuedRequest(const QueuedRequest& request, std::function<void()> finished) {
   auto alive = LifeToken();
   FRequestDocument = request.document;
+  FRequestSource = request.source;
   bridge::HandleWebMessage(*this, {request.message, request.source, request.document},
                            [this, alive, document = request.document](const std::wstring& statement) {
                              if (!alive.expired()) RunReplyInPage(document, statement);
                            },
                            std::move(finished));
-  if (!alive.expired()) FRequestDocument.reset();
+  if (!alive.expired()) {
+    FRequestDocument.reset();
+    FRequestSource.clear();
+  }
 }
 
 bool TfrmMain::PageWorkRunning() const { return (FRequests && FRequests->Busy()) || FDownloadQuestions > 0; }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/log.h"
 #include "common/module_path.h"
 #include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
+#include "shell/services/process_tree.h"
 
 namespace qh {
 namespace {
@@ -170,8 +172,9 @@ private:
 // may hold the write end open for ever, so only this long is waited for more.
 constexpr DWORD kDrainAfterEndMs = 100;
 
+// Without the job, the processes the command started are found one by one.
 void EndTree(HANDLE job, bool inJob, HANDLE process) {
-  if (!inJob || !TerminateJobObject(job, 1)) TerminateProcess(process, 1);
+  if (!inJob || !TerminateJobObject(job, 1)) EndProcessTree(process);
   WaitForSingleObject(process, 5000);
 }
 
@@ -193,10 +196,15 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
   // what the command started as well. Programs it starts may outlive a command
   // that ended by itself: the job does not kill on close.
   UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  DWORD jobError = job ? ERROR_SUCCESS : GetLastError();
   const ULONGLONG endTime = GetTickCount64() + static_cast<ULONGLONG>(limit.count());
   Started child =
       Start(request, CREATE_NO_WINDOW | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, true, startup.StartupInfo);
   const bool inJob = job && AssignProcessToJobObject(job.get(), child.process.get());
+  if (job && !inJob) jobError = GetLastError();
+  if (!inJob)
+    DebugLog(L"RunShellCommand: the command could not be put in a job (" + SystemErrorText(jobError) +
+             L"); a stop or the time limit ends its processes one by one");
   ResumeThread(child.thread.get());
   pipe.writer.reset();
 
@@ -219,23 +227,22 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
         continue;
       }
       std::vector<HANDLE> waits;
-      if (!ended && stop && stop->handle()) waits.push_back(stop->handle());
       if (!ended) waits.push_back(child.process.get());
       waits.push_back(reading.done());
-      const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE,
-                                                static_cast<DWORD>((ended ? drainEnd : endTime) - now));
+      const DWORD woke = WaitUnlessStopped(waits, static_cast<DWORD>((ended ? drainEnd : endTime) - now),
+                                           ended ? nullptr : stop);
       if (woke == WAIT_TIMEOUT) continue;
+      if (woke == kWaitStopped) {
+        EndTree(job.get(), inJob, child.process.get());
+        throw Failure(std::wstring(kCommandStopped));
+      }
       if (woke == WAIT_FAILED || woke >= WAIT_OBJECT_0 + waits.size()) {
         // Nothing can be waited on: the command is ended rather than left unwatched.
         EndTree(job.get(), inJob, child.process.get());
         break;
       }
-      const HANDLE signalled = waits[woke - WAIT_OBJECT_0];
-      if (signalled == reading.done()) {
+      if (waits[woke - WAIT_OBJECT_0] == reading.done()) {
         if (!reading.Finish()) break;
-      } else if (stop && signalled == stop->handle()) {
-        EndTree(job.get(), inJob, child.process.get());
-        throw Failure(std::wstring(kCommandStopped));
       } else {
         ended = true;
         drainEnd = GetTickCount64() + kDrainAfterEndMs;

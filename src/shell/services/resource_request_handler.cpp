@@ -1,5 +1,6 @@
 #include "shell/services/resource_request_handler.h"
 
+#include "browser/component/browser_base.h"
 #include "browser/wrappers/environment.h"
 #include "browser/wrappers/event_args.h"
 #include "browser/wrappers/web_resource_request.h"
@@ -7,6 +8,15 @@
 #include "content/resource_answer.h"
 
 namespace qh {
+namespace {
+
+constexpr TWVWebResourceContext kAllResourceContexts = 0;  // COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL
+constexpr TWVWebResourceRequestSourceKind kAllSourceKinds = 0xFFFFFFFF;
+// The first is what the application's own pages ask for; the second adds the
+// addresses with a host, which "file:///*" leaves to the engine.
+constexpr const wchar_t* kFileFilters[] = {L"file:///*", L"file://*"};
+
+}  // namespace
 
 ResourceRequestHandler::ResourceRequestHandler(const ContentStore& store, std::filesystem::path exeFolder,
                                                EnvironmentSource environment)
@@ -40,6 +50,11 @@ void ResourceRequestHandler::Handle(ICoreWebView2WebResourceRequestedEventArgs* 
   } catch (...) {
     DebugLog(L"ERROR: A resource request could not be answered");
   }
+}
+
+void FilterFileAddresses(TWVBrowserBase& browser) {
+  for (const wchar_t* filter : kFileFilters)
+    browser.AddWebResourceRequestedFilterWithRequestSourceKinds(filter, kAllResourceContexts, kAllSourceKinds);
 }
 
 }  // namespace qh

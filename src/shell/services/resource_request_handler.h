@@ -10,6 +10,7 @@ namespace qh {
 
 class ContentStore;
 class TCoreWebView2Environment;
+class TWVBrowserBase;
 struct ResourceAnswer;
 
 // The main window's answers to the browser's "file:///" requests: from the
@@ -38,5 +39,10 @@ private:
   Answerer answerer_;
   EnvironmentSource environment_;
 };
+
+// Brings every file address the page asks for to the handler: the local ones
+// to be served, and those that name another machine to be refused before the
+// engine would open them over the network.
+void FilterFileAddresses(TWVBrowserBase& browser);
 
 }  // namespace qh

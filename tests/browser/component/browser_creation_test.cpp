@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/component/browser_standin_fixture.h"
+#include "support/log_capture.h"
 
 namespace qh {
 namespace {
@@ -188,6 +189,47 @@ TEST_F(BrowserWithEngine, ACompletionArrivingAfterTheBrowserIsGoneDoesNothing) {
   ASSERT_TRUE(PumpUntilDelivered());
   EXPECT_EQ(host->Browser(), nullptr) << "the host window lets go of a freed browser";
   EXPECT_TRUE(order.empty());
+}
+
+// The engine completes a document script's registration later, and a document
+// created before that does not run it: the first page waits for the scripts
+// registered as the browser is set up.
+class BrowserWithSlowScriptRegistration : public BrowserWithEngine {
+protected:
+  // Read by the engine library as it loads, in SetUp.
+  test::ScopedEnvironment limits_{L"QUILLHAVEN_STANDIN_LIMITS",
+                                  LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 500}})"};
+
+  // Creates the browser, which registers a script once made; what happened, in order.
+  std::vector<std::wstring> CreateWithADocumentScript() {
+    browser->DefaultURL = L"about:blank";
+    browser->OnAfterCreated = [this](TWVBrowserBase*) {
+      order.push_back(L"AfterCreated");
+      EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
+    };
+    browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT code, const wvstring&) {
+      order.push_back(SUCCEEDED(code) ? L"ScriptRegistered" : L"ScriptRefused");
+    };
+    browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+      order.push_back(L"NavigationStarting");
+    };
+    EXPECT_TRUE(CreateAndWait());
+    EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+    return order;
+  }
+};
+
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesToTheStartAddressOnlyOnceItsDocumentScriptIsRegistered) {
+  EXPECT_EQ(CreateWithADocumentScript(), (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated",
+                                                                   L"ScriptRegistered", L"NavigationStarting"}));
+}
+
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesAllTheSameWhenTheRegistrationFails) {
+  control->FailCompletion(L"AddScriptToExecuteOnDocumentCreated", E_ACCESSDENIED);
+  test::LogCapture log;
+  EXPECT_EQ(CreateWithADocumentScript(), (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated",
+                                                                   L"ScriptRefused", L"NavigationStarting"}));
+  EXPECT_TRUE(log.Contains(L"a document script was not registered. Error code : 0x80070005"));
 }
 
 }  // namespace

@@ -104,6 +104,18 @@ TEST_F(EnvironmentCreationTest, TellsTheEngineHowTheRuntimeWasFoundAndWhereItsDa
   EXPECT_STREQ(call.userDataFolder, L"C:\\elsewhere");
 }
 
+// The library it needs lies beside it and nowhere else the system would look.
+TEST_F(EnvironmentCreationTest, TheEngineLibraryFindsWhatItNeedsInItsOwnFolder) {
+  const std::filesystem::path built = test::ProgramFolder() / L"engine_with_dependency";
+  std::filesystem::path folder =
+      test::LayOutRuntimeFolder(root_.path(), L"121.0.1.2", built / L"qh_test_dependent_engine.dll");
+  std::filesystem::copy_file(built / L"qh_test_engine_dependency.dll",
+                             folder / L"EBWebView" / L"x64" / L"qh_test_engine_dependency.dll");
+  // The code the dependency answers, passed on by the engine's creation export.
+  EXPECT_EQ(Create(folder.c_str()), static_cast<HRESULT>(0x20045150));
+  EXPECT_TRUE(Answers().empty());
+}
+
 TEST_F(EnvironmentCreationTest, WithoutARuntimeNothingIsLoaded) {
   engine_.Script({{S_OK, S_OK, kEnvironment}});
   std::filesystem::path missing = root_.path() / L"missing";

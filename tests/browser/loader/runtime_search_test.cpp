@@ -9,9 +9,12 @@
 
 #include "browser/isolated_locator.h"
 #include "browser/loader/app_model.h"
+#include "browser/loader/runtime_locator.h"
 #include "browser/loader/runtime_search.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
+#include "engine_api/callback.h"
+#include "support/log_capture.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -138,34 +141,75 @@ TEST_F(LocatorTest, CanaryPreferenceSearchesFromTheOtherEnd) {
   EXPECT_EQ(version, L"121.0.1.2");
 }
 
+// The program's own relative folder counts from its executable; one from the
+// environment or a policy could mean any place and is refused.
 TEST_F(LocatorTest, AnExplicitFolderIsAbsoluteOrBelowTheExecutable) {
   test::ScratchFolderBesideProgram besideProgram;
   test::LayOutRuntimeFolder(besideProgram.path(), L"rt");
   fs::path absolute = test::LayOutRuntimeFolder(root_.path(), L"rt");
+  const HRESULT kRefused = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
   struct Case {
     std::wstring folder;
     HRESULT result;
-    const wchar_t* version;
+    HRESULT fromOverride;
   };
   const Case cases[] = {
-      {besideProgram.name() + L"\\rt", S_OK, L"139.0.3405.78"},
-      {besideProgram.name() + L"\\rt\\", S_OK, L"139.0.3405.78"},
-      {absolute.wstring(), S_OK, L"139.0.3405.78"},
-      {L"\\\\?\\" + absolute.wstring(), S_OK, L"139.0.3405.78"},
+      {besideProgram.name() + L"\\rt", S_OK, kRefused},
+      {besideProgram.name() + L"\\rt\\", S_OK, kRefused},
+      {absolute.wstring(), S_OK, S_OK},
+      {L"\\\\?\\" + absolute.wstring(), S_OK, S_OK},
       // Not absolute by the rule (no backslash after the colon): taken as relative.
-      {absolute.root_name().wstring() + L"/" + absolute.relative_path().generic_wstring(),
-       kFileNotFound, L""},
-      {(root_.path() / L"missing").wstring(), kFileNotFound, L""},
+      {absolute.root_name().wstring() + L"/" + absolute.relative_path().generic_wstring(), kFileNotFound,
+       kRefused},
+      {(root_.path() / L"missing").wstring(), kFileNotFound, kFileNotFound},
   };
+  auto versionFor = [](HRESULT result) { return result == S_OK ? L"139.0.3405.78" : L""; };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "folder " << testing::PrintToString(c.folder));
     HRESULT result = E_UNEXPECTED;
-    EXPECT_EQ(CallGetAvailableVersion(c.folder.c_str(), &result), c.version);
+    EXPECT_EQ(CallGetAvailableVersion(c.folder.c_str(), &result), versionFor(c.result));
     EXPECT_EQ(result, c.result);
-    test::ScopedEnvironment fromEnvironment(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", c.folder.c_str());
-    EXPECT_EQ(CallGetAvailableVersion(nullptr, &result), c.version);
-    EXPECT_EQ(result, c.result);
+    {
+      test::ScopedEnvironment fromEnvironment(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", c.folder.c_str());
+      EXPECT_EQ(CallGetAvailableVersion(nullptr, &result), versionFor(c.fromOverride));
+      EXPECT_EQ(result, c.fromOverride);
+    }
+    test::SetRegistryText(HKEY_LOCAL_MACHINE,
+                          L"Software\\Policies\\Microsoft\\Edge\\WebView2\\browserExecutableFolder", L"*",
+                          c.folder);
+    EXPECT_EQ(CallGetAvailableVersion(nullptr, &result), versionFor(c.fromOverride));
+    EXPECT_EQ(result, c.fromOverride);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Microsoft\\Edge\\WebView2");
   }
+}
+
+TEST_F(LocatorTest, ARelativeFolderFromTheEnvironmentIsRefusedBeforeAnyLibraryIsLoaded) {
+  test::ScratchFolderBesideProgram besideProgram;
+  test::LayOutRuntimeFolder(besideProgram.path(), L"rt");
+  test::ScopedEnvironment relative(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (besideProgram.name() + L"\\rt").c_str());
+  test::LogCapture log;
+  auto handler = engine::MakeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+      [](HRESULT, ICoreWebView2Environment*) {
+        ADD_FAILURE() << "no engine may answer";
+        return S_OK;
+      });
+  EXPECT_EQ(CreateEnvironmentInternal(nullptr, nullptr, nullptr, handler.get()),
+            HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME));
+  EXPECT_TRUE(log.Contains(L"the relative engine folder " + besideProgram.name() + L"\\rt is refused"));
+}
+
+// Even where the current folder would hold a runtime below that name.
+TEST_F(LocatorTest, AnInstalledRuntimeRecordedAtARelativeFolderIsSkipped) {
+  test::ScratchFolderBesideProgram besideProgram;
+  test::LayOutRuntimeFolder(besideProgram.path(), L"120.0.1.2");
+  RegisterChannel({HKEY_CURRENT_USER, false, kStableChannel, L"120.0.1.2"},
+                  besideProgram.name() + L"\\120.0.1.2");
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(besideProgram.path().parent_path().c_str()));
+  std::wstring version = CallGetAvailableVersion(nullptr);
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(version, L"");
 }
 
 TEST_F(LocatorTest, AnEngineLibraryWithoutAProductVersionGivesNoVersion) {

@@ -81,8 +81,8 @@ TEST_F(ControllerWrapper, DefaultsWithoutTheControllerOrItsVersions) {
   {
     // Its destruction closes the browser; only the environment is used after it.
     TCoreWebView2Controller first(browser.controller.get());
-    // The web view is read through version 2 although version 1 offers it.
-    EXPECT_FALSE(first.CoreWebView2());
+    // The web view comes through the first version, which offers it.
+    EXPECT_TRUE(first.CoreWebView2());
     EXPECT_EQ(clNone, first.DefaultBackgroundColor());
     EXPECT_EQ(1.0, first.ZoomFactor());
   }

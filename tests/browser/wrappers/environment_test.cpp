@@ -8,6 +8,7 @@
 #include "engine_api/callback.h"
 #include "standin/engine/control.h"
 #include "standin/engine/environment.h"
+#include "support/log_capture.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 
@@ -51,6 +52,7 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
   control_->SetVersionCap(L"ICoreWebView2Environment", 7);
   auto engine = CreateEngineEnvironment();
   ASSERT_TRUE(engine);
+  test::LogCapture log;
   TCoreWebView2Environment environment(engine.get());
   EXPECT_TRUE(environment.Initialized());
   EXPECT_TRUE(environment.SupportsCompositionController());
@@ -63,12 +65,19 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
   EXPECT_FALSE(environment.CreateCoreWebView2ControllerOptions(options, result));
   EXPECT_EQ(result, E_NOTIMPL);
 
-  // The first missing version is logged once, and the cascade ends there.
-  wchar_t iid[40];
-  StringFromGUID2(__uuidof(ICoreWebView2Environment8), iid, 40);
-  EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(),
-            L"The QueryInterface call for " + std::wstring(iid) +
-                L" failed. Error code : 0x80004002\r\n");
+  // The cascade ends at the first missing version, which is no loader error;
+  // the debug log has it once for the process, so at most once here.
+  EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(), L"");
+  wchar_t missing[40], later[40];
+  StringFromGUID2(__uuidof(ICoreWebView2Environment8), missing, 40);
+  StringFromGUID2(__uuidof(ICoreWebView2Environment9), later, 40);
+  size_t missingNotes = 0;
+  for (const std::wstring& line : log.Lines()) {
+    EXPECT_EQ(line.find(later), std::wstring::npos) << "asked past the first refusal";
+    missingNotes +=
+        line == L"The QueryInterface call for " + std::wstring(missing) + L" failed. Error code : 0x80004002";
+  }
+  EXPECT_LE(missingNotes, 1u);
 }
 
 TEST_F(EnvironmentWrapperTest, SubscribesOnceAndUnsubscribesWhenItGoes) {

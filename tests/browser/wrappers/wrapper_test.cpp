@@ -117,9 +117,8 @@ TEST_F(WrapperTest, MembersOfAMissingVersionAnswerTheirDefaultWithoutAnEngineCal
   ASSERT_TRUE(webView.Initialized());
   ClearCalls();
 
-  // Settings and the controller's web view are read through version 2 even
-  // though the first version offers them.
-  EXPECT_FALSE(webView.Settings());
+  // The settings come through the first version, which offers them.
+  EXPECT_TRUE(webView.Settings());
   EXPECT_FALSE(webView.CookieManager());
   EXPECT_FALSE(webView.Environment());
   EXPECT_FALSE(webView.IsSuspended());

@@ -32,6 +32,28 @@ protected:
   MainFormWithoutEngine() : MainFormTest(false) {}
 };
 
+// The engine library loaded before the form starts the engine, so that its
+// control can shape the environment the loader is about to ask for.
+class MainFormWithEngineLoadedFirst : public MainFormTest {
+protected:
+  ~MainFormWithEngineLoadedFirst() override {
+    form.reset();
+    if (control) control->Reset();
+    control = nullptr;
+    DestroyGlobalLoaderInstance();
+    if (engine_) FreeLibrary(engine_);
+  }
+
+  void LoadEngine() {
+    engine_ = LoadLibraryW(runtime_->libraryPath().c_str());
+    ASSERT_NE(engine_, nullptr);
+    auto getControl = LookUpExport<GetStandinControlFunction>(engine_, kStandinControlExportName);
+    ASSERT_EQ(getControl(control.put()), S_OK);
+  }
+
+  HMODULE engine_ = nullptr;
+};
+
 std::vector<std::wstring> Texts(const json::Value& state, const char* list, const char* member) {
   std::vector<std::wstring> texts;
   if (const json::Value* items = state.Find(list))
@@ -58,8 +80,9 @@ TEST_F(MainFormWithEngine, StartsTheEngineCreatesTheBrowserAndServesTheStartPage
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_NE(scripts[0].find(L"window.web"), std::wstring::npos);
   EXPECT_TRUE(scripts[0].ends_with(L"\r\nwindow.projectScript = 1;\r\n"));
-  ASSERT_EQ(Texts(state, "filters", "uri"), std::vector<std::wstring>{L"file:///*"});
-  EXPECT_EQ(state.Find("filters")->Items()[0].Find("sourceKinds")->WideText(), L"4294967295");
+  ASSERT_EQ(Texts(state, "filters", "uri"), (std::vector<std::wstring>{L"file:///*", L"file://*"}));
+  for (const json::Value& filter : state.Find("filters")->Items())
+    EXPECT_EQ(filter.Find("sourceKinds")->WideText(), L"4294967295");
   std::vector<std::wstring> statuses = Texts(state, "answers", "status");
   ASSERT_FALSE(statuses.empty());
   EXPECT_EQ(statuses.front(), L"200");
@@ -151,13 +174,8 @@ TEST_F(MainFormWithEngine, EngineThatNeverStartsIsReportedAfterFiveSeconds) {
   EXPECT_EQ(AskedAbout(message).size(), 1u);
 }
 
-TEST_F(MainFormWithEngine, EngineErrorBeforeShowingIsShown) {
-  // The engine library loaded first, so that its control can refuse the
-  // environment the loader is about to ask for.
-  HMODULE engine = LoadLibraryW(runtime_->libraryPath().c_str());
-  ASSERT_NE(engine, nullptr);
-  auto getControl = LookUpExport<GetStandinControlFunction>(engine, kStandinControlExportName);
-  ASSERT_EQ(getControl(control.put()), S_OK);
+TEST_F(MainFormWithEngineLoadedFirst, EngineErrorBeforeShowingIsShown) {
+  LoadEngine();
   control->FailCompletion(L"CreateCoreWebView2Environment", E_ACCESSDENIED);
   Create();
   ASSERT_TRUE(test::PumpUntil([] { return GlobalLoaderInstance->InitializationError(); }));
@@ -166,11 +184,41 @@ TEST_F(MainFormWithEngine, EngineErrorBeforeShowingIsShown) {
   EXPECT_FALSE(form->Timer1->Enabled());
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_NE(dialogs.asked[0].find(GlobalLoaderInstance->ErrorMessage()), std::wstring::npos) << dialogs.asked[0];
-  form.reset();
-  control->Reset();
-  control = nullptr;
-  DestroyGlobalLoaderInstance();
-  FreeLibrary(engine);
+}
+
+// The engine's error that comes while the window waits is shown when it
+// comes, not at the five seconds' notice, which then never comes.
+TEST_F(MainFormWithEngineLoadedFirst, EngineErrorWhileWaitingIsShownWhenItComes) {
+  test::ScopedEnvironment slow(L"QUILLHAVEN_STANDIN_LIMITS",
+                               LR"({"completionDelayMs": {"CreateCoreWebView2Environment": 300}})");
+  LoadEngine();
+  control->FailCompletion(L"CreateCoreWebView2Environment", E_ACCESSDENIED);
+  Create();
+  form->Show();
+  ASSERT_TRUE(form->Timer1->Enabled());
+  ASSERT_TRUE(test::PumpUntil([&] { return !AskedAbout(L"WebView2 failed to start").empty(); }));
+  std::vector<std::wstring> shown = AskedAbout(L"WebView2 failed to start: ");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(GlobalLoaderInstance->ErrorMessage()), std::wstring::npos) << shown[0];
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->ProgressBar1->Visible());
+  clock.Advance(6000);
+  EXPECT_EQ(AskedAbout(L"WebView2 failed to start").size(), 1u);
+}
+
+// A slow machine's first start: the notice comes after five seconds, and the
+// engine that comes later still gets its browser and the start page.
+TEST_F(MainFormWithEngine, EngineStartingAfterTheNoticeStillGetsItsBrowser) {
+  Create();
+  form->FContentStore->Store(L"index.html", "<title>Start</title>");
+  form->Show();
+  clock.Advance(5400);
+  EXPECT_EQ(AskedAbout(L"WebView2 failed to start. The browser engine could not be initialized.").size(), 1u);
+  EXPECT_FALSE(form->WVBrowser1->Initialized());
+  ASSERT_TRUE(ConnectControl());
+  ASSERT_TRUE(test::PumpUntil([&] { return form->FBrowserExpanded; }));
+  EXPECT_EQ(State().Find("source")->WideText(), L"file:///index.html");
+  EXPECT_EQ(AskedAbout(L"WebView2 failed to start").size(), 1u);
 }
 
 TEST_F(MainFormWithEngine, FadesInWithoutABackgroundPicture) {

@@ -12,6 +12,7 @@
 #include "common/module_path.h"
 #include "engine_api/callback.h"
 #include "shell/form/main_form_fixture.h"
+#include "shell/form/namespaces/restart_request.h"
 #include "shell/form/request_queue.h"
 #include "shell/rules/restart_command_line.h"
 #include "shell/services/run_at_startup.h"
@@ -24,6 +25,7 @@
 #include "support/standin_deliveries.h"
 #include "support/standin_run.h"
 #include "ui/menu.h"
+#include "ui/style_manager.h"
 #include "ui/tray_icon.h"
 
 namespace qh {
@@ -275,6 +277,25 @@ TEST_F(MainFormWindowTest, RepliesReachTheDocumentThatAskedAndHostStatementsOnly
   EXPECT_EQ(ran(L"window.hostStatement(1);"), 0);
   // The project's own scripts ran at the two own pages reached here, not at the other.
   EXPECT_EQ(ran(L"// Code injected before virtual </body> tag"), 3);
+}
+
+// A style change starts the program again on the page that asked: a request
+// still queued when its page was left reopens that page, never the one shown
+// now, which may be another site.
+TEST_F(MainFormWindowTest, AStyleChangeReopensThePageThatAskedForIt) {
+  Start();
+  const std::wstring previousStyle = ui::Styles().Active().Name();
+  std::vector<std::wstring> reopened;
+  bridge::ScopedRestartRecorder recorder(
+      [&](const std::vector<std::wstring>& arguments) { reopened.push_back(arguments.back()); });
+  const std::wstring setStyle = LR"({"type":"web.styles.setStyle","callbackId":"s","styleName":"Amber Dusk"})";
+  const uint64_t asking = form->FDocument.Serial();
+
+  form->RunQueuedRequest({setStyle, L"file:///index.html", asking}, [] {});
+  NavigateAndWait(L"file:///second.html");
+  form->RunQueuedRequest({setStyle, L"file:///index.html#moved", asking}, [] {});
+  ui::Styles().TrySetStyle(previousStyle);
+  EXPECT_EQ(reopened, (std::vector<std::wstring>{L"file:///index.html", L"file:///index.html#moved"}));
 }
 
 TEST_F(MainFormWindowTest, SaveAsDialogDecidesTheDownload) {

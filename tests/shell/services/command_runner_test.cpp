@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <atomic>
+#include <optional>
 
 #include "common/command_line.h"
 #include "common/failure.h"
@@ -17,7 +18,10 @@
 #include "common/unique_handle.h"
 #include "shell/services/command_runner.h"
 #include "support/child_process.h"
+#include "support/import_patch.h"
+#include "support/log_capture.h"
 #include "support/scratch.h"
+#include "support/stop_without_event.h"
 
 namespace qh {
 namespace {
@@ -181,29 +185,55 @@ TEST(CommandRunnerTest, TheCommandInheritsOnlyItsOwnPipe) {
   EXPECT_EQ(available, 0u) << "the command wrote into a pipe it was never given";
 }
 
+BOOL WINAPI RefuseJob(HANDLE, HANDLE) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
 // Stopped, the command ends at once with every process it started, however
-// long its limit.
+// long its limit: also when the stop could not make its event, and when the
+// command could not be put in its job (which the debug log then says).
 TEST(CommandRunnerTest, AStopEndsTheTreeAtOnce) {
-  test::ScopedEnvironment helper(kHelperVariable, (L"QhCommandStop" + std::to_wstring(GetCurrentProcessId())).c_str());
-  StopSignal stop;
-  std::atomic<std::chrono::steady_clock::time_point> stopped{};
-  std::thread stopper([&] {
-    // Once the writer, cmd's child, runs.
-    for (int i = 0; i < 400 && !NamedMutexExists(HelperName(L"Writer")); ++i) Sleep(25);
-    stopped = std::chrono::steady_clock::now();
-    stop.Stop();
-  });
-  std::wstring failure;
-  try {
-    RunShellCommand({.command = HelperCommand(L"DISABLED_WriteForever")}, 60s, &stop);
-  } catch (const Failure& error) {
-    failure = error.message();
+  enum class Way { Usual, StopWithoutEvent, NoJob };
+  for (const Way way : {Way::Usual, Way::StopWithoutEvent, Way::NoJob}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    test::ScopedEnvironment helper(
+        kHelperVariable,
+        (L"QhCommandStop" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(static_cast<int>(way)))
+            .c_str());
+    std::optional<StopSignal> stop;
+    if (way == Way::StopWithoutEvent) {
+      test::MakeStopWithoutEvent(stop);
+      ASSERT_EQ(stop->handle(), nullptr);
+    } else {
+      stop.emplace();
+    }
+    std::optional<test::ScopedImportPatch> noJob;
+    if (way == Way::NoJob) {
+      noJob.emplace("kernel32.dll", "AssignProcessToJobObject", reinterpret_cast<void*>(RefuseJob));
+      ASSERT_TRUE(noJob->patched());
+    }
+    test::LogCapture log;
+    std::atomic<std::chrono::steady_clock::time_point> stopped{};
+    std::thread stopper([&] {
+      // Once the writer, cmd's child, runs.
+      for (int i = 0; i < 400 && !NamedMutexExists(HelperName(L"Writer")); ++i) Sleep(25);
+      stopped = std::chrono::steady_clock::now();
+      stop->Stop();
+    });
+    std::wstring failure;
+    try {
+      RunShellCommand({.command = HelperCommand(L"DISABLED_WriteForever")}, 60s, &*stop);
+    } catch (const Failure& error) {
+      failure = error.message();
+    }
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    EXPECT_EQ(failure, kCommandStopped);
+    EXPECT_LT(returned - stopped.load(), 2s);
+    EXPECT_TRUE(NamedMutexGoneWithin(HelperName(L"Writer"), 3s)) << "the writer still runs";
+    EXPECT_EQ(log.Contains(L"RunShellCommand: the command could not be put in a job ("), way == Way::NoJob);
   }
-  const auto returned = std::chrono::steady_clock::now();
-  stopper.join();
-  EXPECT_EQ(failure, kCommandStopped);
-  EXPECT_LT(returned - stopped.load(), 2s);
-  EXPECT_TRUE(NamedMutexGoneWithin(HelperName(L"Writer"), 3s)) << "the writer still runs";
 }
 
 // The output is kept up to the limit and the answer says when it was cut; the

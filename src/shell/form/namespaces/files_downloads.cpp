@@ -68,8 +68,8 @@ Downloaded DownloadToFile(const std::wstring& url, const std::wstring& path, boo
   return {response.bodySize, response.contentType};
 }
 
-// A transfer's stop, set when the request is cancelled: the transfer's handles
-// close and it fails at once.
+// A transfer's stop, set when the request is cancelled: the transfer is given
+// up and fails at once.
 class TransferStop {
 public:
   explicit TransferStop(const WorkCancel& cancel) : registration_(cancel.OnCancel([this] { stop_.Stop(); })) {}

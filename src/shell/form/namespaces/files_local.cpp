@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/file_copy.h"
 #include "bridge/file_operations.h"
 #include "bridge/page_data_limit.h"
 #include "shell/form/namespaces/namespace_files.h"
@@ -13,7 +14,6 @@
 #include "common/failure.h"
 #include "common/path_text.h"
 #include "common/file_identity.h"
-#include "common/replacing_file.h"
 #include "common/text.h"
 #include "content/content_store.h"
 #include "shell/form/main_form.h"
@@ -98,9 +98,7 @@ void HandleFilesFileCopy(BridgeCall& call) {
   AnswerFromWorker(call, [source, destination](const PagePoster&, const WorkCancel& cancel) {
     CreateParentFolders(destination);
     // In pieces of its own: the system's copy cannot be stopped everywhere.
-    ReplacingFile copy(destination);
-    CopyFileInPieces(source, copy.temporary().wstring(), StopOn(cancel));
-    copy.Commit();
+    CopyFileWhole(source, destination, StopOn(cancel));
     if (!FileExists(destination)) return FailWith(L"File copy verification failed");
     return ReplyWith(L"true");
   });
@@ -119,12 +117,6 @@ void RenameCaseOnly(const std::wstring& source, const std::wstring& destination)
   }
 }
 
-// Asked by the system's move between pieces of a copy to another volume.
-DWORD CALLBACK MoveProgress(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
-                            void* stop) {
-  return (*static_cast<const StopCheck*>(stop))() ? PROGRESS_CANCEL : PROGRESS_CONTINUE;
-}
-
 // Across volumes a rename is a copy: it runs on a worker.
 void HandleFilesFileRename(BridgeCall& call) {
   const std::wstring source = ResolveBridgePath(RequiredText(call, "oldFileName"));
@@ -138,9 +130,10 @@ void HandleFilesFileRename(BridgeCall& call) {
     }
     CreateParentFolders(destination);
     // No replacing: an existing destination fails and both files stay as they were.
-    StopCheck stop = StopOn(cancel);
-    if (!MoveFileWithProgressW(source.c_str(), destination.c_str(), MoveProgress, &stop, MOVEFILE_COPY_ALLOWED))
-      FailWithLastError(L"Cannot rename " + source);
+    if (!MoveFileExW(source.c_str(), destination.c_str(), 0)) {
+      if (GetLastError() != ERROR_NOT_SAME_DEVICE) FailWithLastError(L"Cannot rename " + source);
+      MoveFileAcrossVolumes(source, destination, StopOn(cancel));
+    }
     if (!FileExists(destination) || FileExists(source)) return FailWith(L"File rename verification failed");
     return ReplyWith(L"true");
   });

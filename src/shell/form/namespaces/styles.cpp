@@ -11,7 +11,6 @@
 #include "common/text.h"
 #include "shell/form/namespaces/restart_request.h"
 #include "shell/form/namespaces/style_answers.h"
-#include "browser/component/browser.h"
 #include "common/text_file.h"
 #include "shell/form/main_form.h"
 #include "ui/style.h"
@@ -20,10 +19,12 @@
 namespace qh::bridge {
 namespace {
 
-// The address the page shows, for the restarted program to open again.
+// The asking page's address, for the restarted program to open again: a
+// request of a page left since opens that page, never the one shown now,
+// which may be another site.
 std::wstring PageAddress(const BridgeCall& call) {
   TfrmMain* form = call.form();
-  return form && form->WVBrowser1 ? std::wstring(form->WVBrowser1->Source()) : std::wstring();
+  return form ? form->RequestPageAddress() : std::wstring();
 }
 
 void HandleStylesSetStyle(BridgeCall& call) {

@@ -20,7 +20,7 @@
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/fake_runtime.h"
-#include "support/folder_links.h"
+#include "support/drive_letter.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
@@ -424,6 +424,12 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
   const fs::path work = ExeFolder() / L"work";
   folder_.Write(L"package\\work\\keep.txt", "keep");
   folder_.Write(L"package\\work\\sub\\inner.txt", "inner");
+  // A read-only source: its copy that cannot take a folder's place must still go.
+  struct ReadOnly {
+    fs::path path;
+    ~ReadOnly() { SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+  } readOnly{folder_.Write(L"package\\work\\read-only.txt", "kept")};
+  ASSERT_TRUE(SetFileAttributesW(readOnly.path.c_str(), FILE_ATTRIBUTE_READONLY));
   const std::map<std::wstring, std::string> before = FilesUnder(folder_.path());
   const std::wstring missing = L"false, \"Missing required parameters\"";
   const std::wstring oneBad =
@@ -522,6 +528,9 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
       {"web.files.fileCopy",
        {{"sourceFile", L"work\\keep.txt"}, {"destinationFile", L"WORK\\KEEP.TXT"}},
        L"window.@(false, \"Source and destination are the same file\");"},
+      {"web.files.fileCopy",
+       {{"sourceFile", L"work\\read-only.txt"}, {"destinationFile", L"work\\sub"}},
+       L"window.@(false, \"Cannot replace file: $\\\\work\\\\sub..."},
       {"web.files.fileRename",
        {{"oldFileName", L"work\\keep.txt"}, {"newFileName", L"work\\sub\\inner.txt"}},
        L"window.@(false, \"Cannot rename $\\\\work\\\\keep.txt..."},

@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "shell/form/namespaces/storage_folder.h"
 #include "startup/data_folder.h"
-#include "support/folder_links.h"
+#include "support/drive_letter.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {

@@ -94,9 +94,11 @@ std::wstring FileAddress(const fs::path& path) {
 
 struct Outcome {
   std::vector<std::wstring> scripts;
+  std::vector<std::wstring> scriptDocuments;  // where each of them ran
   std::vector<std::wstring> navigated;  // what the host navigated to
   std::vector<std::wstring> completed;
   size_t downloads = 0;
+  std::vector<std::wstring> drops;  // whether each drop reached the window
   std::wstring log;
 
   size_t Ran(std::wstring_view fragment) const {
@@ -104,6 +106,13 @@ struct Outcome {
                          [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
   }
   bool Logged(std::wstring_view text) const { return log.find(text) != std::wstring::npos; }
+  // The documents in which a statement holding `fragment` ran.
+  std::vector<std::wstring> RanIn(std::wstring_view fragment) const {
+    std::vector<std::wstring> documents;
+    for (size_t i = 0; i < scripts.size(); ++i)
+      if (scripts[i].find(fragment) != std::wstring::npos) documents.push_back(scriptDocuments[i]);
+    return documents;
+  }
 };
 
 class DocumentRoutingProgramTest : public testing::Test {
@@ -133,13 +142,17 @@ protected:
       EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
     }
     Outcome outcome;
-    for (const json::Value& line : test::RecordLines(record, "script"))
+    for (const json::Value& line : test::RecordLines(record, "script")) {
       outcome.scripts.push_back(test::RecordMember(line, "text"));
+      outcome.scriptDocuments.push_back(test::RecordMember(line, "document"));
+    }
     for (const json::Value& line : test::RecordLines(record, "navigate"))
       outcome.navigated.push_back(test::RecordMember(line, "uri"));
     for (const json::Value& line : test::RecordLines(record, "navigationCompleted"))
       outcome.completed.push_back(test::RecordMember(line, "uri"));
     outcome.downloads = test::RecordLines(record, "download").size();
+    for (const json::Value& line : test::RecordLines(record, "drop"))
+      outcome.drops.push_back(test::RecordMember(line, "effect") + L" " + test::RecordMember(line, "underCursor"));
     for (const json::Value& line : test::RecordLines(record, "scriptTimeout"))
       if (test::RecordMember(line, "fragment") != Utf8ToWide(kPause)) ADD_FAILURE() << json::Write(line);
     outcome.log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
@@ -271,6 +284,39 @@ TEST_F(DocumentRoutingProgramTest, ADownloadOrA204LeavesThePageAsItWas) {
   ASSERT_EQ(outcome.completed.size(), 3u);
   EXPECT_EQ(outcome.completed[1], L"file:///index.html");
   EXPECT_EQ(outcome.completed[2], L"file:///index.html");
+}
+
+// Files dropped while the page is on its way elsewhere: the engine would run
+// the host's statement in whatever document comes next, where another site
+// could take the page's hooks and read the paths.
+TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplicationsPage) {
+  Pack(R"(,"browser":{"allowExternalDrop":"false"})");
+  const std::wstring site = L"https://site.example/page";
+  const std::wstring empty = L"https://site.example/empty";
+  const std::string drop = R"({"dropFiles": ["C:\\a\\dropped.txt"]})";
+  const std::wstring dropped = L"onFileDrop([\"C:\\\\a\\\\dropped.txt\"]);";
+
+  // Another site's page comes: the drop is not run there, nor anywhere later.
+  Outcome outcome = Play(
+      {{"index.html",
+        {Serve(site, R"({"headers": {"Content-Type": "text/html"}, "body": "<title>Site</title>"})"),
+         Navigate(site, 1500), Pause(300), drop}},
+       {"site.example/page", {Navigate(L"file:///second.html")}},
+       {"second.html", {Post(Title("own")), Wait("window.own("), Close()}}});
+  EXPECT_EQ(outcome.drops, std::vector<std::wstring>{L"1 true"});
+  EXPECT_TRUE(outcome.RanIn(dropped).empty());
+  EXPECT_TRUE(std::find(outcome.scriptDocuments.begin(), outcome.scriptDocuments.end(), site) ==
+              outcome.scriptDocuments.end())
+      << "nothing the host sends runs in another site's page";
+  EXPECT_EQ(outcome.RanIn(L"window.own("), std::vector<std::wstring>{L"file:///second.html"});
+
+  // The navigation ends without a new document (an answer 204): the drop runs
+  // in the page still shown.
+  outcome = Play({{"index.html",
+                   {Serve(empty, R"({"status": 204})"), Navigate(empty, 1500), Pause(300), drop,
+                    Wait("onFileDrop("), Close()}}});
+  EXPECT_EQ(outcome.drops, std::vector<std::wstring>{L"1 true"});
+  EXPECT_EQ(outcome.RanIn(dropped), std::vector<std::wstring>{L"file:///index.html"}) << WideToUtf8(outcome.log);
 }
 
 // Any frame can ask for a window; "open here" takes the main window only to

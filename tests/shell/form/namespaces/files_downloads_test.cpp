@@ -5,9 +5,11 @@
 #include <fstream>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <windows.h>
+#include <winhttp.h>
 
 #include "shell/form/namespaces/bridge_requests.h"
 #include "bridge/http_transfer.h"
@@ -18,6 +20,7 @@
 #include "support/http_test_server.h"
 #include "support/import_patch.h"
 #include "support/scratch.h"
+#include "support/stop_without_event.h"
 
 namespace qh::bridge {
 namespace {
@@ -400,31 +403,137 @@ TEST(TransferDeadlineTest, RedirectsShareTheOneDeadline) {
 }
 
 // A stop ends a transfer at once, whether it waits for the answer's head or
-// for the next byte of a trickling body.
+// for the next byte of a trickling body, also when its signal could not make
+// its event.
 TEST(TransferStopTest, AStoppedTransferEndsAtOnce) {
   qh::test::HttpTestServer server{{
       {"/hang", {200, "OK", "text/plain", "", HttpAnswer::Kind::NoAnswer}},
       {"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}},
   }};
   ASSERT_TRUE(server.started());
-  for (const char* path : {"/hang", "/slow"}) {
-    SCOPED_TRACE(path);
-    StopSignal stop;
-    std::thread stopper([&stop] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      stop.Stop();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::wstring failure;
-    try {
-      HttpGet(server.Url(path), DeadlineAfter(60000), [](std::string_view) {}, {.stop = &stop});
-    } catch (const Failure& error) {
-      failure = error.message();
+  for (const bool withEvent : {true, false}) {
+    for (const char* path : {"/hang", "/slow"}) {
+      SCOPED_TRACE(testing::Message() << path << (withEvent ? ", with its event" : ", without an event"));
+      std::optional<StopSignal> stop;
+      if (withEvent) {
+        stop.emplace();
+      } else {
+        qh::test::MakeStopWithoutEvent(stop);
+      }
+      ASSERT_EQ(stop->handle() != nullptr, withEvent);
+      std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop->Stop();
+      });
+      const auto start = std::chrono::steady_clock::now();
+      std::wstring failure;
+      try {
+        HttpGet(server.Url(path), DeadlineAfter(60000), [](std::string_view) {}, {.stop = &*stop});
+      } catch (const Failure& error) {
+        failure = error.message();
+      }
+      const auto took = std::chrono::steady_clock::now() - start;
+      stopper.join();
+      EXPECT_EQ(failure, kTransferStopped);
+      EXPECT_LT(took, std::chrono::milliseconds(1500));
     }
-    const auto took = std::chrono::steady_clock::now() - start;
+  }
+}
+
+// What the transfer's WinHTTP calls did with which request handle, on which
+// thread. Lives for the program: a thread given up on may call after the test.
+namespace watched {
+
+struct Use {
+  const char* call;
+  HINTERNET handle;
+  DWORD thread;
+};
+
+std::mutex lock;
+std::vector<Use> uses;
+decltype(&WinHttpCloseHandle) closeHandle = nullptr;
+decltype(&WinHttpQueryDataAvailable) queryDataAvailable = nullptr;
+decltype(&WinHttpReceiveResponse) receiveResponse = nullptr;
+
+void Note(const char* call, HINTERNET handle) {
+  std::lock_guard held(lock);
+  uses.push_back({call, handle, GetCurrentThreadId()});
+}
+
+BOOL WINAPI Close(HINTERNET handle) {
+  Note("close", handle);
+  return closeHandle(handle);
+}
+BOOL WINAPI QueryDataAvailable(HINTERNET handle, LPDWORD available) {
+  Note("query", handle);
+  return queryDataAvailable(handle, available);
+}
+BOOL WINAPI ReceiveResponse(HINTERNET handle, LPVOID reserved) {
+  Note("receive", handle);
+  return receiveResponse(handle, reserved);
+}
+
+// The uses of the request handle that the transfer passed to its calls.
+std::vector<Use> OfRequest() {
+  std::lock_guard held(lock);
+  const auto request = std::ranges::find_if(uses, [](const Use& use) { return std::string_view(use.call) != "close"; });
+  if (request == uses.end()) return {};
+  std::vector<Use> found;
+  for (const Use& use : uses)
+    if (use.handle == request->handle) found.push_back(use);
+  return found;
+}
+
+}  // namespace watched
+
+// The watchdog never closes a request handle that the transfer's thread may be
+// about to pass to a call (the value could by then name the next transfer's
+// request): whether the deadline or a stop gives the transfer up, the handle is
+// closed once, by the thread that makes the calls, after its last call.
+TEST(TransferWatchdogTest, OnlyTheTransfersThreadClosesItsRequest) {
+  qh::test::HttpTestServer server{{{"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}}}};
+  ASSERT_TRUE(server.started());
+  using qh::test::ScopedImportPatch;
+  const ScopedImportPatch close("winhttp.dll", "WinHttpCloseHandle", reinterpret_cast<void*>(watched::Close));
+  const ScopedImportPatch query("winhttp.dll", "WinHttpQueryDataAvailable",
+                                reinterpret_cast<void*>(watched::QueryDataAvailable));
+  const ScopedImportPatch receive("winhttp.dll", "WinHttpReceiveResponse",
+                                  reinterpret_cast<void*>(watched::ReceiveResponse));
+  ASSERT_TRUE(close.patched() && query.patched() && receive.patched());
+  watched::closeHandle = reinterpret_cast<decltype(&WinHttpCloseHandle)>(close.original());
+  watched::queryDataAvailable = reinterpret_cast<decltype(&WinHttpQueryDataAvailable)>(query.original());
+  watched::receiveResponse = reinterpret_cast<decltype(&WinHttpReceiveResponse)>(receive.original());
+
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "past its deadline");
+    {
+      std::lock_guard held(watched::lock);
+      watched::uses.clear();
+    }
+    StopSignal stop;
+    std::thread stopper([&stop, stopped] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      if (stopped) stop.Stop();
+    });
+    EXPECT_THROW(HttpGet(server.Url("/slow"), DeadlineAfter(stopped ? 60000 : 600), [](std::string_view) {},
+                         {.stop = &stop}),
+                 Failure);
     stopper.join();
-    EXPECT_EQ(failure, kTransferStopped);
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    // The thread sees at its next step (the next trickled byte) that it was
+    // given up, and closes the request then.
+    std::vector<watched::Use> uses;
+    for (int i = 0; i < 100; ++i, Sleep(50)) {
+      uses = watched::OfRequest();
+      if (!uses.empty() && std::string_view(uses.back().call) == "close") break;
+    }
+    ASSERT_FALSE(uses.empty());
+    ASSERT_STREQ(uses.back().call, "close") << "the request was never closed";
+    EXPECT_NE(uses.back().thread, GetCurrentThreadId()) << "the watchdog closed the request";
+    for (size_t i = 0; i + 1 < uses.size(); ++i) {
+      EXPECT_STRNE(uses[i].call, "close") << "a call passed the request after it was closed";
+      EXPECT_EQ(uses[i].thread, uses.back().thread);
+    }
   }
 }
 

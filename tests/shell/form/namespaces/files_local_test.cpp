@@ -166,6 +166,30 @@ TEST(FilesLocalTest, RenameOntoAnExistingFileFailsWithTheSystemsMessage) {
   EXPECT_EQ(FileBytes(scratch.path() / L"b"), "b");
 }
 
+// Across volumes a rename is a copy, put in place whole and never over an
+// existing file, before the source goes.
+TEST(FilesLocalTest, ARenameAcrossVolumesMovesTheFileWholeOrNotAtAll) {
+  qh::test::ScratchFolder scratch;
+  const qh::test::OtherVolumeFolder other;
+  if (!other.OtherThan(scratch.path())) GTEST_SKIP() << "no second volume at " << other.path().string();
+  const fs::path source = scratch.Write(L"a.txt", "moved");
+  const fs::path destination = other.path() / L"sub" / L"b.txt";
+  const auto rename = [&] {
+    return Dispatch(Request("web.files.fileRename",
+                            {{"oldFileName", source.wstring()}, {"newFileName", destination.wstring()}}));
+  };
+  EXPECT_EQ(rename(), std::vector{Reply(L"true")});
+  EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{}));
+  EXPECT_EQ(FilesUnder(other.path()), (std::map<std::wstring, std::string>{{L"sub\\b.txt", "moved"}}));
+
+  scratch.Write(L"a.txt", "second");
+  const std::vector<std::wstring> refused = rename();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].starts_with(L"window.cb(false, \"Cannot rename ")) << refused[0];
+  EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"a.txt", "second"}}));
+  EXPECT_EQ(FilesUnder(other.path()), (std::map<std::wstring, std::string>{{L"sub\\b.txt", "moved"}}));
+}
+
 TEST(FilesLocalTest, SizeOfAFileAnotherProgramHoldsLocked) {
   qh::test::ScratchFolder scratch;
   const fs::path path = scratch.Write(L"locked", "1234");

@@ -113,6 +113,24 @@ TEST(LongFileWorkTest, TheWindowAnswersWhileALargeCopyRunsAndACancelStopsItLeavi
   EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"big.bin"});
 }
 
+// A rename across volumes is such a copy: cancelled, it leaves the source whole
+// and nothing at the destination.
+TEST(LongFileWorkTest, ACancelledMoveAcrossVolumesLeavesTheSourceWholeAndNothingAtTheDestination) {
+  qh::test::ScratchFolder scratch;
+  const qh::test::OtherVolumeFolder other;
+  if (!other.OtherThan(scratch.path())) GTEST_SKIP() << "no second volume at " << other.path().string();
+  const fs::path source = qh::test::SparseFile(scratch.path() / L"big.bin", uint64_t{8} << 30);
+  const std::shared_ptr<Outcome> move = Send(Request(
+      "web.files.fileRename", {{"oldFileName", source.wstring()}, {"newFileName", (other.path() / L"big.bin").wstring()}}));
+  // At once: each moment the copy runs fills the memory file system further.
+  CancelWorkerRequests();
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return move->finished; }, 10s));
+  EXPECT_EQ(move->statements, std::vector{CancelledReply(L"false, ")});
+  EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"big.bin"});
+  EXPECT_EQ(fs::file_size(source), uintmax_t{8} << 30);
+  EXPECT_TRUE(NamesIn(other.path()).empty());
+}
+
 TEST(LongFileWorkTest, ACancelledListingAnswersItsFailureAndACancelledDeletionLeavesTheRest) {
   qh::test::ScratchFolder scratch;
   constexpr int kFiles = 2000;

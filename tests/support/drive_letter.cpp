@@ -1,4 +1,4 @@
-#include "support/folder_links.h"
+#include "support/drive_letter.h"
 
 #include <windows.h>
 
@@ -18,29 +18,6 @@ constexpr std::chrono::seconds kHostToolTime(5);
 bool Exists(const std::filesystem::path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
-
-bool IsLink(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target) {
-  const std::wstring folder = HostName(link.parent_path());
-  if (folder.empty())
-    return CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) && IsLink(link);
-  ChildProcess ln(L"Z:\\bin\\ln", {L"-s", HostName(target), folder + L"/" + link.filename().wstring()});
-  return PumpUntil([&] { return IsLink(link); }, kHostToolTime);
-}
-
-void RemoveDirectoryLink(const std::filesystem::path& link) {
-  const std::wstring folder = HostName(link.parent_path());
-  if (folder.empty()) {
-    RemoveDirectoryW(link.c_str());
-    return;
-  }
-  ChildProcess rm(L"Z:\\bin\\rm", {L"-f", folder + L"/" + link.filename().wstring()});
-  PumpUntil([&] { return !Exists(link); }, kHostToolTime);
-}
 
 ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
   letters_ = CreateMutexW(nullptr, FALSE, L"QuillhavenTestDriveLetters");

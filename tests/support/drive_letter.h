@@ -4,14 +4,6 @@
 
 namespace qh::test {
 
-// Whether the path is a link (a reparse point).
-bool IsLink(const std::filesystem::path& path);
-
-// Wine's own link call does nothing, so under Wine the host makes the link (and
-// removes it again: Wine will not delete a host link either).
-bool MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem::path& target);
-void RemoveDirectoryLink(const std::filesystem::path& link);
-
 // A drive letter of its own that leads to `folder` while it lives, as subst or
 // a mapped network drive would make one. Wine's own call does nothing: there a
 // drive letter is a host link in the prefix's "dosdevices" folder. Letters are

@@ -1,0 +1,164 @@
+#include "bridge/file_copy.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "common/replacing_file.h"
+#include "common/unique_handle.h"
+
+namespace qh::bridge {
+namespace {
+
+// How a file system says that it keeps no named streams.
+constexpr DWORD kNoStreams[] = {ERROR_HANDLE_EOF, ERROR_INVALID_FUNCTION, ERROR_NOT_SUPPORTED,
+                                ERROR_INVALID_PARAMETER, ERROR_CALL_NOT_IMPLEMENTED};
+
+struct FindCloser {
+  void operator()(HANDLE find) const { FindClose(find); }
+};
+
+// The named streams of `path` as ":<name>:$DATA", without the unnamed one, which
+// is the content. Among them the download mark, by which the system warns
+// before a file from the internet is opened.
+std::vector<std::wstring> NamedStreams(const std::wstring& path, std::wstring_view what) {
+  WIN32_FIND_STREAM_DATA data{};
+  const HANDLE first = FindFirstStreamW(path.c_str(), FindStreamInfoStandard, &data, 0);
+  if (first == INVALID_HANDLE_VALUE) {
+    if (std::ranges::find(kNoStreams, GetLastError()) != std::end(kNoStreams)) return {};
+    FailWithLastError(what);
+  }
+  const std::unique_ptr<void, FindCloser> find(first);
+  std::vector<std::wstring> names;
+  do {
+    if (std::wstring_view(data.cStreamName) != L"::$DATA") names.emplace_back(data.cStreamName);
+  } while (FindNextStreamW(find.get(), &data));
+  if (GetLastError() != ERROR_HANDLE_EOF) FailWithLastError(what);
+  return names;
+}
+
+// Asked of the target, not assumed: on a file system without streams (and
+// under Wine) a "file:name" path is an ordinary file of that name.
+bool KeepsNamedStreams(HANDLE file) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_NAMED_STREAMS);
+}
+
+UniqueHandle OpenToRead(const std::wstring& path) {
+  // Others may go on writing the source, as the system's copy lets them.
+  return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+UniqueHandle CreateToWrite(const std::wstring& path) {
+  return UniqueHandle(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void CopyPieces(HANDLE from, HANDLE to, std::vector<char>& buffer, const StopCheck& stop, std::wstring_view what) {
+  for (;;) {
+    ThrowIfStopped(stop);
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) FailWithLastError(what);
+    if (read == 0) return;
+    DWORD written = 0;
+    if (!WriteFile(to, buffer.data(), read, &written, nullptr) || written != read) FailWithLastError(what);
+  }
+}
+
+void CopyStream(const std::wstring& source, const std::wstring& target, std::vector<char>& buffer,
+                const StopCheck& stop, std::wstring_view what) {
+  const UniqueHandle from = OpenToRead(source);
+  if (!from) FailWithLastError(what);
+  const UniqueHandle to = CreateToWrite(target);
+  if (!to) FailWithLastError(what);
+  CopyPieces(from.get(), to.get(), buffer, stop, what);
+  if (!FlushFileBuffers(to.get())) FailWithLastError(what);
+}
+
+// A moved file's read-only mark does not keep it where it was: on one volume
+// the rename moves it all the same.
+void DeleteMovedSource(const std::wstring& source, std::wstring_view what) {
+  const DWORD attributes = GetFileAttributesW(source.c_str());
+  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  if (readOnly) SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (DeleteFileW(source.c_str())) return;
+  const DWORD error = GetLastError();
+  if (readOnly) SetFileAttributesW(source.c_str(), attributes);
+  SetLastError(error);
+  FailWithLastError(what);
+}
+
+}  // namespace
+
+uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop) {
+  const std::wstring what = L"Cannot copy " + source;
+  const UniqueHandle from = OpenToRead(source);
+  if (!from) FailWithLastError(what);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(from.get(), &info)) FailWithLastError(what);
+  struct Unfinished {
+    const std::wstring& path;
+    UniqueHandle file;
+    bool done = false;
+    ~Unfinished() {
+      file.reset();
+      if (!done) DeleteFileW(path.c_str());
+    }
+  } to{target, CreateToWrite(target)};
+  if (!to.file) {
+    to.done = true;  // nothing was made
+    FailWithLastError(what);
+  }
+  std::vector<char> buffer(kFilePiece);
+  CopyPieces(from.get(), to.file.get(), buffer, stop, what);
+  if (KeepsNamedStreams(to.file.get()))
+    for (const std::wstring& stream : NamedStreams(source, what))
+      CopyStream(source + stream, target + stream, buffer, stop, what);
+  // Through to the disk before the copy may take another file's place; the
+  // time last, as writing a stream would change it.
+  if (!FlushFileBuffers(to.file.get()) || !SetFileTime(to.file.get(), nullptr, nullptr, &info.ftLastWriteTime))
+    FailWithLastError(what);
+  to.file.reset();
+  to.done = true;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  return info.dwFileAttributes & kKept;
+}
+
+void PutKeptAttributes(const std::wstring& path, uint32_t attributes, std::wstring_view what) {
+  if (attributes && !SetFileAttributesW(path.c_str(), attributes)) FailWithLastError(what);
+}
+
+void CopyFileWhole(const std::wstring& source, const std::wstring& destination, const StopCheck& stop) {
+  ReplacingFile copy(destination);
+  // The kept attributes wait until the copy is in place: a read-only temporary
+  // file could not be removed should the replacing fail.
+  const uint32_t kept = CopyFileInPieces(source, copy.temporary().wstring(), stop);
+  ThrowIfStopped(stop);
+  copy.Commit();
+  PutKeptAttributes(destination, kept, L"Cannot copy " + source);
+}
+
+void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& destination, const StopCheck& stop) {
+  const std::wstring what = L"Cannot rename " + source;
+  ReplacingFile moved(destination);
+  const uint32_t kept = CopyFileInPieces(source, moved.temporary().wstring(), stop);
+  ThrowIfStopped(stop);
+  if (!moved.PlaceIfFree()) FailWithLastError(what);
+  // Two whole files now: the source goes, or else the copy goes again.
+  try {
+    PutKeptAttributes(destination, kept, what);
+    DeleteMovedSource(source, what);
+  } catch (...) {
+    SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(destination.c_str());
+    throw;
+  }
+}
+
+}  // namespace qh::bridge

@@ -1,0 +1,30 @@
+#include "project_editing/project_file_kind.h"
+
+#include <optional>
+
+#include "common/json.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "startup/settings_text.h"
+
+namespace qh {
+namespace {
+
+bool HasObject(const json::Value& root, std::string_view name) {
+  const json::Value* member = root.Find(name);
+  return member && member->IsObject();
+}
+
+}  // namespace
+
+ProjectFileKind ClassifyProjectFile(const std::wstring& path) {
+  std::optional<std::wstring> text = ReadTextFile(path);
+  if (!text) return ProjectFileKind::Other;
+  if (std::optional<json::Value> root = json::Parse(WideToUtf8(*text))) {
+    bool project = root->IsObject() && (HasObject(*root, "project") || HasObject(*root, "fileManagement"));
+    return project ? ProjectFileKind::Consolidated : ProjectFileKind::Other;
+  }
+  return LooksLikeLegacyProjectText(*text) ? ProjectFileKind::LegacyText : ProjectFileKind::Other;
+}
+
+}  // namespace qh

@@ -1,0 +1,47 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "startup/library_search.h"
+#include "support/scratch.h"
+
+namespace qh {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A library named without its folder, planted in the current folder or beside
+// the program, is not loaded; named by its full path it is, and the system's
+// own libraries are still found by name.
+TEST(LibrarySearch, ALibraryNamedWithoutItsFolderComesFromTheSystemOnly) {
+  test::ScratchFolder current;
+  const fs::path library = test::ProgramFolder() / L"EmbeddedBrowserWebView.dll";
+  const fs::path inCurrent = current.path() / L"qh_planted_current.dll";
+  const fs::path besideProgram = test::ProgramFolder() / L"qh_planted_beside.dll";
+  fs::copy_file(library, inCurrent);
+  fs::copy_file(library, besideProgram, fs::copy_options::overwrite_existing);
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
+
+  RestrictLibrarySearch();
+  HMODULE fromCurrent = LoadLibraryW(L"qh_planted_current.dll");
+  HMODULE fromBeside = LoadLibraryW(L"qh_planted_beside.dll");
+  HMODULE byFullPath = LoadLibraryW(inCurrent.c_str());
+  HMODULE system = LoadLibraryW(L"comctl32.dll");
+
+  SetCurrentDirectoryW(previous);
+  EXPECT_EQ(fromCurrent, nullptr);
+  EXPECT_EQ(fromBeside, nullptr);
+  EXPECT_NE(byFullPath, nullptr);
+  EXPECT_NE(system, nullptr);
+  for (HMODULE module : {fromCurrent, fromBeside, byFullPath, system})
+    if (module) FreeLibrary(module);
+  std::error_code ignored;
+  fs::remove(besideProgram, ignored);
+}
+
+}  // namespace
+}  // namespace qh
