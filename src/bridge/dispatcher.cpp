@@ -98,7 +98,9 @@ void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmM
 
 void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage,
               const std::shared_ptr<void>& finishing) {
-  const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message));
+  // A name the page was given may hold half a surrogate pair; its request must
+  // still be read, or the page's promise would never settle.
+  const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message), json::LoneSurrogates::Kept);
   if (parsed) {
     if (!parsed->IsObject()) return;
     const json::Value* type = parsed->Find("type");

@@ -1,5 +1,9 @@
 #include "bridge/escaping.h"
 
+#include <windows.h>
+
+#include <cwchar>
+
 namespace qh::bridge {
 namespace {
 
@@ -17,6 +21,21 @@ constexpr LineRule kRules[] = {
     /* LineBreakDropping */ {nullptr, nullptr, false},
     /* SingleLineMessage */ {nullptr, L" ", false},
 };
+
+// Half of a pair without its other half: a file name may hold one, and the
+// engine would take it raw for U+FFFD, so the page could not name the file back.
+bool IsLoneSurrogate(std::wstring_view text, size_t i) {
+  const wchar_t c = text[i];
+  if (IS_HIGH_SURROGATE(c)) return i + 1 == text.size() || !IS_LOW_SURROGATE(text[i + 1]);
+  if (IS_LOW_SURROGATE(c)) return i == 0 || !IS_HIGH_SURROGATE(text[i - 1]);
+  return false;
+}
+
+std::wstring UnicodeEscape(wchar_t c) {
+  wchar_t escape[7];
+  swprintf(escape, 7, L"\\u%04X", static_cast<unsigned>(c));
+  return escape;
+}
 
 std::wstring EscapeFor(std::wstring_view text, Escaping escaping, wchar_t quote) {
   const LineRule& rule = kRules[static_cast<int>(escaping)];
@@ -41,7 +60,12 @@ std::wstring EscapeFor(std::wstring_view text, Escaping escaping, wchar_t quote)
       case L'\n':
         if (rule.lineFeed) out += rule.lineFeed;
         break;
-      default: out += c; break;
+      default:
+        if (IsLoneSurrogate(text, i))
+          out += UnicodeEscape(c);
+        else
+          out += c;
+        break;
     }
   }
   return out;

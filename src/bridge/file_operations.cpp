@@ -31,9 +31,15 @@ void ThrowIfStopped(const StopCheck& stop) {
   if (stop && stop()) throw Failure(L"The work was stopped");
 }
 
-std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop) {
+FileTooLarge::FileTooLarge(uint64_t longest)
+    : Failure(L"The file is larger than the limit of " + ByteLimitText(longest)) {}
+
+std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop, uint64_t longest) {
   MappedFile file;
-  if (!file.Open(path, FILE_SHARE_READ)) FailWithLastError(L"Cannot open " + path);
+  if (!file.Open(path, FILE_SHARE_READ, longest)) {
+    if (GetLastError() == ERROR_FILE_TOO_LARGE) throw FileTooLarge(longest);
+    FailWithLastError(L"Cannot open " + path);
+  }
   const std::string_view bytes = file.bytes();
   std::string whole;
   whole.reserve(bytes.size());

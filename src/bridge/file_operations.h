@@ -1,8 +1,11 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "common/failure.h"
 
 // File steps the bridge's file operations share.
 namespace qh::bridge {
@@ -21,9 +24,16 @@ void ThrowIfStopped(const StopCheck& stop);
 // few milliseconds, large enough that the checks cost nothing beside the disk.
 inline constexpr size_t kFilePiece = size_t{4} << 20;
 
+// A file larger than a reader's limit.
+class FileTooLarge : public Failure {
+public:
+  explicit FileTooLarge(uint64_t longest);
+};
+
 // The whole file; others may go on reading, not writing, while it is read.
-// Throws qh::Failure.
-std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {});
+// With `longest`, a larger file (its size from the open handle) is refused
+// before any of it is read, with FileTooLarge. Throws qh::Failure.
+std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {}, uint64_t longest = 0);
 
 // New content takes the old one's place whole, or not at all: a failure or a
 // stop on the way leaves the old file as it was. Creates the missing folders.

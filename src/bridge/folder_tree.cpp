@@ -60,6 +60,23 @@ void Collect(const std::wstring& folder, std::wstring_view mask, bool allFolders
   for (const std::wstring& sub : below) Collect(sub, mask, allFolders, paths, stop);
 }
 
+bool IsLinkPath(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool VisitFolders(const std::wstring& folder, const std::function<bool(const std::wstring&)>& visit,
+                  const StopCheck& stop) {
+  if (!visit(folder)) return false;
+  std::vector<std::wstring> below;
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) {
+    if (IsFolder(entry) && !IsLink(entry)) below.push_back(Child(folder, entry.cFileName));
+  }, stop);
+  for (const std::wstring& sub : below)
+    if (!VisitFolders(sub, visit, stop)) return false;
+  return true;
+}
+
 void Remove(const std::wstring& path, bool folder) {
   // A read-only mark would refuse the delete that was asked for.
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -89,10 +106,14 @@ FolderContents ContentsOf(const std::wstring& folder) {
   return contents;
 }
 
+bool ForEachFolderToDelete(const std::wstring& folder, const std::function<bool(const std::wstring&)>& visit,
+                           const StopCheck& stop) {
+  return IsLinkPath(folder) || VisitFolders(folder, visit, stop);
+}
+
 void DeleteFolderTree(const std::wstring& folder, const StopCheck& stop) {
   // A link given as the folder goes itself; what it leads to stays.
-  const DWORD attributes = GetFileAttributesW(folder.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return Remove(folder, true);
+  if (IsLinkPath(folder)) return Remove(folder, true);
   // Read first, delete after: the listing does not change under its own feet.
   std::vector<WIN32_FIND_DATAW> entries;
   ForEachEntry(folder, [&](const WIN32_FIND_DATAW& entry) { entries.push_back(entry); }, stop);

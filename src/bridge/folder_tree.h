@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,13 @@ struct FolderContents {
   bool folders = false;
 };
 FolderContents ContentsOf(const std::wstring& folder);
+
+// Calls `visit` with `folder` and each folder below it that DeleteFolderTree
+// would enter, never through a link, until `visit` answers false; then returns
+// false. A link given as `folder` is not visited: its deletion removes only the
+// link. `stop` is asked at every entry. Throws qh::Failure.
+bool ForEachFolderToDelete(const std::wstring& folder, const std::function<bool(const std::wstring&)>& visit,
+                           const StopCheck& stop = {});
 
 // Deletes `folder` with everything in it. A link inside is removed itself, its
 // target left alone. Stops at the first failure, or when `stop` (asked at every

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/page_data_limit.h"
 #include "common/stop_signal.h"
 
 namespace qh::bridge {
@@ -38,10 +39,6 @@ struct TransferOptions {
   // The most body bytes taken; 0: no limit.
   uint64_t longestBody = 0;
 };
-
-// The most a page may pull into its memory in one transfer (64 MiB): the body,
-// as Base64 text in a reply, costs the page several times its size.
-inline constexpr uint64_t kLongestBodyForPage = 64ull * 1024 * 1024;
 
 // The failure of a transfer that was stopped.
 inline constexpr std::wstring_view kTransferStopped = L"The transfer was stopped";

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <tuple>
+#include <utility>
+
 #include "common/failure.h"
 #include "common/path_text.h"
 #include "common/text.h"
@@ -20,17 +23,24 @@ bool HasDevicePrefix(std::wstring_view path) {
          IsSeparator(path[3]);
 }
 
-// \\host\pipe\name and \\host\mailslot\name reach another machine's pipes
-// and mailslots, devices rather than files, like \\.\pipe on this one.
-bool IsNetworkDevicePath(std::wstring_view path) {
-  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
-  size_t host = 2;
-  while (host < path.size() && !IsSeparator(path[host])) ++host;
-  size_t start = host;
-  while (start < path.size() && IsSeparator(path[start])) ++start;
+// The name that begins at `start` and where the next one begins.
+std::pair<std::wstring_view, size_t> NameAt(std::wstring_view path, size_t start) {
   size_t end = start;
   while (end < path.size() && !IsSeparator(path[end])) ++end;
-  std::wstring_view share = path.substr(start, end - start);
+  size_t next = end;
+  while (next < path.size() && IsSeparator(path[next])) ++next;
+  return {path.substr(start, end - start), next};
+}
+
+// \\host\pipe\name and \\host\mailslot\name reach another machine's pipes
+// and mailslots, devices rather than files, like \\.\pipe on this one. A
+// first name that begins with ";" (\\;LanmanRedirector\host\pipe\name) names
+// the redirector that reaches the host, and the host follows it.
+bool IsNetworkDevicePath(std::wstring_view path) {
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
+  auto [host, next] = NameAt(path, 2);
+  while (host.starts_with(L';') && next < path.size()) std::tie(host, next) = NameAt(path, next);
+  std::wstring_view share = NameAt(path, next).first;
   // The system drops trailing dots and blanks: "pipe." is "pipe".
   while (!share.empty() && (share.back() == L'.' || share.back() == L' ')) share.remove_suffix(1);
   return EqualsIgnoreAsciiCase(share, L"pipe") || EqualsIgnoreAsciiCase(share, L"mailslot");

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
+#include "bridge/folder_tree.h"
 #include "common/file_identity.h"
 
 namespace qh::bridge {
@@ -41,6 +44,20 @@ bool IsProtectedFolder(const std::wstring& folder, std::span<const std::wstring>
   for (const std::wstring& keep : kept)
     if (!keep.empty() && IsOrHolds(*identity, keep)) return true;
   return false;
+}
+
+bool TreeHoldsKeptFolder(const std::wstring& folder, std::span<const std::wstring> kept, const StopCheck& stop) {
+  std::vector<FileIdentity> identities;
+  for (const std::wstring& keep : kept)
+    if (const std::optional<FileIdentity> identity = keep.empty() ? std::nullopt : IdentityOf(keep))
+      identities.push_back(*identity);
+  bool holds = false;
+  ForEachFolderToDelete(folder, [&](const std::wstring& inside) {
+    const std::optional<FileIdentity> identity = IdentityOf(inside);
+    holds = !identity || std::find(identities.begin(), identities.end(), *identity) != identities.end();
+    return !holds;
+  }, stop);
+  return holds;
 }
 
 }  // namespace qh::bridge

@@ -2,6 +2,8 @@
 #include <span>
 #include <string>
 
+#include "bridge/file_operations.h"
+
 namespace qh::bridge {
 
 // Whether deleting `folder` (a full path to a folder that exists) with all it
@@ -12,5 +14,15 @@ namespace qh::bridge {
 // trailing separator, a link or a mapped drive); a folder that cannot be opened
 // to tell who it is counts as protected. Empty entries of `kept` are skipped.
 bool IsProtectedFolder(const std::wstring& folder, std::span<const std::wstring> kept);
+
+// Whether one of `kept` lies in `folder`'s tree under a name of another kind:
+// a drive letter that maps a folder (subst, a mapped network drive) or a link
+// that the program was started through hides the folder that really holds it
+// from the names above, and the system may give a folder only the one name.
+// So every folder that deleting the tree would enter is asked who it is, before
+// anything is deleted; one that cannot tell counts as kept. Empty entries of
+// `kept` and ones that cannot be opened are skipped. `stop` is asked at every
+// entry. Throws qh::Failure.
+bool TreeHoldsKeptFolder(const std::wstring& folder, std::span<const std::wstring> kept, const StopCheck& stop = {});
 
 }  // namespace qh::bridge

@@ -57,6 +57,17 @@ void FreeBlock(T* block, uint32_t count) noexcept {
   ::operator delete(block);
 }
 
+// Where the next surrogate half held as its three bytes (ED A0..BF 80..BF)
+// begins: no valid UTF-8 holds one, only a string a request kept.
+size_t FindSurrogate(std::string_view text, size_t from) {
+  for (size_t at = text.find('\xED', from); at != std::string_view::npos; at = text.find('\xED', at + 1)) {
+    if (at + 2 >= text.size()) return std::string_view::npos;
+    const auto second = static_cast<uint8_t>(text[at + 1]), third = static_cast<uint8_t>(text[at + 2]);
+    if (second >= 0xA0 && second <= 0xBF && third >= 0x80 && third <= 0xBF) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void* Value::data() const {
@@ -202,7 +213,17 @@ std::string_view Value::Text() const {
   return {};
 }
 
-std::wstring Value::WideText() const { return Utf8ToWide(Text()); }
+std::wstring Value::WideText() const {
+  const std::string_view text = Text();
+  std::wstring wide;
+  size_t done = 0;
+  for (size_t at = FindSurrogate(text, 0); at != std::string_view::npos; at = FindSurrogate(text, done)) {
+    wide += Utf8ToWide(text.substr(done, at - done));
+    wide += static_cast<wchar_t>(0xD000 | ((text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F));
+    done = at + 3;
+  }
+  return wide + Utf8ToWide(text.substr(done));
+}
 
 // Objects are small (a request, a record section): a scan beats building an index.
 const Value* Value::Find(std::string_view name) const {
@@ -254,17 +275,84 @@ constexpr size_t kMaxDepth = 512;
 // The reader validates raw UTF-8 but turns an escaped lone low surrogate
 // ("\udc00") into the three bytes ED B0..BF, which no valid UTF-8 holds.
 bool HoldsSurrogate(const char* text, size_t length) {
-  const char* end = text + length;
-  for (const char* at = text; at < end; ++at) {
-    at = static_cast<const char*>(std::memchr(at, '\xED', static_cast<size_t>(end - at)));
-    if (!at) return false;
-    if (at + 1 < end && static_cast<uint8_t>(at[1]) >= 0xA0) return true;
+  return FindSurrogate(std::string_view(text, length), 0) != std::string_view::npos;
+}
+
+struct Discard {
+  void Put(char) {}
+};
+
+bool IsValidUtf8(std::string_view text) {
+  rapidjson::MemoryStream in(text.data(), text.size());
+  Discard out;
+  while (in.Tell() < text.size())
+    if (!rapidjson::UTF8<>::Validate(in, out)) return false;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The unit of a "\uXXXX" escape at `at`, or -1.
+int EscapedUnit(std::string_view text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+  int unit = 0;
+  for (size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = HexDigit(text[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
   }
-  return false;
+  return unit;
+}
+
+// The reader refuses an escaped high surrogate without a low one after it (it
+// takes lone low ones, as the bytes above): `rewritten` gets the text with such
+// escapes in strings replaced by those three bytes. False when there is none.
+bool WithLoneHighSurrogatesAsBytes(std::string_view text, std::string& rewritten) {
+  if (text.find("\\u") == std::string_view::npos) return false;  // large data holds no escape
+  bool changed = false;
+  bool inString = false;
+  size_t copied = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!inString) {
+      inString = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      inString = false;
+      continue;
+    }
+    if (c != '\\') continue;
+    const int unit = EscapedUnit(text, at);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int next = EscapedUnit(text, at + 6);
+      if (next >= 0xDC00 && next <= 0xDFFF) {
+        at += 11;
+        continue;
+      }
+      rewritten.append(text.substr(copied, at - copied));
+      rewritten += static_cast<char>(0xED);
+      rewritten += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      rewritten += static_cast<char>(0x80 | (unit & 0x3F));
+      copied = at + 6;
+      changed = true;
+      at += 5;
+      continue;
+    }
+    ++at;  // the escaped character, a quote or a backslash among them
+  }
+  if (changed) rewritten.append(text.substr(copied));
+  return changed;
 }
 
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
+  explicit TreeBuilder(LoneSurrogates lone) : keepsSurrogates_(lone == LoneSurrogates::Kept) {}
   Value TakeRoot() { return std::move(root_); }
 
   bool Null() { return Put(Value()); }
@@ -273,11 +361,11 @@ public:
     return Put(Value::Number(std::string(text, length)));
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
-    if (HoldsSurrogate(text, length)) return false;
+    if (!keepsSurrogates_ && HoldsSurrogate(text, length)) return false;
     return Put(Value::String(std::string(text, length)));
   }
   bool Key(const char* text, rapidjson::SizeType length, bool) {
-    if (HoldsSurrogate(text, length)) return false;
+    if (!keepsSurrogates_ && HoldsSurrogate(text, length)) return false;
     key_.assign(text, length);
     return true;
   }
@@ -328,6 +416,7 @@ private:
     return Put(std::move(container));
   }
 
+  bool keepsSurrogates_;
   Value root_;
   std::string key_;
   std::vector<OpenContainer> open_;
@@ -369,16 +458,30 @@ void WriteValue(const Value& value, Writer& writer) {
 
 }  // namespace
 
-std::optional<Value> Parse(std::string_view text) {
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
-                              rapidjson::kParseNumbersAsStringsFlag;
-  rapidjson::MemoryStream bytes(text.data(), text.size());
-  TreeBuilder builder;
+std::optional<Value> Parse(std::string_view text, LoneSurrogates lone) {
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  TreeBuilder builder(lone);
   rapidjson::Reader reader;
-  if (reader.Parse<kFlags>(bytes, builder).IsError()) return std::nullopt;
+  std::string rewritten;
+  rapidjson::ParseResult result;
+  size_t read = 0;
+  if (lone == LoneSurrogates::Kept && WithLoneHighSurrogatesAsBytes(text, rewritten)) {
+    // The bytes put in would fail the reader's own check: the text is checked
+    // before they are.
+    if (!IsValidUtf8(text)) return std::nullopt;
+    text = rewritten;
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    result = reader.Parse<kFlags>(bytes, builder);
+    read = bytes.Tell();
+  } else {
+    rapidjson::MemoryStream bytes(text.data(), text.size());
+    result = reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(bytes, builder);
+    read = bytes.Tell();
+  }
+  if (result.IsError()) return std::nullopt;
   // The reader takes a zero byte for the end of the input: text after one is
   // not white space, so the document is not valid JSON.
-  if (bytes.Tell() != text.size()) return std::nullopt;
+  if (read != text.size()) return std::nullopt;
   return builder.TakeRoot();
 }
 

@@ -44,6 +44,8 @@ public:
   // A scalar's own text: a string's characters, a number as written, "true",
   // "false" or "null"; empty for an array or an object.
   std::string_view Text() const;
+  // Text() as UTF-16; a half of a surrogate pair a request kept comes back as
+  // itself (see LoneSurrogates).
   std::wstring WideText() const;
 
   // The first member of exactly this name; nullptr when there is none or this
@@ -87,10 +89,17 @@ struct Member {
   Value value;
 };
 
+// What an escaped half of a surrogate pair without its other half ("\ud800")
+// does. Refused: the document is no valid text, as no UTF-8 holds one. Kept:
+// the string holds the three bytes UTF-8's rule would give it, and WideText
+// gives the half back. A page's requests keep them: a JavaScript string may hold
+// one, and so may a file name the page was given.
+enum class LoneSurrogates : uint8_t { Refused, Kept };
+
 // Strict: one value and nothing after it but white space, valid UTF-8 only (an
-// escaped lone surrogate included), no comments or trailing commas. Nothing on a
-// syntax error.
-std::optional<Value> Parse(std::string_view text);
+// escaped lone surrogate included, unless kept), no comments or trailing commas.
+// Nothing on a syntax error.
+std::optional<Value> Parse(std::string_view text, LoneSurrogates lone = LoneSurrogates::Refused);
 
 // Compact JSON text with every string escaped as JSON requires.
 std::string Write(const Value& value);

@@ -31,12 +31,16 @@ void MappedFile::Reset() {
   file_.reset();
 }
 
-bool MappedFile::Open(const std::filesystem::path& path, DWORD share) {
+bool MappedFile::Open(const std::filesystem::path& path, DWORD share, uint64_t longest) {
   Reset();
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return false;
+  if (longest && static_cast<uint64_t>(size.QuadPart) > longest) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
   if (size.QuadPart == 0) {
     file_ = std::move(file);
     return true;

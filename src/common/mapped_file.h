@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -21,8 +22,10 @@ public:
 
   // Opens for reading; by default others may read but not write while the view
   // lives. False (with GetLastError set) when the file cannot be opened or
-  // mapped; an empty file gives true and an empty view.
-  bool Open(const std::filesystem::path& path, DWORD share = FILE_SHARE_READ);
+  // mapped; an empty file gives true and an empty view. With `longest`, a file
+  // larger than that many bytes (its size from the open handle) is refused
+  // before it is mapped, with ERROR_FILE_TOO_LARGE.
+  bool Open(const std::filesystem::path& path, DWORD share = FILE_SHARE_READ, uint64_t longest = 0);
   std::string_view bytes() const { return {view_, size_}; }
 
 private:

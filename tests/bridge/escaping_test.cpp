@@ -26,6 +26,30 @@ TEST(EscapingTest, EachVariantOnLineBreaksQuotesBackslashesAndNul) {
   }
 }
 
+// Half a surrogate pair reaches the engine as its escape (raw, it would become
+// U+FFFD); a whole pair stays as it is.
+TEST(EscapingTest, HalfAPairIsWrittenAsItsEscapeAndAWholePairAsItIs) {
+  const wchar_t high = 0xD83D, low = 0xDE00;
+  struct Case {
+    std::wstring text;
+    std::wstring escaped;
+  };
+  const Case cases[] = {
+      {{L'a', high, L'b'}, L"a\\uD83Db"},
+      {{high}, L"\\uD83D"},
+      {{low}, L"\\uDE00"},
+      {{high, low}, {high, low}},
+      {{low, high}, L"\\uDE00\\uD83D"},
+      {{high, high, low}, std::wstring(L"\\uD83D") + high + low},
+      {{high, low, low}, std::wstring{high, low} + L"\\uDE00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(Escape(c.text), c.escaped);
+  }
+  EXPECT_EQ(SingleQuoted(std::wstring{L'\'', low}), L"'\\'\\uDE00'");
+}
+
 TEST(EscapingTest, LineFoldingTakesEachBreakOnce) {
   EXPECT_EQ(Escape(L"\r\n\r\n\n\r", Escaping::LineFolding), L"\\n\\n\\n\\n");
   EXPECT_EQ(Escape(L"\n\r", Escaping::String), L"\\n\\r");

@@ -328,6 +328,31 @@ TEST(FileWorkTest, AStoppedWriteLeavesTheOldFileAndAStoppedReadGivesNothing) {
   EXPECT_TRUE(ReadWholeFile(path.wstring()) == Pattern(size_t{5} << 20));
 }
 
+// A reader's limit counts the file's own size: at it and under it the whole
+// file comes back, over it the read fails and names the limit.
+TEST(FileWorkTest, AReadOverItsLimitIsRefusedWithTheLimitNamed) {
+  qh::test::ScratchFolder scratch;
+  const struct {
+    size_t size;
+    uint64_t longest;
+    bool refused;
+  } cases[] = {{0, 10, false}, {9, 10, false}, {10, 10, false}, {11, 10, true}, {11, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.longest);
+    const fs::path path = scratch.Write(L"f" + std::to_wstring(c.size), Pattern(c.size));
+    if (!c.refused) {
+      EXPECT_TRUE(ReadWholeFile(path.wstring(), {}, c.longest) == Pattern(c.size));
+      continue;
+    }
+    try {
+      ReadWholeFile(path.wstring(), {}, c.longest);
+      ADD_FAILURE() << "not refused";
+    } catch (const FileTooLarge& tooLarge) {
+      EXPECT_EQ(tooLarge.message(), L"The file is larger than the limit of 10 bytes");
+    }
+  }
+}
+
 TEST(FileWorkTest, AStoppedListingOrDeletionEndsAtTheNextEntry) {
   qh::test::ScratchFolder scratch;
   for (int folder = 0; folder < 4; ++folder)

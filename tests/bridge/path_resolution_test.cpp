@@ -54,7 +54,10 @@ TEST(PathResolutionTest, DevicesStreamsAndDevicePrefixesAreRefusedAsSent) {
                               L"\\\\.\\C:\\x", L"\\\\?\\C:\\x", L"//./pipe/x", L"//?/C:/x",
                               // Another machine's pipes and mailslots, however the name is written.
                               L"\\\\host\\pipe\\x", L"//host/PIPE/x", L"\\\\host\\pipe", L"\\\\host\\\\pipe\\x",
-                              L"\\\\host\\pipe.\\x", L"\\\\host\\MailSlot\\x"};
+                              L"\\\\host\\pipe.\\x", L"\\\\host\\MailSlot\\x",
+                              // The same through the redirector's own form of the name.
+                              L"\\\\;LanmanRedirector\\host\\pipe\\x", L"//;LanmanRedirector/host/MAILSLOT/x",
+                              L"\\\\;LanmanRedirector\\host\\x\\..\\pipe\\y"};
   for (const wchar_t* path : refused) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(path)));
     try {
@@ -69,6 +72,7 @@ TEST(PathResolutionTest, DevicesStreamsAndDevicePrefixesAreRefusedAsSent) {
                             L"com10",                L"lpt",
                             L"con_x\\auxiliary",     L"\\\\server\\share\\a",
                             L"\\\\host\\pipes\\x",    L"\\\\host\\share\\pipe\\x",
+                            L"\\\\;LanmanRedirector\\host\\share\\a",
                             L"C:\\pipe\\x"};
   for (const wchar_t* path : files) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(path)));

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "bridge/protected_folders.h"
+#include "support/directory_link.h"
+#include "support/drive_letter.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -65,6 +67,48 @@ TEST(ProtectedFoldersTest, AFolderThatCannotBeOpenedIsProtected) {
   test::ScratchFolder scratch;
   const std::wstring kept[] = {scratch.str()};
   EXPECT_TRUE(IsProtectedFolder((scratch.path() / L"gone").wstring(), kept));
+}
+
+// The program started from a drive letter that maps a folder (as subst or a
+// mapped network drive make one), its data folder known through a link: the
+// folders that really hold them are refused under their ordinary names too,
+// as the recursive delete asks both checks before it deletes anything.
+TEST(ProtectedFoldersTest, AFolderHoldingAKeptFolderUnderAnotherNameIsProtected) {
+  test::ScratchFolder scratch;
+  const fs::path holder = scratch.path() / L"holder";
+  const fs::path mapped = holder / L"mapped";
+  const fs::path program = mapped / L"Program";
+  const fs::path data = scratch.path() / L"real" / L"Data";
+  const fs::path links = scratch.path() / L"links";
+  const fs::path pointer = scratch.path() / L"pointer";
+  for (const fs::path& folder : {program / L"sub", data / L"storage", holder / L"other", links, pointer})
+    fs::create_directories(folder);
+  const test::ScopedDriveLetter drive(mapped);
+  ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
+  const test::ScopedDirectoryLink dataLink(links / L"Data", data), programLink(pointer / L"program", program);
+  ASSERT_TRUE(dataLink.made() && programLink.made()) << "no directory link can be made here";
+  const std::wstring kept[] = {drive.root() + L"Program\\", (links / L"Data").wstring()};
+
+  const struct {
+    std::wstring folder;
+    bool isProtected;
+  } cases[] = {
+      {holder.wstring(), true},
+      {mapped.wstring(), true},
+      {program.wstring(), true},
+      {scratch.str(), true},
+      {data.parent_path().wstring(), true},
+      {data.wstring(), true},
+      {(holder / L"other").wstring(), false},
+      {(data / L"storage").wstring(), false},
+      {drive.root() + L"Program\\sub", false},
+      // Deleting it removes the link alone; what the link leads to stays.
+      {pointer.wstring(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.folder));
+    EXPECT_EQ(IsProtectedFolder(c.folder, kept) || TreeHoldsKeptFolder(c.folder, kept), c.isProtected);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,40 @@ TEST(JsonTest, RefusesWhatIsNotStrictJson) {
   }
 }
 
+// A page's request keeps half a surrogate pair, as a JavaScript string may hold
+// one, and gives it back as itself; the rest of the text is read as before.
+TEST(JsonTest, ARequestKeepsEscapedLoneSurrogates) {
+  const wchar_t high = 0xD800, low = 0xDC00;
+  struct Case {
+    std::string input;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {R"(["\ud800"])", {high}},
+      {R"(["a\uD800b"])", {L'a', high, L'b'}},
+      {R"(["\udc00"])", {low}},
+      {R"(["\ud800\ud800"])", {high, high}},
+      {R"(["\udc00\ud800"])", {low, high}},
+      {R"(["\ud800\u0041\""])", {high, L'A', L'"'}},
+      {R"(["\ud83d\ude00 \u00e9"])", L"\U0001F600 \u00e9"},
+      {R"(["x\\ud800"])", L"x\\ud800"},
+      {R"(["\ud800", "\\", "\ud800"])", {high}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const std::optional<Value> root = Parse(c.input, LoneSurrogates::Kept);
+    ASSERT_TRUE(root && root->IsArray() && !root->Items().empty());
+    EXPECT_EQ(root->Items()[0].WideText(), c.text);
+  }
+  const std::optional<Value> named = Parse(R"({"\ud800":"\ud800"})", LoneSurrogates::Kept);
+  ASSERT_TRUE(named && named->IsObject());
+  EXPECT_EQ(named->Members()[0].value.WideText(), std::wstring{high});
+
+  // Raw bytes are held to UTF-8 as ever, also beside a kept escape.
+  for (const std::string& refused : {"[\"\xED\xA0\x80\"]"s, "[\"\\ud800\xC3\x28\"]"s, "[\"\\ud800\""s})
+    EXPECT_FALSE(Parse(refused, LoneSurrogates::Kept).has_value()) << refused;
+}
+
 TEST(JsonTest, LookupTakesTheFirstOfDuplicatesAndTellsNullFromMissing) {
   auto root = Parse(R"({"a":"first","n":null,"a":"second","o":{"a":1}})");
   ASSERT_TRUE(root.has_value());

@@ -1,9 +1,14 @@
 #include "support/scratch.h"
 
+#include <winioctl.h>
+
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "common/text.h"
+#include "common/unique_handle.h"
 
 namespace qh::test {
 namespace {
@@ -15,6 +20,18 @@ std::wstring UniqueName(std::wstring_view prefix) {
 }
 
 }  // namespace
+
+std::filesystem::path SparseFile(const std::filesystem::path& path, uint64_t size) {
+  std::filesystem::create_directories(path.parent_path());
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD returned = 0;
+  if (file) DeviceIoControl(file.get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  EXPECT_TRUE(file && SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()))
+      << "no file of " << size << " bytes at " << path.string();
+  return path;
+}
 
 std::string FileBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -58,6 +59,11 @@ private:
   std::wstring previous_;
   bool hadPrevious_;
 };
+
+// A new file of `size` zero bytes that takes no room where the disk allows it
+// (its parent folders made too), for sizes a test cannot afford to write.
+// Returns `path`; a file that cannot be made is a test failure.
+std::filesystem::path SparseFile(const std::filesystem::path& path, uint64_t size);
 
 // A file's bytes ("" when it cannot be read).
 std::string FileBytes(const std::filesystem::path& file);

@@ -280,15 +280,6 @@ std::vector<std::wstring> CommandLineOf(const PackRequest& request) {
   return args;
 }
 
-void SparseFile(const fs::path& path, uint64_t size) {
-  fs::create_directories(path.parent_path());
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(file);
-  LARGE_INTEGER end{};
-  end.QuadPart = static_cast<LONGLONG>(size);
-  ASSERT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(file.get()));
-}
-
 // Every failure names its cause, and whatever stood at the output before is
 // still there, byte for byte, with nothing left beside it.
 TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
@@ -308,9 +299,9 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   // Files the runtime's reader would refuse, sparse so that they cost no disk.
   constexpr uint64_t kGiB = uint64_t{1} << 30;
   fs::path oversized = folder.path() / L"oversized";
-  SparseFile(oversized / L"big.bin", kGiB + 1);
+  test::SparseFile(oversized / L"big.bin", kGiB + 1);
   fs::path heavy = folder.path() / L"heavy";
-  for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) SparseFile(heavy / name, kGiB);
+  for (const wchar_t* name : {L"a.bin", L"b.bin", L"c.bin"}) test::SparseFile(heavy / name, kGiB);
   fs::path nameless = folder.path() / L"nameless";
   folder.Write(L"nameless\\.qhvx", "plain");
   // The program opens a local home page by its file name at the top of the

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "bridge/folder_tree.h"
 #include "shell/form/namespaces/namespace_files.h"
@@ -96,16 +97,22 @@ void HandleDirectoryDeleteDir(BridgeCall& call) {
   call.Reply(RemoveDirectoryW(folder.c_str()) ? L"true" : L"false");
 }
 
+std::wstring ProtectedFolderRefusal(const std::wstring& folder) {
+  return L"Refusing to delete a protected folder: " + folder;
+}
+
 void HandleDirectoryDeleteDirRecursively(BridgeCall& call) {
   const std::wstring folder = RequiredFolder(call);
   if (!DirectoryExists(folder)) return call.ReplyFailure(L"Directory does not exist");
   // Asked before anything goes: the program, its data and whole drives stay.
-  const std::wstring kept[] = {GetExeFolder(), AppDataFolder};
-  if (IsProtectedFolder(folder, kept)) return call.ReplyFailure(L"Refusing to delete a protected folder: " + folder);
-  // A tree can be large: the deleting runs on a worker, and a close stops it
-  // between entries.
-  AnswerFromWorker(call, [folder](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
-    DeleteFolderTree(folder, [&cancel] { return cancel.Cancelled(); });
+  std::vector<std::wstring> kept = {GetExeFolder(), AppDataFolder};
+  if (IsProtectedFolder(folder, kept)) return call.ReplyFailure(ProtectedFolderRefusal(folder));
+  // A tree can be large: searching it for the kept folders under other names,
+  // and then deleting it, runs on a worker, and a close stops it between entries.
+  AnswerFromWorker(call, [folder, kept = std::move(kept)](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    const StopCheck stop = [&cancel] { return cancel.Cancelled(); };
+    if (TreeHoldsKeptFolder(folder, kept, stop)) throw Failure(ProtectedFolderRefusal(folder));
+    DeleteFolderTree(folder, stop);
     return [](BridgeCall& later) { later.Reply(L"true"); };
   });
 }

@@ -7,6 +7,7 @@
 
 #include "bridge/file_copy.h"
 #include "bridge/file_operations.h"
+#include "bridge/page_data_limit.h"
 #include "shell/form/namespaces/namespace_files.h"
 #include "bridge/path_resolution.h"
 #include "common/base64.h"
@@ -67,7 +68,7 @@ void HandleFilesReadTextFile(BridgeCall& call) {
   const std::wstring path = ResolveBridgePath(sent);
   if (!FileExists(path)) return call.ReplyFailure(L"File not found: " + sent);
   AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) {
-    const std::string bytes = ReadWholeFile(path, StopOn(cancel));
+    const std::string bytes = ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage);
     std::string_view text = bytes;
     if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
     return ReplyWith(Quoted(Utf8ToWide(text)));
@@ -152,8 +153,8 @@ void HandleFilesReadFileAsBase64(BridgeCall& call) {
   const std::wstring path = ResolveBridgePath(Required(call.TextOr("filePath")));
   if (!FileExists(path)) return call.ReplyFailure(L"File not found: " + path);
   AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) {
-    return ReplyWith(Quoted(Base64Encode(ReadWholeFile(path, StopOn(cancel))), Escaping::LineBreakDropping) + L", null",
-                     ReplyForm::Guarded);
+    const std::string bytes = ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage);
+    return ReplyWith(Quoted(Base64Encode(bytes), Escaping::LineBreakDropping) + L", null", ReplyForm::Guarded);
   });
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "shell/form/namespaces/namespace_files.h"
+#include "bridge/file_operations.h"
+#include "bridge/page_data_limit.h"
 #include "bridge/member_text.h"
 #include "common/failure.h"
 #include "shell/form/namespaces/storage_folder.h"
@@ -145,7 +147,14 @@ void HandleStorageWriteFile(BridgeCall& call) {
 void HandleStorageReadFile(BridgeCall& call) {
   const std::optional<std::wstring> path = NamedFile(call);
   if (!path || !IsFile(*path)) return call.Reply(L"null");
-  call.Reply(Quoted(WithoutByteOrderMark(FileBytes(*path)), Escaping::LineFolding));
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(*path, {}, kLongestBodyForPage);
+  } catch (const FileTooLarge& tooLarge) {
+    // The page takes only the null; the message says why for whoever reads the reply.
+    return call.Reply(L"null, " + Quoted(tooLarge.message()));
+  }
+  call.Reply(Quoted(WithoutByteOrderMark(bytes), Escaping::LineFolding));
 }
 
 void HandleStorageDeleteFile(BridgeCall& call) {

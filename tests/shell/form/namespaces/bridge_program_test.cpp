@@ -20,6 +20,7 @@
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/fake_runtime.h"
+#include "support/drive_letter.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
@@ -392,6 +393,30 @@ TEST_F(BridgeProgramTest, NamesReachThePageAsTextAndTheProgramAndItsDataStay) {
   EXPECT_FALSE(fs::exists(ExeFolder() / L"tree"));
 }
 
+// Started from a drive letter that maps its folder (as subst or a mapped network
+// drive make one), the program knows its folder by that letter alone: the
+// folder that really holds it is refused by its ordinary name, and not a file
+// of it goes.
+TEST_F(BridgeProgramTest, TheFolderThatReallyHoldsTheProgramStaysWhenItRunsFromAMappedDrive) {
+  folder_.Write(L"package\\tree\\leaf.txt", "leaf");
+  const fs::path package = ExeFolder();
+  const test::ScopedDriveLetter drive(package);
+  ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
+  program_ = fs::path(drive.root()) / program_.filename();
+  std::map<std::wstring, std::string> kept = FilesUnder(folder_.path());
+  kept.erase(L"package\\tree\\leaf.txt");
+  Play({
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", folder_.str()}},
+       L"window.@(false, \"Refusing to delete a protected folder: " + Escaped(folder_.path()) + L"\");"},
+      {"web.directory.deleteDirRecursively",
+       {{"dirPath", package.wstring()}},
+       L"window.@(false, \"Refusing to delete a protected folder: " + Escaped(package) + L"\");"},
+      {"web.directory.deleteDirRecursively", {{"dirPath", L"tree"}}, L"window.@(true);"},
+  });
+  EXPECT_EQ(FilesUnder(folder_.path()), kept);
+}
+
 // Requests the host refuses: each gets its operation's failure reply, and the
 // disk beside the program is as it was, file for file and byte for byte.
 TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas) {
@@ -442,6 +467,9 @@ TEST_F(BridgeProgramTest, BadRequestsGetTheirFailureReplyAndLeaveTheDiskAsItWas)
       {"web.files.writeTextFile",
        {{"filePath", L"\\\\host\\pipe\\x"}, {"contents", L"x"}},
        L"window.@(false, \"Path not allowed: \\\\\\\\host\\\\pipe\\\\x\");"},
+      {"web.files.writeTextFile",
+       {{"filePath", L"\\\\;LanmanRedirector\\host\\pipe\\x"}, {"contents", L"x"}},
+       L"window.@(false, \"Path not allowed: \\\\\\\\;LanmanRedirector\\\\host\\\\pipe\\\\x\");"},
       // A download's name is a file name, never a way out of its folder.
       {"web.files.download",
        {{"data", L"AQID"}, {"path", L"work\\sub"}, {"filename", L"..\\escaped.bin"}},
@@ -557,9 +585,9 @@ TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
   test::WriteBytesToStandardError(kWriteCountVariable);
 }
 
-// What a page pulls into its memory is limited: a fetch over 64 MiB, announced
-// or not, gets only the error that names the limit; a command's output is kept
-// up to 16 MiB and the reply says it was cut.
+// What a page pulls into its memory is limited: a fetch or a file read over
+// 64 MiB, announced or not, gets only the error that names the limit; a
+// command's output is kept up to 16 MiB and the reply says it was cut.
 TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::HttpAnswer announced{200, "OK", "application/octet-stream", ""};
   announced.madeBodySize = (64u << 20) + 1;
@@ -571,10 +599,18 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                L" --gtest_also_run_disabled_tests --gtest_filter=ProgramCommandHelper.* >nul";
   const std::wstring tooLarge = L"if (window.@) {   window.@(null, \"The answer is larger than the limit of 64 MiB\"); }";
+  const uint64_t overTheLimit = (64u << 20) + 1;
+  test::SparseFile(ExeFolder() / L"large.bin", overTheLimit);
+  test::SparseFile(play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid() / L"storage" / L"large.txt",
+                   overTheLimit);
+  const std::wstring fileTooLarge = L"\"The file is larger than the limit of 64 MiB\");";
   const std::vector<std::wstring> scripts = Play({
       {"web.files.fetchToBase64", {{"url", server.Url("/announced")}}, tooLarge},
       {"web.files.fetchToBase64", {{"url", server.Url("/unannounced")}}, tooLarge},
       {"web.shell.command", {{"command", command}}, L"window.@(\"xxxx..."},
+      {"web.files.readTextFile", {{"filePath", L"large.bin"}}, L"window.@(\"\", " + fileTooLarge},
+      {"web.files.readFileAsBase64", {{"filePath", L"large.bin"}}, L"window.@(null, " + fileTooLarge},
+      {"web.storage.readFile", {{"name", L"large.txt"}}, L"window.@(null, " + fileTooLarge},
   });
   const auto reply = std::find_if(scripts.begin(), scripts.end(),
                                   [](const std::wstring& text) { return text.starts_with(L"window.c3("); });

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "shell/form/namespaces/storage_folder.h"
 #include "startup/data_folder.h"
+#include "support/drive_letter.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -108,6 +109,25 @@ TEST(DirectoryTest, DeletesATreeButNeverAProtectedFolder) {
   EXPECT_TRUE(fs::exists(data / L"storage" / L"storage.json"));
   EXPECT_EQ(Ask(L"web.directory.deleteDirRecursively", data / L"storage"), std::vector{Reply(L"true")});
   EXPECT_FALSE(fs::exists(data / L"storage"));
+}
+
+// The data folder known by a drive letter that maps the folder holding it (as
+// subst or a mapped network drive): the tree that really holds it is refused
+// by its ordinary name, and not one of its files goes, not even those the
+// deletion would have met first.
+TEST(DirectoryTest, ATreeHoldingTheDataFolderUnderAnotherNameIsRefusedWhole) {
+  qh::test::ScratchFolder scratch;
+  const fs::path holder = scratch.path() / L"holder";
+  Touch(holder / L"a first.txt");
+  Touch(holder / L"mapped" / L"Data" / L"storage" / L"storage.json");
+  Touch(holder / L"z last" / L"z.txt");
+  const qh::test::ScopedDriveLetter drive(holder / L"mapped");
+  ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
+  ScopedStorageDataFolder dataFolder(drive.root() + L"Data");
+  const auto before = qh::test::FilesUnder(holder);
+  EXPECT_EQ(Ask(L"web.directory.deleteDirRecursively", holder),
+            std::vector{Reply(L"false, \"Refusing to delete a protected folder: " + Escaped(holder) + L"\"")});
+  EXPECT_EQ(qh::test::FilesUnder(holder), before);
 }
 
 TEST(DirectoryTest, LinksAreRemovedNotFollowed) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "bridge/page_data_limit.h"
 #include "shell/form/namespaces/bridge_requests.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
@@ -16,6 +17,7 @@ namespace qh::bridge {
 namespace {
 
 using test::Dispatch;
+using test::Escaped;
 using qh::test::FileBytes;
 using qh::test::FilesUnder;
 using test::Reply;
@@ -205,6 +207,33 @@ TEST(FilesLocalTest, HundredBytesGiveOneUnbrokenLineOf136Characters) {
   const std::wstring text = statements[0].substr(open, statements[0].find(L'"', open) - open);
   EXPECT_EQ(text.size(), 136u);
   EXPECT_EQ(text.find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="), text.npos);
+}
+
+// A file over 64 MiB would become a statement of more than 85 MiB: the reads
+// refuse it with the limit named, as a fetch does.
+TEST(FilesLocalTest, ReadsRefuseAFileOverTheLimit) {
+  qh::test::ScratchFolder scratch;
+  const fs::path path = qh::test::SparseFile(scratch.path() / L"large.bin", kLongestBodyForPage + 1);
+  const std::wstring limit = L"\"The file is larger than the limit of 64 MiB\"";
+  EXPECT_EQ(Dispatch(Request("web.files.readTextFile", {{"filePath", path.wstring()}})),
+            std::vector{Reply(L"\"\", " + limit)});
+  EXPECT_EQ(Dispatch(Request("web.files.readFileAsBase64", {{"filePath", path.wstring()}})),
+            std::vector{Reply(L"null, " + limit)});
+}
+
+// A name may hold half a surrogate pair, which the page's JSON.stringify writes
+// as an escape: the request is read with it, and the name comes back to the
+// page as the same escape, so the promise settles either way.
+TEST(FilesLocalTest, AFileNameWithHalfASurrogatePairGoesBothWays) {
+  qh::test::ScratchFolder scratch;
+  const std::wstring folder = Escaped(scratch.path());
+  auto request = [&](std::wstring_view type) {
+    return L"{\"type\":\"" + std::wstring(type) + L"\",\"callbackId\":\"cb\",\"filePath\":\"" + folder +
+           L"\\\\lone\\ud800.txt\"}";
+  };
+  const std::wstring named = folder + L"\\\\lone\\uD800.txt";
+  EXPECT_EQ(Dispatch(request(L"web.files.readTextFile")), std::vector{Reply(L"\"\", \"File not found: " + named + L"\"")});
+  EXPECT_EQ(Dispatch(request(L"web.files.deleteFile")), std::vector{Reply(L"false, \"File not found: " + named + L"\"")});
 }
 
 TEST(FilesLocalTest, RelativePathsCountFromTheExecutablesFolder) {

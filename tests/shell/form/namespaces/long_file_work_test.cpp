@@ -87,23 +87,10 @@ TEST(LongFileWorkTest, EveryLongOperationRepliesFromAWorkerThroughTheWindowsQueu
   EXPECT_FALSE(fs::exists(in));
 }
 
-// A file of 8 GiB that takes no room: its copy would take many seconds.
-fs::path SparseFile(const fs::path& path, int64_t size) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  EXPECT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD returned = 0;
-  DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-  LARGE_INTEGER end;
-  end.QuadPart = size;
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
-  return path;
-}
-
 TEST(LongFileWorkTest, TheWindowAnswersWhileALargeCopyRunsAndACancelStopsItLeavingNoCopy) {
   qh::test::ScratchFolder scratch;
-  const fs::path source = SparseFile(scratch.path() / L"big.bin", int64_t{8} << 30);
+  // 8 GiB that take no room: its copy would take many seconds.
+  const fs::path source = qh::test::SparseFile(scratch.path() / L"big.bin", uint64_t{8} << 30);
   const auto start = Clock::now();
   const std::shared_ptr<Outcome> copy = Send(Request(
       "web.files.fileCopy", {{"sourceFile", source.wstring()}, {"destinationFile", (scratch.path() / L"copy.bin").wstring()}}));
@@ -132,7 +119,7 @@ TEST(LongFileWorkTest, ACancelledMoveAcrossVolumesLeavesTheSourceWholeAndNothing
   qh::test::ScratchFolder scratch;
   const qh::test::OtherVolumeFolder other;
   if (!other.OtherThan(scratch.path())) GTEST_SKIP() << "no second volume at " << other.path().string();
-  const fs::path source = SparseFile(scratch.path() / L"big.bin", int64_t{8} << 30);
+  const fs::path source = qh::test::SparseFile(scratch.path() / L"big.bin", uint64_t{8} << 30);
   const std::shared_ptr<Outcome> move = Send(Request(
       "web.files.fileRename", {{"oldFileName", source.wstring()}, {"newFileName", (other.path() / L"big.bin").wstring()}}));
   // At once: each moment the copy runs fills the memory file system further.

@@ -132,6 +132,23 @@ const tests = {
     }
   },
 
+  async 'a name with half a surrogate pair reaches the page and goes back to the host as it was'() {
+    const name = 'C:\\share\\lone\uD800.txt';
+    {
+      const { page, posted } = newPage();
+      const listed = page.window.web.directory.listFiles({ dirPath: 'x' });
+      answer2(page, reply.loneListing, JSON.parse(posted[0]).callbackId);
+      assert.deepEqual([...(await listed)], [name]);
+    }
+    const { page, posted } = newPage();
+    const read = page.window.web.files.readTextFile({ filePath: name });
+    const id = JSON.parse(posted[0]).callbackId;
+    assert.equal(posted[0], reply.loneRequest.replace('CALLBACK', id));
+    assert.match(reply.loneRead, /File not found: C:\\\\share\\\\lone\\uD800\.txt/);
+    answer2(page, reply.loneRead, id);
+    assert.equal(await read, '');
+  },
+
   async 'dialogs send their defaults and settle unreadable replies as a cancel'() {
     const { page, posted } = newPage();
     const message = page.window.web.dialogs.message();
@@ -543,9 +560,18 @@ const tests = {
   },
 };
 
+// A test whose promise never settles would end Node quietly, as if all had passed.
+let running = null;
+process.on('beforeExit', () => {
+  if (running === null) return;
+  console.log(`FAIL ${running}: it never settled`);
+  process.exit(1);
+});
+
 (async () => {
   let failed = 0;
   for (const [name, test] of Object.entries(tests)) {
+    running = name;
     try {
       await test();
       console.log(`ok   ${name}`);
@@ -554,5 +580,6 @@ const tests = {
       console.log(`FAIL ${name}\n${error.stack}`);
     }
   }
+  running = null;
   process.exit(failed ? 1 : 0);
 })();

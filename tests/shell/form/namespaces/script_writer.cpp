@@ -1,6 +1,9 @@
 // Writes the main page script and a reply built by the host's own code into a
 // folder, for the script's test in Node.
+#include <windows.h>
+
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,11 +63,20 @@ std::wstring Answer(std::wstring_view message) {
   static qh::ContentStore pages;
   pages.Store(L"index.html", "<p>home</p>");
   const qh::PageTrust trust(&pages, L"index.html");
-  std::wstring statement;
+  auto statement = std::make_shared<std::wstring>();
+  auto finished = std::make_shared<bool>(false);
   qh::bridge::DispatchWebMessage({std::wstring(message), L"file:///index.html"}, trust,
                                  qh::bridge::MainBridgeTables(), nullptr,
-                                 [&](const std::wstring& text) { statement = text; });
-  return statement;
+                                 [statement](const std::wstring& text) { *statement = text; },
+                                 [finished] { *finished = true; });
+  // Listings and other long work answer from a worker, through the window's queue.
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (!*finished && GetTickCount64() < deadline) {
+    MSG queued;
+    while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&queued);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return *statement;
 }
 
 }  // namespace
@@ -97,6 +109,15 @@ int wmain(int argc, wchar_t** argv) {
     reply.Add("storageFolder",
               qh::json::Value::String(Answer(L"{\"type\":\"web.storage.getDir\",\"callbackId\":\"CALLBACK\"}")));
   }
+  // A name with half a surrogate pair, listed as the listing's code writes it,
+  // and the host's answer to the request the page's script then writes for it.
+  const std::wstring loneName = std::wstring(L"C:\\share\\lone") + wchar_t{0xD800} + L".txt";
+  reply.Add("loneListing", qh::json::Value::String(qh::bridge::PlainReply(L"CALLBACK", qh::bridge::QuotedArray({loneName}))));
+  const std::wstring loneRequest =
+      L"{\"type\":\"web.files.readTextFile\",\"callbackId\":\"CALLBACK\",\"filePath\":\"C:\\\\share\\\\lone\\ud800.txt\"}";
+  reply.Add("loneRequest", qh::json::Value::String(loneRequest));
+  reply.Add("loneRead", qh::json::Value::String(Answer(loneRequest)));
+
   const std::wstring listed = folder + L"listed";
   qh::json::Value diskNames = qh::json::Value::Array();
   bool made = CreateDirectoryW(listed.c_str(), nullptr);

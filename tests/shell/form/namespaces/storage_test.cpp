@@ -9,6 +9,7 @@
 
 #include "shell/form/namespaces/storage_folder.h"
 #include "bridge/escaping.h"
+#include "bridge/page_data_limit.h"
 #include "bridge_requests.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
@@ -139,6 +140,13 @@ TEST_F(StorageTest, NamedFiles) {
 
   EXPECT_EQ(Answer(Request("web.storage.getDir")),
             L"window.cb(\"" + Escape((folder() / L"").wstring()) + L"\");");
+}
+
+// The page gets only the null; the reply names the limit.
+TEST_F(StorageTest, ReadFileRefusesAFileOverTheLimit) {
+  qh::test::SparseFile(folder() / L"large.txt", kLongestBodyForPage + 1);
+  EXPECT_EQ(Answer(Request("web.storage.readFile", {{"name", L"large.txt"}})),
+            L"window.cb(null, \"The file is larger than the limit of 64 MiB\");");
 }
 
 TEST_F(StorageTest, RefusedNamesTouchNothing) {
