@@ -377,9 +377,17 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   EXPECT_TRUE(pressUntil({{VK_MENU}, {VK_RETURN}}, clicked(5)));
   EXPECT_TRUE(pressUntil({{VK_MENU, 'S'}}, clicked(6)));
   EXPECT_TRUE(pressUntil({{VK_MENU, VK_SPACE}}, [&] { return WindowOf(process, kMenuWindowClass, true) != nullptr; }));
-  test::PressKeys({VK_ESCAPE});
-  test::PressKeys({VK_ESCAPE});
-  EXPECT_TRUE(test::PumpUntil([&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; }, 10s));
+  // Another test's window may have come to the front meanwhile and taken the
+  // keys: the menu is closed again from the front until it has gone.
+  auto menuGone = [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; };
+  bool closed = false;
+  for (int tries = 0; tries < 5 && !closed; ++tries) {
+    SetForegroundWindow(window);
+    test::PressKeys({VK_ESCAPE});
+    test::PressKeys({VK_ESCAPE});
+    closed = test::PumpUntil(menuGone, 2s);
+  }
+  EXPECT_TRUE(closed);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
