@@ -146,6 +146,12 @@ void CopyFileWhole(const std::wstring& source, const std::wstring& destination, 
 
 void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& destination, const StopCheck& stop) {
   const std::wstring what = L"Cannot rename " + source;
+  // A name already taken would refuse the copy only once all of it was made;
+  // placing it still refuses one that comes meanwhile.
+  if (GetFileAttributesW(destination.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    FailWithLastError(what);
+  }
   ReplacingFile moved(destination);
   const uint32_t kept = CopyFileInPieces(source, moved.temporary().wstring(), stop);
   ThrowIfStopped(stop);
