@@ -2,88 +2,106 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace qh {
 namespace {
-
-constexpr size_t kNone = std::wstring_view::npos;
 
 bool SameCharacter(wchar_t patternCharacter, wchar_t textCharacter) {
   return patternCharacter == textCharacter ||
          CompareStringOrdinal(&patternCharacter, 1, &textCharacter, 1, TRUE) == CSTR_EQUAL;
 }
 
-enum class Reach {
-  Name,     // "*": within one name
-  Any,      // "**": across separators
-  Folders,  // "**/" at the start of a name: nothing, or whole folders
+enum class Kind {
+  Character,  // matches itself, letter case ignored
+  AnyOne,     // "?"
+  NameStar,   // "*": any run within one name
+  AnyStar,    // "**": any run across separators
 };
 
-// A star in the pattern, and where in the text its run ends for now.
-struct Star {
-  size_t after = kNone;  // the pattern position after the star
-  size_t runEnd = 0;
-  Reach reach = Reach::Name;
+struct Step {
+  Kind kind = Kind::Character;
+  wchar_t character = 0;
+  // "**" with a separator right after it, at the start of a name: the two may
+  // also match nothing at all, no folder.
+  bool mayMatchNoFolder = false;
 };
 
-// The star that starts at `at` (a "*"): how far it reaches and its length.
-Star ReadStar(std::wstring_view pattern, size_t at, wchar_t separator) {
-  size_t end = at + 1;
-  while (end < pattern.size() && pattern[end] == L'*') ++end;
-  Reach reach = separator && end - at == 1 ? Reach::Name : Reach::Any;
-  if (reach == Reach::Any && separator && (at == 0 || pattern[at - 1] == separator) && end < pattern.size() &&
-      pattern[end] == separator) {
-    reach = Reach::Folders;
-    ++end;
+// A run of stars is one step: "*" within a name, two or more across them (any
+// run when there is no separator).
+std::vector<Step> StepsOf(std::wstring_view pattern, wchar_t separator) {
+  std::vector<Step> steps;
+  for (size_t at = 0; at < pattern.size();) {
+    if (pattern[at] != L'*') {
+      steps.push_back({pattern[at] == L'?' ? Kind::AnyOne : Kind::Character, pattern[at]});
+      ++at;
+      continue;
+    }
+    size_t end = at + 1;
+    while (end < pattern.size() && pattern[end] == L'*') ++end;
+    const bool across = !separator || end - at > 1;
+    const bool nameStart = at == 0 || pattern[at - 1] == separator;
+    steps.push_back({across ? Kind::AnyStar : Kind::NameStar, L'*',
+                     across && separator && nameStart && end < pattern.size() && pattern[end] == separator});
+    at = end;
   }
-  return {end, 0, reach};
+  return steps;
+}
+
+// How the text read so far can stand at a step: arrived there just now, or
+// inside a star that has taken characters.
+constexpr char kArrived = 1;
+constexpr char kInside = 2;
+
+// Adds every step that can be reached from those in `at` without taking a
+// character: past a star, and past a star and its separator where the two
+// match no folder, which only a star just arrived at can. Steps only lead
+// forward, so one pass does.
+void Close(const std::vector<Step>& steps, std::vector<char>& at) {
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (!at[i] || (steps[i].kind != Kind::NameStar && steps[i].kind != Kind::AnyStar)) continue;
+    at[i + 1] |= kArrived;
+    if ((at[i] & kArrived) && steps[i].mayMatchNoFolder) at[i + 2] |= kArrived;
+  }
 }
 
 }  // namespace
 
-// Two pointers and the last star: on a mismatch the last star takes one more
-// character (a name's star never a separator) and matching goes on from there.
-// A star that crosses separators is remembered apart: when the name's star can
-// take no more, that one takes more instead, and the stars after it start over.
-// Trying every split at every star instead grew exponentially with the stars.
+// Every step of the pattern that the text read so far can have reached, kept
+// as a set: each character of the text moves the whole set once, so no step is
+// ever tried twice for the same character, however the stars are placed.
 bool MatchesWildcard(std::wstring_view text, std::wstring_view pattern, wchar_t separator) {
-  Star inName, across;
-  size_t t = 0, p = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == L'*') {
-      Star star = ReadStar(pattern, p, separator);
-      star.runEnd = t;
-      p = star.after;
-      if (star.reach == Reach::Name) {
-        inName = star;
-      } else {
-        across = star;
-        inName = {};
+  const std::vector<Step> steps = StepsOf(pattern, separator);
+  std::vector<char> at(steps.size() + 1, 0), next(steps.size() + 1, 0);
+  at[0] = kArrived;
+  Close(steps, at);
+  for (const wchar_t c : text) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    const bool inName = !separator || c != separator;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (!at[i]) continue;
+      switch (steps[i].kind) {
+        case Kind::Character:
+          if (SameCharacter(steps[i].character, c)) next[i + 1] |= kArrived, any = true;
+          break;
+        case Kind::AnyOne:
+          if (inName) next[i + 1] |= kArrived, any = true;
+          break;
+        case Kind::NameStar:
+          if (inName) next[i] |= kInside, any = true;
+          break;
+        case Kind::AnyStar:
+          next[i] |= kInside, any = true;
+          break;
       }
-    } else if (p < pattern.size() &&
-               (pattern[p] == L'?' ? !separator || text[t] != separator : SameCharacter(pattern[p], text[t]))) {
-      ++p;
-      ++t;
-    } else if (inName.after != kNone && text[inName.runEnd] != separator) {
-      t = ++inName.runEnd;
-      p = inName.after;
-    } else if (across.after != kNone) {
-      if (across.reach == Reach::Any) {
-        ++across.runEnd;
-      } else {
-        const size_t next = text.find(separator, across.runEnd);
-        if (next == kNone) return false;
-        across.runEnd = next + 1;
-      }
-      t = across.runEnd;
-      p = across.after;
-      inName = {};
-    } else {
-      return false;
     }
+    if (!any) return false;
+    Close(steps, next);
+    at.swap(next);
   }
-  // The rest of the pattern must match nothing: stars alone.
-  while (p < pattern.size() && pattern[p] == L'*') p = ReadStar(pattern, p, separator).after;
-  return p == pattern.size();
+  return at[steps.size()] != 0;
 }
 
 }  // namespace qh

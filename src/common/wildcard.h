@@ -8,7 +8,7 @@ namespace qh {
 // "?" stay between two separators while "**" crosses them, and "**" followed
 // by a separator at the start or right after one also matches no folder at all
 // ("a/**/b" matches "a/b"). The work is at most the text's length times the
-// pattern's, whatever the pattern: no step is ever retried for an earlier star.
+// pattern's, whatever the pattern and its stars: the text is read once.
 bool MatchesWildcard(std::wstring_view text, std::wstring_view pattern, wchar_t separator = L'\0');
 
 }  // namespace qh

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "common/wildcard.h"
+#include "support/import_patch.h"
 
 namespace qh {
 namespace {
@@ -47,6 +48,40 @@ TEST(WildcardTest, AgreesWithTryingEverySplit) {
     for (const std::wstring& path : paths)
       ASSERT_EQ(MatchesWildcard(path, pattern, L'/'), SlowMatch(pattern, path))
           << testing::PrintToString(pattern) << " ~ " << testing::PrintToString(path);
+}
+
+int gComparisons = 0;
+decltype(&CompareStringOrdinal) gCompare = nullptr;
+
+int WINAPI CountedCompare(LPCWCH a, int aLength, LPCWCH b, int bLength, BOOL ignoreCase) {
+  ++gComparisons;
+  return gCompare(a, aLength, b, bLength, ignoreCase);
+}
+
+// A "**" followed by a "*" against a long path costs at most one step per
+// character of the text and of the pattern. The steps are counted as the
+// comparisons of a pattern character with a text character in other letter
+// case: running the name's star again from the start at each character the
+// "**" took cost the text's length times the name's times the pattern's.
+TEST(WildcardTest, AStarAfterADoubleStarIsNotRunAgainAtEachCharacter) {
+  test::ScopedImportPatch patch("kernel32.dll", "CompareStringOrdinal", reinterpret_cast<void*>(&CountedCompare));
+  ASSERT_TRUE(patch.patched());
+  gCompare = reinterpret_cast<decltype(&CompareStringOrdinal)>(patch.original());
+  const std::wstring name(250, L'A');
+  const struct {
+    std::wstring pattern, path;
+    bool matches;
+  } cases[] = {
+      {L"**a*b", name + L"/" + name, false},
+      {L"**a*b", name + L"/" + name + L"B", true},
+      {L"**a*a*b", name + L"/" + name, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pattern));
+    gComparisons = 0;
+    EXPECT_EQ(MatchesWildcard(c.path, c.pattern, L'/'), c.matches);
+    EXPECT_LE(static_cast<size_t>(gComparisons), c.path.size() * c.pattern.size());
+  }
 }
 
 }  // namespace
