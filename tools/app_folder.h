@@ -1,13 +1,23 @@
 #pragma once
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qh {
 
-// Every plain file under the application folder, in the order the system lists
-// them. A link inside it (a symbolic link or a junction, to a file or a folder)
-// is refused, naming it: it may lead to the user's own files, or back up into a
-// loop. Throws qh::Failure, also when the folder cannot be read.
-std::vector<std::filesystem::path> AppFolderFiles(const std::filesystem::path& folder);
+struct AppFolderFile {
+  std::filesystem::path path;
+  std::wstring name;  // relative to the folder, "/" between folders
+};
+
+// Every plain file under the application folder, each folder's entries in the
+// order the system lists them, a sub-folder's files where the sub-folder
+// stands. A link inside it (a symbolic link, a junction or a mount point, to a
+// file or a folder) is refused, naming it: it may lead to the user's own
+// files, or back up into a loop. Any other reparse point (a deduplicated,
+// compressed or cloud-held file) holds its own content, and is listed as the
+// plain file or folder it is. Throws qh::Failure, also when a folder cannot be
+// read.
+std::vector<AppFolderFile> AppFolderFiles(const std::filesystem::path& folder);
 
 }  // namespace qh

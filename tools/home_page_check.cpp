@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/file_identity.h"
 #include "common/file_url.h"
 #include "common/path_text.h"
 #include "tools/app_folder.h"
@@ -16,8 +17,8 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 // Where a file of this name lies within the application folder, if anywhere.
 std::optional<fs::path> FolderHolding(const fs::path& app, std::wstring_view name) {
-  for (const fs::path& file : AppFolderFiles(app))
-    if (SameTextIgnoreCase(file.filename().wstring(), name)) return file.parent_path();
+  for (const AppFolderFile& file : AppFolderFiles(app))
+    if (SameTextIgnoreCase(file.path.filename().wstring(), name)) return file.path.parent_path();
   return std::nullopt;
 }
 
@@ -28,13 +29,15 @@ void CheckHomePage(const fs::path& app, const std::wstring& homePage) {
   const std::wstring name(HomePageFileName(homePage));
   // The program cuts a query off before it looks the page up.
   const std::wstring file = name.substr(0, name.find(L'?'));
-  fs::path top = fs::absolute(app).lexically_normal();
+  // The system's reading of each path: a path written "\\?\C:\..." is taken
+  // as it is written.
+  fs::path top = AbsolutePath(app);
   if (!top.has_filename()) top = top.parent_path();  // a trailing separator
   const fs::path given(homePage);
   std::error_code error;
 
   if (!given.has_root_path()) {
-    fs::path folder = (top / given).lexically_normal().parent_path();
+    fs::path folder = AbsolutePath(top / given).parent_path();
     if (folder != top)
       throw Failure(L"The home page " + Quoted(homePage) + L" is not at the top of the application folder " +
                     Quoted(top.wstring()) + L" but in " + Quoted(folder.wstring()) + L", and the program opens " +
@@ -43,9 +46,11 @@ void CheckHomePage(const fs::path& app, const std::wstring& homePage) {
                     Quoted(name) + L".");
   }
   // A rooted home page names its own file: another of the same name at the top
-  // is not it, though the program would open that one.
-  const bool atTop = !given.has_root_path() ||
-                     SameTextIgnoreCase(fs::absolute(given).lexically_normal().parent_path().wstring(), top.wstring());
+  // is not it, though the program would open that one. The top may be named
+  // another way there (a drive letter that maps it, a short name).
+  const fs::path givenFolder = AbsolutePath(given).parent_path();
+  const bool atTop = !given.has_root_path() || SameTextIgnoreCase(givenFolder.wstring(), top.wstring()) ||
+                     IsSameFile(givenFolder, top);
   if (atTop && !file.empty() && fs::is_regular_file(top / file, error)) return;
 
   std::optional<fs::path> holder;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // password) from a JSON file it mistook for its own, or from no project at all.
 // Older text projects are read with their folder as the projects folder.
 void LoadInto(TProjectManager& manager, const fs::path& file) {
-  std::wstring path = fs::absolute(file).wstring();
+  std::wstring path = AbsolutePath(file).wstring();
   if (!FileExists(path)) throw Failure(L"Project file not found: " + file.wstring());
   bool loaded = false;
   switch (ClassifyProjectFile(path)) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/file_identity.h"
 #include "common/path_text.h"
 #include "common/json.h"
 #include "common/text.h"
@@ -44,7 +45,7 @@ void CheckInputs(const PackRequest& request) {
     throw Failure(L"Project file not found: " + request.project.wstring());
   if (request.out.empty() || fs::is_directory(request.out, error))
     throw Failure(L"The output must name a file: " + request.out.wstring());
-  fs::path folder = fs::absolute(request.out, error).parent_path();
+  fs::path folder = AbsolutePath(request.out).parent_path();
   if (!fs::is_directory(folder, error)) throw Failure(L"Output folder not found: " + folder.wstring());
 }
 
@@ -106,31 +107,49 @@ struct AppFile {
 // The packer's own files may lie in the application folder, and by default
 // they do: the output and the project file beside the home page. Packed, each
 // package would hold the one made before it, and the project file would ship
-// its content password, which opens every enciphered entry.
+// its content password, which opens every enciphered entry. They are known by
+// who they are, whatever name reached them: a drive letter that maps the
+// folder, a short name, another letter case or prefix.
 class OwnFiles {
 public:
-  explicit OwnFiles(const PackRequest& request)
-      : out_(ExpandFullPath(request.out.wstring())), project_(ExpandFullPath(request.project.wstring())) {}
-  bool Holds(const fs::path& file) const {
-    const std::wstring path = ExpandFullPath(file.wstring());
-    return SameTextIgnoreCase(path, out_) || SameTextIgnoreCase(path, project_) || IsTemporaryOf(path, out_);
+  explicit OwnFiles(const PackRequest& request) : files_{Own(request.out), Own(request.project)} {}
+  bool Holds(const fs::path& file, uint64_t size) const {
+    for (const Own& own : files_)
+      if (own.identity && own.size == size && IdentityOf(file) == own.identity) return true;
+    return false;
   }
 
 private:
-  std::wstring out_;
-  std::wstring project_;
+  // The size spares asking every file of the folder who it is.
+  struct Own {
+    explicit Own(const fs::path& path) : identity(IdentityOf(path)) {
+      std::error_code error;
+      if (identity) size = fs::file_size(path, error);
+      if (error) identity.reset();
+    }
+    std::optional<FileIdentity> identity;
+    uint64_t size = 0;
+  };
+  Own files_[2];
 };
 
-std::vector<AppFile> ListAppFiles(const PackRequest& request) {
+std::vector<AppFile> ListAppFiles(const PackRequest& request, PackSummary& summary) {
   const fs::path& folder = request.app;
   const OwnFiles own(request);
   std::vector<AppFile> files;
-  for (const fs::path& path : AppFolderFiles(folder)) {
-    if (own.Holds(path)) continue;
+  for (const AppFolderFile& file : AppFolderFiles(folder)) {
+    const fs::path& path = file.path;
+    // What a save or a pack left half made: a copy of a project file holds its
+    // content password in clear.
+    if (IsReplacingTemporary(path)) {
+      summary.leftOut.push_back(path);
+      continue;
+    }
     std::error_code error;
     uint64_t size = fs::file_size(path, error);
     if (error) throw Failure(L"Application file cannot be read: " + path.wstring());
-    files.push_back({path, path.lexically_relative(folder).generic_wstring(), size});
+    if (own.Holds(path, size)) continue;
+    files.push_back({path, file.name, size});
   }
   if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
   // A stable order, so the same input gives the same archive.
@@ -164,7 +183,7 @@ constexpr std::wstring_view kCipherSuffix = L".qhvx";
 // Enciphered entries carry ".qhvx" and the content password: the project's
 // content hash exactly as stored, or its GUID when the hash is blank.
 std::string BuildArchive(const PackRequest& request, const TProjectItem& record, PackSummary& summary) {
-  std::vector<AppFile> files = ListAppFiles(request);
+  std::vector<AppFile> files = ListAppFiles(request, summary);
   std::vector<bool> patternUsed(request.encrypt.size(), false);
   // Never blank: the GUID is a plain folder name.
   std::wstring password = ContentPasswordOf(record);

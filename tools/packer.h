@@ -31,6 +31,8 @@ PackProject LoadPackProject(const std::filesystem::path& file);
 struct PackSummary {
   size_t files = 0;
   size_t enciphered = 0;
+  // Temporary files of an unfinished save or pack found in the folder, not packed.
+  std::vector<std::filesystem::path> leftOut;
 };
 
 // Writes the packaged executable: a copy of the runtime with the enciphered

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/text.h"
@@ -20,18 +21,32 @@ std::wstring CombinePath(std::wstring_view first, std::wstring_view second) {
   return joined;
 }
 
+namespace {
+
+std::optional<std::wstring> FullPathBySystem(const std::wstring& path) {
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::nullopt;
+  std::wstring full(size, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::nullopt;
+  full.resize(length);
+  return full;
+}
+
+}  // namespace
+
 std::wstring ExpandFullPath(std::wstring_view path) {
   std::wstring text(path);
   if (text.empty()) throw Failure(L"The path is empty");
   if (text.find_first_of(L"<>\"|?*") != std::wstring::npos || text.find(L'\0') != std::wstring::npos)
     throw Failure(L"Illegal characters in path.");
-  DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-  if (size == 0) throw Failure(L"Invalid path: " + text);
-  std::wstring full(size, L'\0');
-  DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) throw Failure(L"Invalid path: " + text);
-  full.resize(length);
-  return full;
+  std::optional<std::wstring> full = FullPathBySystem(text);
+  if (!full) throw Failure(L"Invalid path: " + text);
+  return std::move(*full);
+}
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
+  return FullPathBySystem(path.wstring()).value_or(path.wstring());
 }
 
 std::wstring_view FolderPartOf(std::wstring_view path) {

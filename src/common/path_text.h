@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,11 @@ std::wstring CombinePath(std::wstring_view first, std::wstring_view second);
 // The full path by the system's rule. Throws qh::Failure for an empty text, a
 // character that no path may hold, or a path the system refuses.
 std::wstring ExpandFullPath(std::wstring_view path);
+
+// The full path by the system's rule, its characters left to the system: one
+// written "\\?\C:\..." stays as it is, where std::filesystem::absolute puts
+// the current drive before it. The path as given when the system refuses it.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 // Up to and including the last "\" or ":"; empty when there is none.
 std::wstring_view FolderPartOf(std::wstring_view path);

@@ -92,7 +92,7 @@ void FlushThrough(HANDLE file, const std::filesystem::path& destination) {
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& destination)
-    : destination_(std::filesystem::absolute(destination)) {
+    : destination_(AbsolutePath(destination)) {
   temporary_ = destination_;
   temporary_ += TemporarySuffix();
 }
@@ -140,10 +140,8 @@ void ReplaceFileContents(const std::filesystem::path& destination, std::string_v
   file.Commit();
 }
 
-bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination) {
-  const std::wstring path = file.wstring(), of = destination.wstring();
-  return !of.empty() && StartsWithIgnoreCase(path, of) &&
-         SuffixOwner(std::wstring_view(path).substr(of.size())).has_value();
+bool IsReplacingTemporary(const std::filesystem::path& file) {
+  return TemporaryOwner(file.filename().wstring()).has_value();
 }
 
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {

@@ -45,9 +45,9 @@ private:
 // The whole of `destination` replaced by `bytes` that way.
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes);
 
-// Whether `file` is a temporary file made for `destination`, by any process.
-// Both are full paths; letter case is ignored.
-bool IsTemporaryOf(const std::filesystem::path& file, const std::filesystem::path& destination);
+// Whether `file` is named as a temporary file of this writer, made by any
+// process for any destination.
+bool IsReplacingTemporary(const std::filesystem::path& file);
 
 // Removes from `folder` the temporary files that a process which has ended
 // (killed before it could commit or clean up) left there. Those of running

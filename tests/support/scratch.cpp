@@ -46,6 +46,12 @@ std::map<std::wstring, std::string> FilesUnder(const std::filesystem::path& fold
   return files;
 }
 
+std::wstring ShortPathName(const std::filesystem::path& path) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+  return length && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
+}
+
 std::wstring HostName(const std::filesystem::path& path) {
   using ToUnixName = char*(CDECL*)(const wchar_t*);
   auto toUnix = reinterpret_cast<ToUnixName>(reinterpret_cast<void*>(

@@ -25,6 +25,9 @@ private:
   std::filesystem::path path_;
 };
 
+// The system's short (8.3) name of an existing path; empty when it cannot tell.
+std::wstring ShortPathName(const std::filesystem::path& path);
+
 // The host's name of a path under Wine (where the host's tools can make names
 // Windows refuses, and links Wine shows); empty elsewhere.
 std::wstring HostName(const std::filesystem::path& path);

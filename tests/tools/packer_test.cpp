@@ -20,7 +20,9 @@
 #include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/directory_link.h"
+#include "support/drive_letter.h"
 #include "support/fake_runtime.h"
+#include "support/import_patch.h"
 #include "support/packaged_app.h"
 #include "support/failure_of.h"
 #include "support/scratch.h"
@@ -455,35 +457,175 @@ TEST(PackerTest, APackedProgramServesAnEmptyFile) {
 }
 
 // By default the output and the project file lie in the folder that is
-// packed, and an output may be named inside it: neither goes into the package,
-// nor a temporary output that an ended packer left behind, so every package
-// holds the application's files alone.
+// packed, and either may be named otherwise than the folder's listing names
+// it: neither goes into the package, nor a temporary file that an ended save
+// or pack left there (a project's holds its content password in clear), each
+// of which gets a line of its own. Every package holds the application's files
+// alone, run after run.
 TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
   const std::wstring runtime = (test::ProgramFolder() / L"quillhaven.exe").wstring();
+  test::ScratchFolder scratch;
+  const fs::path folder = scratch.path() / L"Packed Application";
+  const std::string project = R"({"project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "secret",)"
+                              R"( "homePage": "index.html"}})";
+  scratch.Write(L"Packed Application\\index.html", "<p>x</p>");
+  scratch.Write(L"Packed Application\\sub\\page.html", "<p>y</p>");
+  scratch.Write(L"Packed Application\\demo.web", project);
+  const std::vector<fs::path> temporaries = {
+      scratch.Write(L"Packed Application\\demo.web.qh-4000000000-1.tmp", project),
+      scratch.Write(L"Packed Application\\demo.exe.qh-4000000001-2.tmp", "half an output"),
+  };
+  const test::ScopedDriveLetter drive(folder);
+  ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
+  const std::wstring shortFolder = test::ShortPathName(folder);
+  ASSERT_FALSE(shortFolder.empty());
+  ASSERT_NE(shortFolder, folder.wstring()) << "no short names here";
+  const std::wstring ordinary = folder.wstring() + L"\\";
   struct Case {
     const char* what;
-    const wchar_t* out;  // inside the folder; none for the project's default
+    std::wstring project;
+    std::wstring app;  // empty: the project's
+    std::wstring out;  // empty: the project's
+    const wchar_t* written;
   };
-  for (const Case& c : {Case{"default output", nullptr}, Case{"output named inside", L"sub\\out.exe"}}) {
+  const Case cases[] = {
+      {"default output, the project in other letter case", ordinary + L"DEMO.WEB", L"", L"", L"DEMO.exe"},
+      {"output named inside", ordinary + L"demo.web", L"", ordinary + L"sub\\out.exe", L"sub\\out.exe"},
+      {"output through a drive letter that maps the folder", ordinary + L"demo.web", L"", drive.root() + L"demo.exe",
+       L"demo.exe"},
+      {"project and its default output through the drive letter", drive.root() + L"demo.web", folder.wstring(), L"",
+       L"demo.exe"},
+      {"output by its short name", ordinary + L"demo.web", L"", shortFolder + L"\\demo.exe", L"demo.exe"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ScratchFolder folder;
-    folder.Write(L"index.html", "<p>x</p>");
-    folder.Write(L"sub\\page.html", "<p>y</p>");
-    folder.Write(L"demo.web", R"({"project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "secret",)"
-                              R"( "homePage": "index.html"}})");
-    const fs::path out = folder.path() / (c.out ? c.out : L"demo.exe");
-    folder.Write(out.lexically_relative(folder.path()).wstring() + L".qh-4000000000-1.tmp", "abandoned");
-    // The project named in other letter case than on the disk.
-    std::vector<std::wstring> args = {L"--runtime", runtime, L"--project", (folder.path() / L"DEMO.WEB").wstring()};
-    if (c.out) args.insert(args.end(), {L"--out", out.wstring()});
+    std::vector<std::wstring> args = {L"--runtime", runtime, L"--project", c.project};
+    if (!c.app.empty()) args.insert(args.end(), {L"--app", c.app});
+    if (!c.out.empty()) args.insert(args.end(), {L"--out", c.out});
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(run);
-      test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args);
-      ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
+      const fs::path output = scratch.path() / L"output.txt";
+      test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
+      ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0)) << test::FileBytes(output);
       std::vector<std::string> names;
-      for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
+      for (const auto& [name, entry] : ReadAppendedArchive(folder / c.written)) names.push_back(name);
       EXPECT_EQ(names, (std::vector<std::string>{"index.html", "sub/page.html"}));
+      const std::string printed = test::FileBytes(output);
+      for (const fs::path& temporary : temporaries)
+        EXPECT_NE(printed.find("qhpack: left out " + WideToUtf8(temporary.wstring()) +
+                               ", a temporary file of an unfinished save\n"),
+                  std::string::npos)
+            << printed;
     }
+    fs::remove(folder / c.written);
+  }
+}
+
+// Paths written "\\?\C:\..." are taken as the system takes them, and the
+// packer's own files are still known under them.
+TEST(PackerTest, ArgumentsMayBeWrittenAsLongPaths) {
+  test::ScratchFolder scratch;
+  const std::wstring app = L"\\\\?\\" + scratch.str() + L"\\app";
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  scratch.Write(L"app\\project.json", HomePageProjectJson(L"index.html"));
+  const std::vector<std::wstring> args = {
+      L"--runtime", L"\\\\?\\" + (test::ProgramFolder() / L"quillhaven.exe").wstring(),
+      L"--app", app, L"--project", app + L"\\project.json", L"--out", app + L"\\app.exe"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const fs::path output = scratch.path() / L"output.txt";
+    test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
+    ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0)) << test::FileBytes(output);
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : ReadAppendedArchive(scratch.path() / L"app" / L"app.exe"))
+      names.push_back(name);
+    EXPECT_EQ(names, std::vector<std::string>{"index.html"});
+  }
+}
+
+// What the system answers for chosen entries of a listing, as a volume that
+// keeps them so would: Wine makes no reparse point but a link of the host's,
+// which tells no kind.
+struct MarkedEntry {
+  const wchar_t* name;
+  DWORD attributes;
+  DWORD reparseTag;
+};
+const MarkedEntry* gMarked = nullptr;
+decltype(&FindFirstFileExW) gFindFirst = nullptr;
+decltype(&FindNextFileW) gFindNext = nullptr;
+
+void Mark(WIN32_FIND_DATAW& entry) {
+  if (gMarked && !wcscmp(entry.cFileName, gMarked->name)) {
+    entry.dwFileAttributes |= gMarked->attributes;
+    entry.dwReserved0 = gMarked->reparseTag;
+  }
+}
+
+HANDLE WINAPI MarkingFindFirst(LPCWSTR name, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS search,
+                               LPVOID filter, DWORD flags) {
+  HANDLE find = gFindFirst(name, level, data, search, filter, flags);
+  if (find != INVALID_HANDLE_VALUE) Mark(*static_cast<WIN32_FIND_DATAW*>(data));
+  return find;
+}
+
+BOOL WINAPI MarkingFindNext(HANDLE find, LPWIN32_FIND_DATAW data) {
+  const BOOL found = gFindNext(find, data);
+  if (found) Mark(*data);
+  return found;
+}
+
+// Only a link is refused: a file that the system keeps compressed,
+// deduplicated or in the cloud holds its own content, and is packed as it
+// reads.
+TEST(PackerTest, OnlyALinkAmongTheReparsePointsIsRefused) {
+  test::ScopedImportPatch first("kernel32.dll", "FindFirstFileExW", reinterpret_cast<void*>(&MarkingFindFirst));
+  test::ScopedImportPatch next("kernel32.dll", "FindNextFileW", reinterpret_cast<void*>(&MarkingFindNext));
+  ASSERT_TRUE(first.patched() && next.patched());
+  gFindFirst = reinterpret_cast<decltype(gFindFirst)>(first.original());
+  gFindNext = reinterpret_cast<decltype(gFindNext)>(next.original());
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT, kFolder = FILE_ATTRIBUTE_DIRECTORY;
+  const struct {
+    const char* what;
+    MarkedEntry entry;
+    bool packed;
+  } cases[] = {
+      {"compressed by the file system", {L"compressed.js", FILE_ATTRIBUTE_COMPRESSED, 0}, true},
+      {"compressed behind a reparse point", {L"compressed.js", kReparse, 0x80000017}, true},
+      {"deduplicated", {L"deduplicated.js", kReparse, 0x80000013}, true},
+      {"held in the cloud", {L"cloud.js", kReparse | FILE_ATTRIBUTE_OFFLINE, 0x9000101A}, true},
+      {"a folder held in the cloud", {L"cloud", kReparse | kFolder, 0x9000601A}, true},
+      {"symbolic link to a file", {L"compressed.js", kReparse, IO_REPARSE_TAG_SYMLINK}, false},
+      {"symbolic link to a folder", {L"cloud", kReparse | kFolder, IO_REPARSE_TAG_SYMLINK}, false},
+      {"junction or mount point", {L"cloud", kReparse | kFolder, IO_REPARSE_TAG_MOUNT_POINT}, false},
+      {"reparse point that tells no kind", {L"cloud", kReparse | kFolder, 0}, false},
+  };
+  test::ScratchFolder folder;
+  const fs::path app = folder.path() / L"app";
+  const std::map<std::wstring, std::string> files = {{L"index.html", "<p>x</p>"},
+                                                     {L"compressed.js", "compressed"},
+                                                     {L"deduplicated.js", "deduplicated"},
+                                                     {L"cloud.js", "in the cloud"},
+                                                     {L"cloud/inner.js", "inner"}};
+  for (const auto& [name, bytes] : files) folder.Write(L"app/" + name, bytes);
+  const fs::path project = folder.Write(L"project.json", ProjectJson("h", "{G}"));
+  const fs::path out = folder.path() / L"out.exe";
+  const PackRequest request{test::ProgramFolder() / L"quillhaven.exe", app, project, out, {}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMarked = &c.entry;
+    const std::wstring message = FailureOf([&] { PackApplication(request); });
+    gMarked = nullptr;
+    if (!c.packed) {
+      EXPECT_NE(message.find(L"holds a link, which the packer does not follow: " + (app / c.entry.name).wstring()),
+                std::wstring::npos)
+          << testing::PrintToString(message);
+      continue;
+    }
+    ASSERT_EQ(message, L"(no failure)");
+    std::map<std::wstring, std::string> packed;
+    for (const auto& [name, entry] : ReadAppendedArchive(out)) packed[Utf8ToWide(name)] = entry.bytes;
+    EXPECT_EQ(packed, files);
   }
 }
 
@@ -503,7 +645,8 @@ TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
                             {L"--runtime", (test::ProgramFolder() / L"quillhaven.exe").wstring(), L"--app",
                              (folder.path() / L"app").wstring(), L"--project",
                              folder.Write(L"p.json", ProjectJson("h", "{G}")).wstring(), L"--out", out.wstring(),
-                             L"--encrypt", inName + L"*b.txt", L"--encrypt", across + L"**b.txt"});
+                             L"--encrypt", inName + L"*b.txt", L"--encrypt", across + L"**b.txt", L"--encrypt",
+                             L"**a*b.txt"});
   ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
   std::vector<std::string> names;
   for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
