@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "common/json.h"
 #include "common/path_text.h"
+#include "project_editing/consolidated_project.h"
 #include "project_editing/project_file_kind.h"
 
 namespace qh {
@@ -70,12 +71,23 @@ void CompleteFromProject(PackRequest& request, const PackProject& project) {
   }
 }
 
-std::optional<fs::path> SaveProjectAs(const fs::path& project, const fs::path& target) {
+fs::path SaveProjectAs(const fs::path& project, const fs::path& target) {
   TProjectManager manager;
   LoadInto(manager, project);
-  manager.FCurrentProjectPath = fs::absolute(target).wstring();
-  if (!manager.SaveCurrentProject()) return std::nullopt;
-  return fs::path(manager.FCurrentProjectPath);
+  manager.FCurrentProjectPath = AbsolutePath(target).wstring();
+  // The file the save writes, whatever extension was asked for.
+  const std::wstring written = ChangeFileExtension(manager.FCurrentProjectPath, L".web");
+  if (manager.SaveCurrentProject()) return fs::path(manager.FCurrentProjectPath);
+  // The save overwrites only a project file it can read: it leaves anything
+  // else alone.
+  if (FileExists(written)) {
+    const ProjectFileKind kind = ClassifyProjectFile(written);
+    if (kind == ProjectFileKind::Other || (kind == ProjectFileKind::Consolidated && !TProjectData().LoadFromFile(written)))
+      throw Failure(L"The project was not saved: " + written +
+                    L" is there and holds no project that could be kept (it is a file of another kind, or a damaged "
+                    L"one), so it was left as it is.");
+  }
+  throw Failure(L"The project was not saved: " + written + L" could not be written.");
 }
 
 }  // namespace qh

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include <optional>
 
 #include "tools/packer.h"
 
@@ -21,9 +20,8 @@ void CompleteFromProject(PackRequest& request, const PackProject& project);
 
 // Loads any project file through the project loaders and saves it as the
 // consolidated project file `target` (its extension becomes ".web"): the file
-// written, or nothing when the save is refused. Throws qh::Failure when the
-// project cannot be read; nothing is written then.
-std::optional<std::filesystem::path> SaveProjectAs(const std::filesystem::path& project,
-                                                   const std::filesystem::path& target);
+// written. Throws qh::Failure when the project cannot be read, or when the save
+// is refused, naming the file refused and why; nothing is written then.
+std::filesystem::path SaveProjectAs(const std::filesystem::path& project, const std::filesystem::path& target);
 
 }  // namespace qh

@@ -31,12 +31,7 @@ int UsageError(const std::wstring& message) {
 }
 
 int SaveProject(const qh::PackRequest& request) {
-  std::optional<std::filesystem::path> written = qh::SaveProjectAs(request.project, request.saveProject);
-  if (!written) {
-    Print(STD_ERROR_HANDLE, L"qhpack: error: the project could not be saved as " + request.saveProject.wstring());
-    return 1;
-  }
-  Print(STD_OUTPUT_HANDLE, L"qhpack: saved " + written->wstring());
+  Print(STD_OUTPUT_HANDLE, L"qhpack: saved " + qh::SaveProjectAs(request.project, request.saveProject).wstring());
   return 0;
 }
 

@@ -203,6 +203,36 @@ TEST(ProjectFilePackingTest, SaveProjectNamesTheFileItWrote) {
   EXPECT_EQ(ReadFileBytes(output), "qhpack: saved " + WideToUtf8((scratch.path() / L"copy.web").wstring()) + "\n");
 }
 
+// A refused save names the file it would have overwritten (the ".web" one,
+// whatever extension was asked for) and why, and leaves it as it was.
+TEST(ProjectFilePackingTest, ARefusedSaveNamesTheFileAndWhy) {
+  test::ScratchFolder scratch;
+  const fs::path source = scratch.Write(L"demo.web", kConsolidated);
+  const std::string foreign = "{\"settings\": {\"project\": {}}}";
+  const fs::path kept = scratch.Write(L"other.web", foreign);
+  const std::wstring kind = L" is there and holds no project that could be kept (it is a file of another kind, or a "
+                            L"damaged one), so it was left as it is.";
+  const struct {
+    const char* what;
+    fs::path asked;
+    std::wstring message;
+  } cases[] = {
+      {"asked as it is named", kept, kept.wstring() + kind},
+      {"asked under another extension", scratch.path() / L"other.json", kept.wstring() + kind},
+      {"in a folder that is not there", scratch.path() / L"none" / L"new.json",
+       (scratch.path() / L"none" / L"new.web").wstring() + L" could not be written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path output = scratch.path() / L"output.txt";
+    EXPECT_EQ(RunPacker({L"--project", source.wstring(), L"--save-project", c.asked.wstring()}, output), 1ul);
+    EXPECT_EQ(ReadFileBytes(output), "qhpack: error: The project was not saved: " + WideToUtf8(c.message) + "\n");
+    EXPECT_EQ(ReadFileBytes(kept), foreign);
+    fs::remove(output);
+  }
+  EXPECT_FALSE(fs::exists(scratch.path() / L"none"));
+}
+
 // A hand-formatted project file is the project it holds, whatever its first
 // line looks like: packing it and saving it over itself keep its identity and
 // content password. A text that holds no project is refused, and nothing is
