@@ -138,6 +138,21 @@ std::map<std::string, Entry> ReadAppendedArchive(const fs::path& exe) {
   return entries;
 }
 
+std::vector<std::string> ArchiveNames(const fs::path& exe) {
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : ReadAppendedArchive(exe)) names.push_back(name);
+  return names;
+}
+
+// The built packer run as a user runs it, expected to succeed: what it printed.
+std::string RunPackerProgram(const std::vector<std::wstring>& args, const fs::path& output) {
+  test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
+  const std::optional<unsigned long> exitCode = packer.WaitForExit(30s);
+  const std::string printed = test::FileBytes(output);
+  EXPECT_EQ(exitCode, std::optional<unsigned long>(0)) << printed;
+  return printed;
+}
+
 TEST(PackerTest, TheRuntimeReadsBackTheRecordThatWentIn) {
   test::ScratchFolder folder;
   fs::path exe = test::PackTestApplication(folder.path(), L"full.exe", {FullProjectJson()});
@@ -504,13 +519,8 @@ TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
     if (!c.out.empty()) args.insert(args.end(), {L"--out", c.out});
     for (int run = 1; run <= 2; ++run) {
       SCOPED_TRACE(run);
-      const fs::path output = scratch.path() / L"output.txt";
-      test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
-      ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0)) << test::FileBytes(output);
-      std::vector<std::string> names;
-      for (const auto& [name, entry] : ReadAppendedArchive(folder / c.written)) names.push_back(name);
-      EXPECT_EQ(names, (std::vector<std::string>{"index.html", "sub/page.html"}));
-      const std::string printed = test::FileBytes(output);
+      const std::string printed = RunPackerProgram(args, scratch.path() / L"output.txt");
+      EXPECT_EQ(ArchiveNames(folder / c.written), (std::vector<std::string>{"index.html", "sub/page.html"}));
       for (const fs::path& temporary : temporaries)
         EXPECT_NE(printed.find("qhpack: left out " + WideToUtf8(temporary.wstring()) +
                                ", a temporary file of an unfinished save\n"),
@@ -533,13 +543,8 @@ TEST(PackerTest, ArgumentsMayBeWrittenAsLongPaths) {
       L"--app", app, L"--project", app + L"\\project.json", L"--out", app + L"\\app.exe"};
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
-    const fs::path output = scratch.path() / L"output.txt";
-    test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
-    ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0)) << test::FileBytes(output);
-    std::vector<std::string> names;
-    for (const auto& [name, entry] : ReadAppendedArchive(scratch.path() / L"app" / L"app.exe"))
-      names.push_back(name);
-    EXPECT_EQ(names, std::vector<std::string>{"index.html"});
+    RunPackerProgram(args, scratch.path() / L"output.txt");
+    EXPECT_EQ(ArchiveNames(scratch.path() / L"app" / L"app.exe"), std::vector<std::string>{"index.html"});
   }
 }
 
@@ -631,7 +636,7 @@ TEST(PackerTest, OnlyALinkAmongTheReparsePointsIsRefused) {
 
 // An --encrypt pattern with many stars against a long name is answered at
 // once: trying every split at every star took longer the more stars there were,
-// without end in sight.
+// without end in sight. A "*" after a "**" picks the same files as ever.
 TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
   test::ScratchFolder folder;
   const std::wstring longName = std::wstring(180, L'a') + L".txt";
@@ -641,16 +646,13 @@ TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
   std::wstring inName, across;
   for (int i = 0; i < 20; ++i) inName += L"*a", across += L"**a";
   const fs::path out = folder.path() / L"out.exe";
-  test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe",
-                            {L"--runtime", (test::ProgramFolder() / L"quillhaven.exe").wstring(), L"--app",
-                             (folder.path() / L"app").wstring(), L"--project",
-                             folder.Write(L"p.json", ProjectJson("h", "{G}")).wstring(), L"--out", out.wstring(),
-                             L"--encrypt", inName + L"*b.txt", L"--encrypt", across + L"**b.txt", L"--encrypt",
-                             L"**a*b.txt"});
-  ASSERT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(0));
-  std::vector<std::string> names;
-  for (const auto& [name, entry] : ReadAppendedArchive(out)) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{WideToUtf8(longName), "sub/" + WideToUtf8(matched) + ".qhvx"}));
+  RunPackerProgram({L"--runtime", (test::ProgramFolder() / L"quillhaven.exe").wstring(), L"--app",
+                    (folder.path() / L"app").wstring(), L"--project",
+                    folder.Write(L"p.json", ProjectJson("h", "{G}")).wstring(), L"--out", out.wstring(), L"--encrypt",
+                    inName + L"*b.txt", L"--encrypt", across + L"**b.txt", L"--encrypt", L"**a*b.txt"},
+                   folder.path() / L"output.txt");
+  EXPECT_EQ(ArchiveNames(out),
+            (std::vector<std::string>{WideToUtf8(longName), "sub/" + WideToUtf8(matched) + ".qhvx"}));
 }
 
 TEST(PackerTest, CommandLineExitCodes) {
