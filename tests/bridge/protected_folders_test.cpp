@@ -13,12 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring ShortName(const fs::path& path) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  return length && length < MAX_PATH ? std::wstring(buffer, length) : std::wstring();
-}
-
 std::wstring Upper(std::wstring text) {
   CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
   return text;
@@ -33,7 +27,7 @@ TEST(ProtectedFoldersTest, AKeptFolderOrAParentOrARootIsProtectedByAnyName) {
   const fs::path ordinary = scratch.path() / L"Ordinary Folder Beside";
   for (const fs::path& folder : {program, data / L"storage", ordinary / L"inner"}) fs::create_directories(folder);
   const std::wstring kept[] = {program.wstring() + L"\\", data.wstring(), L""};
-  const std::wstring shortProgram = ShortName(program);
+  const std::wstring shortProgram = test::ShortPathName(program);
   ASSERT_FALSE(shortProgram.empty());
   ASSERT_NE(shortProgram, program.wstring()) << "no short names here";
 
@@ -45,15 +39,15 @@ TEST(ProtectedFoldersTest, AKeptFolderOrAParentOrARootIsProtectedByAnyName) {
       {shortProgram, true},
       {program.wstring() + L"\\", true},
       {Upper(program.wstring()), true},
-      {ShortName(data) + L"\\", true},
+      {test::ShortPathName(data) + L"\\", true},
       {(data / L"storage" / L"..").wstring(), true},
       {data.parent_path().wstring(), true},
-      {ShortName(data.parent_path()), true},
+      {test::ShortPathName(data.parent_path()), true},
       {scratch.str(), true},
       {program.root_path().wstring(), true},
       {program.root_name().wstring() + L"\\.", true},
       {ordinary.wstring(), false},
-      {ShortName(ordinary), false},
+      {test::ShortPathName(ordinary), false},
       {(ordinary / L"inner").wstring(), false},
       {(data / L"storage").wstring(), false},
   };
