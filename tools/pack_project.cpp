@@ -82,7 +82,9 @@ fs::path SaveProjectAs(const fs::path& project, const fs::path& target) {
   // else alone.
   if (FileExists(written)) {
     const ProjectFileKind kind = ClassifyProjectFile(written);
-    if (kind == ProjectFileKind::Other || (kind == ProjectFileKind::Consolidated && !TProjectData().LoadFromFile(written)))
+    const bool kept = kind == ProjectFileKind::LegacyText ||
+                      (kind == ProjectFileKind::Consolidated && TProjectData().LoadFromFile(written));
+    if (!kept)
       throw Failure(L"The project was not saved: " + written +
                     L" is there and holds no project that could be kept (it is a file of another kind, or a damaged "
                     L"one), so it was left as it is.");
