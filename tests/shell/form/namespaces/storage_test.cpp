@@ -126,6 +126,10 @@ TEST_F(StorageTest, NamedFiles) {
   EXPECT_EQ(Answer(Request("web.storage.writeFile", {{"name", L"a/b\\c"}, {"content", L"c"}})),
             L"window.cb(true, \"\");");
   EXPECT_EQ(Bytes(L"a_b_c"), std::string(kMark) + "c");
+  // Pairs of dots go left to right; one left over stays.
+  EXPECT_EQ(Answer(Request("web.storage.writeFile", {{"name", L"d" + std::wstring(1'000'001, L'.') + L"ots"}})),
+            L"window.cb(true, \"\");");
+  EXPECT_EQ(Bytes(L"d.ots"), std::string(kMark));
   EXPECT_FALSE(std::filesystem::exists(scratch_.path() / L"up.txt"));
 
   Set(L"k", L"v");
