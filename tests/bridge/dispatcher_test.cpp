@@ -82,6 +82,8 @@ TEST(DispatcherTest, MessageToStatements) {
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p-1"})", {}},
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p_1"})", {L"window.cb(\"\");"}},
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":""})", {L"window.cb(\"\");"}},
+      // A number past a double's range is valid JSON: the request is answered.
+      {LR"({"type":"web.test.echo","callbackId":"cb","value":"v","n":1e400})", {L"window.cb(\"v\");"}},
       // A failure becomes the row's failure reply, only with a callback.
       {LR"({"type":"web.test.throws","callbackId":"cb"})", {L"window.cb(false, \"C:\\\\temp\\\\new\\nline\");"}},
       {LR"({"type":"web.test.throws"})", {}},
