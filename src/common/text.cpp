@@ -73,6 +73,19 @@ std::wstring_view CutToLength(std::wstring_view text, size_t limit) {
   return cut;
 }
 
+bool IsLoneSurrogateAt(std::wstring_view text, size_t i) {
+  const wchar_t c = text[i];
+  if (IS_HIGH_SURROGATE(c)) return i + 1 == text.size() || !IS_LOW_SURROGATE(text[i + 1]);
+  if (IS_LOW_SURROGATE(c)) return i == 0 || !IS_HIGH_SURROGATE(text[i - 1]);
+  return false;
+}
+
+bool HoldsLoneSurrogate(std::wstring_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (IsLoneSurrogateAt(text, i)) return true;
+  return false;
+}
+
 wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }
 
 std::wstring AsciiUpper(std::wstring_view text) {
