@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
+#include <utility>
 
 #include "common/failure.h"
 #include "common/file_url.h"
@@ -24,7 +24,7 @@ bool NamesAreIdentifiers(const json::Value& request) {
     if (!member) continue;
     const std::wstring text = member->WideText();
     if (text.empty() || IsScriptIdentifier(text)) continue;
-    DebugLog(L"Bridge: request ignored, " + Utf8ToWide(name) + L" is no identifier: " + text);
+    DebugLog(L"Bridge: request ignored, " + Utf8ToWide(name) + L" is no identifier: " + PageTextForLog(text));
     return false;
   }
   return true;
@@ -72,23 +72,22 @@ const CommandRow* FindCommand(const BridgeTables& tables, std::wstring_view text
   return nullptr;
 }
 
-std::vector<std::wstring_view> SplitAtBars(std::wstring_view text) {
-  std::vector<std::wstring_view> pieces;
-  for (size_t start = 0;;) {
-    const size_t bar = text.find(L'|', start);
-    pieces.push_back(text.substr(start, bar == text.npos ? text.npos : bar - start));
-    if (bar == text.npos) return pieces;
-    start = bar + 1;
-  }
+// The two texts either side of the one "|", or nothing when the message has
+// none or more: the search stops at the second bar, so a message of a million
+// bars costs no more than its length.
+std::optional<std::pair<std::wstring_view, std::wstring_view>> SplitPair(std::wstring_view text) {
+  const size_t bar = text.find(L'|');
+  if (bar == text.npos || text.find(L'|', bar + 1) != text.npos) return std::nullopt;
+  return std::pair(text.substr(0, bar), text.substr(bar + 1));
 }
 
 void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmMain* form,
                     const RunInPage& runInPage, const std::shared_ptr<void>& finishing) {
-  const std::vector<std::wstring_view> pieces = SplitAtBars(message);
-  if (pieces.size() != 2) return;
+  const std::optional<std::pair<std::wstring_view, std::wstring_view>> pieces = SplitPair(message);
+  if (!pieces) return;
   for (const PairCommandRow& row : tables.pairCommands) {
-    if (row.name != pieces[0]) continue;
-    const std::optional<std::wstring> address = DecodePairAddress(pieces[1]);
+    if (row.name != pieces->first) continue;
+    const std::optional<std::wstring> address = DecodePairAddress(pieces->second);
     if (!address) return;
     BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
     row.open(call, L"https://" + *address);
@@ -154,7 +153,8 @@ void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const
   try {
     trusted = trust.Trusts(message.source);
     if (!trusted)
-      DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + message.source);
+      DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " +
+               PageTextForLog(message.source));
   } catch (...) {
   }
   if (!trusted) {

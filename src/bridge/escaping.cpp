@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "common/text.h"
+
 namespace qh::bridge {
 namespace {
 
@@ -21,15 +23,6 @@ constexpr LineRule kRules[] = {
     /* LineBreakDropping */ {nullptr, nullptr, false},
     /* SingleLineMessage */ {nullptr, L" ", false},
 };
-
-// Half of a pair without its other half: a file name may hold one, and the
-// engine would take it raw for U+FFFD, so the page could not name the file back.
-bool IsLoneSurrogate(std::wstring_view text, size_t i) {
-  const wchar_t c = text[i];
-  if (IS_HIGH_SURROGATE(c)) return i + 1 == text.size() || !IS_LOW_SURROGATE(text[i + 1]);
-  if (IS_LOW_SURROGATE(c)) return i == 0 || !IS_HIGH_SURROGATE(text[i - 1]);
-  return false;
-}
 
 std::wstring UnicodeEscape(wchar_t c) {
   wchar_t escape[7];
@@ -61,7 +54,7 @@ std::wstring EscapeFor(std::wstring_view text, Escaping escaping, wchar_t quote)
         if (rule.lineFeed) out += rule.lineFeed;
         break;
       default:
-        if (IsLoneSurrogate(text, i))
+        if (IsLoneSurrogateAt(text, i))
           out += UnicodeEscape(c);
         else
           out += c;

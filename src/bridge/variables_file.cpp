@@ -14,9 +14,12 @@ bool ReadsBack(const std::wstring& name, const std::wstring& value) {
   if (name.empty() || IsTrimmed(name.front()) || IsTrimmed(name.back()) || name.front() == L'#') return false;
   if (name.find(L'=') != name.npos) return false;
   if (!value.empty() && IsTrimmed(value.back())) return false;
-  for (const std::wstring* text : {&name, &value})
+  // Half a surrogate pair is written as U+FFFD and would load as another text.
+  for (const std::wstring* text : {&name, &value}) {
     for (wchar_t c : *text)
       if (IsLineBreak(c)) return false;
+    if (HoldsLoneSurrogate(*text)) return false;
+  }
   return true;
 }
 

@@ -16,7 +16,8 @@ std::string VariablesFileBytes(const VariableTable& table, std::wstring_view gen
 
 // The first variable whose line would not read back as itself (a line break,
 // "=" or a leading "#" in its name, blanks at the ends of its name or its value,
-// a line break in its value); nothing when every one would.
+// a line break in its value, half a surrogate pair in either); nothing when
+// every one would.
 std::optional<std::wstring> UnsaveableVariable(const VariableTable& table);
 
 // The "name=value" lines of a file's text, in order, by the reading rules: any

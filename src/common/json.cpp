@@ -350,15 +350,82 @@ bool WithLoneHighSurrogatesAsBytes(std::string_view text, std::string& rewritten
   return changed;
 }
 
+// Whether `text` is one JSON number, whole: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view text) {
+  size_t at = 0;
+  const auto digits = [&] {
+    const size_t first = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - first;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  const size_t integerStart = at;
+  const size_t integerDigits = digits();
+  if (integerDigits == 0 || (integerDigits > 1 && text[integerStart] == '0')) return false;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    if (digits() == 0) return false;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (digits() == 0) return false;
+  }
+  return at == text.size();
+}
+
+// The reader checks a number's range though it keeps only its text, and so
+// would refuse valid JSON holding a number past a double's (1e400, an integer
+// of 309 digits). Such a document is read again as this text: each number
+// outside the strings written as 0, its own text added to `numbers` in order.
+// A run of number characters that is no JSON number stays, for the reader to
+// refuse; in valid JSON no such character follows a number directly.
+std::string WithNumbersAsZero(std::string_view text, std::vector<std::string_view>& numbers) {
+  constexpr std::string_view kNumberCharacters = "0123456789+-.eE";
+  std::string zeroed;
+  size_t copied = 0;
+  bool inString = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\') ++at;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    size_t end = at;
+    while (end < text.size() && kNumberCharacters.find(text[end]) != std::string_view::npos) ++end;
+    const std::string_view run = text.substr(at, end - at);
+    if (IsJsonNumber(run)) {
+      zeroed.append(text.substr(copied, at - copied));
+      zeroed += '0';
+      copied = end;
+      numbers.push_back(run);
+    }
+    at = end - 1;
+  }
+  zeroed.append(text.substr(copied));
+  return zeroed;
+}
+
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder> {
 public:
-  explicit TreeBuilder(LoneSurrogates lone) : keepsSurrogates_(lone == LoneSurrogates::Kept) {}
+  // `numbers`: the texts of the document's numbers in order, when the reader
+  // is given each of them as 0 (see WithNumbersAsZero).
+  explicit TreeBuilder(LoneSurrogates lone, std::span<const std::string_view> numbers = {})
+      : keepsSurrogates_(lone == LoneSurrogates::Kept), numbers_(numbers) {}
   Value TakeRoot() { return std::move(root_); }
 
   bool Null() { return Put(Value()); }
   bool Bool(bool value) { return Put(Value::Boolean(value)); }
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    return Put(Value::Number(std::string(text, length)));
+    if (numbers_.empty()) return Put(Value::Number(std::string(text, length)));
+    if (nextNumber_ == numbers_.size()) return false;
+    return Put(Value::Number(std::string(numbers_[nextNumber_++])));
   }
   bool String(const char* text, rapidjson::SizeType length, bool) {
     if (!keepsSurrogates_ && HoldsSurrogate(text, length)) return false;
@@ -417,6 +484,8 @@ private:
   }
 
   bool keepsSurrogates_;
+  std::span<const std::string_view> numbers_;
+  size_t nextNumber_ = 0;
   Value root_;
   std::string key_;
   std::vector<OpenContainer> open_;
@@ -456,33 +525,41 @@ void WriteValue(const Value& value, Writer& writer) {
   }
 }
 
+// One reading of the whole of `text` into `builder`: what was wrong, if anything.
+rapidjson::ParseErrorCode ReadInto(std::string_view text, bool checkEncoding, TreeBuilder& builder) {
+  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream bytes(text.data(), text.size());
+  constexpr unsigned kChecked = kFlags | rapidjson::kParseValidateEncodingFlag;
+  const rapidjson::ParseResult result =
+      checkEncoding ? reader.Parse<kChecked>(bytes, builder) : reader.Parse<kFlags>(bytes, builder);
+  if (result.IsError()) return result.Code();
+  // The reader takes a zero byte for the end of the input: text after one is
+  // not white space, so the document is not valid JSON.
+  return bytes.Tell() == text.size() ? rapidjson::kParseErrorNone : rapidjson::kParseErrorDocumentRootNotSingular;
+}
+
 }  // namespace
 
 std::optional<Value> Parse(std::string_view text, LoneSurrogates lone) {
-  constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
-  TreeBuilder builder(lone);
-  rapidjson::Reader reader;
   std::string rewritten;
-  rapidjson::ParseResult result;
-  size_t read = 0;
+  bool checkEncoding = true;
   if (lone == LoneSurrogates::Kept && WithLoneHighSurrogatesAsBytes(text, rewritten)) {
     // The bytes put in would fail the reader's own check: the text is checked
     // before they are.
     if (!IsValidUtf8(text)) return std::nullopt;
     text = rewritten;
-    rapidjson::MemoryStream bytes(text.data(), text.size());
-    result = reader.Parse<kFlags>(bytes, builder);
-    read = bytes.Tell();
-  } else {
-    rapidjson::MemoryStream bytes(text.data(), text.size());
-    result = reader.Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(bytes, builder);
-    read = bytes.Tell();
+    checkEncoding = false;
   }
-  if (result.IsError()) return std::nullopt;
-  // The reader takes a zero byte for the end of the input: text after one is
-  // not white space, so the document is not valid JSON.
-  if (read != text.size()) return std::nullopt;
-  return builder.TakeRoot();
+  TreeBuilder builder(lone);
+  const rapidjson::ParseErrorCode read = ReadInto(text, checkEncoding, builder);
+  if (read == rapidjson::kParseErrorNone) return builder.TakeRoot();
+  if (read != rapidjson::kParseErrorNumberTooBig) return std::nullopt;
+  std::vector<std::string_view> numbers;
+  const std::string zeroed = WithNumbersAsZero(text, numbers);
+  TreeBuilder again(lone, numbers);
+  if (numbers.empty() || ReadInto(zeroed, checkEncoding, again) != rapidjson::kParseErrorNone) return std::nullopt;
+  return again.TakeRoot();
 }
 
 std::string Write(const Value& value) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -87,6 +89,24 @@ void DebugLog(std::wstring_view line) {
     LogSink sink = state.sinks[i].second;
     sink(text);
   }
+}
+
+std::wstring PageTextForLog(std::wstring_view text) {
+  constexpr size_t kKept = 200;
+  const std::wstring_view kept = CutToLength(text, kKept);
+  std::wstring line;
+  line.reserve(kept.size() + 32);
+  for (const wchar_t c : kept) {
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      wchar_t escape[8];
+      swprintf(escape, std::size(escape), L"\\u%04X", static_cast<unsigned>(c));
+      line += escape;
+    } else {
+      line += c;
+    }
+  }
+  if (kept.size() < text.size()) line += L"... (" + std::to_wstring(text.size()) + L" characters)";
+  return line;
 }
 
 ScopedLogSink::ScopedLogSink(LogSink sink) {

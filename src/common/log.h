@@ -15,6 +15,12 @@ void DebugLog(std::wstring_view line);
 // when this holds.
 bool DebugLogActive();
 
+// Text a page sent (or an address it chose), made fit to stand inside one
+// line: control characters and line separators escaped as \uXXXX, so that it
+// cannot start a line of its own, and at most the first 200 characters kept,
+// with the count of the whole.
+std::wstring PageTextForLog(std::wstring_view text);
+
 using LogSink = std::function<void(std::wstring_view)>;
 
 // Registers a sink for as long as the object lives.

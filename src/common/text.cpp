@@ -2,15 +2,25 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cwchar>
+
+#include "common/failure.h"
 
 namespace qh {
 namespace {
 
+// The system's conversions count in int: a longer text came back empty, or
+// past 4 GiB as a prefix of itself, and was taken for the whole.
+int ConvertedSize(size_t size) {
+  if (size > static_cast<size_t>(INT_MAX)) throw Failure(L"The text is too long to convert");
+  return static_cast<int>(size);
+}
+
 std::wstring Convert(UINT codePage, DWORD flags, std::string_view bytes, bool* ok) {
   if (ok) *ok = true;
   if (bytes.empty()) return {};
-  int size = static_cast<int>(bytes.size());
+  const int size = ConvertedSize(bytes.size());
   int length = MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
   if (length <= 0) {
     if (ok) *ok = false;
@@ -36,11 +46,13 @@ std::wstring AnsiToWide(std::string_view bytes) { return Convert(CP_ACP, 0, byte
 
 std::string WideToUtf8(std::wstring_view text) {
   if (text.empty()) return {};
-  int size = static_cast<int>(text.size());
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+  const int size = ConvertedSize(text.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  // Any text converts (a lone half of a pair as U+FFFD), unless its UTF-8
+  // would not fit in an int.
+  if (length <= 0) throw Failure(L"The text is too long to convert");
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
   return bytes;
 }
 
@@ -59,6 +71,19 @@ std::wstring_view CutToLength(std::wstring_view text, size_t limit) {
   std::wstring_view cut = text.substr(0, limit);
   if (!cut.empty() && IS_HIGH_SURROGATE(cut.back())) cut.remove_suffix(1);
   return cut;
+}
+
+bool IsLoneSurrogateAt(std::wstring_view text, size_t i) {
+  const wchar_t c = text[i];
+  if (IS_HIGH_SURROGATE(c)) return i + 1 == text.size() || !IS_LOW_SURROGATE(text[i + 1]);
+  if (IS_LOW_SURROGATE(c)) return i == 0 || !IS_HIGH_SURROGATE(text[i - 1]);
+  return false;
+}
+
+bool HoldsLoneSurrogate(std::wstring_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (IsLoneSurrogateAt(text, i)) return true;
+  return false;
 }
 
 wchar_t AsciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c; }

@@ -22,6 +22,11 @@ std::wstring Trim(std::wstring_view text);
 // of a character outside the basic plane (which would show as a broken one).
 std::wstring_view CutToLength(std::wstring_view text, size_t limit);
 
+// Whether the unit at `i` is half of a surrogate pair without its other half:
+// a file name may hold one, and no UTF-8 does (it becomes U+FFFD there).
+bool IsLoneSurrogateAt(std::wstring_view text, size_t i);
+bool HoldsLoneSurrogate(std::wstring_view text);
+
 wchar_t AsciiLower(wchar_t c);
 // Only a to z change.
 std::wstring AsciiUpper(std::wstring_view text);

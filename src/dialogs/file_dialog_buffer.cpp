@@ -19,8 +19,11 @@ size_t GrownChoiceBuffer(size_t current, unsigned reported) {
   return std::max(size, current * 2);
 }
 
-bool AskUntilChoiceFits(std::vector<wchar_t>& buffer, const std::function<FileDialogAnswer(std::vector<wchar_t>&)>& ask) {
+bool AskUntilChoiceFits(std::vector<wchar_t>& buffer, std::wstring_view suggested,
+                        const std::function<FileDialogAnswer(std::vector<wchar_t>&)>& ask) {
+  if (buffer.size() <= suggested.size()) buffer.assign(suggested.size() + 1, L'\0');
   for (;;) {
+    std::copy(suggested.begin(), suggested.end(), buffer.begin());
     switch (ask(buffer)) {
       case FileDialogAnswer::Chosen: return true;
       case FileDialogAnswer::Cancelled: return false;

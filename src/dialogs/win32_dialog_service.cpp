@@ -89,19 +89,16 @@ public:
 
   std::vector<std::wstring> OpenFiles(const FileDialogRequest& request) override {
     std::vector<wchar_t> buffer(request.multiSelect ? 65536 : MAX_PATH * 4, L'\0');
-    auto ask = [&request](std::vector<wchar_t>& into) {
-      if (RunFileDialog(request, into, false)) return FileDialogAnswer::Chosen;
-      return CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? FileDialogAnswer::BufferTooSmall
-                                                            : FileDialogAnswer::Cancelled;
-    };
-    if (!AskUntilChoiceFits(buffer, ask)) return {};
+    if (!AskUntilChoiceFits(buffer, request.fileName, Asking(request, false))) return {};
     if (!request.multiSelect) return {buffer.data()};
     return SplitSelection(buffer.data());
   }
 
+  // A fixed buffer answered a longer chosen path as a cancel, and cut a long
+  // suggested name.
   std::optional<std::wstring> SaveFile(const FileDialogRequest& request) override {
     std::vector<wchar_t> buffer(MAX_PATH * 4, L'\0');
-    if (!RunFileDialog(request, buffer, true)) return std::nullopt;
+    if (!AskUntilChoiceFits(buffer, request.fileName, Asking(request, true))) return std::nullopt;
     return std::wstring(buffer.data());
   }
 
@@ -127,8 +124,17 @@ public:
   int ShowModal(ui::Form& form) override { return form.ShowModal(); }
 
 private:
+  // One showing of the dialog for AskUntilChoiceFits.
+  static std::function<FileDialogAnswer(std::vector<wchar_t>&)> Asking(const FileDialogRequest& request, bool save) {
+    return [&request, save](std::vector<wchar_t>& into) {
+      if (RunFileDialog(request, into, save)) return FileDialogAnswer::Chosen;
+      return CommDlgExtendedError() == FNERR_BUFFERTOOSMALL ? FileDialogAnswer::BufferTooSmall
+                                                            : FileDialogAnswer::Cancelled;
+    };
+  }
+
+  // The buffer already holds the suggested name.
   static bool RunFileDialog(const FileDialogRequest& request, std::vector<wchar_t>& buffer, bool save) {
-    request.fileName.copy(buffer.data(), std::min(request.fileName.size(), buffer.size() - 1));
     std::wstring filter = FilterToList(request.filter.empty() ? L"All Files|*.*" : request.filter);
     std::wstring extension = request.defaultExt;
     if (!extension.empty() && extension.front() == L'.') extension.erase(0, 1);

@@ -5,6 +5,9 @@
 
 #include "bridge/dispatcher.h"
 #include "common/failure.h"
+#include "common/json.h"
+#include "common/log.h"
+#include "common/text.h"
 #include "content/content_store.h"
 
 namespace qh::bridge {
@@ -82,6 +85,8 @@ TEST(DispatcherTest, MessageToStatements) {
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p-1"})", {}},
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":"p_1"})", {L"window.cb(\"\");"}},
       {LR"({"type":"web.test.echo","callbackId":"cb","progressCallbackId":""})", {L"window.cb(\"\");"}},
+      // A number past a double's range is valid JSON: the request is answered.
+      {LR"({"type":"web.test.echo","callbackId":"cb","value":"v","n":1e400})", {L"window.cb(\"v\");"}},
       // A failure becomes the row's failure reply, only with a callback.
       {LR"({"type":"web.test.throws","callbackId":"cb"})", {L"window.cb(false, \"C:\\\\temp\\\\new\\nline\");"}},
       {LR"({"type":"web.test.throws"})", {}},
@@ -104,6 +109,7 @@ TEST(DispatcherTest, MessageToStatements) {
       {L"Test.Open|%E2%82%AC/x", {L"open https://\u20AC/x"}},
       {L"Test.Open|", {L"open https://"}},
       {L"Test.Open|a|b", {}},
+      {L"Test.Open|a|b|c|d", {}},
       {L"Test.Open", {}},
       {L"Test.Open|bad%zz", {}},
       {L"Test.Open|cut%C3", {}},
@@ -121,6 +127,24 @@ TEST(DispatcherTest, CallbackNamesUpTo128Characters) {
             std::vector<std::wstring>{L"window." + longest + L"(\"\");"});
   EXPECT_EQ(Dispatch(L"{\"type\":\"web.test.echo\",\"callbackId\":\"" + longest + L"9\"}"),
             std::vector<std::wstring>{});
+}
+
+// A refused name is page text in a debug line: it stays on that one line and
+// short, whatever the page put in it.
+TEST(DispatcherTest, ARefusedCallbackNameIsLoggedOnOneShortLine) {
+  std::vector<std::wstring> lines;
+  const ScopedLogSink sink([&](std::wstring_view line) { lines.emplace_back(line); });
+  const std::wstring forged = L"x\r\nBridge: forged line\u2028" + std::wstring(100000, L'y');
+  EXPECT_EQ(Dispatch(L"{\"type\":\"web.test.echo\",\"callbackId\":" +
+                     Utf8ToWide(json::Write(json::Value::String(std::wstring_view(forged)))) + L"}"),
+            std::vector<std::wstring>{});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find_first_of(L"\r\n\u2028"), std::wstring::npos) << lines[0];
+  EXPECT_NE(lines[0].find(L"callbackId is no identifier: x\\u000D\\u000ABridge: forged line\\u2028yyy"),
+            std::wstring::npos)
+      << lines[0];
+  EXPECT_LT(lines[0].size(), 400u);
+  EXPECT_TRUE(lines[0].ends_with(L"... (100023 characters)")) << lines[0];
 }
 
 // Requests, plain commands and pair commands are heard from the application's

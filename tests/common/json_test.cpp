@@ -29,6 +29,11 @@ TEST(JsonTest, ParsesAndWritesBack) {
       {"escaped zero kept inside a string", R"(["a\u0000b"])", R"(["a\u0000b"])"},
       {"scalar root", "\"x\"", "\"x\""},
       {"deep but within the limit", Nested(500), Nested(500)},
+      // Valid JSON though no double holds them: the reader checks the range even
+      // when it keeps the text, and the document was refused.
+      {"numbers past a double's range", R"({"big":1e400,"neg":-1.5E+999,"s":"1e400 \"2\"","n":[2,1e-400]})",
+       R"({"big":1e400,"neg":-1.5E+999,"s":"1e400 \"2\"","n":[2,1e-400]})"},
+      {"an integer of 309 digits", "[" + std::string(309, '9') + ",0.5]", "[" + std::string(309, '9') + ",0.5]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,6 +68,11 @@ TEST(JsonTest, RefusesWhatIsNotStrictJson) {
       {"escaped lone low surrogate", R"(["\udc00"])"},
       {"escaped lone low surrogate in a name", R"({"\udc00":1})"},
       {"too deep", Nested(513)},
+      // Beside a number past a double's range, the numbers are still checked.
+      {"leading zero beside a large number", "[1e400,01]"},
+      {"bare fraction beside a large number", "[1e400,1.]"},
+      {"two numbers run together beside a large number", "[1e400,1-2]"},
+      {"a large number cut short", "[1e400"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

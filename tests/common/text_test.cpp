@@ -1,5 +1,10 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "common/failure.h"
 #include "common/text.h"
 #include "common/text_file.h"
 
@@ -38,6 +43,44 @@ TEST(Utf8Test, RoundTripsAndRefusesInvalidBytesWhenStrict) {
   EXPECT_EQ(Utf8ToWide(WideToUtf8(text)), text);
   EXPECT_FALSE(Utf8ToWideStrict("\xC3\x28").has_value());
   EXPECT_EQ(Utf8ToWideStrict("ok").value(), L"ok");
+}
+
+// Address space for a text longer than an int counts, only its first page
+// backed: a conversion that reads past "abc" ends the test, and one that cut the
+// size to an int would answer empty or "abc" for the whole.
+class LongTextView {
+public:
+  explicit LongTextView(size_t bytes)
+      : base_(static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE, PAGE_NOACCESS))), bytes_(bytes) {
+    if (base_) VirtualAlloc(base_, 4096, MEM_COMMIT, PAGE_READWRITE);
+    if (base_) std::memcpy(base_, "a\0b\0c\0", 6);
+  }
+  ~LongTextView() {
+    if (base_) VirtualFree(base_, 0, MEM_RELEASE);
+  }
+  LongTextView(const LongTextView&) = delete;
+  LongTextView& operator=(const LongTextView&) = delete;
+  bool reserved() const { return base_ != nullptr; }
+  std::string_view Bytes(size_t size) const { return {base_, size}; }
+  std::wstring_view Wide(size_t size) const { return {reinterpret_cast<const wchar_t*>(base_), size}; }
+
+private:
+  char* base_;
+  size_t bytes_;
+};
+
+TEST(Utf8Test, RefusesTextLongerThanTheSystemConvertsAtOnce) {
+  const size_t kPastFourGiB = (size_t{1} << 32) + 3;
+  const LongTextView view(2 * kPastFourGiB);
+  ASSERT_TRUE(view.reserved());
+  for (const size_t size : {size_t{1} << 31, kPastFourGiB}) {
+    SCOPED_TRACE(size);
+    EXPECT_THROW(Utf8ToWide(view.Bytes(size)), Failure);
+    EXPECT_THROW(Utf8ToWideStrict(view.Bytes(size)), Failure);
+    EXPECT_THROW(AnsiToWide(view.Bytes(size)), Failure);
+    EXPECT_THROW(WideToUtf8(view.Wide(size)), Failure);
+  }
+  EXPECT_EQ(WideToUtf8(view.Wide(3)), "abc");
 }
 
 TEST(DecodeTextBytesTest, ByteOrderMarkSelectsTheEncoding) {

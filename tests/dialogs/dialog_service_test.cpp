@@ -166,10 +166,12 @@ TEST(FileDialogBufferTest, GrowsToTheReportedSizeAndAtLeastDoubles) {
 struct ChoosingDialog {
   std::wstring list;  // the folder, then the names, each ended by a zero; one zero more
   std::vector<size_t> askedWith;
+  std::vector<std::wstring> suggested;  // what the buffer held when asked
   bool cancelled = false;
 
   FileDialogAnswer operator()(std::vector<wchar_t>& buffer) {
     askedWith.push_back(buffer.size());
+    suggested.emplace_back(buffer.data());
     if (cancelled) return FileDialogAnswer::Cancelled;
     if (buffer.size() < list.size()) {
       buffer[0] = static_cast<wchar_t>(list.size() & 0xFFFF);
@@ -193,14 +195,35 @@ TEST(FileDialogBufferTest, AChoiceTooBigForTheBufferIsAskedForAgainAndComesWhole
   ASSERT_GT(dialog.list.size(), 65536u);
 
   std::vector<wchar_t> buffer(65536);
-  ASSERT_TRUE(AskUntilChoiceFits(buffer, std::ref(dialog)));
+  ASSERT_TRUE(AskUntilChoiceFits(buffer, L"", std::ref(dialog)));
   EXPECT_EQ(dialog.askedWith, (std::vector<size_t>{65536, 131072}));
   EXPECT_EQ(SplitSelection(buffer.data()), expected);
 
   ChoosingDialog cancelling{.cancelled = true};
   std::vector<wchar_t> unused(65536);
-  EXPECT_FALSE(AskUntilChoiceFits(unused, std::ref(cancelling)));
+  EXPECT_FALSE(AskUntilChoiceFits(unused, L"", std::ref(cancelling)));
   EXPECT_EQ(cancelling.askedWith.size(), 1u);
+}
+
+// The save dialog's one path, in a buffer that started at 1,040 characters: a
+// longer chosen path was answered as a cancel, and a longer suggested name cut.
+TEST(FileDialogBufferTest, ALongSuggestedNameAndALongChosenPathComeWhole) {
+  const std::wstring suggested = std::wstring(1200, L's') + L".txt";
+  const std::wstring chosen = L"C:\\" + std::wstring(1500, L'p') + L".txt";
+  ChoosingDialog dialog;
+  dialog.list = chosen + L'\0';
+  std::vector<wchar_t> buffer(1040);
+  ASSERT_TRUE(AskUntilChoiceFits(buffer, suggested, std::ref(dialog)));
+  EXPECT_EQ(std::wstring(buffer.data()), chosen);
+  EXPECT_EQ(dialog.askedWith, (std::vector<size_t>{1205, 2410}));
+  EXPECT_EQ(dialog.suggested, (std::vector<std::wstring>{suggested, suggested}));
+
+  // A short name in the first buffer, as before.
+  ChoosingDialog cancelling{.cancelled = true};
+  std::vector<wchar_t> first(1040);
+  EXPECT_FALSE(AskUntilChoiceFits(first, L"notes.txt", std::ref(cancelling)));
+  EXPECT_EQ(cancelling.askedWith, std::vector<size_t>{1040});
+  EXPECT_EQ(cancelling.suggested, std::vector<std::wstring>{L"notes.txt"});
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ void TfrmMain::RunHostStatement(const std::wstring& statement) {
 }
 
 void TfrmMain::LogHostStatementsDropped() const {
-  DebugLog(L"Host statement not run: the document is not one of the application's pages: " + FDocument.LoadedFrom());
+  DebugLog(L"Host statement not run: the document is not one of the application's pages: " +
+           PageTextForLog(FDocument.LoadedFrom()));
 }
 
 // The project's scripts belong to the document whose load they follow: the
@@ -95,11 +96,12 @@ void TfrmMain::WVBrowser1WebMessageReceived(ICoreWebView2*, ICoreWebView2WebMess
   }
   // Judged as it comes, so nothing is kept of a message that is not heard.
   if (!FDocument.Shows(source)) {
-    DebugLog(L"Bridge: message dropped, it came from a document no longer shown: " + source);
+    DebugLog(L"Bridge: message dropped, it came from a document no longer shown: " + PageTextForLog(source));
     return;
   }
   if (!FDocument.Trusted()) {
-    DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " + source);
+    DebugLog(L"Bridge: message dropped, its document is not one of the application's pages: " +
+             PageTextForLog(source));
     return;
   }
   // Only copied here, with the document that asked: the request runs from the

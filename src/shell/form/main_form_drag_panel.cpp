@@ -106,9 +106,15 @@ void TfrmMain::DragPanelMouseDown(ui::MouseButton button, int x, int y) {
 }
 
 // The point is in the overlay's own coordinates, which move with the form: the
-// distance from where the drag began is what the form still has to go.
+// distance from where the drag began is what the form still has to go. Alt+Tab
+// or a dialog may take the capture while the button is down; the release then
+// never reaches the overlay, and a move without the capture ends the drag.
 void TfrmMain::DragPanelMouseMove(int x, int y) {
   if (!drag.dragging) return;
+  if (!DragPanel->MouseCapture()) {
+    drag.dragging = false;
+    return;
+  }
   SetBounds(Left() + x - drag.start.x, Top() + y - drag.start.y, Width(), Height());
 }
 

@@ -113,12 +113,12 @@ void TfrmMain::SaveFormPosition() {
   bool maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
                    (IsIconic(HandleIfAllocated()) && (placement.flags & WPF_RESTORETOMAXIMIZED)) ||
                    (!IsWindowVisible(HandleIfAllocated()) && LastWindowState == ui::WindowState::Maximized);
-  // The normal rectangle is in work-area coordinates; the stored place is on the screen.
+  // The stored place is on the screen.
   RECT normal = placement.rcNormalPosition;
   if (HMONITOR monitor = MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST)) {
     MONITORINFO info{sizeof info};
-    if (GetMonitorInfoW(monitor, &info))
-      OffsetRect(&normal, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    const bool toolWindow = (GetWindowLongPtrW(HandleIfAllocated(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    if (GetMonitorInfoW(monitor, &info)) normal = NormalBoundsOnScreen(normal, toolWindow, info.rcMonitor, info.rcWork);
   }
   UserSettingValues values;
   SetFormPositionToSave(values, maximized, normal, CurrentWindowLimits());

@@ -66,6 +66,14 @@ FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSett
   return placement;
 }
 
+// Stored moved by the taskbar, a tool window crept across the screen by its
+// size with every run.
+RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monitor, const RECT& workArea) {
+  RECT onScreen = normal;
+  if (!toolWindow) OffsetRect(&onScreen, workArea.left - monitor.left, workArea.top - monitor.top);
+  return onScreen;
+}
+
 void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
                            const WindowLimits& limits) {
   values.maximized = maximized ? 1 : 0;

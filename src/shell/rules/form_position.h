@@ -49,6 +49,11 @@ RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height,
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
                                   std::span<const RECT> monitors, const WindowLimits& limits);
 
+// A window placement's normal rectangle on the screen, from the monitor it is
+// on: the system gives it in work-area coordinates (moved by a taskbar at the
+// top or left), except for a tool window, whose rectangle is on the screen.
+RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monitor, const RECT& workArea);
+
 // What closing stores: a maximized window (or one minimized or in the tray that
 // comes back maximized) stores only that; any other its normal bounds, never the
 // parking place of a minimized window, held to the limits.

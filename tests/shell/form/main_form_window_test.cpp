@@ -813,26 +813,48 @@ TEST_F(MainFormWindowTest, SettingsComeBackAtTheNextStart) {
   MinimizeToTrayFlag = StartMaximizedFlag = AutoRunFlag = false;
 }
 
-TEST_F(MainFormWindowTest, AMinimizedWindowStoresWhereItComesBackAndOpensThere) {
+// A minimized window stores where it comes back, not the parking place of
+// minimized windows. A tool window's placement is on the screen already, and
+// it is stored where it is, not moved by the taskbar (Wine's work area is the
+// whole screen: the taskbar's part shows in FormPlacementTest.NormalBoundsComeOnTheScreen).
+TEST_F(MainFormWindowTest, AWindowStoresWhereItComesBackAndOpensThere) {
+  struct Case {
+    const char* what;
+    RECT bounds;  // left, top, width, height
+    void (*change)(TfrmMain& form);
+    bool toolWindow;
+  };
+  const Case cases[] = {
+      {"minimized", {140, 120, 700, 480}, [](TfrmMain& form) { form.SetWindowState(ui::WindowState::Minimized); },
+       false},
+      {"tool window", {160, 130, 720, 470}, [](TfrmMain& form) { form.SetBorderStyle(ui::BorderStyle::ToolWindow); },
+       true},
+  };
   record().FSaveUserWinPos = L"True";
   record().FCenterWin = L"False";
   record().FWinResizable = L"True";
-  Create();
-  form->Show();
-  form->SetBounds(140, 120, 700, 480);
-  form->SetWindowState(ui::WindowState::Minimized);
-  form->SaveFormPosition();
-  std::wstring position = userState_->settingsKey() + L"\\Settings\\FormPosition";
-  EXPECT_EQ(RegReadInteger(position, L"Maximized", -1), 0);
-  EXPECT_EQ(RegReadInteger(position, L"Left", 0), 140);
-  EXPECT_EQ(RegReadInteger(position, L"Width", 0), 700);
-  form.reset();
+  const std::wstring position = userState_->settingsKey() + L"\\Settings\\FormPosition";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Create();
+    form->Show();
+    form->SetBounds(c.bounds.left, c.bounds.top, c.bounds.right, c.bounds.bottom);
+    c.change(*form);
+    EXPECT_EQ((GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0, c.toolWindow);
+    form->SaveFormPosition();
+    EXPECT_EQ(RegReadInteger(position, L"Maximized", -1), 0);
+    EXPECT_EQ(RegReadInteger(position, L"Left", 0), c.bounds.left);
+    EXPECT_EQ(RegReadInteger(position, L"Top", 0), c.bounds.top);
+    EXPECT_EQ(RegReadInteger(position, L"Width", 0), c.bounds.right);
+    form.reset();
 
-  Create();
-  EXPECT_EQ(form->Left(), 140);
-  EXPECT_EQ(form->Top(), 120);
-  EXPECT_EQ(form->Width(), 700);
-  EXPECT_EQ(form->Height(), 480);
+    Create();
+    EXPECT_EQ(form->Left(), c.bounds.left);
+    EXPECT_EQ(form->Top(), c.bounds.top);
+    EXPECT_EQ(form->Width(), c.bounds.right);
+    EXPECT_EQ(form->Height(), c.bounds.bottom);
+    form.reset();
+  }
 }
 
 TEST_F(MainFormWindowTest, StartupBehaviourSetsItemFlagAndRunEntry) {

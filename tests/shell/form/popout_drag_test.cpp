@@ -236,5 +236,29 @@ TEST_F(DragOverlayTest, DraggingMovesTheFormByTheMouseAndFreesTheCapture) {
   EXPECT_EQ(form->Top(), 215);
 }
 
+// Alt+Tab or a dialog takes the capture while the button is down: the release
+// never reaches the overlay, and the moves that still do are no drag.
+TEST_F(DragOverlayTest, ALostCaptureEndsTheDrag) {
+  record().FWinFrameless = L"true";
+  Start();
+  form->DragPanel->Show();
+  HWND overlay = form->DragPanel->Handle();
+  SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 25));
+  ASSERT_EQ(form->Left(), 320);
+  ASSERT_EQ(form->Top(), 215);
+  SetCapture(form->WebPanel->Handle());
+  ReleaseCapture();
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 60));
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(80, 70));
+  EXPECT_EQ(form->Left(), 320);
+  EXPECT_EQ(form->Top(), 215);
+  // A new press drags again.
+  SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, 10));
+  EXPECT_EQ(form->Left(), 330);
+  SendMessageW(overlay, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+}
+
 }  // namespace
 }  // namespace qh

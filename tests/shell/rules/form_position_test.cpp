@@ -89,6 +89,32 @@ TEST(FormPlacementTest, ClientSizeComesFromTheProject) {
 // Whatever a page or the registry gave, the bounds applied or stored are ones
 // the screen and Windows accept: the size within one pixel and the largest, a
 // corner of the window left on the screen.
+// A placement's normal rectangle is in work-area coordinates, a tool window's
+// on the screen already: moved again, it crept by the taskbar with every run.
+TEST(FormPlacementTest, NormalBoundsComeOnTheScreen) {
+  struct Case {
+    const char* what;
+    RECT workArea;
+    bool toolWindow;
+    RECT onScreen;
+  };
+  constexpr RECT kMonitor{1920, 0, 3840, 1080};
+  constexpr RECT kNormal{100, 50, 900, 650};
+  const Case cases[] = {
+      {"taskbar at the top", {1920, 40, 3840, 1080}, false, {100, 90, 900, 690}},
+      {"taskbar at the left", {1980, 0, 3840, 1080}, false, {160, 50, 960, 650}},
+      {"taskbar at the bottom", {1920, 0, 3840, 1040}, false, kNormal},
+      {"tool window, taskbar at the top", {1920, 40, 3840, 1080}, true, kNormal},
+      {"tool window, taskbar at the left", {1980, 0, 3840, 1080}, true, kNormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT onScreen = NormalBoundsOnScreen(kNormal, c.toolWindow, kMonitor, c.workArea);
+    EXPECT_TRUE(EqualRect(&onScreen, &c.onScreen))
+        << onScreen.left << "," << onScreen.top << "," << onScreen.right << "," << onScreen.bottom;
+  }
+}
+
 TEST(WindowBoundsTest, AnyNumbersAreHeldToWhatTheScreenAccepts) {
   constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
   struct Case {

@@ -165,7 +165,7 @@ void HandleDialogsMessage(BridgeCall& call) {
   }
   request.allowCancel = true;
   request.onHyperlink = [](const std::wstring& address) {
-    if (!IsOpenableLink(address)) return DebugLog(L"Task dialog link not opened: " + address);
+    if (!IsOpenableLink(address)) return DebugLog(L"Task dialog link not opened: " + PageTextForLog(address));
     Launcher().Launch({.verb = L"open", .file = address, .show = SW_SHOWNORMAL});
   };
   const TaskDialogResult result = Dialogs().ShowTaskDialog(request);

@@ -39,8 +39,13 @@ void HandleHotkeyRegister(BridgeCall& call) {
   if (key.empty()) throw Failure(L"Key is required");
   const uint32_t code = KeyNameToVirtualKey(key);
   if (code == 0) throw Failure(L"Unknown key: " + key);
-  if (!HotkeysOf(call).Register(id, code, ParseHotkeyModifiers(modifiers), passthrough))
-    throw Failure(L"Failed to register hotkey \u2014 key combination may be in use by another application");
+  switch (HotkeysOf(call).Register(id, code, ParseHotkeyModifiers(modifiers), passthrough)) {
+    case HotkeyBindings::Registration::Done: break;
+    case HotkeyBindings::Registration::CombinationTaken:
+      throw Failure(L"Failed to register hotkey \u2014 key combination may be in use by another application");
+    case HotkeyBindings::Registration::HookRefused:
+      throw Failure(L"Failed to register hotkey \u2014 the keyboard hook could not be installed");
+  }
   call.Reply(L"true, \"\"");
 }
 

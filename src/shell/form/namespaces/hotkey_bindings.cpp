@@ -26,13 +26,15 @@ void HotkeyBindings::ReleaseSystemHotkey(int id) {
   combinations_.erase(id);
 }
 
-bool HotkeyBindings::Register(int id, uint32_t virtualKey, uint32_t modifiers, bool passthrough) {
+HotkeyBindings::Registration HotkeyBindings::Register(int id, uint32_t virtualKey, uint32_t modifiers,
+                                                     bool passthrough) {
   if (passthrough) {
+    // Without the hook the key would be answered as bound and never fire.
+    if (!InstallKeyboardHook()) return Registration::HookRefused;
     ReleaseSystemHotkey(id);
     passthrough_[virtualKey] = id;
-    InstallKeyboardHook();
     WatchPassthroughKeys();
-    return true;
+    return Registration::Done;
   }
   const auto old = combinations_.find(id);
   const bool had = old != combinations_.end();
@@ -41,14 +43,14 @@ bool HotkeyBindings::Register(int id, uint32_t virtualKey, uint32_t modifiers, b
   if (!RegisterHotKey(window_, id, modifiers, virtualKey)) {
     // Refused: the id goes back to the combination it held.
     if (had && !RegisterHotKey(window_, id, previous.first, previous.second)) ReleaseSystemHotkey(id);
-    return false;
+    return Registration::CombinationTaken;
   }
   std::erase(registered_, id);
   registered_.push_back(id);
   combinations_[id] = {modifiers, virtualKey};
   passthrough_.erase(virtualKey);
   WatchPassthroughKeys();
-  return true;
+  return Registration::Done;
 }
 
 void HotkeyBindings::Unregister(int id) {
@@ -70,14 +72,15 @@ void HotkeyBindings::WatchPassthroughKeys() {
   if (keyboardHook_) keyboardHook_->Watch(passthrough_);
 }
 
-void HotkeyBindings::InstallKeyboardHook() {
-  if (keyboardHook_) return;
+bool HotkeyBindings::InstallKeyboardHook() {
+  if (keyboardHook_) return true;
   auto hook = std::make_unique<PassthroughHook>([this](int id) {
     if (firePassthrough_) firePassthrough_(id);
   });
-  if (!hook->Installed()) return;
+  if (!hook->Installed()) return false;
   hook_ = hook->Handle();
   keyboardHook_ = std::move(hook);
+  return true;
 }
 
 void HotkeyBindings::RemoveKeyboardHook() {

@@ -41,9 +41,11 @@ public:
   HotkeyBindings(const HotkeyBindings&) = delete;
   HotkeyBindings& operator=(const HotkeyBindings&) = delete;
 
-  // False when the window manager refuses the combination; the id keeps what
-  // it had then, system hotkey and passthrough key alike.
-  bool Register(int id, uint32_t virtualKey, uint32_t modifiers, bool passthrough);
+  enum class Registration { Done, CombinationTaken, HookRefused };
+  // When the window manager refuses the combination, or the system the
+  // keyboard hook a passthrough key needs, the id keeps what it had then,
+  // system hotkey and passthrough key alike.
+  Registration Register(int id, uint32_t virtualKey, uint32_t modifiers, bool passthrough);
   // Every binding of the id.
   void Unregister(int id);
   void UnregisterAll();
@@ -55,7 +57,7 @@ public:
 private:
   void ReleaseSystemHotkey(int id);
   void WatchPassthroughKeys();
-  void InstallKeyboardHook();
+  bool InstallKeyboardHook();
   void RemoveKeyboardHook();
 
   HWND window_;

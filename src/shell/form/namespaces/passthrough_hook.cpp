@@ -12,6 +12,9 @@ constexpr UINT kCheckMessage = WM_APP + 1;
 // The hook of this thread; the system calls the procedure on it only.
 thread_local PassthroughHook* hookOfThread = nullptr;
 
+// Read on the hook's thread.
+std::atomic<bool> refused{false};
+
 bool SameEvent(const KBDLLHOOKSTRUCT& a, const KBDLLHOOKSTRUCT& b) {
   return a.vkCode == b.vkCode && a.scanCode == b.scanCode && a.flags == b.flags && a.time == b.time;
 }
@@ -43,7 +46,13 @@ void PassthroughHook::Check() {
   CloseHandle(done);
 }
 
-HHOOK PassthroughHook::Install() { return SetWindowsHookExW(WH_KEYBOARD_LL, Procedure, nullptr, 0); }
+HHOOK PassthroughHook::Install() {
+  if (refused) return nullptr;
+  return SetWindowsHookExW(WH_KEYBOARD_LL, Procedure, nullptr, 0);
+}
+
+PassthroughHook::ScopedRefusal::ScopedRefusal() { refused = true; }
+PassthroughHook::ScopedRefusal::~ScopedRefusal() { refused = false; }
 
 void PassthroughHook::Run(HANDLE ready) {
   hookOfThread = this;

@@ -44,6 +44,15 @@ public:
   // Runs the removal check at once on the hook's thread and returns after it.
   void Check();
 
+  // Tests only: while it lives, the system refuses every new hook of this kind.
+  class ScopedRefusal {
+  public:
+    ScopedRefusal();
+    ~ScopedRefusal();
+    ScopedRefusal(const ScopedRefusal&) = delete;
+    ScopedRefusal& operator=(const ScopedRefusal&) = delete;
+  };
+
 private:
   static LRESULT CALLBACK Procedure(int code, WPARAM message, LPARAM data) noexcept;
   void Run(HANDLE ready);

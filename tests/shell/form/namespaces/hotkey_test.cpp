@@ -134,6 +134,23 @@ TEST_F(HotkeyTest, RefusedReRegistrationKeepsTheOldBinding) {
   UnregisterHotKey(other.get(), 98);
 }
 
+// Where the system refuses the keyboard hook, the key would never fire: the
+// registration is answered as failed, and the id keeps its system hotkey.
+TEST_F(HotkeyTest, APassthroughKeyWhoseHookIsRefusedIsNotRegistered) {
+  EXPECT_EQ(Register(1, L"F6", L"ctrl alt"), kOk);
+  {
+    const PassthroughHook::ScopedRefusal refusal;
+    EXPECT_EQ(Register(1, L"Q", L"", true),
+              L"window.cb(false, \"Failed to register hotkey \u2014 the keyboard hook could not be installed\");");
+  }
+  EXPECT_EQ(registered_, std::vector<int>{1});
+  EXPECT_TRUE(passthrough_.empty());
+  EXPECT_EQ(hook_, nullptr);
+  EXPECT_EQ(Register(1, L"Q", L"", true), kOk);
+  EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'Q', 1}}));
+  EXPECT_NE(hook_, nullptr);
+}
+
 TEST_F(HotkeyTest, PassthroughTable) {
   EXPECT_EQ(Register(1, L"A", L"", true), kOk);
   EXPECT_NE(hook_, nullptr);
@@ -163,15 +180,22 @@ TEST_F(HotkeyTest, PassthroughTable) {
 
 TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   EXPECT_EQ(Register(7, L"F9", L"", true), kOk);
-  // Our own window in front: observed, not fired.
+  // Our own window in front: observed, not fired. Another test's window may
+  // come to the front meanwhile; only a press with ours in front before and
+  // after it counts, and one of a few tries must be such a press.
   ShowWindow(window_.get(), SW_SHOW);
-  SetForegroundWindow(window_.get());
-  qh::test::PumpFor(200ms);
-  if (GetForegroundWindow() == window_.get()) {
+  bool pressedInFront = false;
+  for (int tries = 0; tries < 5 && !pressedInFront; ++tries) {
+    SetForegroundWindow(window_.get());
+    qh::test::PumpFor(200ms);
+    if (GetForegroundWindow() != window_.get()) continue;
     PressKeys({VK_F9});
     qh::test::PumpFor(300ms);
-    EXPECT_TRUE(fired_.empty());
+    pressedInFront = GetForegroundWindow() == window_.get();
+    if (pressedInFront) EXPECT_TRUE(fired_.empty());
+    fired_.clear();
   }
+  ASSERT_TRUE(pressedInFront) << "the test's window never stayed in front for a key";
   // Nothing of ours in front.
   ShowWindow(window_.get(), SW_HIDE);
   qh::test::PumpFor(200ms);
@@ -235,24 +259,32 @@ TEST_F(HotkeyTest, AHookTheSystemRemovedIsInstalledAgain) {
 }
 
 TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {
+  qh::test::ExclusiveHotkeys hotkeys;
+  qh::test::ExclusiveKeyboard keyboard;
   HotkeyWindow window;
   ui::MessageWindow();
   std::vector<int> registered;
   std::map<uint32_t, int> passthrough;
   HHOOK hook = nullptr;
+  std::vector<int> fired;
   {
-    HotkeyBindings bindings(window.get(), {registered, passthrough, hook}, nullptr);
-    ASSERT_TRUE(bindings.Register(1, VK_F10, MOD_CONTROL | MOD_SHIFT, false));
-    ASSERT_TRUE(bindings.Register(2, 'Z', 0, true));
+    HotkeyBindings bindings(window.get(), {registered, passthrough, hook}, [&](int id) { fired.push_back(id); });
+    ASSERT_EQ(bindings.Register(1, VK_F10, MOD_CONTROL | MOD_SHIFT, false), HotkeyBindings::Registration::Done);
+    ASSERT_EQ(bindings.Register(2, 'Z', 0, true), HotkeyBindings::Registration::Done);
+    // The key reaches the bindings while they live, so its silence below means something.
+    HideOwnWindows(window);
+    PressKeys({'Z'});
+    ASSERT_TRUE(qh::test::PumpUntil([&] { return !fired.empty(); }, 5s));
   }
   EXPECT_TRUE(registered.empty());
   EXPECT_TRUE(passthrough.empty());
   EXPECT_EQ(hook, nullptr);
-  // The combination is free again, and no hook calls into the object that went.
+  // The combination is free again, and no hook of theirs hears the key.
   EXPECT_TRUE(RegisterHotKey(window.get(), 5, MOD_CONTROL | MOD_SHIFT, VK_F10));
   UnregisterHotKey(window.get(), 5);
   PressKeys({'Z'});
-  qh::test::PumpFor(200ms);
+  qh::test::PumpFor(300ms);
+  EXPECT_EQ(fired, std::vector<int>{2});
 }
 
 TEST(HotkeyScriptsTest, TheTwoEventStatements) {

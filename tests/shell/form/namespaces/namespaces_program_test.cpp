@@ -165,6 +165,22 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   EXPECT_NE(text.find("--STYLE \"CHARCOAL DARK SLATE\" --URL \"file:///index.html\""), std::string::npos) << text;
 }
 
+// A name of two million dots (a 2 MB request) is cleaned in one pass: its
+// answer comes within the page's wait, and the window answers the next request.
+// Erased a pair at a time, it held the window for about a minute.
+TEST_F(NamespacesProgramTest, AStorageNameOfTwoMillionDotsIsAnsweredAtOnce) {
+  const std::wstring dots(2'000'000, L'.');
+  const std::vector<std::wstring> scripts = Run({
+      Request("web.storage.writeFile", "w1", Members({{"name", dots}, {"content", L"x"}})),
+      Request("web.storage.writeFile", "w2", Members({{"name", L"n" + dots + L"ote.txt"}, {"content", L"y"}})),
+      Request("web.storage.readFile", "r1", Members({{"name", L"note.txt"}})),
+  });
+  EXPECT_TRUE(Ran(scripts, L"window.w1(false, \"File name cannot be empty\");"));
+  EXPECT_TRUE(Ran(scripts, L"window.w2(true, \"\");"));
+  EXPECT_TRUE(Ran(scripts, L"window.r1(\"y\");"));
+  EXPECT_EQ(Lines("scriptTimeout"), std::vector<std::wstring>{});
+}
+
 // The packaged program refuses to delete a key right under the user's root,
 // which would take every program's settings with it; the key stays. The test's
 // own key at the top stands for "Software".

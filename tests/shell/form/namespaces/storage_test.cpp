@@ -69,7 +69,9 @@ TEST_F(StorageTest, KeyValueFileBytes) {
 }
 
 TEST_F(StorageTest, HandEditedFile) {
-  Put(L"storage.json", "{\"s\":\"text\",\"n\":5,\"t\":true,\"z\":null,\"l\":[1,\"x\"],\"s\":\"second\"}");
+  // A number past a double's range is valid JSON: the file is read, not set aside.
+  Put(L"storage.json",
+      "{\"s\":\"text\",\"n\":5,\"t\":true,\"z\":null,\"l\":[1,\"x\"],\"s\":\"second\",\"b\":1e400}");
   struct Case {
     const wchar_t* key;
     const wchar_t* reply;
@@ -77,7 +79,7 @@ TEST_F(StorageTest, HandEditedFile) {
   const Case cases[] = {
       {L"s", L"window.cb(\"text\");"},     {L"n", L"window.cb(\"5\");"},
       {L"t", L"window.cb(\"true\");"},     {L"z", L"window.cb(\"null\");"},
-      {L"l", L"window.cb(\"[1,\\\"x\\\"]\");"},
+      {L"l", L"window.cb(\"[1,\\\"x\\\"]\");"}, {L"b", L"window.cb(\"1e400\");"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -85,7 +87,9 @@ TEST_F(StorageTest, HandEditedFile) {
   }
   // Setting a key drops every member of that name.
   EXPECT_EQ(Set(L"s", L"new"), L"window.cb(true, \"\");");
-  EXPECT_EQ(Bytes(L"storage.json"), std::string(kMark) + "{\"n\":5,\"t\":true,\"z\":null,\"l\":[1,\"x\"],\"s\":\"new\"}");
+  EXPECT_EQ(Bytes(L"storage.json"),
+            std::string(kMark) + "{\"n\":5,\"t\":true,\"z\":null,\"l\":[1,\"x\"],\"b\":1e400,\"s\":\"new\"}");
+  EXPECT_FALSE(std::filesystem::exists(folder() / L"storage.json.bak"));
 }
 
 TEST_F(StorageTest, UnreadableFileIsKeptBeforeItIsReplaced) {
@@ -126,6 +130,10 @@ TEST_F(StorageTest, NamedFiles) {
   EXPECT_EQ(Answer(Request("web.storage.writeFile", {{"name", L"a/b\\c"}, {"content", L"c"}})),
             L"window.cb(true, \"\");");
   EXPECT_EQ(Bytes(L"a_b_c"), std::string(kMark) + "c");
+  // Pairs of dots go left to right; one left over stays.
+  EXPECT_EQ(Answer(Request("web.storage.writeFile", {{"name", L"d" + std::wstring(1'000'001, L'.') + L"ots"}})),
+            L"window.cb(true, \"\");");
+  EXPECT_EQ(Bytes(L"d.ots"), std::string(kMark));
   EXPECT_FALSE(std::filesystem::exists(scratch_.path() / L"up.txt"));
 
   Set(L"k", L"v");

@@ -122,6 +122,8 @@ TEST_F(VariablesTest, VariablesThatWouldNotReadBackAreNotSaved) {
   const Case cases[] = {
       {L"line\nbreak", L"v"}, {L"a=b", L"v"},  {L"#hash", L"v"},       {L" blank", L"v"},
       {L"blank ", L"v"},      {L"v", L"a\r\nb"}, {L"v", L"trailing "}, {L"v", std::wstring(L"nul\0", 4)},
+      // Half a surrogate pair is written as U+FFFD: another name or value loads.
+      {L"half\xD800", L"v"}, {L"\xDC00low", L"v"}, {L"v", L"\xD83D"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + L"=" + c.value);
@@ -129,12 +131,13 @@ TEST_F(VariablesTest, VariablesThatWouldNotReadBackAreNotSaved) {
     EXPECT_EQ(Save(L"refused.txt"), L"window.cb(false, " + Quoted(L"Variable cannot be saved: " + c.name) + L");");
     EXPECT_EQ(Bytes(L"refused.txt"), "(missing)");
   }
-  // What does read back is saved: inner blanks, "#" and "=" after the start of a value, U+0000 inside.
-  table_ = {{L"a b#", L" x=#y"}, {std::wstring(L"n\0m", 3), std::wstring(L"v\0w", 3)}};
-  EXPECT_EQ(Save(L"fine.txt"), L"window.cb(true, \"2 variables saved\");");
+  // What does read back is saved: inner blanks, "#" and "=" after the start of a value, U+0000 inside,
+  // a whole surrogate pair.
+  table_ = {{L"a b#", L" x=#y"}, {std::wstring(L"n\0m", 3), std::wstring(L"v\0w", 3)}, {L"\U0001F600", L"\U0001F600"}};
+  EXPECT_EQ(Save(L"fine.txt"), L"window.cb(true, \"3 variables saved\");");
   const VariableTable saved = table_;
   table_.clear();
-  EXPECT_EQ(Load(L"fine.txt"), L"window.cb(true, \"2 variables loaded\");");
+  EXPECT_EQ(Load(L"fine.txt"), L"window.cb(true, \"3 variables loaded\");");
   EXPECT_EQ(table_, saved);
 }
 
