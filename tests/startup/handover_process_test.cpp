@@ -362,6 +362,28 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"NoWindowCloseAbandoned", FirstWindow::None, LetGo::Abandon, {L"/CLOSE"}, L""}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
+// Two documents opened together as the first instance ends: one instance
+// takes its place, and the other hands its document to that one.
+TEST_F(HandOverProcessTest, OfTwoWaitingInstancesOneStartsAndTheOtherHandsItsFileOver) {
+  AskForTheCommandLine();
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  auto one = Start(L"one.log", {L"C:\\held\\one.txt"});
+  auto other = Start(L"other.log", {L"C:\\held\\other.txt"});
+  ASSERT_TRUE(WaitForLog(L"one.log", L"HandOver: the running instance has no window yet"));
+  ASSERT_TRUE(WaitForLog(L"other.log", L"HandOver: the running instance has no window yet"));
+  first.lock().Abandon();
+
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"one.txt") || PageGotArgument(L"other.txt"); }, 30s));
+  const bool oneStarted = PageGotArgument(L"one.txt");
+  const std::wstring handed = oneStarted ? L"C:\\held\\other.txt" : L"C:\\held\\one.txt";
+  ChildProcess& handing = oneStarted ? *other : *one;
+  EXPECT_EQ(handing.WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(WaitForPageToOpen(handed));
+  EXPECT_FALSE(PageGotArgument(oneStarted ? L"other.txt" : L"one.txt"));
+  RunSecond(L"closer.log", {L"/CLOSE"});
+  EXPECT_EQ((oneStarted ? *one : *other).WaitForExit(30s), std::optional<unsigned long>(0));
+}
+
 // The real program: closed, and a document opened while it closes. Deleting
 // its user data, the first keeps its window for a while, closing; the second
 // may come then, or once that window has gone, or once the first has ended
