@@ -37,7 +37,9 @@ std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
   return ReadTextFile(path);
 }
 
-// Returns true when this process must end because another instance runs.
+// Returns true when this process must end because another instance runs. One
+// that ends before it takes the request leaves this process to start as though
+// it had been started alone.
 bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std::wstring>& args) {
   switch (CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID))) {
     case MutexOutcome::Created:
@@ -49,8 +51,7 @@ bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std
     case MutexOutcome::AlreadyExists:
       break;
   }
-  HandOverToRunningWindow(AppInstanceId(), ChooseHandOver(args));
-  return true;
+  return HandOverToRunningWindow(AppInstanceId(), ChooseHandOver(args)) != HandOverResult::RunningInstanceGone;
 }
 
 int RunEntrySteps(const std::vector<std::wstring>& args) {

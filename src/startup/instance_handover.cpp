@@ -10,9 +10,30 @@
 namespace qh {
 namespace {
 
-UniqueHandle& MutexHolder() {
-  static UniqueHandle mutex;
+// The first instance owns the one-instance mutex; a second one keeps its handle,
+// not owned, so that it can take the running instance's place once that lets go.
+struct InstanceMutex {
+  UniqueHandle handle;
+  bool owned = false;
+};
+
+InstanceMutex& TheInstanceMutex() {
+  static InstanceMutex mutex;
   return mutex;
+}
+
+// An instance that ended without letting go leaves the mutex abandoned: the
+// wait then makes this process its owner all the same.
+bool WaitToOwnSingleInstanceMutex(std::chrono::milliseconds timeout) {
+  InstanceMutex& mutex = TheInstanceMutex();
+  if (!mutex.handle) {
+    Sleep(static_cast<DWORD>(timeout.count()));
+    return false;
+  }
+  DWORD waited = WaitForSingleObject(mutex.handle.get(), static_cast<DWORD>(timeout.count()));
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
+  mutex.owned = true;
+  return true;
 }
 
 }  // namespace
@@ -85,8 +106,8 @@ std::wstring Describe(const HandOverRequest& request) {
 
 }  // namespace
 
-bool HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
-                             std::chrono::milliseconds bound) {
+HandOverResult HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
+                                      std::chrono::milliseconds bound) {
   using Clock = std::chrono::steady_clock;
   constexpr std::chrono::milliseconds kPollInterval{50};
   const Clock::time_point deadline = Clock::now() + bound;
@@ -97,19 +118,26 @@ bool HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequ
       windowSeen = true;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       HandOverOutcome outcome = SendHandOver(target, request, left);
-      if (outcome == HandOverOutcome::Taken) return true;
+      if (outcome == HandOverOutcome::Taken) return HandOverResult::Taken;
       if (outcome == HandOverOutcome::TimedOut) break;
     } else if (!waitLogged) {
       DebugLog(L"HandOver: the running instance has no window yet; waiting for it");
       waitLogged = true;
     }
-    if (Clock::now() >= deadline) break;
-    Sleep(static_cast<DWORD>(kPollInterval.count()));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    // A closing instance answers "not taken" until its window goes, and holds
+    // the mutex until its process ends.
+    if (WaitToOwnSingleInstanceMutex(std::min(kPollInterval, left))) {
+      DebugLog(L"HandOver: the running instance let go of the one-instance lock before it took " +
+               Describe(request) + L"; this instance holds it now");
+      return HandOverResult::RunningInstanceGone;
+    }
   }
   const std::wstring within = L" within " + std::to_wstring(bound.count()) + L" ms; it is lost";
   DebugLog(windowSeen ? L"HandOver: the running instance did not take " + Describe(request) + within
                       : L"HandOver: the running instance made no window to take " + Describe(request) + within);
-  return false;
+  return HandOverResult::Lost;
 }
 
 MutexOutcome CreateSingleInstanceMutex(const std::wstring& name) {
@@ -119,21 +147,22 @@ MutexOutcome CreateSingleInstanceMutex(const std::wstring& name) {
     DebugLog(L"CreateSingleInstanceMutex: failed with error " + std::to_wstring(error));
     return MutexOutcome::Failed;
   }
-  if (error == ERROR_ALREADY_EXISTS) {
-    CloseHandle(handle);
-    return MutexOutcome::AlreadyExists;
-  }
-  MutexHolder().reset(handle);
-  return MutexOutcome::Created;
+  InstanceMutex& mutex = TheInstanceMutex();
+  mutex.handle.reset(handle);
+  mutex.owned = error != ERROR_ALREADY_EXISTS;
+  return mutex.owned ? MutexOutcome::Created : MutexOutcome::AlreadyExists;
 }
 
-HANDLE SingleInstanceMutex() { return MutexHolder().get(); }
+HANDLE SingleInstanceMutex() {
+  const InstanceMutex& mutex = TheInstanceMutex();
+  return mutex.owned ? mutex.handle.get() : nullptr;
+}
 
 void ReleaseSingleInstanceMutex() {
-  UniqueHandle& mutex = MutexHolder();
-  if (!mutex) return;
-  ReleaseMutex(mutex.get());
-  mutex.reset();
+  InstanceMutex& mutex = TheInstanceMutex();
+  if (mutex.owned) ReleaseMutex(mutex.handle.get());
+  mutex.handle.reset();
+  mutex.owned = false;
 }
 
 }  // namespace qh

@@ -16,18 +16,31 @@ std::wstring FullPathOf(const std::wstring& path);
 // take its request.
 inline constexpr std::chrono::seconds kHandOverBound{10};
 
+enum class HandOverResult {
+  Taken,
+  // Not taken within the bound; the loss is logged.
+  Lost,
+  // The running instance let go of the one-instance mutex (it ended, or was
+  // ending) before it took the request: this process owns the mutex now.
+  RunningInstanceGone,
+};
+
 // Hands the request to the running instance's main window, found by its class
 // name. That window may not exist yet: the running instance holds the
-// one-instance mutex from its first step but makes its window later. Returns
-// whether it was taken within `bound`; when not, the loss is logged.
-bool HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
-                             std::chrono::milliseconds bound = kHandOverBound);
+// one-instance mutex from its first step but makes its window later. A closing
+// window does not take a file, and its instance lets go of the mutex as it
+// ends; meanwhile this process waits on the mutex kept by
+// CreateSingleInstanceMutex.
+HandOverResult HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
+                                       std::chrono::milliseconds bound = kHandOverBound);
 
 enum class MutexOutcome { Created, AlreadyExists, Failed };
 
 // Creates the named one-instance mutex, initially owned, and keeps it in
-// SingleInstanceMutex for the life of the process.
+// SingleInstanceMutex for the life of the process. When it already exists the
+// handle is kept unowned, for the hand-over to wait on.
 MutexOutcome CreateSingleInstanceMutex(const std::wstring& name);
+// The mutex when this process owns it; null otherwise.
 HANDLE SingleInstanceMutex();
 // Released and closed just before the program restarts itself.
 void ReleaseSingleInstanceMutex();

@@ -418,8 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, CloseRoadsTest,
 // --- What reaches the window while closing waits for the engine. ---
 
 // The window never shows again: not for the tray, a balloon, the restore or
-// activation message, nor a second instance's hand-over, which is logged as
-// dropped.
+// activation message, nor a second instance's hand-over, which it answers as
+// not taken (the second instance then starts in its place).
 TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
   struct Case {
     const char* name;
@@ -451,12 +451,13 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     PostMessageW(window, WM_QH_RESTORE_WINDOW, 0, 0);
     PostMessageW(window, WM_QH_ACTIVATE_INSTANCE, 0, 0);
     ASSERT_TRUE(test::PumpUntil([&] { return !IsWindowVisible(window); }, 10s));
-    std::thread handOver([window] {
+    DWORD_PTR handOverAnswer = 1;
+    std::thread handOver([window, &handOverAnswer] {
       const std::wstring path = L"C:\\late.txt";
       COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
                           const_cast<wchar_t*>(path.c_str())};
-      DWORD_PTR result = 0;
-      SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result);
+      SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                          &handOverAnswer);
     });
     bool shown = false;
     while (child.Running()) {
@@ -467,7 +468,8 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     EXPECT_EQ(child.WaitForExit(20s), std::optional<unsigned long>(0));
     EXPECT_FALSE(shown);
     const std::wstring log = Log();
-    EXPECT_NE(log.find(L"the hand-over of C:\\late.txt is dropped"), std::wstring::npos) << WideToUtf8(log);
+    EXPECT_NE(log.find(L"the hand-over of C:\\late.txt is not taken"), std::wstring::npos) << WideToUtf8(log);
+    EXPECT_EQ(handOverAnswer, 0u);
     EXPECT_FALSE(Ran(L"openFileByPath("));
     EXPECT_FALSE(Ran(L"onNotificationClick"));
   }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "common/json.h"
 #include "common/text.h"
@@ -19,8 +23,10 @@
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
 #include "support/pump.h"
 #include "support/scratch.h"
+#include "support/standin_run.h"
 
 namespace qh {
 namespace {
@@ -28,9 +34,40 @@ namespace {
 using namespace std::chrono_literals;
 using test::ChildProcess;
 
+// The one-instance lock as a first instance holds it, on a thread of its own so
+// that it can be let go of either way: released, or abandoned by a thread that
+// ends still owning it, as a process that ends does.
+class HeldLock {
+public:
+  explicit HeldLock(const std::wstring& name) {
+    std::promise<bool> held;
+    std::future<bool> isHeld = held.get_future();
+    thread_ = std::thread([name, held = std::move(held), letGo = letGo_.get_future()]() mutable {
+      UniqueHandle mutex(CreateMutexW(nullptr, TRUE, name.c_str()));
+      held.set_value(mutex && GetLastError() != ERROR_ALREADY_EXISTS);
+      if (letGo.get() && mutex) ReleaseMutex(mutex.get());
+    });
+    EXPECT_TRUE(isHeld.get());
+  }
+  ~HeldLock() { Release(); }
+
+  void Release() { LetGo(true); }
+  void Abandon() { LetGo(false); }
+
+private:
+  void LetGo(bool release) {
+    if (!thread_.joinable()) return;
+    letGo_.set_value(release);
+    thread_.join();
+  }
+
+  std::promise<bool> letGo_;
+  std::thread thread_;
+};
+
 // Stands for a first instance that holds the one-instance lock but has not made
-// its main window yet (a start that takes a while): the window comes when the
-// test says, and records what reaches it.
+// its main window yet (a start that takes a while), or whose window is closing:
+// the window comes and goes when the test says, and records what reaches it.
 class StartingFirstInstance {
 public:
   struct Received {
@@ -39,8 +76,7 @@ public:
   };
 
   StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
-      : mutex_(CreateMutexW(nullptr, TRUE, mutexName.c_str())), windowClass_(std::move(windowClass)) {
-    EXPECT_TRUE(mutex_ && GetLastError() != ERROR_ALREADY_EXISTS);
+      : lock_(mutexName), windowClass_(std::move(windowClass)) {
     WNDCLASSEXW windowType{sizeof(windowType)};
     windowType.lpfnWndProc = Procedure;
     windowType.hInstance = GetModuleHandleW(nullptr);
@@ -49,17 +85,24 @@ public:
   }
 
   ~StartingFirstInstance() {
-    if (window_) DestroyWindow(window_);
+    EndWindow();
     UnregisterClassW(windowClass_.c_str(), GetModuleHandleW(nullptr));
-    if (mutex_) ReleaseMutex(mutex_.get());
   }
 
-  void MakeWindow() {
+  // The window answers the first `notTaken` files as a closing window does.
+  void MakeWindow(int notTaken = 0) {
+    notTaken_ = notTaken;
     window_ = CreateWindowExW(0, windowClass_.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     EXPECT_NE(window_, nullptr);
   }
 
+  void EndWindow() {
+    if (window_) DestroyWindow(window_);
+    window_ = nullptr;
+  }
+
+  HeldLock& lock() { return lock_; }
   const std::vector<Received>& received() const { return received_; }
 
 private:
@@ -75,14 +118,19 @@ private:
     }
     if (self && message == WM_COPYDATA) {
       self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
+      if (self->notTaken_ > 0) {
+        --self->notTaken_;
+        return 0;
+      }
       return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
   }
 
-  UniqueHandle mutex_;
+  HeldLock lock_;
   std::wstring windowClass_;
   HWND window_ = nullptr;
+  int notTaken_ = 0;
   std::vector<Received> received_;
 };
 
@@ -95,10 +143,13 @@ protected:
     Package("True");
   }
 
-  void Package(const std::string& oneInstance) {
+  // A program that deletes its user data at close keeps its window, closing,
+  // until the engine has let go of them.
+  void Package(const std::string& oneInstance, bool deleteUserData = false) {
     // The paths go to the application's own page only: it needs a home page.
     std::string json = R"({"project":{"appTitle":"Hand-over test","guid":")" + WideToUtf8(guid_) +
                        R"(","homePage":"index.html","window":{"width":"900","height":"500","title":"Hand-over test"},)"
+                       R"("browser":{"delUserDataFolder":")" + (deleteUserData ? "true" : "false") + R"("},)"
                        R"("compiler":{"oneInstance":")" + oneInstance + R"("},"requireInternet":false}})";
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
@@ -115,9 +166,31 @@ protected:
         {L"LOCALAPPDATA", folder_.str()},
         {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
     };
+    if (std::filesystem::exists(PageScriptPath()))
+      environment.emplace_back(L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptPath().wstring());
     auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
     return child;
+  }
+
+  std::filesystem::path PageScriptPath() const { return folder_.path() / L"page.json"; }
+
+  // Every page, once loaded, asks for the command line its program was started
+  // with, as a page that opens the files it was started with does.
+  void AskForTheCommandLine() {
+    std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
+    steps.erase(steps.find_last_of(','));
+    std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+  }
+
+  // Whether a page was told, among its program's arguments, the text holding
+  // `fragment` (as the reply writes it: backslashes doubled).
+  bool PageGotArgument(const std::wstring& fragment) const {
+    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script")) {
+      std::wstring text = test::RecordMember(line, "text");
+      if (text.starts_with(L"window.cbArgs(") && text.find(fragment) != std::wstring::npos) return true;
+    }
+    return false;
   }
 
   std::wstring Log(const std::wstring& logName) const {
@@ -191,6 +264,8 @@ struct StartingCase {
   const char* name;
   std::vector<std::wstring> args;
   StartingFirstInstance::Received expected;
+  // Files the window answers as not taken before it takes one.
+  int notTaken = 0;
 };
 
 class StartingFirstHandOverTest : public HandOverProcessTest, public testing::WithParamInterface<StartingCase> {};
@@ -202,21 +277,139 @@ TEST_P(StartingFirstHandOverTest, RequestWaitsForTheWindow) {
   StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
   auto second = Start(L"second.log", c.args);
   ASSERT_TRUE(WaitForLog(L"second.log", L"HandOver: the running instance has no window yet"));
-  first.MakeWindow();
-  EXPECT_TRUE(test::PumpUntil([&] { return !first.received().empty(); }, 15s));
+  first.MakeWindow(c.notTaken);
+  const size_t handOvers = c.notTaken + 1;
+  EXPECT_TRUE(test::PumpUntil([&] { return first.received().size() >= handOvers; }, 15s));
   EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
-  ASSERT_EQ(first.received().size(), 1u);
-  EXPECT_EQ(first.received().front().message, c.expected.message);
-  EXPECT_EQ(first.received().front().path, c.expected.path);
-  EXPECT_EQ(Log(L"second.log").find(L"it is lost"), std::wstring::npos);
+  ASSERT_EQ(first.received().size(), handOvers);
+  for (const StartingFirstInstance::Received& received : first.received()) {
+    EXPECT_EQ(received.message, c.expected.message);
+    EXPECT_EQ(received.path, c.expected.path);
+  }
+  const std::wstring log = Log(L"second.log");
+  EXPECT_EQ(log.find(L"it is lost"), std::wstring::npos);
+  EXPECT_EQ(log.find(L"MainWindow: created"), std::wstring::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, StartingFirstHandOverTest,
     testing::Values(StartingCase{"File", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}},
+                    StartingCase{"FileNotTakenOnce", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}, 1},
                     StartingCase{"Activation", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}},
                     StartingCase{"Close", {L"/CLOSE", L"C:\\ignored.txt"}, {WM_QH_CLOSE_INSTANCE, L""}}),
     [](const testing::TestParamInfo<StartingCase>& info) { return std::string(info.param.name); });
+
+enum class FirstWindow { None, Closing };
+enum class LetGo { Release, Abandon };
+
+struct EndingCase {
+  const char* name;
+  FirstWindow window;
+  LetGo letGo;
+  std::vector<std::wstring> args;
+  // What the page is told among the arguments; empty for a close, which has
+  // nothing left to close and ends at once.
+  std::wstring argument;
+};
+
+class FirstEndsHandOverTest : public HandOverProcessTest, public testing::WithParamInterface<EndingCase> {};
+
+// The program closed, then a document opened at once: the first instance is
+// still closing (its window up, or gone while its lock is held) and ends before
+// it takes anything. The second starts in its place as if started alone, and
+// owns the lock: a later /CLOSE reaches it.
+TEST_P(FirstEndsHandOverTest, SecondStartsInItsPlace) {
+  const EndingCase& c = GetParam();
+  AskForTheCommandLine();
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  if (c.window == FirstWindow::Closing) first.MakeWindow(INT_MAX);
+  auto second = Start(L"second.log", c.args);
+  if (c.window == FirstWindow::Closing) {
+    ASSERT_TRUE(test::PumpUntil([&] { return !first.received().empty(); }, 15s));
+    first.EndWindow();
+  } else {
+    ASSERT_TRUE(WaitForLog(L"second.log", L"HandOver: the running instance has no window yet"));
+  }
+  if (c.letGo == LetGo::Release)
+    first.lock().Release();
+  else
+    first.lock().Abandon();
+
+  if (c.argument.empty()) {
+    EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
+    EXPECT_EQ(Log(L"second.log").find(L"MainWindow: created"), std::wstring::npos);
+  } else {
+    EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(c.argument); }, 30s));
+    RunSecond(L"closer.log", {L"/CLOSE"});
+    EXPECT_EQ(second->WaitForExit(30s), std::optional<unsigned long>(0));
+  }
+  const std::wstring log = Log(L"second.log");
+  EXPECT_NE(log.find(L"HandOver: the running instance let go of the one-instance lock"), std::wstring::npos);
+  EXPECT_EQ(log.find(L"it is lost"), std::wstring::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FirstEndsHandOverTest,
+    testing::Values(
+        EndingCase{"ClosingWindowFile", FirstWindow::Closing, LetGo::Abandon, {L"C:\\held\\doc.txt"},
+                   L"C:\\\\held\\\\doc.txt"},
+        EndingCase{"NoWindowFileReleased", FirstWindow::None, LetGo::Release, {L"C:\\held\\doc.txt"},
+                   L"C:\\\\held\\\\doc.txt"},
+        EndingCase{"NoWindowFileAbandoned", FirstWindow::None, LetGo::Abandon, {L"C:\\held\\doc.txt"},
+                   L"C:\\\\held\\\\doc.txt"},
+        EndingCase{"NoWindowActivation", FirstWindow::None, LetGo::Release, {L"-options"}, L"-options"},
+        EndingCase{"NoWindowCloseReleased", FirstWindow::None, LetGo::Release, {L"/CLOSE", L"C:\\ignored.txt"}, L""},
+        EndingCase{"NoWindowCloseAbandoned", FirstWindow::None, LetGo::Abandon, {L"/CLOSE"}, L""}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// Two documents opened together as the first instance ends: one instance
+// takes its place, and the other hands its document to that one.
+TEST_F(HandOverProcessTest, OfTwoWaitingInstancesOneStartsAndTheOtherHandsItsFileOver) {
+  AskForTheCommandLine();
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  auto one = Start(L"one.log", {L"C:\\held\\one.txt"});
+  auto other = Start(L"other.log", {L"C:\\held\\other.txt"});
+  ASSERT_TRUE(WaitForLog(L"one.log", L"HandOver: the running instance has no window yet"));
+  ASSERT_TRUE(WaitForLog(L"other.log", L"HandOver: the running instance has no window yet"));
+  first.lock().Abandon();
+
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"one.txt") || PageGotArgument(L"other.txt"); }, 30s));
+  const bool oneStarted = PageGotArgument(L"one.txt");
+  const std::wstring handed = oneStarted ? L"C:\\held\\other.txt" : L"C:\\held\\one.txt";
+  ChildProcess& handing = oneStarted ? *other : *one;
+  EXPECT_EQ(handing.WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(WaitForPageToOpen(handed));
+  EXPECT_FALSE(PageGotArgument(oneStarted ? L"other.txt" : L"one.txt"));
+  RunSecond(L"closer.log", {L"/CLOSE"});
+  EXPECT_EQ((oneStarted ? *one : *other).WaitForExit(30s), std::optional<unsigned long>(0));
+}
+
+// The real program: closed, and a document opened while it closes. Deleting
+// its user data, the first keeps its window for a while, closing; the second
+// may come then, or once that window has gone, or once the first has ended
+// (the rows above hold each of these): whichever, the document reaches a page.
+TEST_F(HandOverProcessTest, FileOpenedWhileTheFirstClosesReachesAPage) {
+  Package("True", true);
+  AskForTheCommandLine();
+  auto first = Start(L"first.log", {});
+  HWND window = WaitForFirstWindow();
+  ASSERT_NE(window, nullptr);
+  // The engine runs once the page has asked.
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
+  PostMessageW(window, WM_QH_CLOSE_INSTANCE, 0, 0);
+  ASSERT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance: closing"));
+  auto second = Start(L"second.log", {L"C:\\late\\doc.txt"});
+  EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"C:\\\\late\\\\doc.txt"); }, 30s));
+  EXPECT_FALSE(PageOpened(L"C:\\late\\doc.txt"));
+  RunSecond(L"closer.log", {L"/CLOSE"});
+  EXPECT_EQ(second->WaitForExit(30s), std::optional<unsigned long>(0));
+  const bool refused = Log(L"first.log").find(L"the hand-over of C:\\late\\doc.txt is not taken") != std::wstring::npos;
+  const bool waited = Log(L"second.log").find(L"HandOver: the running instance let go") != std::wstring::npos;
+  std::printf("the second instance came %s\n", refused  ? "while the first's window was closing"
+                                                : waited ? "while the first held its lock"
+                                                         : "after the first had ended");
+}
 
 TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {
   StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));

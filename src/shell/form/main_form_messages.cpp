@@ -83,14 +83,15 @@ std::optional<LRESULT> TfrmMain::WMCloseInstance(WPARAM, LPARAM) {
 
 // The second instance waits for the answer: the page gets the path through a
 // script that runs later, and a path that arrives before the first page is
-// there waits for it.
+// there waits for it. A closing window does not take it: the second instance
+// then starts in this one's place once it has ended.
 std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
   if (CloseUnderway()) {
-    DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is dropped");
-    return 1;
+    DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is not taken");
+    return 0;
   }
   if (!path.empty()) {
     if (FBrowserExpanded && BrowserAvailable())
