@@ -25,6 +25,10 @@ constexpr int64_t kLargestLimit = 0x7FFFFFFF;
 constexpr std::wstring_view kDelayableOperations[] = {
     L"CreateCoreWebView2Environment", L"CreateCoreWebView2Controller", L"AddScriptToExecuteOnDocumentCreated"};
 
+// The load's end, NavigationCompleted, kept among the delays under its own
+// name: no completion delay names it.
+constexpr std::wstring_view kLoadCompletion = L"NavigationCompleted";
+
 bool Delayable(const std::wstring& operation) {
   return std::find(std::begin(kDelayableOperations), std::end(kDelayableOperations), operation) !=
          std::end(kDelayableOperations);
@@ -37,17 +41,21 @@ void RecordLimit(const char* kind, const std::wstring& name, std::optional<int64
   line.Write();
 }
 
+// A whole number from 1 up, else a debug line.
+std::optional<int64_t> CountOf(const rapidjson::Value& value, const char* kind, const std::wstring& name) {
+  if (value.IsInt64() && value.GetInt64() >= 1 && value.GetInt64() <= kLargestLimit) return value.GetInt64();
+  DebugLog(L"Stand-in: the limit " + Utf8ToWide(kind) + L" of " + name + L" is no whole number from 1 up");
+  return std::nullopt;
+}
+
 // Applies each member of `object` whose value is a positive whole number; `apply`
 // answers whether it took it.
 template <class Apply>
 void ForEachCount(const rapidjson::Value& object, const char* kind, bool record, Apply apply) {
   for (auto member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
     std::wstring name = Utf8ToWide(member->name.GetString());
-    if (!member->value.IsInt64() || member->value.GetInt64() < 1 || member->value.GetInt64() > kLargestLimit) {
-      DebugLog(L"Stand-in: the limit " + Utf8ToWide(kind) + L" of " + name + L" is no whole number from 1 up");
-      continue;
-    }
-    if (apply(name, member->value.GetInt64()) && record) RecordLimit(kind, name, member->value.GetInt64());
+    std::optional<int64_t> count = CountOf(member->value, kind, name);
+    if (count && apply(name, *count) && record) RecordLimit(kind, name, *count);
   }
 }
 
@@ -100,7 +108,16 @@ void ApplyLimits(std::string_view json, bool record) {
       return true;
     });
   }
+  auto loadDelay = document.FindMember("loadDelayMs");
+  if (loadDelay != document.MemberEnd()) {
+    if (std::optional<int64_t> delay = CountOf(loadDelay->value, "loadDelayMs", std::wstring(kLoadCompletion))) {
+      state.DelayCompletion(std::wstring(kLoadCompletion), std::chrono::milliseconds(*delay));
+      if (record) RecordLimit("loadDelayMs", std::wstring(kLoadCompletion), *delay);
+    }
+  }
 }
+
+std::chrono::milliseconds LoadDelay() { return ControlState::Get().CompletionDelay(kLoadCompletion); }
 
 void ApplyLimitsFromEnvironment() {
   LoadedLimits() = WideToUtf8(GetEnvironmentText(L"QUILLHAVEN_STANDIN_LIMITS"));

@@ -76,6 +76,9 @@ std::vector<PageScript::Entry> PageScript::Parse(const std::string& json, bool* 
     if (webView != item.MemberEnd() && webView->value.IsInt()) entry.webView = webView->value.GetInt();
     auto repeat = item.FindMember("repeat");
     entry.repeat = repeat != item.MemberEnd() && repeat->value.IsBool() && repeat->value.GetBool();
+    const std::wstring at = MemberText(item, "at");
+    entry.atContentLoaded = at == L"domContentLoaded";
+    if (!at.empty() && !entry.atContentLoaded && at != L"navigationCompleted") *valid = false;
     auto steps = item.FindMember("steps");
     if (steps != item.MemberEnd() && steps->value.IsArray()) {
       for (const auto& stepValue : steps->value.GetArray()) {
@@ -102,14 +105,24 @@ std::unique_ptr<PageScript> PageScript::FromEnvironment(int webViewIndex) {
   return script;
 }
 
-void PageScript::OnNavigationCompleted(WebView& view, const std::wstring& uri) {
+void PageScript::OnContentLoaded(WebView& view, const std::wstring& uri) { Play(view, uri, true); }
+
+void PageScript::OnNavigationCompleted(WebView& view, const std::wstring& uri) { Play(view, uri, false); }
+
+void PageScript::Play(WebView& view, const std::wstring& uri, bool contentLoaded) {
+  bool queued = false;
   for (Entry& entry : entries_) {
+    if (entry.atContentLoaded != contentLoaded) continue;
     if (entry.played && !entry.repeat) continue;
     if (entry.webView >= 0 && entry.webView != webViewIndex_) continue;
     if (!entry.match.empty() && uri.find(entry.match) == std::wstring::npos) continue;
     entry.played = true;
     queue_.insert(queue_.end(), entry.steps.begin(), entry.steps.end());
+    queued = true;
   }
+  // Nothing new to play: the steps of a load keep their place behind the
+  // host's handling of that load.
+  if (!queued) return;
   ComPtr<WebView> keep(&view);
   Dispatcher::Post([keep] {
     if (PageScript* script = keep->pageScript()) script->Run(*keep);

@@ -1,6 +1,7 @@
 #pragma once
 // The page's part in a whole-program test: the steps of the file that
-// QUILLHAVEN_STANDIN_SCRIPT names, played after each completed navigation.
+// QUILLHAVEN_STANDIN_SCRIPT names, played after each completed navigation (or
+// at a document's DOMContentLoaded).
 #include <windows.h>
 
 #include <deque>
@@ -27,6 +28,7 @@ public:
     std::wstring match;    // played when the address contains this (empty: always)
     int webView = -1;      // only for this web view (-1: any)
     bool repeat = false;   // played again on later navigations
+    bool atContentLoaded = false;  // played at the document's DOMContentLoaded, not at the load's end
     bool played = false;
     std::vector<Step> steps;
   };
@@ -36,10 +38,13 @@ public:
   static std::unique_ptr<PageScript> FromEnvironment(int webViewIndex);
   static std::vector<Entry> Parse(const std::string& json, bool* valid);
 
+  void OnContentLoaded(WebView& view, const std::wstring& uri);
   void OnNavigationCompleted(WebView& view, const std::wstring& uri);
   void OnScriptExecuted(WebView& view, const std::wstring& script);
 
 private:
+  // Queues the steps of the entries that play at this point of a load.
+  void Play(WebView& view, const std::wstring& uri, bool contentLoaded);
   void Run(WebView& view);
 
   int webViewIndex_ = 0;

@@ -391,12 +391,23 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
 
   DOMContentLoaded_.Raise(sender, Make<DomContentLoadedArgs>(navigation->id).get());
   if (currentNavigation_ != navigation) return;
-  currentNavigation_.reset();
-  CompleteNavigation(navigation->id, success,
-                     success ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN
-                             : (served ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT),
-                     answer.status);
-  if (script_) script_->OnNavigationCompleted(*this, source_);
+  if (script_) script_->OnContentLoaded(*this, source_);
+
+  // A page whose pictures come slowly: the load ends later, and a navigation
+  // that starts meanwhile ends it as cancelled.
+  const COREWEBVIEW2_WEB_ERROR_STATUS error =
+      success || served ? COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN : COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT;
+  auto complete = [self = ComPtr<WebView>(this), navigation, success, error, status = answer.status] {
+    if (self->currentNavigation_ != navigation) return;
+    self->currentNavigation_.reset();
+    self->CompleteNavigation(navigation->id, success, error, status);
+    if (self->script_) self->script_->OnNavigationCompleted(*self, self->source_);
+  };
+  const std::chrono::milliseconds loadDelay = LoadDelay();
+  if (loadDelay.count() > 0)
+    Dispatcher::PostDelayed(loadDelay, std::move(complete));
+  else
+    complete();
 }
 
 void WebView::CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status) {

@@ -74,6 +74,9 @@ protected:
     return state;
   }
 
+  // Limits as the environment would give them; the control's Reset takes them back.
+  static void ApplyLimitsJson(std::string_view json) { standin::ApplyLimits(json, false); }
+
   ComPtr<IQuillhavenStandinControl> control_;
   ScratchFolder scratch_;
 };
@@ -299,6 +302,52 @@ TEST_F(StandinEngine, RunsAScriptSentWhileANavigationIsPendingInTheDocumentThatF
   // With no navigation pending it runs at once.
   ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"window.now();", nullptr));
   EXPECT_EQ(ranIn(L"window.now();"), L"file:///second.html#part");
+}
+
+// A page whose pictures load slowly: its load ends well after its content is
+// loaded, its document takes scripts meanwhile, and a navigation that starts
+// meanwhile ends it as cancelled.
+TEST_F(StandinEngine, EndsTheLoadOfAPageLaterUnderTheLoadDelay) {
+  ApplyLimitsJson(R"({"loadDelayMs": 700})");
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  ServeFiles(*session);
+  std::vector<std::pair<std::string, ULONGLONG>> seen;
+  EventRegistrationToken token{};
+  auto loaded = MakeCallback<ICoreWebView2DOMContentLoadedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
+        seen.emplace_back("DOMContentLoaded", GetTickCount64());
+        return S_OK;
+      });
+  auto completed = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        COREWEBVIEW2_WEB_ERROR_STATUS status{};
+        args->get_WebErrorStatus(&status);
+        seen.emplace_back(status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED ? "cancelled" : "completed",
+                          GetTickCount64());
+        return S_OK;
+      });
+  session->webView.query<ICoreWebView2_2>()->add_DOMContentLoaded(loaded.get(), &token);
+  session->webView->add_NavigationCompleted(completed.get(), &token);
+
+  ASSERT_TRUE(session->NavigateAndWait(L"file:///index.html"));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].first, "completed");
+  EXPECT_GE(seen[1].second - seen[0].second, 650u);
+
+  // Meanwhile the document shown takes a script at once; the next navigation
+  // ends the slow load as cancelled, and itself loads as slowly.
+  seen.clear();
+  ASSERT_EQ(S_OK, session->webView->Navigate(L"file:///second.html"));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 1; }));
+  ASSERT_EQ(S_OK, session->webView->ExecuteScript(L"window.meanwhile();", nullptr));
+  EXPECT_EQ(State()["executedScripts"].Size(), 1u);
+  ASSERT_EQ(S_OK, session->webView->Navigate(L"file:///third.html"));
+  ASSERT_TRUE(PumpUntil([&] { return seen.size() == 4; }));
+  EXPECT_EQ((std::vector<std::string>{seen[0].first, seen[1].first, seen[2].first, seen[3].first}),
+            (std::vector<std::string>{"DOMContentLoaded", "cancelled", "DOMContentLoaded", "completed"}));
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ(seen.size(), 4u) << "the cancelled load ends only once";
 }
 
 TEST_F(StandinEngine, OpensARequestedWindowOnlyWhenTheHostCompletesItsDeferral) {

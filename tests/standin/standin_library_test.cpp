@@ -147,7 +147,8 @@ TEST(StandinLibrary, AppliesTheLimitsFromTheEnvironmentWhenItLoads) {
       L"QUILLHAVEN_STANDIN_LIMITS",
       LR"({"versionCaps": {"ICoreWebView2": 3, "ICoreWebView2Controller": 0},
            "refuse": ["ICoreWebView2_2"],
-           "completionDelayMs": {"CreateCoreWebView2Environment": 1500, "ExecuteScript": "soon", "Print": 100}})");
+           "completionDelayMs": {"CreateCoreWebView2Environment": 1500, "ExecuteScript": "soon", "Print": 100},
+           "loadDelayMs": 250})");
   FakeRuntime runtime;
 
   HMODULE library = LoadLibraryW(runtime.libraryPath().c_str());
@@ -178,7 +179,8 @@ TEST(StandinLibrary, AppliesTheLimitsFromTheEnvironmentWhenItLoads) {
     limits.push_back(Member(line, "kind") + " " + Member(line, "name") + " " + Member(line, "value"));
   }
   EXPECT_EQ((std::vector<std::string>{"versionCap ICoreWebView2 3", "refuse ICoreWebView2_2 <missing>",
-                                      "completionDelayMs CreateCoreWebView2Environment 1500"}),
+                                      "completionDelayMs CreateCoreWebView2Environment 1500",
+                                      "loadDelayMs NavigationCompleted 250"}),
             limits);
 }
 

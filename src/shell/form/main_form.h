@@ -20,6 +20,7 @@
 
 struct ICoreWebView2;
 struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2DOMContentLoadedEventArgs;
 struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
@@ -122,9 +123,9 @@ public:
   PageTrust OwnPages() const;
   // A statement the host starts on its own (an event for the page's hooks, a
   // hand-over path): run only while the browser is available, in one of the
-  // application's own pages once it has loaded; held while a navigation is
-  // pending, then run in the page still shown or in the next one when that is
-  // the application's, else dropped.
+  // application's own pages once it is ready; held before the first page and
+  // while a navigation is pending, then run in the page still shown or in the
+  // next one when that is the application's, else dropped.
   void RunHostStatement(const std::wstring& statement);
   // The project's scripts at the load of the document shown: for that
   // document only, when it is one of the application's own, routed as its
@@ -205,14 +206,14 @@ public:
   void ApplyZoom();
   void SetUpBrowserPolicies();
   void SetUpStatusBar();
-  // The project's script after a load, then `hostStatements` (those held for
-  // the page until it had loaded) and the hand-over paths that came before the
-  // first page was there.
-  void RunNavigationCompletedScript(const std::vector<std::wstring>& hostStatements);
+  // The project's end-of-load script when the completion calls for it, then
+  // the host's statements that it released.
+  void RunNavigationCompletedScript(const ShownDocument::Released& released);
   // Runs the replies held while the navigation was pending when it ended
-  // without a new document; returns the host's statements that are due now.
-  std::vector<std::wstring> DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
-  void WVBrowser1DOMContentLoaded();
+  // without a new document; returns what else it released.
+  ShownDocument::Released DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
+  void RunReleasedStatements(const std::vector<std::wstring>& statements);
+  void WVBrowser1DOMContentLoaded(ICoreWebView2DOMContentLoadedEventArgs* args);
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);
   // A failed opening in the default browser for document `document`, reported
@@ -423,8 +424,6 @@ public:
   // refused), and the browser process has ended.
   bool FClosing = false;
   bool FBrowserGone = false;
-  // Second-instance paths that came before the first page.
-  std::vector<std::wstring> FPendingHandOverPaths;
   // The screenshot being captured, and where it goes.
   ComPtr<IStream> FScreenshotImage;
   std::wstring FScreenshotPath;
@@ -445,7 +444,6 @@ private:
   ui::MenuItem* EdgeItem(TEdgePosition edge) const;
   void PlaceAtPopoutEdge();
   void RunEditingCommand(TWV2EditingCommand command);
-  void DeliverPendingHandOverPaths();
 };
 
 // An image control filling `owner`, showing the picture in `bytes` (a GIF

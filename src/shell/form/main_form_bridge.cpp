@@ -37,7 +37,8 @@ std::wstring TfrmMain::DocumentScript() const {
 PageTrust TfrmMain::OwnPages() const { return PageTrust(FContentStore.get(), Project().FHomePage); }
 
 void TfrmMain::RunHostStatement(const std::wstring& statement) {
-  if (!BrowserAvailable()) return;
+  // Before the first page, what comes waits for it while the engine starts.
+  if (!BrowserAvailable() && FDocument.Serial() != 0) return;
   // Decided when the document came, from where it came: an address the page
   // rewrote since says nothing.
   switch (FDocument.RouteHostStatement(statement)) {

@@ -111,8 +111,8 @@ void TfrmMain::BindPageEvents() {
       DebugLog(L"Replies dropped: the page that asked has been left (" + std::to_wstring(dropped.replies) + L")");
     if (dropped.hostStatements) LogHostStatementsDropped();
   };
-  WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
-    WVBrowser1DOMContentLoaded();
+  WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs* args) {
+    WVBrowser1DOMContentLoaded(args);
   };
   WVBrowser1->OnDocumentTitleChanged = [this](TWVBrowserBase*) { WVBrowser1DocumentTitleChanged(); };
   WVBrowser1->OnNewWindowRequested = [this](TWVBrowserBase*, ICoreWebView2*,
@@ -189,29 +189,42 @@ void TfrmMain::SetUpStatusBar() {
   if (SwitchIsTrue(Project().FUseStatusBar)) WVBrowser1->SetStatusBarEnabled(true);
 }
 
-// After every completed navigation; what the host sent while the page was on
-// its way, and the hand-over paths that came before the first page was there,
-// go to it now, after the project's script, as they would to a page loaded.
-void TfrmMain::RunNavigationCompletedScript(const std::vector<std::wstring>& hostStatements) {
-  RunDocumentStatement(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
-  for (const std::wstring& statement : hostStatements) RunHostStatement(statement);
-  if (!FPendingHandOverPaths.empty()) DeliverPendingHandOverPaths();
+// After the completion of a navigation that ended the load of the document
+// shown, or brought none while it was shown: the project's script. Then what
+// the host held, should this end be what made the page ready (an engine that
+// tells no content loaded) or a navigation pending meanwhile have ended.
+void TfrmMain::RunNavigationCompletedScript(const ShownDocument::Released& released) {
+  if (released.endOfLoad)
+    RunDocumentStatement(Lines({Project().FJavaScript3, L"// Code injected before virtual </body> tag"}));
+  RunReleasedStatements(released.hostStatements);
 }
 
-std::vector<std::wstring> TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
+ShownDocument::Released TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 navigation = 0;
-  if (!args || FAILED(args->get_NavigationId(&navigation))) return {};
+  if (!args || FAILED(args->get_NavigationId(&navigation))) return {.endOfLoad = true};
   ShownDocument::Released released = FDocument.NavigationEnded(navigation);
-  for (const std::wstring& statement : released.replies)
-    if (BrowserAvailable()) WVBrowser1->ExecuteScript(statement, 0);
+  RunReleasedStatements(released.replies);
   if (released.hostStatementsDropped) LogHostStatementsDropped();
-  return std::move(released.hostStatements);
+  return released;
 }
 
-void TfrmMain::WVBrowser1DOMContentLoaded() {
+void TfrmMain::RunReleasedStatements(const std::vector<std::wstring>& statements) {
+  for (const std::wstring& statement : statements)
+    if (BrowserAvailable()) WVBrowser1->ExecuteScript(statement, 0);
+}
+
+// The page's own scripts have run and defined its hooks: what the host held
+// for it (dropped files, hand-over paths, hotkeys, menu and tray clicks) goes
+// to it now, after the project's script, without waiting for its pictures.
+void TfrmMain::WVBrowser1DOMContentLoaded(ICoreWebView2DOMContentLoadedEventArgs* args) {
   RunDocumentStatement(
       Lines({Project().FJavaScript2,
              L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
+  UINT64 navigation = 0;
+  if (!args || FAILED(args->get_NavigationId(&navigation))) return;
+  ShownDocument::Released released = FDocument.ContentLoaded(navigation);
+  if (released.hostStatementsDropped) LogHostStatementsDropped();
+  RunReleasedStatements(released.hostStatements);
 }
 
 void TfrmMain::WVBrowser1DocumentTitleChanged() {

@@ -215,7 +215,7 @@ void TfrmMain::WVBrowser1AfterCreated() {
 }
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
-  const std::vector<std::wstring> hostStatements = DocumentNavigationCompleted(args);
+  const ShownDocument::Released released = DocumentNavigationCompleted(args);
   if (!FBrowserExpanded) {
     FBrowserExpanded = true;
     WebPanel->SetAlign(ui::Align::Client);
@@ -223,7 +223,7 @@ void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2Naviga
     if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
   }
   StopProgressAnimation();
-  RunNavigationCompletedScript(hostStatements);
+  RunNavigationCompletedScript(released);
 }
 
 // The message box's loop may not run inside the engine's callback: closing

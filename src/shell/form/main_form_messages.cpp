@@ -83,8 +83,9 @@ std::optional<LRESULT> TfrmMain::WMCloseInstance(WPARAM, LPARAM) {
 
 // The second instance waits for the answer: the page gets the path through a
 // script that runs later, and a path that arrives before the first page is
-// there waits for it. A closing window does not take it: the second instance
-// then starts in this one's place once it has ended.
+// ready waits for it, as the host's other statements do. A closing window does
+// not take it: the second instance then starts in this one's place once it has
+// ended.
 std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
@@ -93,20 +94,9 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
     DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is not taken");
     return 0;
   }
-  if (!path.empty()) {
-    if (FBrowserExpanded && BrowserAvailable())
-      RunHostStatement(OpenFileByPathStatement(path));
-    else
-      FPendingHandOverPaths.push_back(path);
-  }
+  if (!path.empty()) RunHostStatement(OpenFileByPathStatement(path));
   BringTheWindowUp();
   return 1;
-}
-
-void TfrmMain::DeliverPendingHandOverPaths() {
-  std::vector<std::wstring> paths = std::move(FPendingHandOverPaths);
-  FPendingHandOverPaths.clear();
-  for (const std::wstring& path : paths) RunHostStatement(OpenFileByPathStatement(path));
 }
 
 std::optional<LRESULT> TfrmMain::WMSysCommand(WPARAM wParam, LPARAM) {

@@ -1,7 +1,10 @@
 #include "shell/form/shown_document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
+
+#include "common/log.h"
 
 namespace qh {
 
@@ -13,16 +16,23 @@ void ShownDocument::NavigationStarted(uint64_t navigation) {
 ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstring address, bool trusted) {
   ++serial_;
   trusted_ = trusted;
-  loaded_ = false;
+  ready_ = false;
+  heldOverflowLogged_ = false;
   committedBy_ = navigation;
   loadedFrom_ = std::move(address);
   addresses_.assign(1, loadedFrom_);
   // The navigations that started before this one can no longer bring a
-  // document; one started meanwhile is still pending.
+  // document, though their end may still come; one started meanwhile is
+  // still pending.
   auto committed = std::find(pending_.begin(), pending_.end(), navigation);
-  if (committed != pending_.end()) pending_.erase(pending_.begin(), committed + 1);
+  if (committed != pending_.end()) {
+    superseded_.insert(superseded_.end(), pending_.begin(), committed);
+    pending_.erase(pending_.begin(), committed + 1);
+    if (superseded_.size() > kSupersededKept)
+      superseded_.erase(superseded_.begin(), superseded_.end() - kSupersededKept);
+  }
   Dropped dropped{std::exchange(heldReplies_, {}).size(), 0};
-  if (!trusted) dropped.hostStatements = std::exchange(heldHostStatements_, {}).size();
+  if (!trusted) dropped.hostStatements = TakeHostStatements().size();
   return dropped;
 }
 
@@ -32,19 +42,37 @@ void ShownDocument::AddressChanged(std::wstring address) {
   addresses_.push_back(std::move(address));
 }
 
+// DOMContentLoaded of an earlier document can come late; only the one shown
+// counts.
+ShownDocument::Released ShownDocument::ContentLoaded(uint64_t navigation) {
+  if (committedBy_ != navigation) return {};
+  ready_ = true;
+  return Release();
+}
+
 ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation) {
   std::erase(pending_, navigation);
-  if (committedBy_ == navigation) loaded_ = true;
+  const bool broughtShown = committedBy_ == navigation;
+  const bool superseded = std::erase(superseded_, navigation) > 0;
+  if (broughtShown) ready_ = true;
+  Released released = Release();
+  // A superseded navigation's late end says nothing of the document shown:
+  // its end-of-load script would run there mid-load, and again at its own end.
+  released.endOfLoad = broughtShown || !superseded;
+  return released;
+}
+
+// A link to a part of the page or a 204 that ends while an earlier navigation
+// is still pending releases nothing held for that one.
+ShownDocument::Released ShownDocument::Release() {
   Released released;
-  // A link to a part of the page or a 204 that ends while an earlier
-  // navigation is still pending releases nothing held for that one.
   if (!pending_.empty()) return released;
   released.replies = std::exchange(heldReplies_, {});
-  if (!loaded_) return released;
+  if (!ready_) return released;
   if (trusted_)
-    released.hostStatements = std::exchange(heldHostStatements_, {});
+    released.hostStatements = TakeHostStatements();
   else
-    released.hostStatementsDropped = std::exchange(heldHostStatements_, {}).size();
+    released.hostStatementsDropped = TakeHostStatements().size();
   return released;
 }
 
@@ -61,11 +89,37 @@ ShownDocument::ReplyRoute ShownDocument::Route(uint64_t document, const std::wst
 
 // Sent while a navigation is pending, the engine would run it in whatever
 // document comes next, which may be another site's: it waits to see which.
+// Before the first page it waits for that one.
 ShownDocument::ReplyRoute ShownDocument::RouteHostStatement(const std::wstring& statement) {
-  if (pending_.empty() && !trusted_) return ReplyRoute::Dropped;
-  if (pending_.empty() && loaded_) return ReplyRoute::Run;
-  heldHostStatements_.push_back(statement);
+  if (serial_ != 0 && pending_.empty() && !trusted_) return ReplyRoute::Dropped;
+  if (serial_ != 0 && pending_.empty() && ready_) return ReplyRoute::Run;
+  HoldHostStatement(statement);
   return ReplyRoute::Held;
+}
+
+// The newest always stays, however long: it is one statement, not a growing list.
+void ShownDocument::HoldHostStatement(const std::wstring& statement) {
+  heldHostStatements_.push_back(statement);
+  heldHostCharacters_ += statement.size();
+  size_t dropped = 0;
+  while (heldHostStatements_.size() > 1 &&
+         (heldHostStatements_.size() > kHeldHostStatements || heldHostCharacters_ > kHeldHostCharacters)) {
+    heldHostCharacters_ -= heldHostStatements_.front().size();
+    heldHostStatements_.pop_front();
+    ++dropped;
+  }
+  if (dropped && !std::exchange(heldOverflowLogged_, true))
+    DebugLog(L"Host statements held for a page not yet ready passed the bound (" +
+             std::to_wstring(kHeldHostStatements) + L" statements or " + std::to_wstring(kHeldHostCharacters) +
+             L" characters): the oldest are dropped");
+}
+
+std::vector<std::wstring> ShownDocument::TakeHostStatements() {
+  std::vector<std::wstring> taken(std::make_move_iterator(heldHostStatements_.begin()),
+                                  std::make_move_iterator(heldHostStatements_.end()));
+  heldHostStatements_.clear();
+  heldHostCharacters_ = 0;
+  return taken;
 }
 
 }  // namespace qh

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,12 @@ namespace qh {
 // Used on the window's thread only.
 class ShownDocument {
 public:
+  // What the host holds of its own statements, whatever keeps the page from
+  // being ready (a navigation that never answers, a page that never loads):
+  // past either bound the oldest go.
+  static constexpr size_t kHeldHostStatements = 256;
+  static constexpr size_t kHeldHostCharacters = size_t{1} << 20;
+
   // The document's number, counted from 1; 0 before the first commit.
   uint64_t Serial() const { return serial_; }
   // The document shown is one of the application's own pages.
@@ -32,7 +40,7 @@ public:
   };
   // A new document is shown: the replies held for the one before are dropped;
   // the host's statements held go on to it when it is one of the application's
-  // pages (they run once it has loaded) and are dropped otherwise.
+  // pages (they run once it is ready) and are dropped otherwise.
   Dropped Committed(uint64_t navigation, std::wstring address, bool trusted);
   // The document shown has a new address (a link to a part of it, pushState,
   // replaceState): its messages carry that one from now on.
@@ -40,11 +48,20 @@ public:
 
   struct Released {
     std::vector<std::wstring> replies;         // to run now
-    std::vector<std::wstring> hostStatements;  // to run once the document's own load scripts have run
+    std::vector<std::wstring> hostStatements;  // to run now, after the project's script of the moment
     size_t hostStatementsDropped = 0;          // the page shown is not the application's
+    // The project's end-of-load script runs for this completion: it ended the
+    // load of the document shown, or brought none while that was shown.
+    bool endOfLoad = false;
   };
+  // The document that `navigation` brought has its content loaded: its own
+  // scripts have run and defined their hooks, so it is ready for what the host
+  // held, which is released unless another navigation is pending.
+  Released ContentLoaded(uint64_t navigation);
   // A navigation ended, whatever its outcome. Once no navigation is pending
-  // any more, what was held for the document shown is released.
+  // any more, what was held for the document shown is released. The end of
+  // the navigation that brought the document makes it ready too, for an
+  // engine that tells no content loaded.
   Released NavigationEnded(uint64_t navigation);
 
   // A message that says it came from `source` came from the document shown:
@@ -58,26 +75,36 @@ public:
   // pending (this keeps it); it is dropped when another document is shown.
   ReplyRoute Route(uint64_t document, const std::wstring& statement);
   // Where a statement the host sends on its own goes: it runs in one of the
-  // application's pages once that has loaded and no navigation is pending;
-  // it is held while a navigation is pending or the page is still loading
-  // (this keeps it); it is dropped when the page shown is another's.
+  // application's pages once that is ready and no navigation is pending; it is
+  // held before the first page, while a navigation is pending or while the page
+  // is still loading (this keeps it, within the bounds); it is dropped when the
+  // page shown is another's.
   ReplyRoute RouteHostStatement(const std::wstring& statement);
 
 private:
   // Enough for a page that moves between a few addresses of its own; one that
   // moves on and on keeps its latest.
   static constexpr size_t kAddressesKept = 16;
+  // Navigations a commit superseded whose late end is still to come.
+  static constexpr size_t kSupersededKept = 16;
+
+  void HoldHostStatement(const std::wstring& statement);
+  std::vector<std::wstring> TakeHostStatements();
+  Released Release();
 
   uint64_t serial_ = 0;
   bool trusted_ = false;
-  bool loaded_ = false;
+  bool ready_ = false;
+  bool heldOverflowLogged_ = false;
   std::optional<uint64_t> committedBy_;
   std::wstring loadedFrom_;
   std::vector<std::wstring> addresses_;
   // In the order they started: a commit ends those that started before it.
   std::vector<uint64_t> pending_;
+  std::vector<uint64_t> superseded_;
   std::vector<std::wstring> heldReplies_;
-  std::vector<std::wstring> heldHostStatements_;
+  std::deque<std::wstring> heldHostStatements_;
+  size_t heldHostCharacters_ = 0;
 };
 
 }  // namespace qh

@@ -1,0 +1,178 @@
+// The packaged program on the stand-in engine, with pages that take long to
+// load: what the host sends on its own (a hotkey, a dropped file, a second
+// instance's file) reaches a page once it is ready, not once its last picture
+// has come, and what waits for a page that does not come stays within bounds.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/json.h"
+#include "common/text.h"
+#include "common/text_file.h"
+#include "shell/form/shown_document.h"
+#include "startup/app_instance.h"
+#include "startup/project_ids.h"
+#include "support/app_user_state.h"
+#include "support/child_process.h"
+#include "support/exclusive_resource.h"
+#include "support/fake_runtime.h"
+#include "support/packaged_app.h"
+#include "support/page_play.h"
+#include "support/pump.h"
+#include "support/scratch.h"
+#include "support/standin_run.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordMember;
+
+constexpr int kHotkey = 7;
+constexpr const char* kEndOfLoad = "window.endOfLoad = 1;";
+// A wait that nothing answers: the page lets that much time pass.
+constexpr const char* kPause = "pause: nothing runs this";
+
+class ReadyPageProgramTest : public testing::Test {
+protected:
+  std::filesystem::path Package() {
+    const std::string json = R"({"project":{"appTitle":"Ready page","guid":")" + WideToUtf8(guid_) +
+                             R"(","homePage":"index.html","window":{"title":"Ready"},)"
+                             R"("browser":{"allowExternalDrop":"false","javascript3":")" + std::string(kEndOfLoad) +
+                             R"("},"compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    test::TestApplication app{json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>2</title>"}}, {}};
+    return test::PackTestApplication(folder_.path() / L"package", L"ready page.exe", app);
+  }
+
+  std::vector<std::pair<std::wstring, std::wstring>> Environment(const wchar_t* limits = nullptr) const {
+    auto environment = test::StandinProgramEnvironment(folder_.path());
+    if (limits) environment.emplace_back(L"QUILLHAVEN_STANDIN_LIMITS", limits);
+    return environment;
+  }
+
+  void WritePage(const std::string& entries) const {
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << entries;
+  }
+
+  // The statements the host ran in the page, in order.
+  std::vector<std::wstring> Scripts() const {
+    std::vector<std::wstring> scripts;
+    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script"))
+      scripts.push_back(RecordMember(line, "text"));
+    return scripts;
+  }
+
+  // Where the first statement holding `fragment` ran among them; none: the end.
+  static size_t PlaceOf(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
+    return std::find_if(scripts.begin(), scripts.end(),
+                        [&](const std::wstring& text) { return text.find(fragment) != std::wstring::npos; }) -
+           scripts.begin();
+  }
+
+  HWND Window(const std::filesystem::path& program) const {
+    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  }
+
+  void ExpectNoWaitRanOut() const {
+    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "scriptTimeout"))
+      EXPECT_EQ(RecordMember(line, "fragment"), Utf8ToWide(kPause));
+  }
+
+  static std::string RegisterHotkey() {
+    return test::PostStep(R"({"type":"web.hotkey.register","key":"f9","modifiers":"ctrl+shift","id":)" +
+                          std::to_string(kHotkey) + R"(,"callbackId":"hk"})");
+  }
+
+  test::ExclusiveHotkeys hotkeys_;
+  test::FakeRuntime runtime_;
+  test::ScratchFolder folder_;
+  std::wstring guid_ = NewGuidString();
+  test::ScopedAppUserState userState_{guid_};
+};
+
+// The page's load ends ten seconds after its content has loaded, as a page
+// with a picture from a slow server does; the page's hooks hear the host well
+// before that.
+TEST_F(ReadyPageProgramTest, AHotkeyADropAndAHandOverReachAReadyPageBeforeItsLoadEnds) {
+  const std::filesystem::path program = Package();
+  // In turn, each once the one before has reached the page: the test presses
+  // the hotkey, the page drops a file, the test starts a second instance.
+  WritePage(R"([{"match": "index.html", "at": "domContentLoaded", "steps": [)" + RegisterHotkey() +
+            test::WaitScriptStep("onHotkey(" + std::to_string(kHotkey) + ")", 8000) +
+            R"({"dropFiles": ["C:\\a\\dropped.txt"]},)" + test::WaitScriptStep("onFileDrop(", 8000) +
+            test::WaitScriptStep("openFileByPath(", 8000) + R"({"postJson": {"ready": true}}]},
+    {"match": "index.html", "steps": [{"post": "web.app.close"}]}])");
+  test::ChildProcess first(program, {}, Environment(LR"({"loadDelayMs": 10000})"));
+  ASSERT_TRUE(first.started());
+  auto ran = [&](std::wstring_view fragment) {
+    return test::PumpUntil([&] { return PlaceOf(Scripts(), fragment) < Scripts().size(); }, 30s);
+  };
+  ASSERT_TRUE(ran(L"window.hk("));
+  ASSERT_NE(Window(program), nullptr);
+  PostMessageW(Window(program), WM_HOTKEY, kHotkey, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
+  ASSERT_TRUE(ran(L"onFileDrop("));
+  test::ChildProcess second(program, {L"C:\\Data\\handed.txt"}, Environment());
+  EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_EQ(first.WaitForExit(40s), std::optional<unsigned long>(0));
+
+  const std::vector<std::wstring> scripts = Scripts();
+  const size_t endOfLoad = PlaceOf(scripts, Utf8ToWide(kEndOfLoad));
+  ASSERT_LT(endOfLoad, scripts.size()) << "the load ended";
+  for (const wchar_t* statement :
+       {L"onFileDrop([\"C:\\\\a\\\\dropped.txt\"]);", L"onHotkey(7);", L"openFileByPath(\"C:\\\\Data\\\\handed.txt\");"}) {
+    SCOPED_TRACE(WideToUtf8(statement));
+    EXPECT_LT(PlaceOf(scripts, statement), endOfLoad);
+    EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
+                            [&](const std::wstring& text) { return text.find(statement) != std::wstring::npos; }),
+              1);
+  }
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
+                          [](const std::wstring& text) { return text.find(Utf8ToWide(kEndOfLoad)) == 0; }),
+            1);
+  ExpectNoWaitRanOut();
+}
+
+// The page moves to an address whose answer takes minutes: what the host sends
+// meanwhile waits to see which page comes, and no more of it than the bound.
+// When the navigation ends without a page (a 204 comes instead), the newest
+// reach the page still shown.
+TEST_F(ReadyPageProgramTest, WhatWaitsForAPendingNavigationStaysWithinTheBound) {
+  const std::filesystem::path program = Package();
+  const std::string empty = "https://site.example/empty";
+  WritePage(R"([{"match": "index.html", "steps": [)" + RegisterHotkey() + R"({"serve": ")" + empty +
+            R"(", "args": {"status": 204}},
+      {"navigate": "file:///second.html", "delayMs": 300000},)" +
+            test::WaitScriptStep(kPause, 8000) + R"({"navigate": ")" + empty + R"("},)" +
+            test::WaitScriptStep("onHotkey(", 8000) + R"({"post": "web.app.close"}]}])");
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return !test::RecordLines(folder_.path() / L"record.jsonl", "pageNavigate").empty(); }, 30s));
+  // The host hears of the navigation's start from the same loop, at once.
+  test::PumpFor(500ms);
+  HWND window = Window(program);
+  ASSERT_NE(window, nullptr);
+  const size_t sent = ShownDocument::kHeldHostStatements + 100;
+  for (size_t i = 0; i < sent; ++i)
+    PostMessageW(window, WM_HOTKEY, kHotkey, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
+  EXPECT_EQ(child.WaitForExit(40s), std::optional<unsigned long>(0));
+
+  const std::vector<std::wstring> scripts = Scripts();
+  EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
+                          [](const std::wstring& text) { return text.find(L"onHotkey(7)") != std::wstring::npos; }),
+            static_cast<ptrdiff_t>(ShownDocument::kHeldHostStatements));
+  const std::wstring log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+  const size_t bound = log.find(L"passed the bound");
+  EXPECT_NE(bound, std::wstring::npos) << WideToUtf8(log);
+  EXPECT_EQ(log.find(L"passed the bound", bound + 1), std::wstring::npos) << "one line for the document";
+  ExpectNoWaitRanOut();
+}
+
+}  // namespace
+}  // namespace qh
