@@ -12,7 +12,7 @@ namespace qh::ui {
 ComboBox::ComboBox(Component* owner, ComboStyle style) : WinControl(owner), style_(style) {
   SetTabStop(true);
   SetColor(clWindow);
-  SetBounds(0, 0, 145, 23);
+  SetBounds(Scaled(Bounds{0, 0, 145, 23}));
 }
 
 void ComboBox::FillCreateParams(CreateParams& params) {
@@ -100,7 +100,7 @@ void ColorBox::DrawItem(const DRAWITEMSTRUCT& item) {
   FrameRect(item.hDC, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RECT label = item.rcItem;
   label.left = swatch.right + 4;
-  SelectScope font(item.hDC, GetFont().Handle());
+  SelectScope font(item.hDC, FontHandle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextRgb());
   std::wstring caption = Item(static_cast<int>(item.itemID));

@@ -4,6 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/dpi.h"
 #include "ui/menu.h"
 
 namespace qh::ui {
@@ -34,6 +35,13 @@ Button* FindButton(const WinControl& parent, bool (Button::*test)() const) {
   return nullptr;
 }
 
+// A form opens where its owner or the main form is, else on the primary screen.
+int ExpectedDpi(Component* owner) {
+  if (auto* form = dynamic_cast<Form*>(owner)) return form->Dpi();
+  if (Form* main = App().MainForm()) return main->Dpi();
+  return ScreenDpi();
+}
+
 }  // namespace
 
 Form* FormOfWindow(HWND window) {
@@ -41,9 +49,9 @@ Form* FormOfWindow(HWND window) {
   return dynamic_cast<Form*>(WinControl::FromHandle(GetAncestor(window, GA_ROOT)));
 }
 
-Form::Form(Component* owner) : WinControl(owner) {
+Form::Form(Component* owner) : WinControl(owner), dpi_(ExpectedDpi(owner)) {
   SetVisible(false);
-  SetBounds(0, 0, 640, 480);
+  SetBounds(Scaled(Bounds{0, 0, 640, 480}));
   App().RegisterForm(*this);
 }
 
@@ -105,6 +113,8 @@ void Form::FillCreateParams(CreateParams& params) {
 }
 
 void Form::HandleCreated() {
+  // The system made the window on a monitor of another scale than expected.
+  if (int dpi = WindowDpi(HandleIfAllocated()); dpi != dpi_) ScaleTo(dpi, nullptr);
   WinControl::HandleCreated();
   ApplyAlpha();
   if (icon_) SetIcon(icon_);
@@ -299,6 +309,22 @@ void Form::VisibleChanged() {
   if (formStyle_ == FormStyle::StayOnTop) SetFormStyle(formStyle_);
 }
 
+void Form::ScaleTo(int dpi, const RECT* suggested) {
+  const int old = dpi_;
+  dpi_ = dpi;
+  if (dpi != old) {
+    ScaleContents(dpi, old);
+    FontChanged();
+  }
+  if (suggested) {
+    SetBounds(suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top);
+  } else {
+    SetBounds(Left(), Top(), ScaleSize(Width(), dpi, old), ScaleSize(Height(), dpi, old));
+  }
+  Realign();
+  if (HWND window = HandleIfAllocated()) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 Button* Form::DefaultButton() const { return FindButton(*this, &Button::Default); }
 Button* Form::CancelButton() const { return FindButton(*this, &Button::Cancel); }
 
@@ -326,6 +352,9 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_DPICHANGED:
+      ScaleTo(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && App().MainForm() == this) {
         App().Minimize();
