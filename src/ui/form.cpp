@@ -35,13 +35,6 @@ Button* FindButton(const WinControl& parent, bool (Button::*test)() const) {
   return nullptr;
 }
 
-// A form opens where its owner or the main form is, else on the primary screen.
-int ExpectedDpi(Component* owner) {
-  if (auto* form = dynamic_cast<Form*>(owner)) return form->Dpi();
-  if (Form* main = App().MainForm()) return main->Dpi();
-  return ScreenDpi();
-}
-
 }  // namespace
 
 Form* FormOfWindow(HWND window) {
@@ -49,7 +42,9 @@ Form* FormOfWindow(HWND window) {
   return dynamic_cast<Form*>(WinControl::FromHandle(GetAncestor(window, GA_ROOT)));
 }
 
-Form::Form(Component* owner) : WinControl(owner), dpi_(ExpectedDpi(owner)) {
+// A form's window is made where its bounds first say, on the primary screen;
+// placed elsewhere later, it hears of the other monitor's scale then.
+Form::Form(Component* owner) : WinControl(owner), dpi_(ScreenDpi()) {
   SetVisible(false);
   SetBounds(Scaled(Bounds{0, 0, 640, 480}));
   App().RegisterForm(*this);
@@ -301,7 +296,16 @@ void Form::VisibleChanged() {
     if (OnShow) OnShow(*this);
     if (!Visible()) return;
   }
-  if (placementPending_) ApplyPlacement();
+  if (placementPending_) {
+    ApplyPlacement();
+    // Placed on a monitor of another scale without hearing of it (the window
+    // is still hidden): laid out for it, then placed again at its new size.
+    if (int dpi = WindowDpi(window); dpi != dpi_) {
+      ScaleTo(dpi, nullptr);
+      placementPending_ = true;
+      ApplyPlacement();
+    }
+  }
   int command = SW_SHOWNORMAL;
   if (state_ == WindowState::Maximized) command = SW_SHOWMAXIMIZED;
   if (state_ == WindowState::Minimized) command = SW_SHOWMINIMIZED;

@@ -61,8 +61,8 @@ public:
   void MenuChanged();
 
   // The DPI of the monitor the form lies on: its bounds and every size inside
-  // are measured for it. Before its window exists, the DPI it is expected to
-  // open at (its owner's, the main form's, else the screen's).
+  // are measured for it. Before its window exists, the screen's (the primary
+  // monitor's, where a new form's window is made).
   int Dpi() const override { return dpi_; }
 
   // Shows the form and brings it to the front.
