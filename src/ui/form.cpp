@@ -357,7 +357,7 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DPICHANGED:
-      ScaleTo(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      if (HIWORD(wParam) > 0 && lParam) ScaleTo(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && App().MainForm() == this) {
