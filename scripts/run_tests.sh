@@ -17,6 +17,9 @@ start_session() {
 }
 start_session
 qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&1"
+# The scale test sets the screen's scale for the prefix and puts it back; a run
+# ended in the middle of it must not leave the next run at another scale.
+qh_on_exit "wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1"
 # A test's scratch folder that holds a library its process still has loaded (the
 # stand-in engine stays loaded until the process ends) cannot go with the test:
 # whatever is left in the prefix's temporary folder goes after the run.

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/module_path.h"
 #include "common/text.h"
+#include "ui/dpi.h"
 
 namespace qh {
 namespace {
@@ -45,15 +46,9 @@ TColor EngineColorToColor(uint32_t aColor) { return std::rotr(aColor, 8); }
 
 uint32_t ColorToEngineColor(TColor aColor) { return std::rotl(aColor, 8); }
 
-int GetScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  if (!screen) return 96;
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
+int GetScreenDpi() { return ui::ScreenDpi(); }
 
-float GetScreenScale() { return static_cast<float>(GetScreenDpi()) / 96.0f; }
+float GetScreenScale() { return static_cast<float>(GetScreenDpi()) / ui::kDesignDpi; }
 
 void OutputDebugMessage(std::wstring_view) {}
 

@@ -41,7 +41,7 @@ TfrmAbout::TfrmAbout(ui::Component* owner) : Form(owner) {
   AboutImage2 = new ui::Image(this);
   AboutImage2->SetName(L"AboutImage2");
   AboutImage2->SetParent(Panel2);
-  AboutImage2->SetBounds(10, 10, 64, 64);
+  AboutImage2->SetBounds(Scaled(ui::Bounds{10, 10, 64, 64}));
   AboutImage2->SetCenter(true);
   AboutImage2->SetProportional(true);
   AboutImage2->SetStretch(true);
@@ -62,8 +62,8 @@ TfrmAbout::TfrmAbout(ui::Component* owner) : Form(owner) {
   lblCompanyUrl2 = new ui::Label(this);
   lblCompanyUrl2->SetName(L"lblCompanyUrl2");
   lblCompanyUrl2->SetParent(Panel2);
-  lblCompanyUrl2->SetLeft(84);
-  lblCompanyUrl2->SetTop(168);
+  lblCompanyUrl2->SetLeft(Scaled(84));
+  lblCompanyUrl2->SetTop(Scaled(168));
   lblCompanyUrl2->SetCursor(LoadCursorW(nullptr, IDC_HAND));
   lblCompanyUrl2->SetFont(ui::Font(L"Tahoma", -12, ui::fsBold, ui::clBlue));
   // The website keeps its blue under every style.
@@ -73,7 +73,7 @@ TfrmAbout::TfrmAbout(ui::Component* owner) : Form(owner) {
   Button2 = new ui::Button(this);
   Button2->SetName(L"Button2");
   Button2->SetParent(Panel2);
-  Button2->SetBounds(345, 152, 100, 30);
+  Button2->SetBounds(Scaled(ui::Bounds{345, 152, 100, 30}));
   Button2->SetCursor(LoadCursorW(nullptr, IDC_HAND));
   Button2->SetModalResult(ui::mrOk);
   Button2->SetCaption(L"Continue");
@@ -83,8 +83,8 @@ TLabel3D* TfrmAbout::AddLabel3D(const wchar_t* name, int left, int top, const ui
   auto* label = new TLabel3D(this);
   label->SetName(name);
   label->SetParent(Panel2);
-  label->SetLeft(left);
-  label->SetTop(top);
+  label->SetLeft(Scaled(left));
+  label->SetTop(Scaled(top));
   label->SetTextStyle(tsLightRaised);
   label->SetFont(font);
   return label;

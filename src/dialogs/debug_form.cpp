@@ -30,7 +30,7 @@ std::wstring TimeStamp() {
 TDebugForm::TDebugForm() : Form(nullptr) {
   SetCaption(L"Debug Output");
   SetPlacement(ui::Placement::ScreenCenter);
-  SetBounds(Left(), Top(), 600, 400);
+  SetBounds(Left(), Top(), Scaled(600), Scaled(400));
   SetKeyPreview(true);
   OnKeyDown = [this](ui::Control&, WORD& key, unsigned shift) { FormKeyDown(key, shift); };
 

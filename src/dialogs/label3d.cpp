@@ -158,7 +158,7 @@ COLORREF TLabel3D::GetBackColor() const {
 
 SIZE TLabel3D::MeasureText(const std::wstring& text) const {
   ui::ScreenDC screen;
-  ui::SelectScope font(screen.get(), GetFont().Handle());
+  ui::SelectScope font(screen.get(), FontHandle());
   SIZE size{};
   GetTextExtentPoint32W(screen.get(), text.c_str(), static_cast<int>(text.size()), &size);
   return size;
@@ -181,7 +181,7 @@ void TLabel3D::AdjustSize() {
     return;
   }
   ui::ScreenDC screen;
-  ui::SelectScope font(screen.get(), GetFont().Handle());
+  ui::SelectScope font(screen.get(), FontHandle());
   SIZE letter{};
   GetTextExtentPoint32W(screen.get(), L"W", 1, &letter);
   std::vector<std::wstring> lines = SplitLines(text);
@@ -236,7 +236,7 @@ void TLabel3D::DrawCaption(HDC dc, const RECT& rect, UINT flags) const {
   if (fEscapement == 0 && Layout() == ui::TextLayout::Center) flags |= DT_SINGLELINE | DT_VCENTER;
   if (fEscapement == 0 && Layout() == ui::TextLayout::Bottom) flags |= DT_SINGLELINE | DT_BOTTOM;
 
-  ui::SelectScope font(dc, GetFont().Handle());
+  ui::SelectScope font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   const COLORREF raise = GetRaiseColor();
   const COLORREF recess = GetRecessColor();
@@ -280,7 +280,7 @@ void TLabel3D::DrawRotatedText(HDC dc, POINT origin, const std::wstring& text) c
   origin.y += placement.dy;
   if (!AutoSize() && Alignment() == ui::TextAlign::Center) origin.x += (Width() - placement.width) / 2;
   if (!AutoSize() && Alignment() == ui::TextAlign::Right) origin.x += Width() - placement.width;
-  ui::UniqueFont rotated = GetFont().CreateRotated(fEscapement * 10);
+  ui::UniqueFont rotated = GetFont().CreateRotated(fEscapement * 10, Dpi());
   ui::SelectScope font(dc, rotated.get());
   TextOutW(dc, origin.x, origin.y, text.c_str(), static_cast<int>(text.size()));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/gblur.h"
+#include "ui/dpi.h"
 #include "ui/win_control.h"
 
 namespace qh {
@@ -101,6 +102,14 @@ void TShadowBox::UpdateShadowBounds() {
   // top, except under a painted target.
   if (control_->IsWindowed()) BringToFront();
   else SendToBack();
+}
+
+void TShadowBox::ChangeScale(int newDpi, int oldDpi) {
+  offsetX_ = ui::ScaleSize(offsetX_, newDpi, oldDpi);
+  offsetY_ = ui::ScaleSize(offsetY_, newDpi, oldDpi);
+  blur_ = std::clamp(ui::ScaleSize(blur_, newDpi, oldDpi), 0, 50);
+  GraphicControl::ChangeScale(newDpi, oldDpi);
+  UpdateShadowBounds();
 }
 
 void TShadowBox::SetShadowOffsetX(int value) {

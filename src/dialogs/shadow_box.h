@@ -38,6 +38,9 @@ public:
   // The blurred image the last paint drew; none before the first.
   HBITMAP ShadowImage() const { return image_.get(); }
 
+  // Offsets and blur are in the window's pixels and scale with it.
+  void ChangeScale(int newDpi, int oldDpi) override;
+
 protected:
   void ComponentRemoved(ui::Component& component) override;
 

@@ -9,12 +9,13 @@
 namespace qh {
 namespace {
 
+// `bounds` as designed, at 96 DPI.
 template <class T>
 T* Place(ui::Component* owner, ui::WinControl* parent, const wchar_t* name, const ui::Bounds& bounds) {
   auto* control = new T(owner);
   control->SetName(name);
   control->SetParent(parent);
-  control->SetBounds(bounds);
+  control->SetBounds(control->Scaled(bounds));
   return control;
 }
 
@@ -24,13 +25,13 @@ TWebView2InstallForm::TWebView2InstallForm(ui::Component* owner) : ui::Form(owne
   SetBorderStyle(ui::BorderStyle::Dialog);
   SetCaption(L"WebView2 Runtime Required");
   SetFont(ui::Font(L"Tahoma", -11));
-  SetClientSize(450, 180);
+  SetClientSize(Scaled(450), Scaled(180));
 
   pnlMain = Place<ui::Panel>(this, this, L"pnlMain", {0, 0, 450, 180});
   pnlMain->SetAlign(ui::Align::Client);
   pnlMain->SetBevelOuter(ui::Bevel::None);
   pnlMain->SetShowCaption(false);
-  pnlMain->SetBorderWidth(10);
+  pnlMain->SetBorderWidth(Scaled(10));
 
   imgWarning = Place<ui::Image>(this, pnlMain, L"imgWarning", {20, 20, 32, 32});
   lblMessage = Place<ui::Label>(this, pnlMain, L"lblMessage", {70, 20, 0, 0});

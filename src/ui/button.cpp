@@ -18,7 +18,7 @@ void FollowStyleTheme(HWND window) {
 
 Button::Button(Component* owner) : WinControl(owner) {
   SetTabStop(true);
-  SetBounds(0, 0, 75, 25);
+  SetBounds(Scaled(Bounds{0, 0, 75, 25}));
 }
 
 DWORD Button::ButtonStyle() const {
@@ -92,7 +92,7 @@ void Button::Draw(const DRAWITEMSTRUCT& item) {
   SelectScope penScope(item.hDC, pen.get());
   SelectScope brushScope(item.hDC, GetStockObject(NULL_BRUSH));
   Rectangle(item.hDC, area.left, area.top, area.right, area.bottom);
-  SelectScope fontScope(item.hDC, GetFont().Handle());
+  SelectScope fontScope(item.hDC, FontHandle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, style.Get(text));
   std::wstring caption = Text();
@@ -103,7 +103,7 @@ void Button::Draw(const DRAWITEMSTRUCT& item) {
 CheckableButton::CheckableButton(Component* owner, DWORD buttonStyle)
     : WinControl(owner), buttonStyle_(buttonStyle) {
   SetTabStop(true);
-  SetBounds(0, 0, 120, 17);
+  SetBounds(Scaled(Bounds{0, 0, 120, 17}));
 }
 
 void CheckableButton::FillCreateParams(CreateParams& params) {

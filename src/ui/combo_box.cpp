@@ -12,7 +12,7 @@ namespace qh::ui {
 ComboBox::ComboBox(Component* owner, ComboStyle style) : WinControl(owner), style_(style) {
   SetTabStop(true);
   SetColor(clWindow);
-  SetBounds(0, 0, 145, 23);
+  SetBounds(Scaled(Bounds{0, 0, 145, 23}));
 }
 
 void ComboBox::FillCreateParams(CreateParams& params) {
@@ -81,7 +81,7 @@ void ColorBox::SetSelected(Color color) {
 
 std::optional<LRESULT> ColorBox::Reflected(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MEASUREITEM) {
-    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(-GetFont().Height() + 4);
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(ItemHeight());
     return TRUE;
   }
   if (message == WM_DRAWITEM) {
@@ -91,16 +91,24 @@ std::optional<LRESULT> ColorBox::Reflected(UINT message, WPARAM wParam, LPARAM l
   return ComboBox::Reflected(message, wParam, lParam);
 }
 
+void ColorBox::FontChanged() {
+  ComboBox::FontChanged();
+  // -1 is the edit field's height, 0 the list's rows.
+  if (HWND window = HandleIfAllocated())
+    for (WPARAM part : {WPARAM(-1), WPARAM(0)}) SendMessageW(window, CB_SETITEMHEIGHT, part, ItemHeight());
+}
+
 void ColorBox::DrawItem(const DRAWITEMSTRUCT& item) {
   if (item.itemID == static_cast<UINT>(-1)) return;
   bool selected = item.itemState & ODS_SELECTED;
   FillSolid(item.hDC, item.rcItem, selected ? GetSysColor(COLOR_HIGHLIGHT) : BackgroundRgb());
-  RECT swatch{item.rcItem.left + 2, item.rcItem.top + 2, item.rcItem.left + 24, item.rcItem.bottom - 2};
+  RECT swatch{item.rcItem.left + Scaled(2), item.rcItem.top + Scaled(2), item.rcItem.left + Scaled(24),
+              item.rcItem.bottom - Scaled(2)};
   FillSolid(item.hDC, swatch, ColorToRgb(ColorAt(static_cast<int>(item.itemID))));
   FrameRect(item.hDC, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   RECT label = item.rcItem;
-  label.left = swatch.right + 4;
-  SelectScope font(item.hDC, GetFont().Handle());
+  label.left = swatch.right + Scaled(4);
+  SelectScope font(item.hDC, FontHandle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : TextRgb());
   std::wstring caption = Item(static_cast<int>(item.itemID));

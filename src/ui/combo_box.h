@@ -56,8 +56,11 @@ public:
 
 protected:
   DWORD ExtraStyle() const override { return CBS_OWNERDRAWFIXED | CBS_HASSTRINGS; }
+  // The rows follow the font at the window's scale.
+  void FontChanged() override;
 
 private:
+  int ItemHeight() const { return Scaled(-GetFont().Height() + 4); }
   void DrawItem(const DRAWITEMSTRUCT& item);
 
   Color custom_ = clBlack;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/menu.h"
 #include "ui/style_manager.h"
@@ -125,6 +126,38 @@ void Control::SetEnabled(bool enabled) {
   EnabledChanged();
   Invalidate();
 }
+
+int Control::Dpi() const {
+  if (parent_) return parent_->Dpi();
+  if (auto* owner = dynamic_cast<const Control*>(Owner())) return owner->Dpi();
+  return ScreenDpi();
+}
+
+int Control::Scaled(int designSize) const { return ScaleSize(designSize, Dpi()); }
+
+Bounds Control::Scaled(const Bounds& design) const {
+  const int dpi = Dpi();
+  return {ScaleSize(design.left, dpi), ScaleSize(design.top, dpi), ScaleSize(design.width, dpi),
+          ScaleSize(design.height, dpi)};
+}
+
+Margins Control::Scaled(const Margins& design) const {
+  const int dpi = Dpi();
+  return {ScaleSize(design.left, dpi), ScaleSize(design.top, dpi), ScaleSize(design.right, dpi),
+          ScaleSize(design.bottom, dpi)};
+}
+
+// Aligned controls are placed again by their parent afterwards; the size they
+// keep (a top-aligned control's height) is scaled here with the rest.
+void Control::ChangeScale(int newDpi, int oldDpi) {
+  auto scale = [&](int size) { return ScaleSize(size, newDpi, oldDpi); };
+  margins_ = {scale(margins_.left), scale(margins_.top), scale(margins_.right), scale(margins_.bottom)};
+  SetBounds(scale(bounds_.left), scale(bounds_.top), scale(bounds_.width), scale(bounds_.height));
+  FontChanged();
+  Invalidate();
+}
+
+HFONT Control::FontHandle() const { return GetFont().Handle(Dpi()); }
 
 const Font& Control::GetFont() const {
   return (parentFont_ && parent_) ? parent_->GetFont() : font_;

@@ -101,8 +101,20 @@ public:
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
 
-  // The effective font: the parent's while ParentFont holds.
+  // The DPI this control's sizes are measured for: its form's (the DPI of the
+  // monitor the form lies on); before it has a parent its owner's, else the
+  // screen's.
+  virtual int Dpi() const;
+  // A size designed at 96 DPI in this control's pixels. Every size, margin and
+  // place a form or dialog is designed with goes through these.
+  int Scaled(int designSize) const;
+  Bounds Scaled(const Bounds& design) const;
+  Margins Scaled(const Margins& design) const;
+
+  // The effective font: the parent's while ParentFont holds. Its height is a
+  // design size; FontHandle() is the font made for this control's DPI.
   const Font& GetFont() const;
+  HFONT FontHandle() const;
   void SetFont(const Font& font);
   bool ParentFont() const { return parentFont_; }
   void SetParentFont(bool on);
@@ -165,6 +177,9 @@ public:
   COLORREF TextRgb() const;
   // The active style changed: this control and its children follow it.
   void ApplyActiveStyle();
+  // The form moved to a monitor of another scale: sizes, margins and fonts go
+  // from `oldDpi` to `newDpi` (the form's Dpi() is already the new one).
+  virtual void ChangeScale(int newDpi, int oldDpi);
 
 protected:
   virtual void BoundsChanged(bool moved, bool resized);

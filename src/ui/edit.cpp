@@ -10,7 +10,7 @@ namespace qh::ui {
 Edit::Edit(Component* owner) : WinControl(owner) {
   SetTabStop(true);
   SetColor(clWindow);
-  SetBounds(0, 0, 121, 23);
+  SetBounds(Scaled(Bounds{0, 0, 121, 23}));
 }
 
 void Edit::FillCreateParams(CreateParams& params) {
@@ -64,7 +64,7 @@ std::optional<LRESULT> Edit::Reflected(UINT message, WPARAM wParam, LPARAM) {
                             Enabled() ? StyleColor::EditBoxTextNormal : StyleColor::EditBoxTextDisabled);
 }
 
-Memo::Memo(Component* owner) : Edit(owner) { SetBounds(0, 0, 185, 89); }
+Memo::Memo(Component* owner) : Edit(owner) { SetBounds(Scaled(Bounds{0, 0, 185, 89})); }
 
 DWORD Memo::EditStyle() const {
   DWORD style = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;

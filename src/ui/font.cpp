@@ -2,12 +2,9 @@
 
 #include <cwchar>
 
-namespace qh::ui {
+#include "ui/dpi.h"
 
-int ScreenPixelsPerInch() {
-  ScreenDC screen;
-  return GetDeviceCaps(screen.get(), LOGPIXELSY);
-}
+namespace qh::ui {
 
 Font::Font(std::wstring name, int height, unsigned style, Color color)
     : name_(std::move(name)), height_(height), style_(style), color_(color) {}
@@ -26,7 +23,7 @@ Font& Font::operator=(const Font& other) {
   return *this;
 }
 
-int Font::Size() const { return -MulDiv(height_, 72, ScreenPixelsPerInch()); }
+int Font::Size() const { return -MulDiv(height_, 72, kDesignDpi); }
 
 void Font::SetName(std::wstring name) {
   name_ = std::move(name);
@@ -38,16 +35,16 @@ void Font::SetHeight(int height) {
   handle_.reset();
 }
 
-void Font::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72)); }
+void Font::SetSize(int points) { SetHeight(-MulDiv(points, kDesignDpi, 72)); }
 
 void Font::SetStyle(unsigned style) {
   style_ = style;
   handle_.reset();
 }
 
-LOGFONTW Font::Describe() const {
+LOGFONTW Font::Describe(int dpi) const {
   LOGFONTW description{};
-  description.lfHeight = height_;
+  description.lfHeight = ScaleSize(height_, dpi);
   description.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
   description.lfItalic = (style_ & fsItalic) ? TRUE : FALSE;
   description.lfUnderline = (style_ & fsUnderline) ? TRUE : FALSE;
@@ -58,16 +55,17 @@ LOGFONTW Font::Describe() const {
   return description;
 }
 
-HFONT Font::Handle() const {
-  if (!handle_) {
-    LOGFONTW description = Describe();
+HFONT Font::Handle(int dpi) const {
+  if (!handle_ || handleDpi_ != dpi) {
+    LOGFONTW description = Describe(dpi);
     handle_.reset(CreateFontIndirectW(&description));
+    handleDpi_ = dpi;
   }
   return handle_.get();
 }
 
-UniqueFont Font::CreateRotated(int tenthsOfDegree) const {
-  LOGFONTW description = Describe();
+UniqueFont Font::CreateRotated(int tenthsOfDegree, int dpi) const {
+  LOGFONTW description = Describe(dpi);
   description.lfEscapement = tenthsOfDegree;
   description.lfOrientation = tenthsOfDegree;
   return UniqueFont(CreateFontIndirectW(&description));

@@ -4,6 +4,7 @@
 
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/dpi.h"
 #include "ui/menu.h"
 
 namespace qh::ui {
@@ -41,9 +42,11 @@ Form* FormOfWindow(HWND window) {
   return dynamic_cast<Form*>(WinControl::FromHandle(GetAncestor(window, GA_ROOT)));
 }
 
-Form::Form(Component* owner) : WinControl(owner) {
+// A form's window is made where its bounds first say, on the primary screen;
+// placed elsewhere later, it hears of the other monitor's scale then.
+Form::Form(Component* owner) : WinControl(owner), dpi_(ScreenDpi()) {
   SetVisible(false);
-  SetBounds(0, 0, 640, 480);
+  SetBounds(Scaled(Bounds{0, 0, 640, 480}));
   App().RegisterForm(*this);
 }
 
@@ -105,6 +108,8 @@ void Form::FillCreateParams(CreateParams& params) {
 }
 
 void Form::HandleCreated() {
+  // The system made the window on a monitor of another scale than expected.
+  if (int dpi = WindowDpi(HandleIfAllocated()); dpi != dpi_) ScaleTo(dpi, nullptr);
   WinControl::HandleCreated();
   ApplyAlpha();
   if (icon_) SetIcon(icon_);
@@ -291,12 +296,37 @@ void Form::VisibleChanged() {
     if (OnShow) OnShow(*this);
     if (!Visible()) return;
   }
-  if (placementPending_) ApplyPlacement();
+  if (placementPending_) {
+    ApplyPlacement();
+    // Placed on a monitor of another scale without hearing of it (the window
+    // is still hidden): laid out for it, then placed again at its new size.
+    if (int dpi = WindowDpi(window); dpi != dpi_) {
+      ScaleTo(dpi, nullptr);
+      placementPending_ = true;
+      ApplyPlacement();
+    }
+  }
   int command = SW_SHOWNORMAL;
   if (state_ == WindowState::Maximized) command = SW_SHOWMAXIMIZED;
   if (state_ == WindowState::Minimized) command = SW_SHOWMINIMIZED;
   ShowWindow(window, command);
   if (formStyle_ == FormStyle::StayOnTop) SetFormStyle(formStyle_);
+}
+
+void Form::ScaleTo(int dpi, const RECT* suggested) {
+  const int old = dpi_;
+  dpi_ = dpi;
+  if (dpi != old) {
+    ScaleContents(dpi, old);
+    FontChanged();
+  }
+  if (suggested) {
+    SetBounds(suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top);
+  } else {
+    SetBounds(Left(), Top(), ScaleSize(Width(), dpi, old), ScaleSize(Height(), dpi, old));
+  }
+  Realign();
+  if (HWND window = HandleIfAllocated()) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 Button* Form::DefaultButton() const { return FindButton(*this, &Button::Default); }
@@ -326,6 +356,9 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_DPICHANGED:
+      if (HIWORD(wParam) > 0 && lParam) ScaleTo(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && App().MainForm() == this) {
         App().Minimize();

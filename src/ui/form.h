@@ -60,6 +60,11 @@ public:
   // The menu bar's items changed: show the bar only while it has items.
   void MenuChanged();
 
+  // The DPI of the monitor the form lies on: its bounds and every size inside
+  // are measured for it. Before its window exists, the screen's (the primary
+  // monitor's, where a new form's window is made).
+  int Dpi() const override { return dpi_; }
+
   // Shows the form and brings it to the front.
   void Show();
   void Close();
@@ -92,6 +97,10 @@ protected:
   void ComponentRemoved(Component& component) override;
 
 private:
+  // Lays the form out again for `dpi`: every size inside scaled from the DPI it
+  // was measured for, fonts made anew, and the form at `suggested` (what the
+  // system proposes for the new monitor), else its own size scaled in place.
+  void ScaleTo(int dpi, const RECT* suggested);
   void ApplyFrame();
   void ApplyAlpha();
   void ApplyPlacement();
@@ -99,6 +108,7 @@ private:
   void CloseModal();
   std::pair<DWORD, DWORD> FrameStyles() const;
 
+  int dpi_;
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   unsigned borderIcons_ = kAllBorderIcons;
   FormStyle formStyle_ = FormStyle::Normal;

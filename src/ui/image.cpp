@@ -6,7 +6,7 @@
 
 namespace qh::ui {
 
-Image::Image(Component* owner) : GraphicControl(owner) { SetBounds(0, 0, 105, 105); }
+Image::Image(Component* owner) : GraphicControl(owner) { SetBounds(Scaled(Bounds{0, 0, 105, 105})); }
 
 Image::~Image() { Unschedule(); }
 

@@ -5,7 +5,7 @@
 
 namespace qh::ui {
 
-Label::Label(Component* owner) : GraphicControl(owner) { SetBounds(0, 0, 65, 17); }
+Label::Label(Component* owner) : GraphicControl(owner) { SetBounds(Scaled(Bounds{0, 0, 65, 17})); }
 
 void Label::SetAlignment(TextAlign alignment) {
   alignment_ = alignment;
@@ -50,7 +50,7 @@ void Label::AdjustSize() {
   std::wstring text = Text();
   if (text.empty()) text = L" ";
   ScreenDC screen;
-  SelectScope font(screen.get(), GetFont().Handle());
+  SelectScope font(screen.get(), FontHandle());
   RECT area{0, 0, wordWrap_ ? Width() : 0, 0};
   UINT flags = (TextFlags() & ~(DT_VCENTER | DT_BOTTOM | DT_SINGLELINE)) | DT_CALCRECT;
   DrawTextW(screen.get(), text.c_str(), static_cast<int>(text.size()), &area, flags);
@@ -76,7 +76,7 @@ void Label::Paint(HDC dc) {
   RECT area{0, 0, Width(), Height()};
   if (!Transparent()) FillSolid(dc, area, BackgroundRgb());
   std::wstring text = Text();
-  SelectScope font(dc, GetFont().Handle());
+  SelectScope font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, TextRgb());
   UINT flags = TextFlags();

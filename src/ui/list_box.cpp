@@ -18,7 +18,7 @@ constexpr int kCheckSize = 13;
 ListBox::ListBox(Component* owner) : WinControl(owner) {
   SetTabStop(true);
   SetColor(clWindow);
-  SetBounds(0, 0, 121, 97);
+  SetBounds(Scaled(Bounds{0, 0, 121, 97}));
 }
 
 void ListBox::FillCreateParams(CreateParams& params) {
@@ -93,7 +93,7 @@ LRESULT CheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN && window) {
     LRESULT hit = SendMessageW(window, LB_ITEMFROMPOINT, 0, lParam);
     int index = LOWORD(hit);
-    if (!HIWORD(hit) && GET_X_LPARAM(lParam) < kCheckSize + 4) {
+    if (!HIWORD(hit) && GET_X_LPARAM(lParam) < Scaled(kCheckSize + 4)) {
       LRESULT result = ListBox::WindowProc(message, wParam, lParam);
       Toggle(index);
       return result;
@@ -109,7 +109,7 @@ LRESULT CheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 std::optional<LRESULT> CheckListBox::Reflected(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MEASUREITEM) {
     auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-    measure->itemHeight = static_cast<UINT>(std::max(-GetFont().Height(), kCheckSize) + 4);
+    measure->itemHeight = static_cast<UINT>(ItemHeight());
     return TRUE;
   }
   if (message == WM_DRAWITEM) {
@@ -117,6 +117,13 @@ std::optional<LRESULT> CheckListBox::Reflected(UINT message, WPARAM wParam, LPAR
     return TRUE;
   }
   return ListBox::Reflected(message, wParam, lParam);
+}
+
+int CheckListBox::ItemHeight() const { return Scaled(std::max(-GetFont().Height(), kCheckSize) + 4); }
+
+void CheckListBox::FontChanged() {
+  ListBox::FontChanged();
+  if (HWND window = HandleIfAllocated()) SendMessageW(window, LB_SETITEMHEIGHT, 0, ItemHeight());
 }
 
 void CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -131,12 +138,13 @@ void CheckListBox::DrawItem(const DRAWITEMSTRUCT& item) {
   FillSolid(item.hDC, item.rcItem, background);
   int index = static_cast<int>(item.itemID);
   int middle = (item.rcItem.top + item.rcItem.bottom) / 2;
-  RECT box{item.rcItem.left + 2, middle - kCheckSize / 2, item.rcItem.left + 2 + kCheckSize,
-           middle - kCheckSize / 2 + kCheckSize};
+  const int check = Scaled(kCheckSize);
+  RECT box{item.rcItem.left + Scaled(2), middle - check / 2, item.rcItem.left + Scaled(2) + check,
+           middle - check / 2 + check};
   DrawFrameControl(item.hDC, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (Checked(index) ? DFCS_CHECKED : 0));
   RECT label = item.rcItem;
-  label.left = box.right + 4;
-  SelectScope font(item.hDC, GetFont().Handle());
+  label.left = box.right + Scaled(4);
+  SelectScope font(item.hDC, FontHandle());
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, text);
   std::wstring caption = Item(index);

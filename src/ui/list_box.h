@@ -53,8 +53,11 @@ public:
 protected:
   DWORD ListStyle() const override { return LBS_OWNERDRAWFIXED | LBS_HASSTRINGS; }
   void ItemsChanged() override;
+  // The rows follow the font at the window's scale.
+  void FontChanged() override;
 
 private:
+  int ItemHeight() const;
   void Toggle(int index);
   void DrawItem(const DRAWITEMSTRUCT& item);
 

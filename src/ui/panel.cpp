@@ -4,7 +4,7 @@
 
 namespace qh::ui {
 
-Panel::Panel(Component* owner) : WinControl(owner) { SetBounds(0, 0, 185, 41); }
+Panel::Panel(Component* owner) : WinControl(owner) { SetBounds(Scaled(Bounds{0, 0, 185, 41})); }
 
 void Panel::FillCreateParams(CreateParams& params) {
   params.className = L"QhPanel";
@@ -32,7 +32,7 @@ void Panel::PaintWindow(HDC dc) {
     DrawEdge(dc, &client, bevelOuter_ == Bevel::Raised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
   std::wstring caption = Text();
   if (!showCaption_ || caption.empty()) return;
-  SelectScope font(dc, GetFont().Handle());
+  SelectScope font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, TextRgb());
   DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &client,

@@ -8,7 +8,7 @@
 
 namespace qh::ui {
 
-RadioGroup::RadioGroup(Component* owner) : WinControl(owner) { SetBounds(0, 0, 185, 105); }
+RadioGroup::RadioGroup(Component* owner) : WinControl(owner) { SetBounds(Scaled(Bounds{0, 0, 185, 105})); }
 
 void RadioGroup::FillCreateParams(CreateParams& params) {
   params.className = WC_BUTTONW;
@@ -51,11 +51,11 @@ void RadioGroup::BoundsChanged(bool moved, bool resized) {
 
 void RadioGroup::ArrangeButtons() {
   if (buttons_.empty()) return;
-  constexpr int kTop = 18;
+  const int top = Scaled(18), row = Scaled(17);
   int count = static_cast<int>(buttons_.size());
-  int step = std::max((Height() - kTop - 4) / count, 17);
+  int step = std::max((Height() - top - Scaled(4)) / count, row);
   for (int i = 0; i < count; ++i)
-    buttons_[static_cast<size_t>(i)]->SetBounds(8, kTop + i * step, std::max(Width() - 16, 0), 17);
+    buttons_[static_cast<size_t>(i)]->SetBounds(Scaled(8), top + i * step, std::max(Width() - Scaled(16), 0), row);
 }
 
 }  // namespace qh::ui

@@ -11,7 +11,7 @@ namespace qh::ui {
 
 TrackBar::TrackBar(Component* owner) : WinControl(owner) {
   SetTabStop(true);
-  SetBounds(0, 0, 150, 45);
+  SetBounds(Scaled(Bounds{0, 0, 150, 45}));
 }
 
 void TrackBar::FillCreateParams(CreateParams& params) {
@@ -57,7 +57,7 @@ std::optional<LRESULT> TrackBar::Reflected(UINT message, WPARAM, LPARAM) {
   return std::nullopt;
 }
 
-ProgressBar::ProgressBar(Component* owner) : WinControl(owner) { SetBounds(0, 0, 150, 17); }
+ProgressBar::ProgressBar(Component* owner) : WinControl(owner) { SetBounds(Scaled(Bounds{0, 0, 150, 17})); }
 
 void ProgressBar::FillCreateParams(CreateParams& params) {
   params.className = PROGRESS_CLASSW;
@@ -105,7 +105,7 @@ void ProgressBar::SetPosition(int position) {
 // for the arrows.
 SpinEdit::SpinEdit(Component* owner) : WinControl(owner) {
   SetColor(clWindow);
-  SetBounds(0, 0, 121, 23);
+  SetBounds(Scaled(Bounds{0, 0, 121, 23}));
 }
 
 void SpinEdit::FillCreateParams(CreateParams& params) {
@@ -123,7 +123,7 @@ void SpinEdit::HandleCreated() {
   SendMessageW(arrows_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
   SendMessageW(arrows_, UDM_SETRANGE32, static_cast<WPARAM>(min_), max_);
   WinControl::HandleCreated();
-  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont().Handle()), FALSE);
+  SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   SetWindowTextW(edit_, StoredText().c_str());
   Layout();
 }
@@ -163,7 +163,7 @@ void SpinEdit::TextChanged() {
 }
 
 void SpinEdit::FontChanged() {
-  if (edit_) SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont().Handle()), TRUE);
+  if (edit_) SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
 }
 
 void SpinEdit::SetFocus() {

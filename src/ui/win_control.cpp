@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "common/text.h"
 #include "ui/align.h"
+#include "ui/dpi.h"
 #include "ui/gdi.h"
 #include "ui/menu.h"
 #include "ui/style_manager.h"
@@ -102,7 +103,7 @@ void WinControl::CreateHandle() {
 }
 
 void WinControl::HandleCreated() {
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont().Handle()), FALSE);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   for (Control* child : std::vector<Control*>(controls_))
     if (child->IsWindowed()) static_cast<WinControl*>(child)->Handle();
   Realign();
@@ -397,6 +398,20 @@ void WinControl::ApplyBounds() {
   SetWindowPos(window_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void WinControl::ChangeScale(int newDpi, int oldDpi) {
+  ScaleContents(newDpi, oldDpi);
+  Control::ChangeScale(newDpi, oldDpi);
+  Realign();
+}
+
+// Children first, so that the parent's new size places them at their new sizes.
+void WinControl::ScaleContents(int newDpi, int oldDpi) {
+  padding_ = ScaleSize(padding_, newDpi, oldDpi);
+  aligning_ = true;
+  for (Control* child : std::vector<Control*>(controls_)) child->ChangeScale(newDpi, oldDpi);
+  aligning_ = false;
+}
+
 void WinControl::ApplyVisibility() {
   if (!window_) return;
   ShowWindow(window_, Visible() ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -412,7 +427,7 @@ void WinControl::EnabledChanged() {
 }
 
 void WinControl::FontChanged() {
-  if (window_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont().Handle()), TRUE);
+  if (window_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
 }
 
 void WinControl::TextChanged() {

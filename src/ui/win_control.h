@@ -94,6 +94,9 @@ protected:
   void StyleChanged() override;
   void ParentChanged(WinControl* previous) override;
   void ApplyBounds() override;
+  void ChangeScale(int newDpi, int oldDpi) override;
+  // The padding and every child carried to another scale; the own bounds not.
+  void ScaleContents(int newDpi, int oldDpi);
   virtual bool ShowWindowWhenVisible() const { return true; }
   // Answers a WM_CTLCOLOR* message for this control: its text colour (the style's
   // `styledText` while the style colours its font), its background and brush.

@@ -189,7 +189,7 @@ TEST(Label3DTest, MarkupColoursOnlyTheTaggedWord) {
   Shot shot = s.TakeAs(tsNone);
   // Where "WW" lies: after the margin and the measured "ab ".
   ui::ScreenDC screen;
-  ui::SelectScope font(screen.get(), s.label->GetFont().Handle());
+  ui::SelectScope font(screen.get(), s.label->FontHandle());
   SIZE before{}, word{};
   GetTextExtentPoint32W(screen.get(), L"ab ", 3, &before);
   GetTextExtentPoint32W(screen.get(), L"WW", 2, &word);

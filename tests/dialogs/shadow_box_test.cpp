@@ -80,6 +80,25 @@ TEST(ShadowBoxTest, BoundsAroundTheTarget) {
   }
 }
 
+// Moved to a monitor at twice the scale, the shadow keeps its look: offsets
+// and blur grow with the target.
+TEST(ShadowBoxTest, ScalesWithTheForm) {
+  ShadowForm shadow;
+  TShadowBox& box = *shadow.box;
+  box.SetShadowBlur(3);
+  box.SetShadowOffsetX(6);
+  box.SetShadowOffsetY(-2);
+  box.SetControl(shadow.target);
+  const int dpi = shadow.form.Dpi();
+  RECT suggested{0, 0, 1000, 800};
+  SendMessageW(shadow.form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(box.ShadowBlur(), 6);
+  EXPECT_EQ(box.ShadowOffsetX(), 12);
+  EXPECT_EQ(box.ShadowOffsetY(), -4);
+  EXPECT_EQ(shadow.target->GetBounds(), (ui::Bounds{100, 80, 400, 200}));
+  EXPECT_EQ(box.GetBounds(), (ui::Bounds{100 + 12 - 16, 80 - 4 - 16, 400 + 32, 200 + 32}));
+}
+
 TEST(ShadowBoxTest, FollowsMovesVisibilityAndParent) {
   ShadowForm shadow;
   TShadowBox& box = *shadow.box;

@@ -45,7 +45,7 @@ void FillAboutBox(TfrmAbout& form, const TProjectItem& record, const AboutPictur
   for (TLabel3D* label : {form.lblTitle2, form.lblVersion2, form.lblDate2, form.lbl302, form.lblCopyright2})
     label->SetUseStyleColors(styleColours);
 
-  form.SetBounds(form.Left(), form.Top(), 472, 240);
+  form.SetBounds(form.Left(), form.Top(), form.Scaled(472), form.Scaled(240));
   form.Panel2->Show();
   form.Panel2->SetAlign(ui::Align::Client);
 

@@ -43,7 +43,7 @@ const TProjectItem* MainProject() {
 TChildForm::TChildForm(ui::Component* owner, ICoreWebView2NewWindowRequestedEventArgs* args) : ui::Form(owner) {
   LivePopups().push_back(this);
   SetCaption(L"ChildForm");
-  SetClientSize(624, 441);
+  SetClientSize(Scaled(624), Scaled(441));
   SetPlacement(ui::Placement::OwnerFormCenter);
   SetFont(ui::Font(L"Segoe UI", -12));
 

@@ -43,31 +43,31 @@ std::wstring SelectLanguageDialog(const std::wstring& Default) {
   auto form = std::make_unique<ui::Form>(nullptr);
   form->SetBorderStyle(ui::BorderStyle::Dialog);
   form->SetCaption(L"Select Language / Seleccionar Idioma");
-  form->SetBounds(0, 0, 350, 160);
+  form->SetBounds(form->Scaled(ui::Bounds{0, 0, 350, 160}));
   form->SetPlacement(ui::Placement::ScreenCenter);
 
   auto* label = new ui::Label(form.get());
   label->SetName(L"lblPrompt");
   label->SetParent(form.get());
   label->SetAutoSize(false);
-  label->SetBounds(20, 20, 300, 30);
+  label->SetBounds(form->Scaled(ui::Bounds{20, 20, 300, 30}));
   label->SetCaption(L"Please select your preferred language:\r\nPor favor selecciona tu idioma preferido:");
 
   auto* combo = new ui::ComboBox(form.get(), ui::ComboStyle::DropDownList);
   combo->SetName(L"cmbLanguage");
   combo->SetParent(form.get());
-  combo->SetLeft(20);
-  combo->SetTop(55);
-  combo->SetWidth(200);
+  combo->SetLeft(form->Scaled(20));
+  combo->SetTop(form->Scaled(55));
+  combo->SetWidth(form->Scaled(200));
   combo->SetTabStop(true);
   FillLanguageCombo(combo, Default);
 
   auto* ok = new ui::Button(form.get());
   ok->SetName(L"btnOK");
   ok->SetParent(form.get());
-  ok->SetLeft(250);
-  ok->SetTop(55);
-  ok->SetWidth(70);
+  ok->SetLeft(form->Scaled(250));
+  ok->SetTop(form->Scaled(55));
+  ok->SetWidth(form->Scaled(70));
   ok->SetCaption(L"OK");
   ok->SetDefault(true);
   ok->SetModalResult(ui::mrOk);

@@ -81,7 +81,7 @@ const TProjectItem& TfrmMain::Project() const { return *FProjectManager->FCurren
 // What the form's resource holds: its components with their designed values.
 void TfrmMain::CreateComponents() {
   SetName(L"frmMain");
-  SetClientSize(683, 530);
+  SetClientSize(Scaled(683), Scaled(530));
   SetPlacement(ui::Placement::ScreenCenter);
   SetKeyPreview(true);
   SetFont(ui::Font(L"Segoe UI", -13));
@@ -109,7 +109,7 @@ void TfrmMain::CreateComponents() {
 
   ProgressBar1 = new ui::ProgressBar(this);
   ProgressBar1->SetName(L"ProgressBar1");
-  ProgressBar1->SetBounds(0, 0, 313, 17);
+  ProgressBar1->SetBounds(Scaled(ui::Bounds{0, 0, 313, 17}));
   ProgressBar1->SetParent(this);
 
   Timer2 = new ui::Timer(this);
@@ -137,7 +137,7 @@ void TfrmMain::CreateComponents() {
   debugMessagesMem = new ui::Memo(this);
   debugMessagesMem->SetName(L"debugMessagesMem");
   debugMessagesMem->SetAlign(ui::Align::Bottom);
-  debugMessagesMem->SetHeight(65);
+  debugMessagesMem->SetHeight(Scaled(65));
   debugMessagesMem->SetVisible(false);
   debugMessagesMem->SetParent(this);
 

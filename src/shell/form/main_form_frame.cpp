@@ -18,9 +18,10 @@ void Shadow(TfrmMain& form) {
   if (!look.visible) return;
   if (look.color) form.FShadow1->SetShadowColor(*look.color);
   form.FShadow1->SetShadowOpacity(look.opacity);
-  form.FShadow1->SetShadowOffsetX(look.offsetX);
-  form.FShadow1->SetShadowOffsetY(look.offsetY);
-  form.FShadow1->SetShadowBlur(look.blur);
+  // The project's offsets and blur count at 96 DPI, as its margin does.
+  form.FShadow1->SetShadowOffsetX(form.Scaled(look.offsetX));
+  form.FShadow1->SetShadowOffsetY(form.Scaled(look.offsetY));
+  form.FShadow1->SetShadowBlur(form.Scaled(look.blur));
 }
 
 void FrameAndBorder(TfrmMain& form) {

@@ -133,8 +133,11 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
   rules.saveUserPos = SwitchIsTrue(record.FSaveUserWinPos);
   rules.systemPlacement = EqualsIgnoreAsciiCase(record.FSaveUserWinPos, L"false");
   rules.center = SwitchIsTrue(record.FCenterWin);
-  int margin = IntegerOr(record.FAppMargin, 30);
-  rules.clientSize = SIZE{IntegerOr(record.FWinWidth, 900) + 2 * margin, IntegerOr(record.FWinHeight, 500) + 2 * margin};
+  // The project's sizes are at 96 DPI; a stored place was measured on this
+  // machine's screens and is taken as it is.
+  int margin = Scaled(IntegerOr(record.FAppMargin, 30));
+  rules.clientSize = SIZE{Scaled(IntegerOr(record.FWinWidth, 900)) + 2 * margin,
+                          Scaled(IntegerOr(record.FWinHeight, 500)) + 2 * margin};
   UserSettingValues stored;
   if (!rules.fullScreen) LoadUserSettingValues(SettingsRegistryKey, stored);
 
@@ -146,7 +149,11 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
     case FormPlacement::Where::SystemDefault: SetPlacement(ui::Placement::DefaultPosOnly); break;
     case FormPlacement::Where::Stored:
       SetPlacement(ui::Placement::Designed);
+      // Moved first: on a monitor of another scale the form is laid out for it,
+      // and a stored size then stays as it was measured.
       SetBounds(placement.position.x, placement.position.y, Width(), Height());
+      if (placement.outerSize)
+        SetBounds(placement.position.x, placement.position.y, placement.outerSize->cx, placement.outerSize->cy);
       break;
   }
   if (placement.maximized) SetWindowState(ui::WindowState::Maximized);

@@ -219,7 +219,9 @@ constexpr wchar_t kMask = L'\u25CF';
 void AddPromptButton(ui::Panel& panel, const PromptButton& button, int index, int count) {
   auto* control = new ui::Button(&panel);
   control->SetParent(&panel);
-  control->SetBounds(panel.Width() - 93 * count - 8 + 93 * index, 8, 85, 28);
+  const int step = panel.Scaled(93);
+  control->SetBounds(panel.Width() - step * (count - index) - panel.Scaled(8), panel.Scaled(8), panel.Scaled(85),
+                     panel.Scaled(28));
   control->SetCaption(std::wstring(button.caption));
   control->SetModalResult(button.result);
   control->SetDefault(button.isDefault);
@@ -241,45 +243,47 @@ void HandleDialogsPrompt(BridgeCall& call) {
   form->SetBorderIcons((owner ? owner->BorderIcons() : ui::kAllBorderIcons) & ~(ui::biMinimize | ui::biMaximize));
   if (owner) form->SetIcon(owner->Icon());
   form->SetPlacement(owner ? ui::Placement::OwnerFormCenter : ui::Placement::ScreenCenter);
-  form->SetBounds(0, 0, 420, 200);
+  form->SetBounds(form->Scaled(ui::Bounds{0, 0, 420, 200}));
   form->Handle();
-  const int width = form->ClientWidth() - 32;
+  // Designed at 96 DPI, placed at the form's.
+  auto at = [&form](int designSize) { return form->Scaled(designSize); };
+  const int width = form->ClientWidth() - at(32);
 
   auto* label = new ui::Label(form.get());
   label->SetParent(form.get());
   label->SetAutoSize(false);
   label->SetWordWrap(false);
-  label->SetBounds(16, 16, width, 20);
+  label->SetBounds(at(16), at(16), width, at(20));
   label->SetCaption(call.TextOr("message"));
 
   auto* edit = new ui::Edit(form.get());
   edit->SetName(L"edtValue");
   edit->SetParent(form.get());
-  edit->SetBounds(16, label->Top() + label->Height() + 12, width, 25);
+  edit->SetBounds(at(16), label->Top() + label->Height() + at(12), width, at(25));
   edit->SetText(call.TextOr("value"));
   edit->SetTabStop(true);
-  int below = edit->Top() + edit->Height() + 16;
+  int below = edit->Top() + edit->Height() + at(16);
   if (password) {
     edit->SetPasswordChar(kMask);
     auto* show = new ui::CheckBox(form.get());
     show->SetName(L"chkShowPassword");
     show->SetParent(form.get());
-    show->SetBounds(16, edit->Top() + edit->Height() + 8, width, 20);
+    show->SetBounds(at(16), edit->Top() + edit->Height() + at(8), width, at(20));
     show->SetCaption(L"Show password as plain text");
     show->SetTabStop(true);
     show->OnClick = [show, edit](ui::Control&) { edit->SetPasswordChar(show->Checked() ? L'\0' : kMask); };
-    below = show->Top() + show->Height() + 12;
+    below = show->Top() + show->Height() + at(12);
   }
 
   auto* panel = new ui::Panel(form.get());
   panel->SetParent(form.get());
   panel->SetBevelOuter(ui::Bevel::None);
   panel->SetShowCaption(false);
-  panel->SetBounds(0, below, form->ClientWidth(), 44);
+  panel->SetBounds(0, below, form->ClientWidth(), at(44));
   const std::vector<PromptButton> buttons = PromptButtons(call.TextOr("button"), call.TextOr("buttons", L"okcancel"));
   for (size_t i = 0; i < buttons.size(); ++i)
     AddPromptButton(*panel, buttons[i], static_cast<int>(i), static_cast<int>(buttons.size()));
-  form->SetHeight(form->Height() - form->ClientHeight() + below + 44);
+  form->SetHeight(form->Height() - form->ClientHeight() + below + at(44));
 
   const int result = Dialogs().ShowModal(*form);
   call.Reply(L"JSON.stringify({\"button\":\"" + PromptResultName(result) + L"\",\"value\":\"" +

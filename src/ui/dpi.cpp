@@ -1,0 +1,23 @@
+#include "ui/dpi.h"
+
+#include "ui/gdi.h"
+
+namespace qh::ui {
+
+int ScreenDpi() {
+  ScreenDC screen;
+  int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+int WindowDpi(HWND window) {
+  // Looked up, not linked: older systems have no such function.
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow && window)
+    if (UINT dpi = getDpiForWindow(window)) return static_cast<int>(dpi);
+  return ScreenDpi();
+}
+
+}  // namespace qh::ui

@@ -1,0 +1,210 @@
+// The packaged program at two screen scales, looked at from outside: the page
+// area and the about box grow with the scale, and so does the about box's text.
+//
+// Wine takes the screen's scale from the prefix's HKCU\Control Panel\Desktop
+// value LogPixels, read by each process as it starts (the server keeps running):
+// the test sets it, starts the program, and puts the value back. Every process
+// started meanwhile would read it, so this test program runs alone (RUN_SERIAL).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "startup/app_instance.h"
+#include "startup/project_ids.h"
+#include "support/app_user_state.h"
+#include "support/child_process.h"
+#include "support/fake_runtime.h"
+#include "support/packaged_app.h"
+#include "support/pump.h"
+#include "support/scratch.h"
+#include "support/standin_run.h"
+#include "ui/gdi.h"
+
+namespace qh {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+constexpr const wchar_t* kLogPixels = L"LogPixels";
+
+// The screen's scale for processes started while it lives; the value the
+// prefix had (or none) afterwards.
+class ScopedScreenDpi {
+public:
+  explicit ScopedScreenDpi(DWORD dpi) {
+    DWORD size = sizeof previous_;
+    hadValue_ = RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, RRF_RT_REG_DWORD, nullptr, &previous_,
+                             &size) == ERROR_SUCCESS;
+    Write(dpi);
+  }
+  ~ScopedScreenDpi() {
+    if (hadValue_) Write(previous_);
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
+  }
+  ScopedScreenDpi(const ScopedScreenDpi&) = delete;
+  ScopedScreenDpi& operator=(const ScopedScreenDpi&) = delete;
+
+private:
+  static void Write(DWORD dpi) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &dpi, sizeof dpi),
+              ERROR_SUCCESS);
+  }
+  DWORD previous_ = 0;
+  bool hadValue_ = false;
+};
+
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process;
+}
+
+HWND FindChild(HWND parent, const wchar_t* windowClass) {
+  struct Search {
+    const wchar_t* windowClass;
+    HWND found = nullptr;
+  } search{windowClass};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<Search*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (wcscmp(name, search->windowClass) != 0) return TRUE;
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+SIZE WindowSize(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The height of the black ink in a band of the window's client area, read from
+// the screen: the about box draws its title in black and nothing else there.
+int InkHeight(HWND window, const RECT& band) {
+  POINT origin{band.left, band.top};
+  ClientToScreen(window, &origin);
+  const int width = band.right - band.left, height = band.bottom - band.top;
+  ui::MemoryCanvas canvas(width, height);
+  {
+    ui::ScreenDC screen;
+    BitBlt(canvas.dc(), 0, 0, width, height, screen.get(), origin.x, origin.y, SRCCOPY);
+  }
+  GdiFlush();
+  const DWORD* pixels = canvas.Bits();
+  int first = -1, last = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((pixels[y * width + x] & 0xFFFFFF) == 0) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+struct Look {
+  SIZE pageArea{};
+  SIZE aboutBox{};
+  SIZE aboutButton{};
+  int titleInk = 0;
+};
+
+class ScaleProgramTest : public testing::Test {
+protected:
+  // Runs the packaged program with the screen at `dpi` until its about box
+  // shows, and reads the windows.
+  Look LookAt(DWORD dpi) {
+    ScopedScreenDpi scale(dpi);
+    const std::wstring caption = L"Scale Qg 1.0";
+    std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    environment.emplace_back(L"QH_TEST_DIALOGS_HOLD", L"MODALFORM: " + caption);
+    test::ChildProcess child(program_, {}, environment);
+    EXPECT_TRUE(child.started());
+    Look look;
+    HWND main = nullptr, about = nullptr, page = nullptr, button = nullptr;
+    auto found = [&] {
+      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      about = FindWindowW(L"QhForm", caption.c_str());
+      page = main ? FindChild(main, L"QuillhavenStandinPage") : nullptr;
+      button = about ? FindChild(about, L"Button") : nullptr;
+      return page && button && IsWindowVisible(about);
+    };
+    EXPECT_TRUE(test::PumpUntil(found, 30s)) << "the about box over the main window";
+    if (!page || !button) return look;
+    EXPECT_EQ(ProcessOf(about), ProcessOf(main));
+    // The page area takes its size once the first page is in and the window is
+    // revealed with its margin; the title is there once the box has painted.
+    const SIZE expectedPage{MulDiv(400, dpi, 96), MulDiv(300, dpi, 96)};
+    test::PumpUntil([&] {
+      look.pageArea = ClientSize(page);
+      return look.pageArea.cx == expectedPage.cx && look.pageArea.cy == expectedPage.cy;
+    }, 30s);
+    look.aboutBox = WindowSize(about);
+    look.aboutButton = WindowSize(button);
+    SetWindowPos(about, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The title (designed at 84, 22) above the version line (at 56).
+    const RECT band{MulDiv(84, dpi, 96), MulDiv(18, dpi, 96), MulDiv(330, dpi, 96), MulDiv(55, dpi, 96)};
+    test::PumpUntil([&] { return (look.titleInk = InkHeight(about, band)) > 0; }, 10s);
+
+    PostMessageW(button, BM_CLICK, 0, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return !IsWindow(about); }, 10s));
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+    return look;
+  }
+
+  test::FakeRuntime runtime_;
+  test::ScratchFolder folder_;
+  test::ScopedAppUserState state_{NewGuidString()};
+  std::filesystem::path program_ = [this] {
+    std::string json = R"({"project":{"appTitle":"Scale Qg","version":"1.0","guid":")" + WideToUtf8(state_.guid()) +
+                       R"(","homePage":"index.html","window":{"width":"400","height":"300","title":"Scale test"},)"
+                       R"("ui":{"appMargin":"30","useTrayIcon":"false"},"requireInternet":false}})";
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary)
+        << R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])";
+    return test::PackTestApplication(folder_.path() / L"package", L"scale.exe",
+                                     {json, {{L"index.html", "<p>home</p>"}}, {}});
+  }();
+};
+
+TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale) {
+  const Look normal = LookAt(96);
+  const Look doubled = LookAt(192);
+  // The project's 400 x 300 is the page area at 96 DPI, twice that at 192.
+  EXPECT_EQ(normal.pageArea.cx, 400);
+  EXPECT_EQ(normal.pageArea.cy, 300);
+  EXPECT_EQ(doubled.pageArea.cx, 800);
+  EXPECT_EQ(doubled.pageArea.cy, 600);
+  // The about box and its button, designed at 472 x 240 and 100 x 30.
+  EXPECT_EQ(normal.aboutBox.cx, 472);
+  EXPECT_EQ(normal.aboutBox.cy, 240);
+  EXPECT_EQ(doubled.aboutBox.cx, 944);
+  EXPECT_EQ(doubled.aboutBox.cy, 480);
+  EXPECT_EQ(doubled.aboutButton.cx, 2 * normal.aboutButton.cx);
+  EXPECT_EQ(doubled.aboutButton.cy, 2 * normal.aboutButton.cy);
+  // The title's letters twice as high, give or take the rasterizer's pixel.
+  ASSERT_GT(normal.titleInk, 10);
+  EXPECT_NEAR(doubled.titleInk, 2 * normal.titleInk, 3) << normal.titleInk << " at 96 DPI";
+}
+
+}  // namespace
+}  // namespace qh
