@@ -65,8 +65,10 @@ void TfrmMain::CreateDragPanel() {
   box->SetStyleElements(ui::seFont | ui::seBorder);
   box->SetParent(DragPanel);
   // Anchored to the top only: it stays centred across as the overlay resizes.
+  // Its sizes are design sizes, made for the overlay's scale.
   auto centre = [box](ui::Control& overlay) {
-    box->SetBounds((overlay.Width() - kBoxWidth) / 2, kBoxTop, kBoxWidth, kBoxHeight);
+    const int width = overlay.Scaled(kBoxWidth);
+    box->SetBounds((overlay.Width() - width) / 2, overlay.Scaled(kBoxTop), width, overlay.Scaled(kBoxHeight));
   };
   centre(*DragPanel);
   DragPanel->OnResize = centre;
