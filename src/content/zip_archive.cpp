@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -27,6 +26,9 @@ constexpr uint16_t kFlagUtf8Name = 0x0800;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kDeflated64 = 9;
+// What the end record's 16-bit count can say, and what the packer writes at
+// most; a directory of 46-byte records could otherwise ask for millions.
+constexpr size_t kMaxEntries = 65535;
 
 // Every field is read where Inside() has shown it to lie.
 template <typename T>
@@ -82,30 +84,33 @@ bool FindEndRecord(std::string_view data, EndRecord& found) {
   }
 }
 
-// Sizes come from 32-bit fields (the 64-bit form is refused), so one call fits.
-void Inflate(std::string_view input, std::string& out) {
+// Appends what the stream gives to `out`, which must come to exactly `size`
+// bytes. The output passes through a small buffer, so that the entry's own is
+// written once (zlib keeps the window it needs itself). The input's size comes
+// from a 32-bit field (the 64-bit form is refused), so it is given in one go.
+void Inflate(std::string_view input, uint64_t size, std::string& out) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  int status = inflate(&stream, Z_FINISH);
+  Bytef chunk[16384];
+  int status = Z_OK;
   bool longer = false;
-  if (status == Z_BUF_ERROR && stream.avail_out == 0) {
-    // The output is full; one spare byte tells a stream that only has its end
-    // code left from one that would write more than it declared.
-    Bytef spare;
-    stream.next_out = &spare;
-    stream.avail_out = 1;
-    status = inflate(&stream, Z_FINISH);
-    longer = stream.avail_out == 0;
+  while (status == Z_OK) {
+    stream.next_out = chunk;
+    stream.avail_out = sizeof(chunk);
+    status = inflate(&stream, Z_NO_FLUSH);
+    size_t produced = sizeof(chunk) - stream.avail_out;
+    if (produced > size - out.size()) {
+      longer = true;
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(chunk), produced);
   }
-  uint64_t produced = stream.total_out;
   inflateEnd(&stream);
   if (longer) throw Failure(L"the data expands beyond its declared size");
   if (status == Z_STREAM_END) {
-    if (produced != out.size()) throw Failure(L"the data is shorter than its declared size");
+    if (out.size() != size) throw Failure(L"the data is shorter than its declared size");
     return;
   }
   if (status == Z_BUF_ERROR) throw Failure(L"the compressed data ends early");
@@ -120,6 +125,13 @@ uint64_t MostExpandedSize(uint16_t method, uint64_t compressed) {
   if (method == kDeflated) return compressed * 8 / 2 * 258 + 258;
   return compressed * 8 / 18 * 65538 + 65538;
 }
+
+// The most compressed bytes any sound encoder writes for `size` bytes, with a
+// generous margin: stored blocks carry anything for five bytes in 65535, and
+// coded blocks cost more than that only when an encoder leaves incompressible
+// data coded. Beyond it lies a stream of empty blocks, which costs time to
+// read and gives nothing.
+uint64_t MostCompressedSize(uint64_t size) { return size + size / 4 + 1024; }
 
 }  // namespace
 
@@ -137,6 +149,7 @@ ZipArchive ZipArchive::Open(std::string_view data, ZipLimits limits) {
   archive.entries_.reserve(std::min<uint64_t>(end.entryCount, directory.size() / kCentralHeaderSize));
   size_t at = 0;
   while (at < directory.size()) {
+    if (archive.entries_.size() == kMaxEntries) throw Failure(L"The ZIP archive holds more entries than allowed");
     if (!Inside(directory, at, kCentralHeaderSize) || Field<uint32_t>(directory, at) != kCentralHeaderSignature)
       throw Failure(L"The ZIP central directory is damaged");
     size_t nameLength = Field<uint16_t>(directory, at + 28);
@@ -179,6 +192,8 @@ ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
   if (entry.size > limits_.maxEntrySize) throw Failure(L"the entry is larger than allowed");
   if (entry.size > MostExpandedSize(entry.method, entry.compressedSize))
     throw Failure(L"the entry claims to expand further than its method can");
+  if (entry.method != kStored && entry.compressedSize > MostCompressedSize(entry.size))
+    throw Failure(L"the compressed data is larger than its declared size could need");
   if (entry.size > limits_.maxTotalSize - granted_)
     throw Failure(L"the archive expands to more than allowed in total");
 
@@ -196,18 +211,20 @@ ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
 }
 
 std::string ZipArchive::Expand(const ZipGrant& grant, std::string room) {
+  // The room is filled once, by the entry's bytes, never with zeros first.
   std::string bytes = std::move(room);
+  bytes.clear();
   try {
-    bytes.resize(grant.size);
+    bytes.reserve(grant.size);
   } catch (const std::bad_alloc&) {
     throw Failure(L"not enough memory for the entry");
   }
   if (grant.method == kStored) {
-    std::memcpy(bytes.data(), grant.input.data(), grant.input.size());
+    bytes.append(grant.input);
   } else if (grant.method == kDeflated) {
-    Inflate(grant.input, bytes);
+    Inflate(grant.input, grant.size, bytes);
   } else {
-    switch (InflateDeflate64(grant.input, bytes.data(), bytes.size())) {
+    switch (InflateDeflate64(grant.input, grant.size, bytes)) {
       case InflateResult::Complete: break;
       case InflateResult::Damaged: throw Failure(L"the compressed data is damaged");
       case InflateResult::LongerThanDeclared: throw Failure(L"the data expands beyond its declared size");
