@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "common/failure.h"
@@ -85,7 +87,7 @@ bool FindEndRecord(std::string_view data, EndRecord& found) {
 }
 
 // Appends what the stream gives to `out`, which must come to exactly `size`
-// bytes. The output passes through a small buffer, so that the entry's own is
+// bytes. The output passes through a buffer of its own, so that the entry's is
 // written once (zlib keeps the window it needs itself). The input's size comes
 // from a 32-bit field (the 64-bit form is refused), so it is given in one go.
 void Inflate(std::string_view input, uint64_t size, std::string& out) {
@@ -93,20 +95,30 @@ void Inflate(std::string_view input, uint64_t size, std::string& out) {
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   stream.avail_in = static_cast<uInt>(input.size());
-  Bytef chunk[16384];
+  // Large enough that zlib's copy of its last 32 KiB into its window after
+  // each call costs little, small enough to stay in the processor's cache;
+  // one byte more than a small entry needs tells a stream that would go on.
+  // One per thread, kept: workers expand thousands of small entries, and
+  // asking the heap each time would make them wait on its lock.
+  constexpr size_t kChunk = size_t{256} << 10;
+  thread_local std::unique_ptr<Bytef[]> chunk;
+  if (!chunk) chunk = std::make_unique_for_overwrite<Bytef[]>(kChunk);
+  const size_t chunkSize = static_cast<size_t>(std::min<uint64_t>(kChunk, size + 1));
+  // Finishing in each call spares zlib its window (and the memory for it)
+  // when the entry fits one chunk; a full chunk then reads as Z_BUF_ERROR.
   int status = Z_OK;
   bool longer = false;
-  while (status == Z_OK) {
-    stream.next_out = chunk;
-    stream.avail_out = sizeof(chunk);
-    status = inflate(&stream, Z_NO_FLUSH);
-    size_t produced = sizeof(chunk) - stream.avail_out;
+  do {
+    stream.next_out = chunk.get();
+    stream.avail_out = static_cast<uInt>(chunkSize);
+    status = inflate(&stream, Z_FINISH);
+    size_t produced = chunkSize - stream.avail_out;
     if (produced > size - out.size()) {
       longer = true;
       break;
     }
-    out.append(reinterpret_cast<const char*>(chunk), produced);
-  }
+    out.append(reinterpret_cast<const char*>(chunk.get()), produced);
+  } while (status == Z_OK || (status == Z_BUF_ERROR && stream.avail_out == 0));
   inflateEnd(&stream);
   if (longer) throw Failure(L"the data expands beyond its declared size");
   if (status == Z_STREAM_END) {
