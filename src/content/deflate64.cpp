@@ -1,7 +1,7 @@
 #include "content/deflate64.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

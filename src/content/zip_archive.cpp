@@ -91,10 +91,6 @@ bool FindEndRecord(std::string_view data, EndRecord& found) {
 // written once (zlib keeps the window it needs itself). The input's size comes
 // from a 32-bit field (the 64-bit form is refused), so it is given in one go.
 void Inflate(std::string_view input, uint64_t size, std::string& out) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = static_cast<uInt>(input.size());
   // Large enough that zlib's copy of its last 32 KiB into its window after
   // each call costs little, small enough to stay in the processor's cache;
   // one byte more than a small entry needs tells a stream that would go on.
@@ -104,6 +100,10 @@ void Inflate(std::string_view input, uint64_t size, std::string& out) {
   thread_local std::unique_ptr<Bytef[]> chunk;
   if (!chunk) chunk = std::make_unique_for_overwrite<Bytef[]>(kChunk);
   const size_t chunkSize = static_cast<size_t>(std::min<uint64_t>(kChunk, size + 1));
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uInt>(input.size());
   // Finishing in each call spares zlib its window (and the memory for it)
   // when the entry fits one chunk; a full chunk then reads as Z_BUF_ERROR.
   int status = Z_OK;
