@@ -274,6 +274,15 @@ TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
 // What a picture costs follows what it shows, not what its headers declare:
 // frames of 8192 x 8192 on a canvas of one pixel, or a thousand scans over one
 // frame, are answered at once (a generous guard against a hang, not a measure).
+TEST(PictureDecoderTest, AFrameLargerThanItsCanvasShowsWhatLandsOnIt) {
+  std::optional<DecodedImage> image = DecodePicture(Fixture(L"oversized.gif"));
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 2);
+  EXPECT_EQ(image->height, 2);
+  ASSERT_EQ(image->frames.size(), 1u);
+  ExpectPixels(image->frames[0].pixels, std::vector<uint32_t>(4, kRed), 0);
+}
+
 TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
   std::optional<DecodedImage> huge = AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); });
   if (huge) {
