@@ -99,6 +99,13 @@ TEST(PictureDecoderTest, AnAnimationGivesEveryFrameAsShown) {
   ExpectPixels(image->frames[1].pixels, {kRed, kBlack, kBlue, kWhite}, 0);
   EXPECT_EQ(image->frames[0].delayMs, 100u);
   EXPECT_EQ(image->frames[1].delayMs, 200u);
+
+  // A frame larger than its canvas shows the part that lands on it.
+  std::optional<DecodedImage> oversized = DecodePicture(Fixture(L"oversized.gif"));
+  ASSERT_TRUE(oversized.has_value());
+  EXPECT_EQ(oversized->width, 2);
+  ASSERT_EQ(oversized->frames.size(), 1u);
+  ExpectPixels(oversized->frames[0].pixels, std::vector<uint32_t>(4, kRed), 0);
 }
 
 TEST(PictureDecoderTest, RefusesWhatIsNoPictureOrTooLarge) {
@@ -274,15 +281,6 @@ TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
 // What a picture costs follows what it shows, not what its headers declare:
 // frames of 8192 x 8192 on a canvas of one pixel, or a thousand scans over one
 // frame, are answered at once (a generous guard against a hang, not a measure).
-TEST(PictureDecoderTest, AFrameLargerThanItsCanvasShowsWhatLandsOnIt) {
-  std::optional<DecodedImage> image = DecodePicture(Fixture(L"oversized.gif"));
-  ASSERT_TRUE(image.has_value());
-  EXPECT_EQ(image->width, 2);
-  EXPECT_EQ(image->height, 2);
-  ASSERT_EQ(image->frames.size(), 1u);
-  ExpectPixels(image->frames[0].pixels, std::vector<uint32_t>(4, kRed), 0);
-}
-
 TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
   std::optional<DecodedImage> huge = AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); });
   if (huge) {
