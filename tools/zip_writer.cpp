@@ -28,6 +28,11 @@ void Put32(std::string& out, uint32_t value) {
 
 // Sizes, offsets and counts must fit the classic fields: this writer has no
 // 64-bit extension records.
+//
+// A count of 0xFFFF in the end record tells a reader to look for the 64-bit
+// record, so the classic fields hold one entry fewer than they can count.
+constexpr size_t kMaxEntries = 0xFFFE;
+
 uint32_t Narrow32(size_t value) {
   if (value >= std::numeric_limits<uint32_t>::max())
     throw Failure(L"The application is too large for a ZIP archive (4 GiB)");
@@ -74,7 +79,7 @@ bool IsAscii(std::string_view text) {
 }  // namespace
 
 void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosTime) {
-  if (count_ == 0xFFFF) throw Failure(L"The application has too many files for a ZIP archive");
+  if (count_ == kMaxEntries) throw Failure(L"The application has too many files for a ZIP archive");
   uint32_t size = Narrow32(bytes.size());
   uint32_t crc = Crc32(bytes);
   std::string deflated = bytes.empty() ? std::string() : Deflate(bytes);

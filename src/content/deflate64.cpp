@@ -1,7 +1,9 @@
 #include "content/deflate64.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace qh {
 namespace {
@@ -55,14 +57,14 @@ public:
   }
   void AlignToByte() { Drop(available_ % 8); }
 
-  // Raw bytes after AlignToByte: first those still in the bit buffer.
-  void CopyBytes(uint8_t* out, size_t count) {
+  // Raw bytes after AlignToByte, appended: first those still in the bit buffer.
+  void CopyBytes(std::string& out, size_t count) {
     while (count > 0 && available_ >= 8) {
-      *out++ = static_cast<uint8_t>(Take(8));
+      out.push_back(static_cast<char>(Take(8)));
       --count;
     }
     if (static_cast<size_t>(end_ - next_) < count) throw Damaged{};
-    std::memcpy(out, next_, count);
+    out.append(reinterpret_cast<const char*>(next_), count);
     next_ += count;
   }
 
@@ -145,9 +147,34 @@ private:
   uint8_t fastLength_[1 << kFastBits];
 };
 
+// The codes of fixed blocks, built once: a stream of empty fixed blocks costs
+// ten bits each, and building these for each of them would cost far more than
+// their input.
+struct FixedCodes {
+  FixedCodes() {
+    uint8_t lengthBits[kMaxLengthSymbols];
+    int s = 0;
+    for (; s < 144; ++s) lengthBits[s] = 8;
+    for (; s < 256; ++s) lengthBits[s] = 9;
+    for (; s < 280; ++s) lengthBits[s] = 7;
+    for (; s < kMaxLengthSymbols; ++s) lengthBits[s] = 8;
+    uint8_t distanceBits[kMaxDistanceSymbols];
+    std::memset(distanceBits, 5, sizeof(distanceBits));
+    lengths.Build(lengthBits, kMaxLengthSymbols);
+    distances.Build(distanceBits, kMaxDistanceSymbols);
+  }
+  Huffman lengths;
+  Huffman distances;
+};
+
+// Writes into a string whose room for `size` bytes is taken up front, so that
+// appending never moves it and each byte is written once.
 class Inflater {
 public:
-  Inflater(std::string_view input, uint8_t* out, size_t size) : bits_(input), out_(out), size_(size) {}
+  Inflater(std::string_view input, std::string& out, size_t size) : bits_(input), out_(out), size_(size) {
+    out_.clear();
+    out_.reserve(size_);
+  }
 
   void Run() {
     bool last = false;
@@ -161,30 +188,20 @@ public:
       }
     }
   }
-  size_t produced() const { return done_; }
+  size_t produced() const { return out_.size(); }
 
 private:
   void Stored() {
     bits_.AlignToByte();
     uint32_t length = bits_.Take(16);
     if ((bits_.Take(16) ^ 0xFFFFu) != length) throw Damaged{};
-    if (length > size_ - done_) throw TooLong{};
-    bits_.CopyBytes(out_ + done_, length);
-    done_ += length;
+    if (length > size_ - out_.size()) throw TooLong{};
+    bits_.CopyBytes(out_, length);
   }
 
   void Fixed() {
-    uint8_t lengths[kMaxLengthSymbols];
-    int s = 0;
-    for (; s < 144; ++s) lengths[s] = 8;
-    for (; s < 256; ++s) lengths[s] = 9;
-    for (; s < 280; ++s) lengths[s] = 7;
-    for (; s < kMaxLengthSymbols; ++s) lengths[s] = 8;
-    uint8_t distances[kMaxDistanceSymbols];
-    std::memset(distances, 5, sizeof(distances));
-    lengthCode_.Build(lengths, kMaxLengthSymbols);
-    distanceCode_.Build(distances, kMaxDistanceSymbols);
-    Codes();
+    static const FixedCodes fixed;
+    Codes(fixed.lengths, fixed.distances);
   }
 
   void Dynamic() {
@@ -222,48 +239,53 @@ private:
     if (!lengthCode_.Build(lengths, lengthCount) ||
         !distanceCode_.Build(lengths + lengthCount, distanceCount))
       throw Damaged{};
-    Codes();
+    Codes(lengthCode_, distanceCode_);
   }
 
-  void Codes() {
+  void Codes(const Huffman& lengthCode, const Huffman& distanceCode) {
     for (;;) {
-      int symbol = lengthCode_.Decode(bits_);
+      int symbol = lengthCode.Decode(bits_);
       if (symbol < 256) {
-        if (done_ == size_) throw TooLong{};
-        out_[done_++] = static_cast<uint8_t>(symbol);
+        if (out_.size() == size_) throw TooLong{};
+        out_.push_back(static_cast<char>(symbol));
         continue;
       }
       if (symbol == 256) return;
       symbol -= 257;
       if (symbol >= 29) throw Damaged{};
       size_t length = kLengthBase[symbol] + bits_.Take(kLengthExtra[symbol]);
-      int distanceSymbol = distanceCode_.Decode(bits_);
+      int distanceSymbol = distanceCode.Decode(bits_);
       size_t distance = kDistanceBase[distanceSymbol] + bits_.Take(kDistanceExtra[distanceSymbol]);
-      if (distance > done_) throw Damaged{};
-      if (length > size_ - done_) throw TooLong{};
-      uint8_t* to = out_ + done_;
-      const uint8_t* from = to - distance;
-      if (distance >= length) {
-        std::memcpy(to, from, length);
-      } else {
-        for (size_t i = 0; i < length; ++i) to[i] = from[i];
-      }
-      done_ += length;
+      if (distance > out_.size()) throw Damaged{};
+      if (length > size_ - out_.size()) throw TooLong{};
+      CopyMatch(distance, length);
+    }
+  }
+
+  // A match shorter than its distance is one copy. A longer one repeats its
+  // first `distance` bytes: whole periods are copied from the match's start,
+  // twice as many each time, always from bytes already written.
+  void CopyMatch(size_t distance, size_t length) {
+    const size_t from = out_.size() - distance;
+    for (size_t copied = 0; copied < length;) {
+      size_t piece = std::min(length - copied, distance + copied);
+      out_.append(out_.data() + from, piece);
+      copied += piece;
     }
   }
 
   BitReader bits_;
-  uint8_t* out_;
+  std::string& out_;
   size_t size_;
-  size_t done_ = 0;
+  // A dynamic block's codes.
   Huffman lengthCode_;
   Huffman distanceCode_;
 };
 
 }  // namespace
 
-InflateResult InflateDeflate64(std::string_view input, char* out, size_t size) {
-  Inflater inflater(input, reinterpret_cast<uint8_t*>(out), size);
+InflateResult InflateDeflate64(std::string_view input, size_t size, std::string& out) {
+  Inflater inflater(input, out, size);
   try {
     inflater.Run();
   } catch (const Damaged&) {

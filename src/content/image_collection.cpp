@@ -81,9 +81,12 @@ int ImageCollection::IndexOfName(std::wstring_view name) const {
 int ImageCollection::LoadImageFromVFSToCollection(std::wstring_view AFileName) {
   const ContentEntry* entry = store_.Find(AFileName);
   if (!entry || entry->kind != ContentKind::Binary) return -1;
+  // One entry asked for by several names ("/icons/a.png", "ICONS/A.PNG") is
+  // decoded and kept once, under the name the store gives it.
+  if (int known = IndexOfName(entry->name); known >= 0) return known;
   std::optional<DecodedImage> image = DecodePicture(entry->bytes);
   if (!image) return -1;
-  pictures_.emplace_back(std::wstring(AFileName), std::move(*image));
+  pictures_.emplace_back(entry->name, std::move(*image));
   return Count() - 1;
 }
 

@@ -25,7 +25,8 @@ public:
   // The store name of the picture, else the path of a file inside the
   // executable's folder, else ImagePath unchanged.
   std::wstring ResolveImagePath(std::wstring_view ImagePath) const;
-  // Registers the store picture AFileName; its index, or -1.
+  // Registers the store picture AFileName under the store's name for it, once
+  // whatever name it is asked by; its index, or -1.
   int LoadImageFromVFSToCollection(std::wstring_view AFileName);
   // The index of the picture for ImagePath, registered on first use; -1 when it
   // cannot be had (then it is tried again next time).

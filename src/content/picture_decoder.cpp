@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -148,6 +149,16 @@ struct JpegFailure {
 }
 void IgnoreJpegMessage(j_common_ptr) {}
 
+// Each scan of a progressive JPEG passes over the whole frame, however few
+// bytes it takes: a small file of a thousand scans over a large frame would
+// hold the window for a minute. Pictures from encoders use a dozen or so.
+constexpr int kMaxJpegScans = 256;
+
+void RefuseEndlessScans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) JumpOnJpegError(info);
+}
+
 // The library reports errors by a long jump back here: nothing in this frame
 // between the jump's start and its target has a destructor to skip, and the
 // picture being filled belongs to the caller.
@@ -158,11 +169,14 @@ bool DecodeJpegInto(std::string_view bytes, DecodedImage* image) {
   info.err = jpeg_std_error(&failure.manager);
   failure.manager.error_exit = JumpOnJpegError;
   failure.manager.output_message = IgnoreJpegMessage;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = RefuseEndlessScans;
   if (setjmp(failure.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  info.progress = &progress;
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGRA;  // alpha comes out opaque
@@ -220,12 +234,16 @@ private:
     std::vector<uint32_t> bgra;  // premultiplied
   };
 
-  std::optional<Pixels> Convert(IWICBitmapFrameDecode* frame) {
+  // The frame's pixels, or only its top left `maxWidth` x `maxHeight` of them.
+  std::optional<Pixels> Convert(IWICBitmapFrameDecode* frame, UINT maxWidth = UINT_MAX, UINT maxHeight = UINT_MAX) {
     Pixels pixels;
     IWICFormatConverter* rawConverter = nullptr;
     if (FAILED(frame->GetSize(&pixels.width, &pixels.height)) || !SizeAllowed(pixels.width, pixels.height) ||
         FAILED(factory_->CreateFormatConverter(&rawConverter)))
       return std::nullopt;
+    pixels.width = std::min(pixels.width, maxWidth);
+    pixels.height = std::min(pixels.height, maxHeight);
+    if (pixels.width == 0 || pixels.height == 0) return Pixels{};
     auto converter = ComPtr<IWICFormatConverter>::Adopt(rawConverter);
     if (FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
@@ -236,7 +254,8 @@ private:
       return std::nullopt;
     }
     UINT stride = pixels.width * 4;
-    if (FAILED(converter->CopyPixels(nullptr, stride, stride * pixels.height,
+    WICRect part{0, 0, static_cast<INT>(pixels.width), static_cast<INT>(pixels.height)};
+    if (FAILED(converter->CopyPixels(&part, stride, stride * pixels.height,
                                      reinterpret_cast<BYTE*>(pixels.bgra.data()))))
       return std::nullopt;
     return pixels;
@@ -316,22 +335,25 @@ private:
         canvas = saved;
       }
       auto frame = Frame(decoder, i);
-      std::optional<Pixels> patch = frame ? Convert(frame.get()) : std::nullopt;
-      if (!patch) return std::nullopt;
+      if (!frame) return std::nullopt;
       auto metadata = Metadata(decoder, frame.get());
-      UINT left = Number(metadata.get(), L"/imgdesc/Left", 0);
-      UINT top = Number(metadata.get(), L"/imgdesc/Top", 0);
+      UINT left = std::min(width, Number(metadata.get(), L"/imgdesc/Left", 0));
+      UINT top = std::min(height, Number(metadata.get(), L"/imgdesc/Top", 0));
       UINT disposal = Number(metadata.get(), L"/grctlext/Disposal", 0);
       UINT delay = Number(metadata.get(), L"/grctlext/Delay", 0);
+      // Only the part of a frame that lands on the canvas is converted: the
+      // budget above counts the canvas, and a frame may declare any size.
+      std::optional<Pixels> patch = Convert(frame.get(), width - left, height - top);
+      if (!patch) return std::nullopt;
       if (disposal == 3) saved = canvas;
-      UINT right = std::min(width, left + patch->width), bottom = std::min(height, top + patch->height);
+      UINT right = left + patch->width, bottom = top + patch->height;
       for (UINT y = top; y < bottom; ++y)
         for (UINT x = left; x < right; ++x) {
           uint32_t pixel = patch->bgra[size_t{y - top} * patch->width + (x - left)];
           if (pixel >> 24) canvas[size_t{y} * width + x] = pixel;  // GIF pixels are opaque or not there
         }
-      previous = {static_cast<LONG>(std::min(left, width)), static_cast<LONG>(std::min(top, height)),
-                  static_cast<LONG>(right), static_cast<LONG>(bottom)};
+      previous = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                  static_cast<LONG>(bottom)};
       previousDisposal = disposal;
       image.frames.push_back({canvas, delay * 10});
     }

@@ -3,8 +3,9 @@
 #include <windows.h>
 #include <zlib.h>
 
-#include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "common/failure.h"
@@ -27,6 +28,9 @@ constexpr uint16_t kFlagUtf8Name = 0x0800;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kDeflated64 = 9;
+// What the end record's 16-bit count can say, and what the packer writes at
+// most; a directory of 46-byte records could otherwise ask for millions.
+constexpr size_t kMaxEntries = 65535;
 
 // Every field is read where Inside() has shown it to lie.
 template <typename T>
@@ -82,30 +86,43 @@ bool FindEndRecord(std::string_view data, EndRecord& found) {
   }
 }
 
-// Sizes come from 32-bit fields (the 64-bit form is refused), so one call fits.
-void Inflate(std::string_view input, std::string& out) {
+// Appends what the stream gives to `out`, which must come to exactly `size`
+// bytes. The output passes through a buffer of its own, so that the entry's is
+// written once (zlib keeps the window it needs itself). The input's size comes
+// from a 32-bit field (the 64-bit form is refused), so it is given in one go.
+void Inflate(std::string_view input, uint64_t size, std::string& out) {
+  // Large enough that zlib's copy of its last 32 KiB into its window after
+  // each call costs little, small enough to stay in the processor's cache;
+  // one byte more than a small entry needs tells a stream that would go on.
+  // One per thread, kept: workers expand thousands of small entries, and
+  // asking the heap each time would make them wait on its lock.
+  constexpr size_t kChunk = size_t{256} << 10;
+  thread_local std::unique_ptr<Bytef[]> chunk;
+  if (!chunk) chunk = std::make_unique_for_overwrite<Bytef[]>(kChunk);
+  const size_t chunkSize = static_cast<size_t>(std::min<uint64_t>(kChunk, size + 1));
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw Failure(L"the inflater could not start");
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  int status = inflate(&stream, Z_FINISH);
+  // Finishing in each call spares zlib its window (and the memory for it)
+  // when the entry fits one chunk; a full chunk then reads as Z_BUF_ERROR.
+  int status = Z_OK;
   bool longer = false;
-  if (status == Z_BUF_ERROR && stream.avail_out == 0) {
-    // The output is full; one spare byte tells a stream that only has its end
-    // code left from one that would write more than it declared.
-    Bytef spare;
-    stream.next_out = &spare;
-    stream.avail_out = 1;
+  do {
+    stream.next_out = chunk.get();
+    stream.avail_out = static_cast<uInt>(chunkSize);
     status = inflate(&stream, Z_FINISH);
-    longer = stream.avail_out == 0;
-  }
-  uint64_t produced = stream.total_out;
+    size_t produced = chunkSize - stream.avail_out;
+    if (produced > size - out.size()) {
+      longer = true;
+      break;
+    }
+    out.append(reinterpret_cast<const char*>(chunk.get()), produced);
+  } while (status == Z_OK || (status == Z_BUF_ERROR && stream.avail_out == 0));
   inflateEnd(&stream);
   if (longer) throw Failure(L"the data expands beyond its declared size");
   if (status == Z_STREAM_END) {
-    if (produced != out.size()) throw Failure(L"the data is shorter than its declared size");
+    if (out.size() != size) throw Failure(L"the data is shorter than its declared size");
     return;
   }
   if (status == Z_BUF_ERROR) throw Failure(L"the compressed data ends early");
@@ -120,6 +137,13 @@ uint64_t MostExpandedSize(uint16_t method, uint64_t compressed) {
   if (method == kDeflated) return compressed * 8 / 2 * 258 + 258;
   return compressed * 8 / 18 * 65538 + 65538;
 }
+
+// The most compressed bytes any sound encoder writes for `size` bytes, with a
+// generous margin: stored blocks carry anything for five bytes in 65535, and
+// coded blocks cost more than that only when an encoder leaves incompressible
+// data coded. Beyond it lies a stream of empty blocks, which costs time to
+// read and gives nothing.
+uint64_t MostCompressedSize(uint64_t size) { return size + size / 4 + 1024; }
 
 }  // namespace
 
@@ -137,6 +161,7 @@ ZipArchive ZipArchive::Open(std::string_view data, ZipLimits limits) {
   archive.entries_.reserve(std::min<uint64_t>(end.entryCount, directory.size() / kCentralHeaderSize));
   size_t at = 0;
   while (at < directory.size()) {
+    if (archive.entries_.size() == kMaxEntries) throw Failure(L"The ZIP archive holds more entries than allowed");
     if (!Inside(directory, at, kCentralHeaderSize) || Field<uint32_t>(directory, at) != kCentralHeaderSignature)
       throw Failure(L"The ZIP central directory is damaged");
     size_t nameLength = Field<uint16_t>(directory, at + 28);
@@ -179,6 +204,8 @@ ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
   if (entry.size > limits_.maxEntrySize) throw Failure(L"the entry is larger than allowed");
   if (entry.size > MostExpandedSize(entry.method, entry.compressedSize))
     throw Failure(L"the entry claims to expand further than its method can");
+  if (entry.method != kStored && entry.compressedSize > MostCompressedSize(entry.size))
+    throw Failure(L"the compressed data is larger than its declared size could need");
   if (entry.size > limits_.maxTotalSize - granted_)
     throw Failure(L"the archive expands to more than allowed in total");
 
@@ -196,18 +223,20 @@ ZipGrant ZipArchive::Admit(const ZipEntry& entry) {
 }
 
 std::string ZipArchive::Expand(const ZipGrant& grant, std::string room) {
+  // The room is filled once, by the entry's bytes, never with zeros first.
   std::string bytes = std::move(room);
+  bytes.clear();
   try {
-    bytes.resize(grant.size);
+    bytes.reserve(grant.size);
   } catch (const std::bad_alloc&) {
     throw Failure(L"not enough memory for the entry");
   }
   if (grant.method == kStored) {
-    std::memcpy(bytes.data(), grant.input.data(), grant.input.size());
+    bytes.append(grant.input);
   } else if (grant.method == kDeflated) {
-    Inflate(grant.input, bytes);
+    Inflate(grant.input, grant.size, bytes);
   } else {
-    switch (InflateDeflate64(grant.input, bytes.data(), bytes.size())) {
+    switch (InflateDeflate64(grant.input, grant.size, bytes)) {
       case InflateResult::Complete: break;
       case InflateResult::Damaged: throw Failure(L"the compressed data is damaged");
       case InflateResult::LongerThanDeclared: throw Failure(L"the data expands beyond its declared size");

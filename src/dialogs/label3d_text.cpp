@@ -84,8 +84,8 @@ std::optional<Tag> ReadTag(std::wstring_view line, size_t at) {
       return Tag{tag.kind, tag.text.size() + 1, {}};
   if (rest.size() >= 2 && EqualsIgnoreAsciiCase(rest.substr(0, 2), L"c:")) {
     size_t close = rest.find(L'>', 2);
-    // Without its ">" the tag would swallow the rest of the line: it is text.
-    if (close == std::wstring_view::npos) return std::nullopt;
+    // Without its ">" the tag takes the rest of the line as its name.
+    if (close == std::wstring_view::npos) return Tag{TagKind::Color, rest.size() + 1, rest.substr(2)};
     return Tag{TagKind::Color, close + 2, rest.substr(2, close - 2)};
   }
   return std::nullopt;

@@ -55,6 +55,9 @@ Form::~Form() {
   if (menu_) {
     menu_->RemoveFreeNotification(*this);
     menu_->AttachTo(nullptr);
+    // The window takes its menu bar with it when it is destroyed; the bar
+    // belongs to the menu object, which destroys it once itself.
+    if (HWND window = HandleIfAllocated()) ::SetMenu(window, nullptr);
   }
 }
 

@@ -3,8 +3,22 @@
 #include <algorithm>
 
 #include "ui/clock.h"
+#include "ui/win_control.h"
 
 namespace qh::ui {
+namespace {
+
+// Many animations say 0 or 10 ms between frames and mean "as browsers play
+// it"; taken literally they would keep a core busy repainting for as long as
+// they are shown.
+constexpr unsigned kShortestFrameDelayMs = 10;
+constexpr unsigned kDelayOfShortFramesMs = 100;
+
+unsigned ShownDelay(unsigned delayMs) {
+  return delayMs <= kShortestFrameDelayMs ? kDelayOfShortFramesMs : delayMs;
+}
+
+}  // namespace
 
 Image::Image(Component* owner) : GraphicControl(owner) { SetBounds(Scaled(Bounds{0, 0, 105, 105})); }
 
@@ -48,7 +62,7 @@ void Image::SetAnimationSpeed(int percent) {
 
 void Image::Schedule() {
   if (!animate_ || picture_.FrameCount() < 2) return;
-  unsigned delay = std::max(1u, picture_.FrameAt(frame_).delayMs * 100 / static_cast<unsigned>(speed_));
+  unsigned delay = std::max(1u, ShownDelay(picture_.FrameAt(frame_).delayMs) * 100 / static_cast<unsigned>(speed_));
   clock_ = &CurrentClock();
   auto life = LifeToken();
   timer_ = clock_->Start(delay, [this, life] {
@@ -65,8 +79,22 @@ void Image::NextFrame() {
   // Every frame keeps its own delay, so each one restarts the timer.
   Unschedule();
   frame_ = (frame_ + 1) % picture_.FrameCount();
-  Invalidate();
+  InvalidatePicture();
   Schedule();
+}
+
+// A new frame changes only the pixels the picture covers, not the rest of the
+// control (a background picture's control is the whole window).
+void Image::InvalidatePicture() {
+  WinControl* parent = Parent();
+  HWND window = parent ? parent->HandleIfAllocated() : nullptr;
+  if (!window) return;
+  RECT picture = DestRect();
+  RECT control{0, 0, Width(), Height()};
+  RECT area;
+  if (!IntersectRect(&area, &picture, &control)) return;
+  OffsetRect(&area, Left(), Top());
+  InvalidateRect(window, &area, FALSE);
 }
 
 RECT Image::DestRect() const {

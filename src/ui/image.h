@@ -38,6 +38,7 @@ private:
   void Schedule();
   void Unschedule();
   void NextFrame();
+  void InvalidatePicture();
 
   Picture picture_;
   bool center_ = false;

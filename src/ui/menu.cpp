@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -283,6 +284,11 @@ void MainMenu::Changed() {
   if (form_) form_->MenuChanged();
 }
 
+// Freed inside its own loop: the owner's messages no longer come to it.
+PopupMenu::~PopupMenu() {
+  if (hearing_) RemoveWindowSubclass(hearing_, PopupOwnerProc, kPopupSubclassId);
+}
+
 void PopupMenu::Popup(int x, int y, HWND owner) {
   if (!owner) {
     auto* form = dynamic_cast<Form*>(Owner());
@@ -293,10 +299,15 @@ void PopupMenu::Popup(int x, int y, HWND owner) {
   // A menu opened for a window in the background only closes again when its
   // owner is in the foreground.
   SetForegroundWindow(owner);
-  const bool hearing = SetWindowSubclass(owner, PopupOwnerProc, kPopupSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (SetWindowSubclass(owner, PopupOwnerProc, kPopupSubclassId, reinterpret_cast<DWORD_PTR>(this))) hearing_ = owner;
+  // Posted tasks, timers and the owner's own messages run inside the menu's
+  // loop, and any of them may free the menu (with its owner) before the
+  // choice comes back.
+  auto life = LifeToken();
   UINT command = static_cast<UINT>(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, owner, nullptr));
-  if (hearing) RemoveWindowSubclass(owner, PopupOwnerProc, kPopupSubclassId);
   PostMessageW(owner, WM_NULL, 0, 0);
+  if (life.expired()) return;
+  if (hearing_) RemoveWindowSubclass(std::exchange(hearing_, nullptr), PopupOwnerProc, kPopupSubclassId);
   if (command) DispatchCommand(command);
 }
 

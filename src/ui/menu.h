@@ -147,6 +147,7 @@ private:
 class PopupMenu : public Menu {
 public:
   using Menu::Menu;
+  ~PopupMenu() override;
   // Shows the menu at a screen point and runs the chosen item's click after the
   // menu has closed; an item with sub-items is clicked when its sub-menu opens.
   // `owner` receives the menu's messages; by default the form that owns the
@@ -156,6 +157,9 @@ public:
 
 protected:
   HMENU CreateHandle() override { return CreatePopupMenu(); }
+
+private:
+  HWND hearing_ = nullptr;  // the owner whose messages come here while the menu is open
 };
 
 }  // namespace qh::ui

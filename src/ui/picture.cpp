@@ -40,7 +40,6 @@ std::optional<Picture> Picture::FromIcon(HICON icon) {
 Picture Picture::FromPixels(Pixels pixels) {
   Picture picture;
   picture.frames_.push_back({std::move(pixels), 0});
-  picture.bitmaps_.resize(1);
   return picture;
 }
 
@@ -52,7 +51,6 @@ std::optional<Picture> Picture::FromFrames(std::vector<Frame> frames) {
       return std::nullopt;
   Picture picture;
   picture.frames_ = std::move(frames);
-  picture.bitmaps_.resize(picture.frames_.size());
   return picture;
 }
 
@@ -67,14 +65,16 @@ std::optional<Picture> Picture::FromDecoded(const DecodedImage& image) {
 
 HBITMAP Picture::Bitmap(size_t index) const {
   if (index >= frames_.size()) return nullptr;
-  UniqueBitmap& bitmap = bitmaps_[index];
-  if (!bitmap) {
-    const Pixels& pixels = frames_[index].pixels;
-    void* bits = nullptr;
-    bitmap = CreateBitmap32(pixels.width, pixels.height, &bits);
-    if (bits) std::memcpy(bits, pixels.pixels.data(), pixels.pixels.size() * sizeof(DWORD));
+  if (bitmap_ && bitmapFrame_ == index) return bitmap_.get();
+  if (!bitmap_) {
+    bitmap_ = CreateBitmap32(Width(), Height(), &bitmapBits_);
+    if (!bitmap_) return nullptr;
   }
-  return bitmap.get();
+  const Pixels& pixels = frames_[index].pixels;
+  GdiFlush();  // nothing still queued may draw into the bitmap while it is refilled
+  std::memcpy(bitmapBits_, pixels.pixels.data(), pixels.pixels.size() * sizeof(DWORD));
+  bitmapFrame_ = index;
+  return bitmap_.get();
 }
 
 }  // namespace qh::ui

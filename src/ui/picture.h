@@ -37,12 +37,16 @@ public:
   int Height() const { return Empty() ? 0 : frames_[0].pixels.height; }
   size_t FrameCount() const { return frames_.size(); }
   const Frame& FrameAt(size_t index) const { return frames_.at(index); }
-  // A bitmap of one frame, made on first use.
+  // A bitmap holding one frame. There is one bitmap for the whole picture,
+  // refilled when another frame is asked for: an animation of many frames keeps
+  // its pixels once and one GDI handle, not a bitmap per frame.
   HBITMAP Bitmap(size_t index) const;
 
 private:
   std::vector<Frame> frames_;
-  mutable std::vector<UniqueBitmap> bitmaps_;
+  mutable UniqueBitmap bitmap_;
+  mutable void* bitmapBits_ = nullptr;
+  mutable size_t bitmapFrame_ = 0;  // the frame bitmap_ holds, when it exists
 };
 
 }  // namespace qh::ui

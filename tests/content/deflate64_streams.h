@@ -51,6 +51,24 @@ private:
   int filled_ = 0;
 };
 
+// Four times `groups` empty fixed blocks of ten bits each, then an empty last
+// block: nothing at all, at the cheapest price per block.
+inline std::string EmptyFixedBlocksStream(size_t groups) {
+  BitWriter four;
+  for (int i = 0; i < 4; ++i) {
+    four.FixedBlock(false);
+    four.Symbol(256);
+  }
+  const std::string pattern = four.Finish();  // forty bits: whole bytes
+  std::string stream;
+  stream.reserve(pattern.size() * groups + 2);
+  for (size_t i = 0; i < groups; ++i) stream += pattern;
+  BitWriter last;
+  last.FixedBlock(true);
+  last.Symbol(256);
+  return stream + last.Finish();
+}
+
 // "a" and then a match of 65538 bytes at distance 1: "a" 65539 times.
 inline std::string LongMatchStream() {
   BitWriter w;

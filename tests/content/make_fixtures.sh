@@ -36,6 +36,25 @@ px '\000\000\000\377' frame2.raw
 convert -dispose none -depth 8 -delay 10 -size 2x2 rgba:frame1.raw \
         -delay 20 \( -size 1x1 rgba:frame2.raw -repage 2x2+1+0 \) animated.gif
 rm -f ./*.raw
+# A frame of 4 x 4 (red at its top left 2 x 2, blue elsewhere) on a canvas
+# made 2 x 2 afterwards: only the red part lands on it.
+convert -size 4x4 xc:blue -fill red -draw 'rectangle 0,0 1,1' oversized.gif
+python3 - oversized.gif <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[6:10] = bytes([2, 0, 2, 0])  # the logical screen's width and height
+open(sys.argv[1], 'wb').write(data)
+PY
+# A progressive JPEG, and the same with its last scan repeated a thousand times:
+# each scan passes over the whole frame however few bytes it holds.
+convert -size 1024x1024 xc:'rgb(120,130,140)' -colorspace Gray -interlace JPEG -quality 90 progressive.jpg
+python3 - progressive.jpg many-scans.jpg <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+end = data.rindex(b'\xff\xd9')              # the end of the image
+last = data.rindex(b'\xff\xda', 0, end)     # the start of its last scan
+open(sys.argv[2], 'wb').write(data[:end] + data[last:end] * 1000 + data[end:])
+PY
 # PNG pictures of every colour type, depth and interlacing that matter, written
 # sample by sample with the pixels a decoder must give for them.
 python3 "$here/make_png_fixtures.py" "$out/pictures"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "common/text.h"
@@ -98,6 +99,13 @@ TEST(PictureDecoderTest, AnAnimationGivesEveryFrameAsShown) {
   ExpectPixels(image->frames[1].pixels, {kRed, kBlack, kBlue, kWhite}, 0);
   EXPECT_EQ(image->frames[0].delayMs, 100u);
   EXPECT_EQ(image->frames[1].delayMs, 200u);
+
+  // A frame larger than its canvas shows the part that lands on it.
+  std::optional<DecodedImage> oversized = DecodePicture(Fixture(L"oversized.gif"));
+  ASSERT_TRUE(oversized.has_value());
+  EXPECT_EQ(oversized->width, 2);
+  ASSERT_EQ(oversized->frames.size(), 1u);
+  ExpectPixels(oversized->frames[0].pixels, std::vector<uint32_t>(4, kRed), 0);
 }
 
 TEST(PictureDecoderTest, RefusesWhatIsNoPictureOrTooLarge) {
@@ -243,13 +251,22 @@ TEST(PictureDecoderTest, AnIconOfSeveralPicturesShowsItsLargestWhenEveryOneIsSou
   }
 }
 
-// A GIF of 1 x 1 pixels: header with a two-colour table, then `frames` images of
-// one pixel each.
-std::string TinyFramesGif(int frames) {
+// A GIF of 1 x 1 pixels: header with a two-colour table, then `frames` images
+// that each declare `side` x `side` pixels and hold the data of one.
+std::string TinyFramesGif(int frames, uint16_t side = 1) {
   std::string gif("GIF89a\1\0\1\0\x80\0\0" "\0\0\0\xFF\xFF\xFF", 19);
-  const std::string frame("\x2C\0\0\0\0\1\0\1\0\0" "\x02" "\x02\x44\x01" "\0", 15);
+  std::string frame("\x2C\0\0\0\0\1\0\1\0\0" "\x02" "\x02\x44\x01" "\0", 15);
+  for (size_t field : {5u, 7u}) test::Poke16(frame, field, side);
   for (int i = 0; i < frames; ++i) gif += frame;
   return gif + ";";
+}
+
+template <typename Work>
+auto AnsweredWithinASecond(Work work) {
+  auto started = std::chrono::steady_clock::now();
+  auto answer = work();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  return answer;
 }
 
 // Each frame costs something however small it is: an animation of thousands of
@@ -259,6 +276,22 @@ TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
   ASSERT_TRUE(few.has_value());
   EXPECT_EQ(few->frames.size(), 3u);
   EXPECT_FALSE(DecodePicture(TinyFramesGif(20000)).has_value());
+}
+
+// What a picture costs follows what it shows, not what its headers declare:
+// frames of 8192 x 8192 on a canvas of one pixel, or a thousand scans over one
+// frame, are answered at once (a generous guard against a hang, not a measure).
+TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
+  std::optional<DecodedImage> huge = AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); });
+  if (huge) {
+    EXPECT_EQ(huge->width, 1);
+    EXPECT_EQ(huge->frames.size(), 1000u);
+  }
+
+  std::optional<DecodedImage> progressive = DecodePicture(Fixture(L"progressive.jpg"));
+  ASSERT_TRUE(progressive.has_value());
+  EXPECT_EQ(progressive->width, 1024);
+  EXPECT_FALSE(AnsweredWithinASecond([] { return DecodePicture(Fixture(L"many-scans.jpg")); }).has_value());
 }
 
 class ImageCollectionTest : public testing::Test {
@@ -312,6 +345,10 @@ TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor)
   EXPECT_EQ(pictures_.Name(a), L"icons/a.png");
   EXPECT_EQ(pictures_.Image(a).width, 3);
   EXPECT_EQ(pictures_.LoadImageIntoCollection(L"/icons/a.png"), a);
+  // The same entry by its other names: decoded and kept once.
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"icons/a.png"), a);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"ICONS/A.PNG"), a);
+  EXPECT_EQ(pictures_.LoadImageFromVFSToCollection(L"Icons/a.png"), a);
 
   int b = pictures_.LoadImageIntoCollection(L"icons/b.ico");
   ASSERT_GE(b, 0);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
+
 #include "common/failure.h"
 #include "content/crc32.h"
 #include "content/deflate64.h"
 #include "content/zip_archive.h"
 #include "deflate64_streams.h"
 #include "fixtures.h"
+#include "support/failure_of.h"
 #include "support/package_builder.h"
 #include "support/scratch.h"
 
@@ -71,6 +74,8 @@ TEST(ZipArchiveTest, ReadsEachEntryOrRefusesItAlone) {
        Refused("the compressed data is damaged")},
       {{.name = "long-understated.bin", .content = "a", .method = 9, .payload = test::LongMatchStream(), .size = 1000},
        Refused("the data expands beyond its declared size")},
+      {{.name = "empty-blocks.bin", .content = "", .method = 9, .payload = test::EmptyFixedBlocksStream(1000)},
+       Refused("the compressed data is larger than its declared size could need")},
   };
   std::vector<ZipItem> items;
   for (const Case& c : cases) items.push_back(c.item);
@@ -83,6 +88,17 @@ TEST(ZipArchiveTest, ReadsEachEntryOrRefusesItAlone) {
     // content is what they expand to.
     EXPECT_EQ(ReadOrWhy(archive, archive.entries()[i]), cases[i].expected);
   }
+}
+
+// The end record counts at most 65,535 entries, and the packer writes no more;
+// a directory of more records is refused before anything is kept for them.
+TEST(ZipArchiveTest, AnArchiveOfMoreThan65535EntriesIsRefused) {
+  std::vector<ZipItem> items(65535);
+  for (size_t i = 0; i < items.size(); ++i) items[i] = {.name = std::to_string(i), .content = "", .method = 0};
+  EXPECT_EQ(ZipArchive::Open(test::BuildZip(items)).entries().size(), 65535u);
+  items.push_back({.name = "one-too-many", .content = "", .method = 0});
+  EXPECT_EQ(test::FailureOf([&] { ZipArchive::Open(test::BuildZip(items)); }),
+            L"The ZIP archive holds more entries than allowed");
 }
 
 TEST(ZipArchiveTest, AnEntryWhoseDataLiesOutsideTheArchiveIsRefused) {
@@ -200,11 +216,23 @@ TEST(ZipArchiveTest, ReadsArchivesMadeByAnotherTool) {
 
 TEST(Deflate64Test, NeverWritesPastTheDeclaredSize) {
   std::string stream = test::LongMatchStream();
-  std::string out(65539 + 16, '#');
-  EXPECT_EQ(InflateDeflate64(stream, out.data(), 100), InflateResult::LongerThanDeclared);
-  EXPECT_EQ(out.substr(100), std::string(out.size() - 100, '#'));
-  EXPECT_EQ(InflateDeflate64(stream.substr(0, 3), out.data(), 65539), InflateResult::Damaged);
-  EXPECT_EQ(InflateDeflate64(std::string("\x07", 1), out.data(), 10), InflateResult::Damaged);  // block type 3
+  std::string out;
+  EXPECT_EQ(InflateDeflate64(stream, 100, out), InflateResult::LongerThanDeclared);
+  EXPECT_LE(out.size(), 100u);
+  EXPECT_EQ(out, std::string(out.size(), 'a'));
+  EXPECT_EQ(InflateDeflate64(stream.substr(0, 3), 65539, out), InflateResult::Damaged);
+  EXPECT_EQ(InflateDeflate64(std::string("\x07", 1), 10, out), InflateResult::Damaged);  // block type 3
+}
+
+// Millions of empty fixed blocks are read at the price of their bits; a stream
+// that could hang the window for minutes is answered at once (a generous guard,
+// not a measure of speed).
+TEST(Deflate64Test, EmptyFixedBlocksCostOnlyTheirBits) {
+  const std::string stream = test::EmptyFixedBlocksStream(1'000'000);
+  std::string out;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(InflateDeflate64(stream, 0, out), InflateResult::Complete);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 // The folding path takes whole 16-byte blocks from 64 bytes on; the rest goes

@@ -31,12 +31,15 @@ TEST(BlurKernelTest, CutToTheWeightsThatMatterAndNormalised) {
 
 TEST(GBlurTest, UniformImagesStayExactlyAsTheyWere) {
   // Nine pixels make 27 bytes a row: the rows are padded, and the padding stays.
-  for (uint8_t level : {uint8_t{255}, uint8_t{128}, uint8_t{0}}) {
-    SCOPED_TRACE(int{level});
-    DibPixels bitmap(9, 7, 24, level);
-    GBlur(bitmap, 5);
-    EXPECT_EQ(bitmap.bytes, DibPixels(9, 7, 24, level).bytes);
-  }
+  // The weights of some radii sum to a hair under one: white must stay white
+  // all the same, or the whole shadow box is veiled.
+  for (double radius : {1.0, 2.0, 5.0, 7.0})
+    for (uint8_t level : {uint8_t{255}, uint8_t{128}, uint8_t{0}}) {
+      SCOPED_TRACE(testing::Message() << "radius " << radius << ", level " << int{level});
+      DibPixels bitmap(9, 7, 24, level);
+      GBlur(bitmap, radius);
+      EXPECT_EQ(bitmap.bytes, DibPixels(9, 7, 24, level).bytes);
+    }
 }
 
 TEST(GBlurTest, OneBlackPixelSpreadsSymmetrically) {

@@ -412,6 +412,8 @@ TEST(Label3DLinkTest, ClickHandlerMayFreeTheForm) {
   s->form->OnClose = [](ui::Form&, ui::CloseAction& action) { action = ui::CloseAction::Free; };
   s->label->OnClick = [s](ui::Control&) { s->form->Close(); };
   s->ClickLabel();
+  // The form is freed after the click, never inside it.
+  EXPECT_FALSE(formLife.expired());
   EXPECT_EQ(s->launcher.requests.size(), 1u);
   EXPECT_TRUE(test::PumpUntil([&] { return formLife.expired(); }));
   s->form = nullptr;

@@ -92,7 +92,7 @@ TEST(Label3DTextTest, MarkupLineDropsItsTagsAndMeasuresItsRuns) {
       {L"<x>", L"<x>"},
       {L"<c>", L"<c>"},
       {L"<b", L"<b"},
-      {L"an <c:Red unclosed tag", L"an <c:Red unclosed tag"},
+      {L"an <c:Red unclosed tag", L"an "},  // the rest of the line is the tag's name
       {L"", L""},
   };
   for (const Case& c : cases) {
@@ -142,7 +142,7 @@ TEST(Label3DTextTest, ColourTagsTakeNamesAndValuesChangedByTheMode) {
     EXPECT_EQ(m.Count(RGB(0, 0, 0)), 0);
   }
   // Unknown names, /c and an unclosed tag keep the colour the line started with.
-  for (const wchar_t* line : {L"<c:NoColour>WWW", L"<c:Red></c>WWW", L"<c:Red WWW", L"<c:$XYZ>WWW"}) {
+  for (const wchar_t* line : {L"<c:NoColour>WWW", L"<c:Red></c>WWW", L"WWW<c:Red WWW", L"<c:$XYZ>WWW"}) {
     SCOPED_TRACE(line);
     MarkupCanvas m;
     m.Draw(line);

@@ -13,6 +13,7 @@
 #include "common/unique_handle.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
+#include "content/zip_archive.h"
 #include "startup/language_table.h"
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
@@ -28,6 +29,7 @@
 #include "support/scratch.h"
 #include "support/standin_run.h"
 #include "tools/packer.h"
+#include "tools/zip_writer.h"
 #include "common/pe_image.h"
 
 namespace qh {
@@ -653,6 +655,21 @@ TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
                    folder.path() / L"output.txt");
   EXPECT_EQ(ArchiveNames(out),
             (std::vector<std::string>{WideToUtf8(longName), "sub/" + WideToUtf8(matched) + ".qhvx"}));
+}
+
+// A count of 0xFFFF in the end record sends readers looking for a 64-bit
+// record, which the packer never writes: its archive stops one entry short.
+TEST(PackerTest, AnArchiveHoldsAtMost65534Entries) {
+  ZipWriter writer;
+  for (int i = 0; i < 65534; ++i) writer.Add("f" + std::to_string(i), "", 0);
+  EXPECT_EQ(FailureOf([&] { writer.Add("one-too-many", "", 0); }),
+            L"The application has too many files for a ZIP archive");
+  const std::string archive = writer.Finish();
+  const size_t end = archive.size() - 22;  // the end record, without a comment
+  ASSERT_EQ(archive.substr(end, 4), "PK\x05\x06");
+  EXPECT_EQ(LittleEndianAt<uint16_t>(archive, end + 8), 65534);
+  EXPECT_EQ(LittleEndianAt<uint16_t>(archive, end + 10), 65534);
+  EXPECT_EQ(ZipArchive::Open(archive).entries().size(), 65534u);
 }
 
 TEST(PackerTest, CommandLineExitCodes) {

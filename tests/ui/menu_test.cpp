@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/exclusive_resource.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
@@ -166,6 +171,68 @@ TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   menu->Items().Clear();
   EXPECT_EQ(form.Components().size(), before - 2);
   EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+}
+
+// The window takes its menu bar along when it is destroyed; the bar is the
+// menu object's to destroy, once, whoever frees the form.
+TEST(MenuTest, AFormsMenuBarIsDestroyedOnlyByItsMenu) {
+  Form owner(nullptr);
+  auto* menu = new MainMenu(&owner);
+  AddItem(owner, menu->Items(), L"File");
+  HMENU bar = nullptr;
+  {
+    Form form(nullptr);
+    form.SetMenu(menu);
+    ASSERT_EQ(GetMenu(form.Handle()), menu->Handle());
+    bar = menu->Handle();
+  }
+  EXPECT_TRUE(IsMenu(bar));
+  EXPECT_EQ(GetMenuItemCount(bar), 1);
+  delete menu;
+  EXPECT_FALSE(IsMenu(bar));
+}
+
+// Whatever runs inside a pop-up menu's loop may free the form that owns the
+// menu: here the owner window, as the menu ends, after the choice is made. The
+// chosen item must not be clicked on what was freed.
+TEST(MenuTest, APopupMenuFreedInsideItsLoopClicksNothing) {
+  test::ExclusiveKeyboard keyboard;
+  static Form* doomed;
+  auto* form = new Form(nullptr);
+  doomed = form;
+  auto* menu = new PopupMenu(form);
+  static bool clicked;
+  clicked = false;
+  AddItem(*form, menu->Items(), L"Chosen")->OnClick = [](MenuItem&) { clicked = true; };
+  std::weak_ptr<const void> life = menu->LifeToken();
+  // Opened for a window in front, so that it stays open while keys choose.
+  static HWND front;
+  front = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                          nullptr, nullptr, nullptr);
+  ASSERT_NE(front, nullptr);
+  SUBCLASSPROC freeing = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) -> LRESULT {
+    if (message == WM_EXITMENULOOP) delete std::exchange(doomed, nullptr);
+    return DefSubclassProc(window, message, wParam, lParam);
+  };
+  ASSERT_TRUE(SetWindowSubclass(front, freeing, 1, 0));
+  static int step;
+  step = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+    switch (step++) {
+      case 0: PostMessageW(front, WM_KEYDOWN, VK_DOWN, 0); break;
+      case 1: PostMessageW(front, WM_KEYDOWN, VK_RETURN, 0); break;
+      default: EndMenu(); break;
+    }
+  });
+  menu->Popup(10, 10, front);
+  KillTimer(nullptr, timer);
+  RemoveWindowSubclass(front, freeing, 1);
+  DestroyWindow(front);
+  EXPECT_EQ(step, 2);  // ended by the choice
+  EXPECT_TRUE(life.expired());
+  EXPECT_FALSE(clicked);
+  delete doomed;
 }
 
 }  // namespace

@@ -126,6 +126,59 @@ TEST(ImageTest, AnimatedPictureAdvancesWithEachFramesDelayAndPaints) {
   EXPECT_EQ(clock.RunningTimers(), 0u);
 }
 
+TEST(ImageTest, FramesOfTenMillisecondsOrLessShowForATenthOfASecond) {
+  struct Case {
+    unsigned delayMs;
+    uint32_t shownMs;
+  };
+  for (const Case c : {Case{0, 100}, Case{10, 100}, Case{11, 11}, Case{250, 250}}) {
+    SCOPED_TRACE(c.delayMs);
+    test::ManualClock clock;
+    Form form(nullptr);
+    auto* image = new Image(&form);
+    std::vector<Picture::Frame> frames;
+    frames.push_back({Solid(2, 2, 0xFFFF0000), c.delayMs});
+    frames.push_back({Solid(2, 2, 0xFF00FF00), c.delayMs});
+    image->SetPicture(*Picture::FromFrames(std::move(frames)));
+    image->SetAnimate(true);
+    clock.Advance(c.shownMs - 1);
+    EXPECT_EQ(image->CurrentFrame(), 0u);
+    clock.Advance(1);
+    EXPECT_EQ(image->CurrentFrame(), 1u);
+  }
+}
+
+TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
+  test::ManualClock clock;
+  Form form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* image = new Image(&form);
+  image->SetParent(&form);
+  image->SetBounds(10, 20, 200, 100);
+  image->SetCenter(true);
+  std::vector<Picture::Frame> frames;
+  frames.push_back({Solid(20, 10, 0xFFFF0000), 0});
+  frames.push_back({Solid(20, 10, 0xFF00FF00), 0});
+  image->SetPicture(*Picture::FromFrames(std::move(frames)));
+  image->SetAnimate(true);
+  form.Show();
+  HWND window = form.Handle();
+  UpdateWindow(window);
+  ValidateRect(window, nullptr);
+  clock.Advance(100);
+  ASSERT_EQ(image->CurrentFrame(), 1u);
+  RECT repainted{};
+  ASSERT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+  const RECT expected{10 + 90, 20 + 45, 10 + 110, 20 + 55};
+  EXPECT_TRUE(EqualRect(&repainted, &expected))
+      << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
+
+  // The one bitmap of the picture now holds the frame shown.
+  MemoryCanvas canvas(200, 100);
+  image->Paint(canvas.dc());
+  EXPECT_EQ(canvas.Pixel(100, 50), RGB(0, 255, 0));
+  form.Hide();
+}
 
 TEST(PictureTest, IconsKeepTheirTransparency) {
   // A 2 x 2 icon whose top row is masked out.

@@ -61,6 +61,7 @@ TEST(TimerTest, DestroyedTimerStopsAndSystemClockFires) {
 bool ShellHasIcon(const TrayIcon& tray) { return test::ShellHasIcon(tray.Window()); }
 
 TEST(TrayIconTest, AddedChangedAndRemoved) {
+  test::ShellTrayRecorder shell;
   TrayIcon tray(nullptr);
   tray.SetHint(L"Sample");
   EXPECT_FALSE(ShellHasIcon(tray));
@@ -68,11 +69,22 @@ TEST(TrayIconTest, AddedChangedAndRemoved) {
   ASSERT_TRUE(tray.Added());
   EXPECT_TRUE(ShellHasIcon(tray));
   tray.SetHint(std::wstring(500, L'x'));  // longer than the shell's field
+  const NOTIFYICONDATAW* hint = shell.Last(NIM_MODIFY, tray.Window());
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->uFlags & NIF_TIP);
+  const size_t field = std::size(hint->szTip);
+  EXPECT_EQ(std::wstring(hint->szTip), std::wstring(field - 1, L'x'));  // cut to the field, ended
   tray.SetIcon(LoadIconW(nullptr, IDI_WARNING));
   tray.balloonTitle = L"Restoring the window.";
   tray.balloonHint = L"Double click the system tray icon to restore the window.";
   tray.balloonIcon = BalloonIcon::Info;
-  tray.ShowBalloonHint();
+  EXPECT_TRUE(tray.ShowBalloonHint());
+  const NOTIFYICONDATAW* balloon = shell.Last(NIM_MODIFY, tray.Window());
+  ASSERT_NE(balloon, nullptr);
+  EXPECT_TRUE(balloon->uFlags & NIF_INFO);
+  EXPECT_EQ(std::wstring(balloon->szInfoTitle), tray.balloonTitle);
+  EXPECT_EQ(std::wstring(balloon->szInfo), tray.balloonHint);
+  EXPECT_EQ(balloon->dwInfoFlags, DWORD{NIIF_INFO});
   EXPECT_TRUE(ShellHasIcon(tray));
   tray.SetVisible(false);
   EXPECT_FALSE(tray.Added());
