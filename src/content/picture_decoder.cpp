@@ -151,12 +151,22 @@ void IgnoreJpegMessage(j_common_ptr) {}
 
 // Each scan of a progressive JPEG passes over the whole frame, however few
 // bytes it takes: a small file of a thousand scans over a large frame would
-// hold the window for a minute. Pictures from encoders use a dozen or so.
+// hold the window for a minute. Pictures from encoders use a dozen or so, so
+// the scans allowed shrink with the frame's area (a few seconds' work at most)
+// but never below what any encoder writes.
 constexpr int kMaxJpegScans = 256;
+constexpr int kMinJpegScans = 32;
+constexpr unsigned long long kJpegScanPixelBudget = 1ull << 29;
+
+int JpegScansAllowed(unsigned width, unsigned height) {
+  const unsigned long long pixels = std::max(1ull, 1ull * width * height);
+  return static_cast<int>(std::clamp<unsigned long long>(kJpegScanPixelBudget / pixels, kMinJpegScans, kMaxJpegScans));
+}
 
 void RefuseEndlessScans(j_common_ptr info) {
   auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxJpegScans) JumpOnJpegError(info);
+  if (decompress->input_scan_number > JpegScansAllowed(decompress->image_width, decompress->image_height))
+    JumpOnJpegError(info);
 }
 
 // The library reports errors by a long jump back here: nothing in this frame

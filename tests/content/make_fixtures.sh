@@ -45,16 +45,22 @@ data = bytearray(open(sys.argv[1], 'rb').read())
 data[6:10] = bytes([2, 0, 2, 0])  # the logical screen's width and height
 open(sys.argv[1], 'wb').write(data)
 PY
-# A progressive JPEG, and the same with its last scan repeated a thousand times:
-# each scan passes over the whole frame however few bytes it holds.
+# Progressive JPEGs, and the same with their last scan repeated: each scan
+# passes over the whole frame however few bytes it holds. A thousand scans are
+# too many for any frame; 150 are allowed over a megapixel, not over four.
 convert -size 1024x1024 xc:'rgb(120,130,140)' -colorspace Gray -interlace JPEG -quality 90 progressive.jpg
-python3 - progressive.jpg many-scans.jpg <<'PY'
-import sys
-data = open(sys.argv[1], 'rb').read()
-end = data.rindex(b'\xff\xd9')              # the end of the image
-last = data.rindex(b'\xff\xda', 0, end)     # the start of its last scan
-open(sys.argv[2], 'wb').write(data[:end] + data[last:end] * 1000 + data[end:])
+convert -size 2048x2048 xc:'rgb(120,130,140)' -colorspace Gray -interlace JPEG -quality 90 progressive-large.jpg
+python3 - <<'PY'
+def repeat_last_scan(source, target, times):
+    data = open(source, 'rb').read()
+    end = data.rindex(b'\xff\xd9')              # the end of the image
+    last = data.rindex(b'\xff\xda', 0, end)     # the start of its last scan
+    open(target, 'wb').write(data[:end] + data[last:end] * times + data[end:])
+repeat_last_scan('progressive.jpg', 'many-scans.jpg', 1000)
+repeat_last_scan('progressive.jpg', '150-scans.jpg', 140)
+repeat_last_scan('progressive-large.jpg', '150-scans-large.jpg', 140)
 PY
+rm progressive-large.jpg
 # PNG pictures of every colour type, depth and interlacing that matter, written
 # sample by sample with the pixels a decoder must give for them.
 python3 "$here/make_png_fixtures.py" "$out/pictures"

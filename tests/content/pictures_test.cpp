@@ -294,6 +294,15 @@ TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
   EXPECT_FALSE(AnsweredWithinASecond([] { return DecodePicture(Fixture(L"many-scans.jpg")); }).has_value());
 }
 
+// The scans a progressive JPEG may have shrink with its frame's area: as many as
+// these are fine over a megapixel, too many over four.
+TEST(PictureDecoderTest, TheScansAllowedShrinkWithTheFrame) {
+  std::optional<DecodedImage> small = DecodePicture(Fixture(L"150-scans.jpg"));
+  ASSERT_TRUE(small.has_value());
+  EXPECT_EQ(small->width, 1024);
+  EXPECT_FALSE(DecodePicture(Fixture(L"150-scans-large.jpg")).has_value());
+}
+
 class ImageCollectionTest : public testing::Test {
 protected:
   ImageCollectionTest() : pictures_(store_, folder_.path()) {
