@@ -16,6 +16,11 @@ class Menu;
 class Form;
 class ImageList;
 
+// How many more menu items can be made now: each holds a command id of its own
+// from a fixed range for its life, and a new item with none left throws
+// qh::Failure.
+size_t FreeMenuCommands();
+
 // One menu entry. Items form a tree (an item's sub-items are its pop-up); who
 // owns an item as a component is separate from where it hangs. An item's
 // command id is fixed for its life, so the id a click reports always finds it.
@@ -35,6 +40,8 @@ public:
   void Remove(MenuItem& item);
   // Deletes every sub-item.
   void Clear();
+  // The sub-items at every depth.
+  size_t CountBelow() const;
 
   const std::wstring& Caption() const { return caption_; }
   void SetCaption(std::wstring caption);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
@@ -151,6 +153,23 @@ TEST(MenuTest, CommandIdsStayUniqueWhenMenusAreRebuiltForLong) {
     EXPECT_NE(item->Command(), kept->Command());
   }
   EXPECT_EQ(menu->FindItem(kept->Command()), kept);
+}
+
+// With every command id in use a new item is refused at once (the search for a
+// free id once went round for good), and the ids come back as items go.
+TEST(MenuTest, ANewItemIsRefusedWhenEveryCommandIdIsInUse) {
+  std::vector<std::unique_ptr<MenuItem>> taken;
+  const size_t free = FreeMenuCommands();
+  ASSERT_GT(free, 0u);
+  for (size_t i = 0; i < free; ++i) taken.push_back(std::make_unique<MenuItem>(nullptr, L"-"));
+  EXPECT_EQ(FreeMenuCommands(), 0u);
+  EXPECT_THROW(MenuItem(nullptr, L"One more"), Failure);
+  taken.pop_back();
+  EXPECT_EQ(FreeMenuCommands(), 1u);
+  const MenuItem last(nullptr, L"Last");
+  EXPECT_GE(last.Command(), 0x1001u);
+  EXPECT_LT(last.Command(), 0xF000u);
+  EXPECT_EQ(FreeMenuCommands(), 0u);
 }
 
 TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {

@@ -620,5 +620,47 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   EXPECT_TRUE(reply->ends_with(end)) << WideToUtf8(reply->substr(reply->size() - 100));
 }
 
+// The room for more menu items a refusal names.
+size_t MenuRoomIn(const std::vector<std::wstring>& scripts, const std::wstring& callbackId) {
+  const std::wstring start = L"window." + callbackId + L"(false, \"The menus have room for ";
+  for (const std::wstring& text : scripts)
+    if (text.starts_with(start)) return std::stoul(text.substr(start.size()));
+  ADD_FAILURE() << "no refusal for " << WideToUtf8(callbackId);
+  return 0;
+}
+
+// Every menu item takes one of the window's command ids, separators too. A
+// request for more items than there are free ids is refused and the window goes
+// on answering; an update row of a separator it has added already adds nothing
+// again (the room that a refused update names shows what the rows took).
+TEST_F(BridgeProgramTest, MenusStayWithinTheWindowsCommandIds) {
+  auto separators = [](int count, bool withIds) {
+    std::wstring items = L"[";
+    for (int i = 0; i < count; ++i)
+      items += (i ? L"," : L"") + (withIds ? L"{\"id\":" + std::to_wstring(1000 + i) + L",\"caption\":\"-\"}"
+                                           : std::wstring(L"{\"separator\":true}"));
+    return items + L"]";
+  };
+  const std::wstring tooMany = L"window.@(false, \"The menus have room for ...";
+  const Exchange separatorRow{
+      "web.appMenu.updateMenu", {{"items", L"[{\"id\":7,\"separator\":true}]"}},
+      L"window.@(true, \"Menu updated successfully\");"};
+  const std::vector<std::wstring> scripts = Play({
+      {"web.appMenu.createMenu", {{"items", separators(60000, false)}}, tooMany},
+      {"web.appMenu.updateMenu", {{"items", separators(60000, true)}}, tooMany},
+      separatorRow,
+      separatorRow,
+      separatorRow,
+      {"web.appMenu.updateMenu", {{"items", separators(60000, true)}}, tooMany},
+      {"web.appMenu.createMenu", {{"items", L"[{\"id\":5,\"caption\":\"Go\"}]"}},
+       L"window.@(true, \"Menu created successfully\");"},
+  });
+  for (const std::wstring& text : scripts)
+    if (text.starts_with(L"window.c1(")) EXPECT_TRUE(text.ends_with(L"the request needs 60000\");")) << WideToUtf8(text);
+  const size_t room = MenuRoomIn(scripts, L"c2");
+  EXPECT_GT(room, 50000u);
+  EXPECT_EQ(MenuRoomIn(scripts, L"c6"), room - 1);
+}
+
 }  // namespace
 }  // namespace qh
