@@ -586,8 +586,9 @@ TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
 }
 
 // What a page pulls into its memory is limited: a fetch or a file read over
-// 64 MiB, announced or not, gets only the error that names the limit; a
-// command's output is kept up to 16 MiB and the reply says it was cut.
+// 64 MiB, announced or not, variables and style files among them, gets only the
+// error that names the limit; a command's output is kept up to 16 MiB and the
+// reply says it was cut.
 TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::HttpAnswer announced{200, "OK", "application/octet-stream", ""};
   announced.madeBodySize = (64u << 20) + 1;
@@ -604,6 +605,7 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::SparseFile(play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid() / L"storage" / L"large.txt",
                    overTheLimit);
   const std::wstring fileTooLarge = L"\"The file is larger than the limit of 64 MiB\");";
+  std::ofstream(ExeFolder() / L"small.vars", std::ios::binary) << "# variables\r\nkept=yes\r\n";
   const std::vector<std::wstring> scripts = Play({
       {"web.files.fetchToBase64", {{"url", server.Url("/announced")}}, tooLarge},
       {"web.files.fetchToBase64", {{"url", server.Url("/unannounced")}}, tooLarge},
@@ -611,7 +613,13 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
       {"web.files.readTextFile", {{"filePath", L"large.bin"}}, L"window.@(\"\", " + fileTooLarge},
       {"web.files.readFileAsBase64", {{"filePath", L"large.bin"}}, L"window.@(null, " + fileTooLarge},
       {"web.storage.readFile", {{"name", L"large.txt"}}, L"window.@(null, " + fileTooLarge},
+      {"web.variables.loadVariables", {{"fileName", L"large.bin"}}, L"window.@(false, " + fileTooLarge},
+      {"web.styles.loadStyleFromFile", {{"filePath", L"large.bin"}}, L"window.@(false);"},
+      {"web.variables.loadVariables", {{"fileName", L"small.vars"}}, L"window.@(true, \"1 variables loaded\");"},
+      {"web.variables.getVar", {{"varName", L"kept"}}, L"window.@(\"yes\");"},
   });
+  // A style's refusal is a bare false; the log says why.
+  EXPECT_NE(Log().find("Style file not loaded: The file is larger than the limit of 64 MiB"), std::string::npos);
   const auto reply = std::find_if(scripts.begin(), scripts.end(),
                                   [](const std::wstring& text) { return text.starts_with(L"window.c3("); });
   ASSERT_NE(reply, scripts.end());
