@@ -99,9 +99,13 @@ void HandleSystemNotification(BridgeCall& call) {
   call.Reply(shown ? L"true, true" : L"false, false");
 }
 
+// On a worker: WMI answers in seconds at best, and each value is waited for
+// up to its bound.
 void HandleSystemGetSysInfo(BridgeCall& call) {
-  TSystemInfo info;
-  call.Reply(info.GetSystemInfoJSON());
+  AnswerFromWorker(call, [](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
+    TSystemInfo info;
+    return [json = info.GetSystemInfoJSON()](BridgeCall& later) { later.Reply(json); };
+  });
 }
 
 void HandleSystemOpenUrl(BridgeCall& call) {
