@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "common/failure.h"
@@ -275,7 +276,20 @@ bool Menu::HasVisibleItems() const {
 void Menu::ItemChanged() {
   if (closing_) return;
   dirty_ = true;
+  if (batches_) {
+    heldChange_ = true;
+    return;
+  }
   Changed();
+}
+
+Menu::ChangeBatch::~ChangeBatch() {
+  if (--menu_.batches_ || !std::exchange(menu_.heldChange_, false) || menu_.closing_) return;
+  try {
+    menu_.Changed();
+  } catch (...) {
+    // The menu is marked for rebuilding: its next use builds it whole.
+  }
 }
 
 bool Menu::DispatchCommand(UINT command) {

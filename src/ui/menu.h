@@ -115,6 +115,21 @@ public:
   void SetImages(ImageList* images);
   bool HasVisibleItems() const;
 
+  // Holds the menu's change notices back while it lives and gives one at its
+  // end, when anything changed: building or clearing many items then costs one
+  // rebuild of the shown menu, not one per item (which grows with the square of
+  // their number).
+  class ChangeBatch {
+  public:
+    explicit ChangeBatch(Menu& menu) : menu_(menu) { ++menu_.batches_; }
+    ~ChangeBatch();
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+  private:
+    Menu& menu_;
+  };
+
   MenuItem* FindItem(UINT command) { return root_->FindByCommand(command); }
   // Clicks the item of that command; false when there is none.
   bool DispatchCommand(UINT command);
@@ -135,6 +150,8 @@ private:
   ImageList* images_ = nullptr;
   bool dirty_ = true;
   bool closing_ = false;
+  int batches_ = 0;
+  bool heldChange_ = false;
 };
 
 // The menu bar of a form (Form::SetMenu); the bar shows only while it has items.

@@ -185,6 +185,15 @@ TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   menu->Items().Clear();
   EXPECT_EQ(form.Components().size(), before - 2);
   EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+
+  // Within a batch the bar follows once, at its end.
+  {
+    Menu::ChangeBatch batch(*menu);
+    for (int i = 0; i < 3; ++i) AddItem(form, menu->Items(), L"Item");
+    EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+  }
+  EXPECT_EQ(GetMenu(form.Handle()), menu->Handle());
+  EXPECT_EQ(GetMenuItemCount(menu->Handle()), 3);
 }
 
 }  // namespace

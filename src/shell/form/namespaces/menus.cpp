@@ -127,6 +127,7 @@ void CreateMenu(BridgeCall& call, const MenuRow& row) {
   }
   ui::Menu& menu = *row.menu(form);
   RefuseWithoutRoom(needed, ui::FreeMenuCommands() + menu.Items().CountBelow());
+  const ui::Menu::ChangeBatch batch(menu);
   menu.Items().Clear();
   (form.*row.table).clear();
   (form.*row.separators).clear();
@@ -171,6 +172,7 @@ void UpdateMenu(BridgeCall& call, const MenuRow& row) {
     needed += ItemsToBuild(order);
   }
   RefuseWithoutRoom(needed, ui::FreeMenuCommands());
+  const ui::Menu::ChangeBatch batch(*row.menu(form));
   for (const MenuItemOrder& order : *orders) {
     if (order.id == -1) continue;
     if (auto found = table.find(order.id); found != table.end())
