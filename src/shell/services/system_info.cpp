@@ -11,6 +11,7 @@
 #include <span>
 #include <thread>
 
+#include "common/failure.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "content/crypto_library.h"
@@ -98,9 +99,11 @@ std::wstring ReadAsText(const WmiReader& reader, std::wstring_view wmiClass, std
       return reader(wmiClass, wmiProperty);
     } catch (const std::exception& error) {
       return ErrorText(Utf8ToWide(error.what()));
+    } catch (...) {
+      return ErrorText(DescribeCurrentException());
     }
   } catch (...) {
-    return std::wstring();
+    return std::wstring();  // not even the error's text could be made
   }
 }
 
