@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,8 @@
 
 #include "common/failure.h"
 #include "common/json.h"
+#include "common/stop_signal.h"
+#include "common/unique_handle.h"
 #include "common/text.h"
 #include "content/crypto_library.h"
 #include "shell/services/wmi_value.h"
@@ -110,8 +111,8 @@ std::wstring ReadAsText(const WmiReader& reader, std::wstring_view wmiClass, std
 // What a read's thread hands back; shared, as a thread left behind outlives
 // the request.
 struct PendingValue {
+  UniqueHandle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::mutex lock;
-  std::condition_variable answered;
   std::optional<std::wstring> value;
 };
 
@@ -142,6 +143,7 @@ TSystemInfo::~TSystemInfo() {
 
 std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const {
   auto pending = std::make_shared<PendingValue>();
+  if (!pending->answered) return ErrorText(L"No event to wait on");
   try {
     std::thread([pending, reader = reader_, wmiClass = std::wstring(WMIClass),
                  wmiProperty = std::wstring(WMIProperty)]() mutable noexcept {
@@ -149,17 +151,24 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
       std::wstring value = ReadAsText(reader, wmiClass, wmiProperty);
       reader = nullptr;  // the connection goes while this thread still has COM
       if (com) CoUninitialize();
-      std::lock_guard<std::mutex> held(pending->lock);
-      pending->value = std::move(value);
-      pending->answered.notify_all();
+      {
+        std::lock_guard<std::mutex> held(pending->lock);
+        pending->value = std::move(value);
+      }
+      SetEvent(pending->answered.get());
     }).detach();
   } catch (const std::exception& error) {
     return ErrorText(Utf8ToWide(error.what()));
   }
-  std::unique_lock<std::mutex> held(pending->lock);
-  if (!pending->answered.wait_for(held, longest_, [&] { return pending->value.has_value(); }))
-    return ErrorText(L"No answer within " + std::to_wstring(longest_.count()) + L" ms");
-  return std::move(*pending->value);
+  const HANDLE answered[] = {pending->answered.get()};
+  switch (WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_)) {
+    case WAIT_OBJECT_0: {
+      std::lock_guard<std::mutex> held(pending->lock);
+      return std::move(*pending->value);
+    }
+    case kWaitStopped: return ErrorText(L"Stopped");
+    default: return ErrorText(L"No answer within " + std::to_wstring(longest_.count()) + L" ms");
+  }
 }
 
 std::wstring TSystemInfo::GenerateUniqueID(std::span<const std::wstring> Values) {

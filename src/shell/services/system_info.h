@@ -8,6 +8,8 @@
 
 namespace qh {
 
+class StopSignal;
+
 // Reads one WMI value as text (ReadWmiValue, or a test's stand-in).
 using WmiReader = std::function<std::wstring(std::wstring_view wmiClass, std::wstring_view wmiProperty)>;
 
@@ -57,6 +59,9 @@ public:
   // Each read runs on a thread of its own, waited for at most the object's bound;
   // one that does not answer by then is left behind and answers an error text.
   std::wstring GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const;
+  // Once `stop` is set, each wait ends at once with an error text (a close
+  // does not wait out the bounds); null: no stop.
+  void StopWith(const StopSignal* stop) { stop_ = stop; }
   // Lower-case hexadecimal MD5 of the UTF-8 of the values joined without separator.
   static std::wstring GenerateUniqueID(std::span<const std::wstring> Values);
   std::wstring GetSystemUniqueDeviceID();
@@ -68,6 +73,7 @@ private:
   std::wstring FCachedUniqueID;
   WmiReader reader_;
   std::chrono::milliseconds longest_;
+  const StopSignal* stop_ = nullptr;
 };
 
 // A test's reader and bound in place of WMI for every TSystemInfo made

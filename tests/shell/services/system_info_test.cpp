@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/stop_signal.h"
 #include "common/text.h"
 #include "shell/services/system_info.h"
 #include "shell/services/wmi_value.h"
@@ -201,6 +202,31 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
   // Two stalled values, a bound each, and no more than a generous guard.
   EXPECT_GE(took, std::chrono::milliseconds(600));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A stop (the close's) ends every wait at once, however long the bound.
+TEST_F(SystemInfoTest, AStopEndsTheWaits) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  TSystemInfo info(
+      [released](std::wstring_view, std::wstring_view) {
+        released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::minutes(10));
+  StopSignal stop;
+  info.StopWith(&stop);
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.Stop();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const json::Value parsed = ParsedInfo(info);
+  const auto took = std::chrono::steady_clock::now() - start;
+  stopper.join();
+  release->set_value();
+  EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: Stopped");
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
