@@ -61,6 +61,20 @@ void CollectCreatedIds(const MenuItemOrder& order, std::vector<int>& ids) {
   for (const MenuItemOrder& child : order.items) CollectCreatedIds(child, ids);
 }
 
+size_t ItemsToBuild(const MenuItemOrder& order) {
+  if (order.IsSeparator()) return 1;
+  if (!order.IsCreated()) return 0;
+  size_t count = 1;
+  for (const MenuItemOrder& child : order.items) count += ItemsToBuild(child);
+  return count;
+}
+
+void RefuseWithoutRoom(size_t needed, size_t room) {
+  if (needed > room)
+    throw Failure(L"The menus have room for " + std::to_wstring(room) + L" more items; the request needs " +
+                  std::to_wstring(needed));
+}
+
 void AddNewIds(std::set<int>& known, const std::vector<int>& ids) {
   for (int id : ids)
     if (!known.insert(id).second) throw Failure(L"Duplicates not allowed");

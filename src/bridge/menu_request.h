@@ -38,6 +38,13 @@ std::vector<MenuItemOrder> ReadMenuItems(const std::wstring& text, MenuKind kind
 // The ids that building `order` adds to a menu's table, at every depth.
 void CollectCreatedIds(const MenuItemOrder& order, std::vector<int>& ids);
 
+// How many menu items building `order` makes: separators and sub-items count,
+// as each takes a command id.
+size_t ItemsToBuild(const MenuItemOrder& order);
+
+// Throws qh::Failure saying so when `needed` items are more than there is room for.
+void RefuseWithoutRoom(size_t needed, size_t room);
+
 // Adds `ids` to `known`; "Duplicates not allowed" (qh::Failure) when one is there
 // already or comes twice.
 void AddNewIds(std::set<int>& known, const std::vector<int>& ids);

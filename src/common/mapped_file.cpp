@@ -1,5 +1,6 @@
 #include "common/mapped_file.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace qh {
@@ -45,9 +46,18 @@ bool MappedFile::Open(const std::filesystem::path& path, DWORD share, uint64_t l
     file_ = std::move(file);
     return true;
   }
-  UniqueHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  // The size checked, not the file's size by then: a file that grew meanwhile
+  // stays within the limit, and one that shrank fails here rather than under a
+  // view that reaches past its end.
+  const uint64_t checked = static_cast<uint64_t>(size.QuadPart);
+  if (checked > SIZE_MAX) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
+  UniqueHandle mapping(CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, static_cast<DWORD>(checked >> 32),
+                                          static_cast<DWORD>(checked), nullptr));
   if (!mapping) return false;
-  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+  const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(checked));
   if (!view) return false;
   file_ = std::move(file);
   mapping_ = std::move(mapping);

@@ -96,9 +96,11 @@ std::wstring WithTrailingDelimiter(std::wstring folder) {
 // writing or deleting meanwhile.
 std::string DecipherFile(const std::wstring& path, std::wstring_view password) {
   MappedFile file;
-  if (!file.Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
-    throw Failure(L"Cannot open file, error " + std::to_wstring(GetLastError()));
-  if (file.bytes().size() > kMaxExternalFileSize) throw Failure(L"The file is larger than allowed");
+  if (!file.Open(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kMaxExternalFileSize)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_TOO_LARGE) throw Failure(L"The file is larger than allowed");
+    throw Failure(L"Cannot open file, error " + std::to_wstring(error));
+  }
   return THTMLEncryption::DecryptBytes(file.bytes(), password);
 }
 

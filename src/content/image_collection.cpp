@@ -1,6 +1,6 @@
 #include "content/image_collection.h"
 
-#include "common/mapped_file.h"
+#include "common/text_file.h"
 #include "common/text.h"
 #include "content/content_store.h"
 #include "content/picture_decoder.h"
@@ -8,10 +8,13 @@
 namespace qh {
 namespace {
 
+// Read, not mapped: the page names the file, and a read error underneath (a
+// share or a stick pulled meanwhile) must fail the picture, not raise an
+// in-page error in the decoder.
 std::optional<DecodedImage> DecodePictureFile(const std::filesystem::path& path) {
-  MappedFile file;
-  if (!file.Open(path)) return std::nullopt;
-  return DecodePicture(file.bytes());
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  return DecodePicture(*bytes);
 }
 
 // Whether `path` lies inside `folder` (both absolute and in normal form).

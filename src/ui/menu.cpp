@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/failure.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 
@@ -20,13 +21,17 @@ std::unordered_set<UINT>& LiveCommands() {
 // Menu command ids below 0x1000 are left to dialogs (IDOK, IDCANCEL...) and those
 // from 0xF000 to the system menu. A page that rebuilds its menus for long enough
 // wraps round; ids still in use are skipped, so a click never finds another item.
+constexpr UINT kFirstCommand = 0x1001;
+constexpr UINT kCommandCount = 0xF000 - kFirstCommand;
+
+// One lap at most: with every id in use there is none to give.
 UINT NextCommand() {
-  static UINT next = 0x1000;
-  do {
-    if (++next >= 0xF000) next = 0x1001;
-  } while (LiveCommands().contains(next));
-  LiveCommands().insert(next);
-  return next;
+  static UINT next = kFirstCommand - 1;
+  for (UINT tried = 0; tried < kCommandCount; ++tried) {
+    if (++next >= kFirstCommand + kCommandCount) next = kFirstCommand;
+    if (LiveCommands().insert(next).second) return next;
+  }
+  throw Failure(L"Every menu command id is in use");
 }
 
 void RemoveAll(HMENU menu) {
@@ -58,6 +63,8 @@ LRESULT CALLBACK PopupOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM
 constexpr UINT_PTR kPopupSubclassId = 0x5155;
 
 }  // namespace
+
+size_t FreeMenuCommands() { return kCommandCount - LiveCommands().size(); }
 
 MenuItem::MenuItem(Component* owner, std::wstring caption)
     : Component(owner), caption_(std::move(caption)), command_(NextCommand()) {}
@@ -152,6 +159,12 @@ void MenuItem::SetImageIndex(int index) {
   if (index == imageIndex_) return;
   imageIndex_ = index;
   Changed();
+}
+
+size_t MenuItem::CountBelow() const {
+  size_t count = items_.size();
+  for (const MenuItem* item : items_) count += item->CountBelow();
+  return count;
 }
 
 MenuItem* MenuItem::FindByCommand(UINT command) {
@@ -263,7 +276,20 @@ bool Menu::HasVisibleItems() const {
 void Menu::ItemChanged() {
   if (closing_) return;
   dirty_ = true;
+  if (batches_) {
+    heldChange_ = true;
+    return;
+  }
   Changed();
+}
+
+Menu::ChangeBatch::~ChangeBatch() {
+  if (--menu_.batches_ || !std::exchange(menu_.heldChange_, false) || menu_.closing_) return;
+  try {
+    menu_.Changed();
+  } catch (...) {
+    // The menu is marked for rebuilding: its next use builds it whole.
+  }
 }
 
 bool Menu::DispatchCommand(UINT command) {

@@ -16,6 +16,11 @@ class Menu;
 class Form;
 class ImageList;
 
+// How many more menu items can be made now: each holds a command id of its own
+// from a fixed range for its life, and a new item with none left throws
+// qh::Failure.
+size_t FreeMenuCommands();
+
 // One menu entry. Items form a tree (an item's sub-items are its pop-up); who
 // owns an item as a component is separate from where it hangs. An item's
 // command id is fixed for its life, so the id a click reports always finds it.
@@ -35,6 +40,8 @@ public:
   void Remove(MenuItem& item);
   // Deletes every sub-item.
   void Clear();
+  // The sub-items at every depth.
+  size_t CountBelow() const;
 
   const std::wstring& Caption() const { return caption_; }
   void SetCaption(std::wstring caption);
@@ -108,6 +115,21 @@ public:
   void SetImages(ImageList* images);
   bool HasVisibleItems() const;
 
+  // Holds the menu's change notices back while it lives and gives one at its
+  // end, when anything changed: building or clearing many items then costs one
+  // rebuild of the shown menu, not one per item (which grows with the square of
+  // their number).
+  class ChangeBatch {
+  public:
+    explicit ChangeBatch(Menu& menu) : menu_(menu) { ++menu_.batches_; }
+    ~ChangeBatch();
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+  private:
+    Menu& menu_;
+  };
+
   MenuItem* FindItem(UINT command) { return root_->FindByCommand(command); }
   // Clicks the item of that command; false when there is none.
   bool DispatchCommand(UINT command);
@@ -128,6 +150,8 @@ private:
   ImageList* images_ = nullptr;
   bool dirty_ = true;
   bool closing_ = false;
+  int batches_ = 0;
+  bool heldChange_ = false;
 };
 
 // The menu bar of a form (Form::SetMenu); the bar shows only while it has items.

@@ -13,6 +13,7 @@
 #include "bridge/file_operations.h"
 #include "bridge/folder_tree.h"
 #include "common/failure.h"
+#include "common/text.h"
 #include "common/unique_handle.h"
 #include "support/import_patch.h"
 #include "support/scratch.h"
@@ -351,6 +352,37 @@ TEST(FileWorkTest, AReadOverItsLimitIsRefusedWithTheLimitNamed) {
       EXPECT_EQ(tooLarge.message(), L"The file is larger than the limit of 10 bytes");
     }
   }
+}
+
+namespace failing_read {
+
+decltype(&ReadFile) readFile = nullptr;
+int calls = 0;
+
+// The first piece comes; then the share is gone.
+BOOL WINAPI Read(HANDLE file, void* buffer, DWORD size, DWORD* read, OVERLAPPED* overlapped) {
+  if (++calls == 1) return readFile(file, buffer, size, read, overlapped);
+  SetLastError(ERROR_NETNAME_DELETED);
+  return FALSE;
+}
+
+}  // namespace failing_read
+
+// A read error underneath (a share or a stick pulled mid-read) is the read's
+// failure, not an error raised in whatever touched a view of the file.
+TEST(FileWorkTest, AReadErrorUnderneathIsTheReadsFailure) {
+  qh::test::ScratchFolder scratch;
+  const fs::path path = scratch.Write(L"far.bin", Pattern(kFilePiece + 10));
+  const qh::test::ScopedImportPatch read("kernel32.dll", "ReadFile", reinterpret_cast<void*>(failing_read::Read));
+  ASSERT_TRUE(read.patched());
+  failing_read::readFile = reinterpret_cast<decltype(&ReadFile)>(read.original());
+  try {
+    ReadWholeFile(path.wstring(), {}, kFilePiece * 2);
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_TRUE(failure.message().starts_with(L"Cannot read " + path.wstring() + L": ")) << WideToUtf8(failure.message());
+  }
+  EXPECT_EQ(failing_read::calls, 2);
 }
 
 TEST(FileWorkTest, AStoppedListingOrDeletionEndsAtTheNextEntry) {

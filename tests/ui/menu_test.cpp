@@ -3,10 +3,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/failure.h"
 #include "support/exclusive_resource.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -158,6 +160,23 @@ TEST(MenuTest, CommandIdsStayUniqueWhenMenusAreRebuiltForLong) {
   EXPECT_EQ(menu->FindItem(kept->Command()), kept);
 }
 
+// With every command id in use a new item is refused at once (the search for a
+// free id once went round for good), and the ids come back as items go.
+TEST(MenuTest, ANewItemIsRefusedWhenEveryCommandIdIsInUse) {
+  std::vector<std::unique_ptr<MenuItem>> taken;
+  const size_t free = FreeMenuCommands();
+  ASSERT_GT(free, 0u);
+  for (size_t i = 0; i < free; ++i) taken.push_back(std::make_unique<MenuItem>(nullptr, L"-"));
+  EXPECT_EQ(FreeMenuCommands(), 0u);
+  EXPECT_THROW(MenuItem(nullptr, L"One more"), Failure);
+  taken.pop_back();
+  EXPECT_EQ(FreeMenuCommands(), 1u);
+  const MenuItem last(nullptr, L"Last");
+  EXPECT_GE(last.Command(), 0x1001u);
+  EXPECT_LT(last.Command(), 0xF000u);
+  EXPECT_EQ(FreeMenuCommands(), 0u);
+}
+
 TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   Form form(nullptr);
   auto* menu = new MainMenu(&form);
@@ -171,6 +190,15 @@ TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   menu->Items().Clear();
   EXPECT_EQ(form.Components().size(), before - 2);
   EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+
+  // Within a batch the bar follows once, at its end.
+  {
+    Menu::ChangeBatch batch(*menu);
+    for (int i = 0; i < 3; ++i) AddItem(form, menu->Items(), L"Item");
+    EXPECT_EQ(GetMenu(form.Handle()), nullptr);
+  }
+  EXPECT_EQ(GetMenu(form.Handle()), menu->Handle());
+  EXPECT_EQ(GetMenuItemCount(menu->Handle()), 3);
 }
 
 // The window takes its menu bar along when it is destroyed; the bar is the

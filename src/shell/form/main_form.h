@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -330,6 +331,9 @@ public:
   std::map<int, ui::MenuItem*> FMenuItems;
   ui::PopupMenu* FJSTrayMenu = nullptr;
   std::map<int, ui::MenuItem*> FTrayMenuItems;
+  // The ids the page gave separators, so that an update does not add one twice.
+  std::set<int> FMenuSeparators;
+  std::set<int> FTrayMenuSeparators;
   std::vector<int> FRegisteredHotkeys;
   std::map<uint32_t, int> FPassthroughKeys;
   HHOOK FKBHook = nullptr;

@@ -109,6 +109,8 @@ namespace form_steps {
 void MenuContainers(TfrmMain& form) {
   form.FMenuItems.clear();
   form.FTrayMenuItems.clear();
+  form.FMenuSeparators.clear();
+  form.FTrayMenuSeparators.clear();
   form.FRegisteredHotkeys.clear();
   form.FPassthroughKeys.clear();
   form.FKBHook = nullptr;

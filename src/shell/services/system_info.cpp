@@ -4,9 +4,16 @@
 #include <objbase.h>
 
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
+#include <thread>
 
+#include "common/failure.h"
 #include "common/json.h"
+#include "common/stop_signal.h"
+#include "common/unique_handle.h"
 #include "common/text.h"
 #include "content/crypto_library.h"
 #include "shell/services/wmi_value.h"
@@ -69,23 +76,98 @@ DeviceIdentifier MakeDeviceIdentifier(std::array<std::wstring, 5> serials, std::
   return {TSystemInfo::GenerateUniqueID(serials), markers == 0};
 }
 
-TSystemInfo::TSystemInfo() : TSystemInfo(ReadWmiValue) {}
+namespace {
 
-TSystemInfo::TSystemInfo(WmiReader reader) : reader_(std::move(reader)) {
-  // Only a successful initialise is balanced: a thread already in another
-  // apartment answers RPC_E_CHANGED_MODE and must not lose its COM to us.
-  FInitialized = SUCCEEDED(CoInitialize(nullptr));
+struct Replacement {
+  WmiReader reader;
+  std::chrono::milliseconds longest;
+};
+std::optional<Replacement> replacement;
+
+WmiReader OneConnection() {
+  auto connection = std::make_shared<WmiConnection>();
+  return [connection](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+    return connection->Read(wmiClass, wmiProperty);
+  };
+}
+
+std::wstring ErrorText(std::wstring_view message) { return std::wstring(kWmiErrorPrefix) + std::wstring(message); }
+
+// One read as text on the calling thread; nothing leaves it.
+std::wstring ReadAsText(const WmiReader& reader, std::wstring_view wmiClass, std::wstring_view wmiProperty) noexcept {
+  try {
+    try {
+      return reader(wmiClass, wmiProperty);
+    } catch (const std::exception& error) {
+      return ErrorText(Utf8ToWide(error.what()));
+    } catch (...) {
+      return ErrorText(DescribeCurrentException());
+    }
+  } catch (...) {
+    return std::wstring();  // not even the error's text could be made
+  }
+}
+
+// What a read's thread hands back; shared, as a thread left behind outlives
+// the request.
+struct PendingValue {
+  UniqueHandle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::mutex lock;
+  std::optional<std::wstring> value;
+};
+
+}  // namespace
+
+ScopedWmiReader::ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest) {
+  replacement = Replacement{std::move(reader), longest};
+}
+ScopedWmiReader::~ScopedWmiReader() { replacement.reset(); }
+
+TSystemInfo::TSystemInfo()
+    : TSystemInfo(replacement ? replacement->reader : OneConnection(),
+                  replacement ? replacement->longest : kWmiValueLongest) {}
+
+TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest)
+    : reader_(std::move(reader)), longest_(longest) {
+  // The reads' threads share one connection in the multithreaded apartment;
+  // this thread joins it, so that the connection may be let go here too. Only
+  // a successful initialise is balanced: a thread already in another apartment
+  // answers RPC_E_CHANGED_MODE and must not lose its COM to us.
+  FInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
 }
 
 TSystemInfo::~TSystemInfo() {
+  reader_ = nullptr;
   if (FInitialized) CoUninitialize();
 }
 
 std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const {
+  auto pending = std::make_shared<PendingValue>();
+  if (!pending->answered) return ErrorText(L"No event to wait on");
   try {
-    return reader_(WMIClass, WMIProperty);
+    std::thread([pending, reader = reader_, wmiClass = std::wstring(WMIClass),
+                 wmiProperty = std::wstring(WMIProperty)]() mutable noexcept {
+      const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+      std::wstring value = ReadAsText(reader, wmiClass, wmiProperty);
+      reader = nullptr;  // the connection goes while this thread still has COM
+      if (com) CoUninitialize();
+      {
+        std::lock_guard<std::mutex> held(pending->lock);
+        pending->value = std::move(value);
+      }
+      SetEvent(pending->answered.get());
+    }).detach();
   } catch (const std::exception& error) {
-    return std::wstring(kWmiErrorPrefix) + Utf8ToWide(error.what());
+    return ErrorText(Utf8ToWide(error.what()));
+  }
+  const HANDLE answered[] = {pending->answered.get()};
+  switch (WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_)) {
+    case WAIT_OBJECT_0: {
+      std::lock_guard<std::mutex> held(pending->lock);
+      return std::move(*pending->value);
+    }
+    case kWaitStopped: return ErrorText(L"Stopped");
+    default: return ErrorText(L"No answer within " + std::to_wstring(longest_.count()) + L" ms");
   }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace qh {
+
+class StopSignal;
 
 // Reads one WMI value as text (ReadWmiValue, or a test's stand-in).
 using WmiReader = std::function<std::wstring(std::wstring_view wmiClass, std::wstring_view wmiProperty)>;
@@ -36,17 +39,29 @@ struct DeviceIdentifier {
 DeviceIdentifier MakeDeviceIdentifier(std::array<std::wstring, 5> serials, std::wstring_view computerName,
                                       std::wstring_view userName);
 
+// How long one WMI value may take before it is answered as WMI's failure, so
+// that a provider that stalls (a hung disk, a broken repository) holds a request
+// no longer than this per value.
+inline constexpr std::chrono::milliseconds kWmiValueLongest{5000};
+
 // Facts about the machine for the page: WMI values, the environment and the
-// device identifier. Lives for one request on the user-interface thread.
+// device identifier. Lives for one request on a worker thread.
 class TSystemInfo {
 public:
+  // WMI over one connection for all the object's reads, or the reader a test
+  // put in place (ScopedWmiReader).
   TSystemInfo();
-  explicit TSystemInfo(WmiReader reader);
+  explicit TSystemInfo(WmiReader reader, std::chrono::milliseconds longest = kWmiValueLongest);
   ~TSystemInfo();
   TSystemInfo(const TSystemInfo&) = delete;
   TSystemInfo& operator=(const TSystemInfo&) = delete;
 
+  // Each read runs on a thread of its own, waited for at most the object's bound;
+  // one that does not answer by then is left behind and answers an error text.
   std::wstring GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const;
+  // Once `stop` is set, each wait ends at once with an error text (a close
+  // does not wait out the bounds); null: no stop.
+  void StopWith(const StopSignal* stop) { stop_ = stop; }
   // Lower-case hexadecimal MD5 of the UTF-8 of the values joined without separator.
   static std::wstring GenerateUniqueID(std::span<const std::wstring> Values);
   std::wstring GetSystemUniqueDeviceID();
@@ -57,6 +72,18 @@ private:
   bool FInitialized = false;
   std::wstring FCachedUniqueID;
   WmiReader reader_;
+  std::chrono::milliseconds longest_;
+  const StopSignal* stop_ = nullptr;
+};
+
+// A test's reader and bound in place of WMI for every TSystemInfo made
+// meanwhile with the plain constructor.
+class ScopedWmiReader {
+public:
+  ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest);
+  ~ScopedWmiReader();
+  ScopedWmiReader(const ScopedWmiReader&) = delete;
+  ScopedWmiReader& operator=(const ScopedWmiReader&) = delete;
 };
 
 }  // namespace qh

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "common/com_ptr.h"
 #include "common/system_error.h"
@@ -68,6 +69,7 @@ constexpr WmiCodeText kWmiCodeTexts[] = {
     {WBEM_E_INVALID_CLASS, L"Invalid class"},
     {WBEM_E_INVALID_QUERY, L"Invalid query"},
     {WBEM_E_PROVIDER_LOAD_FAILURE, L"Provider load failure"},
+    {WBEM_E_TIMED_OUT, L"Timed out"},
 };
 
 std::wstring MessageOf(HRESULT code) {
@@ -79,7 +81,7 @@ std::wstring MessageOf(HRESULT code) {
   return (text.empty() ? L"WMI call failed" : text) + hex;
 }
 
-std::wstring Read(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+ComPtr<IWbemServices> Connect() {
   ComPtr<IWbemLocator> locator;
   Check(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
                          locator.put_void()));
@@ -89,15 +91,19 @@ std::wstring Read(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
   // What the scripting locator does for its callers: act as the user.
   CoSetProxyBlanket(services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
                     RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+  return services;
+}
+
+std::wstring Query(IWbemServices& services, std::wstring_view wmiClass, std::wstring_view wmiProperty) {
   // A query of a class that does not exist fails on some systems and answers
   // no rows on others; asking for the class first makes it fail everywhere.
   ComPtr<IWbemClassObject> definition;
-  if (FAILED(services->GetObject(Bstr(wmiClass), 0, nullptr, definition.put(), nullptr)))
+  if (FAILED(services.GetObject(Bstr(wmiClass), 0, nullptr, definition.put(), nullptr)))
     throw WmiError(static_cast<HRESULT>(WBEM_E_INVALID_CLASS));
   std::wstring query = L"SELECT " + std::wstring(wmiProperty) + L" FROM " + std::wstring(wmiClass);
   ComPtr<IEnumWbemClassObject> rows;
-  Check(services->ExecQuery(Bstr(L"WQL"), Bstr(query), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
-                            nullptr, rows.put()));
+  Check(services.ExecQuery(Bstr(L"WQL"), Bstr(query), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
+                           nullptr, rows.put()));
   ComPtr<IWbemClassObject> first;
   ULONG count = 0;
   Check(rows->Next(static_cast<LONG>(WBEM_INFINITE), 1, first.put(), &count));
@@ -111,16 +117,52 @@ std::wstring Read(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
   return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
 }
 
-}  // namespace
-
-std::wstring ReadWmiValue(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+template <class Read>
+std::wstring AsText(Read&& read) {
   try {
-    return Read(wmiClass, wmiProperty);
+    return read();
   } catch (const WmiError& error) {
     return std::wstring(kWmiErrorPrefix) + MessageOf(error.code());
   } catch (const std::exception& error) {
     return std::wstring(kWmiErrorPrefix) + Utf8ToWide(error.what());
   }
+}
+
+}  // namespace
+
+std::wstring ReadWmiValue(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+  return AsText([&] { return Query(*Connect().get(), wmiClass, wmiProperty); });
+}
+
+ComPtr<IWbemServices> WmiConnection::Services() {
+  {
+    std::lock_guard<std::mutex> held(lock_);
+    switch (state_) {
+      case State::Ready: return services_;
+      case State::Failed: throw WmiError(failure_);
+      case State::Connecting: throw WmiError(static_cast<HRESULT>(WBEM_E_TIMED_OUT));
+      case State::NotYet: state_ = State::Connecting; break;
+    }
+  }
+  HRESULT failure = WBEM_E_FAILED;
+  try {
+    ComPtr<IWbemServices> services = Connect();
+    std::lock_guard<std::mutex> held(lock_);
+    services_ = services;
+    state_ = State::Ready;
+    return services;
+  } catch (const WmiError& error) {
+    failure = error.code();
+  } catch (...) {
+  }
+  std::lock_guard<std::mutex> held(lock_);
+  state_ = State::Failed;
+  failure_ = failure;
+  throw WmiError(failure);
+}
+
+std::wstring WmiConnection::Read(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+  return AsText([&] { return Query(*Services().get(), wmiClass, wmiProperty); });
 }
 
 }  // namespace qh

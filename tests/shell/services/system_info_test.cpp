@@ -2,12 +2,15 @@
 
 #include <objbase.h>
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "common/json.h"
+#include "common/stop_signal.h"
 #include "common/text.h"
 #include "shell/services/system_info.h"
 #include "shell/services/wmi_value.h"
@@ -175,6 +178,58 @@ TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
   EXPECT_EQ(info.GetWMIInfo(L"Win32_BIOS", L"SerialNumber"), L"Error: boom");
 }
 
+// A value whose provider stalls is answered as WMI's failure once its bound has
+// passed, and the values after it are still read; a stalled serial makes the
+// identifier one that is not kept.
+TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  TSystemInfo info(
+      [released](std::wstring_view wmiClass, std::wstring_view) {
+        if (wmiClass == L"Win32_BIOS") released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  const json::Value parsed = ParsedInfo(info);
+  const auto took = std::chrono::steady_clock::now() - start;
+  release->set_value();
+  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 300 ms");
+  EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
+  EXPECT_EQ(parsed.Find("systemType")->WideText(), L"value");
+  EXPECT_EQ(parsed.Find("uniqueSystemId")->WideText(),
+            Md5(Md5(L"valueError_BIOSvaluevaluevalue") + std::wstring(kUniqueIdSalt)));
+  EXPECT_TRUE(GlobalCachedUniqueID.empty());
+  // Two stalled values, a bound each, and no more than a generous guard.
+  EXPECT_GE(took, std::chrono::milliseconds(600));
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A stop (the close's) ends every wait at once, however long the bound.
+TEST_F(SystemInfoTest, AStopEndsTheWaits) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  TSystemInfo info(
+      [released](std::wstring_view, std::wstring_view) {
+        released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::minutes(10));
+  StopSignal stop;
+  info.StopWith(&stop);
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.Stop();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const json::Value parsed = ParsedInfo(info);
+  const auto took = std::chrono::steady_clock::now() - start;
+  stopper.join();
+  release->set_value();
+  EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: Stopped");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
 // A thread that chose the multi-threaded apartment keeps its COM after a
 // TSystemInfo came and went: only a successful initialise is undone.
 TEST(SystemInfoComTest, LeavesAnotherApartmentAlone) {
@@ -200,6 +255,12 @@ TEST(WmiValueTest, RealValuesAndErrors) {
   const std::wstring unknown = ReadWmiValue(L"Win32_NoSuchClass", L"Name");
   EXPECT_TRUE(StartsWith(unknown, L"Error: ")) << unknown;
   EXPECT_EQ(unknown, L"Error: Invalid class (0x80041010)");
+
+  // One connection serves a request's reads, a failing one among them.
+  WmiConnection connection;
+  EXPECT_EQ(connection.Read(L"Win32_OperatingSystem", L"Caption"), caption);
+  EXPECT_EQ(connection.Read(L"Win32_NoSuchClass", L"Name"), unknown);
+  EXPECT_EQ(connection.Read(L"Win32_Processor", L"Architecture"), architecture);
 }
 
 TEST(WmiValueTest, RealSystemInformation) {

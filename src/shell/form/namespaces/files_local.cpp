@@ -35,10 +35,6 @@ std::wstring RequiredText(const BridgeCall& call, std::string_view name) { retur
 // Long file work (whole files, copies) runs on a worker, so that the window goes
 // on answering meanwhile; what it needs is copied in, and a close stops it
 // between pieces.
-StopCheck StopOn(const WorkCancel& cancel) {
-  return [&cancel] { return cancel.Cancelled(); };
-}
-
 WorkerAnswer ReplyWith(std::wstring arguments, ReplyForm form = ReplyForm::Plain) {
   return [arguments = std::move(arguments), form](BridgeCall& later) { later.Reply(arguments, form); };
 }

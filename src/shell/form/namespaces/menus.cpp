@@ -29,6 +29,7 @@ struct MenuRow {
   MenuKind kind;
   ui::Menu* (*menu)(TfrmMain& form);
   std::map<int, ui::MenuItem*> TfrmMain::*table;
+  std::set<int> TfrmMain::*separators;
   std::wstring_view hook;
   MenuTexts texts;
 };
@@ -37,14 +38,14 @@ ui::Menu* AppMenuOf(TfrmMain& form) { return form.AppMainMenu; }
 ui::Menu* TrayMenuOf(TfrmMain& form) { return form.FJSTrayMenu; }
 
 const MenuRow kAppMenu{
-    MenuKind::App, AppMenuOf, &TfrmMain::FMenuItems,
+    MenuKind::App, AppMenuOf, &TfrmMain::FMenuItems, &TfrmMain::FMenuSeparators,
     L"if (window.web && window.web.events && window.web.events.onAppMenuItemClick) { "
     L"window.web.events.onAppMenuItemClick(",
     {L"Menu items are required", L"Invalid menu items format", L"Menu created successfully",
      L"Menu updated successfully"}};
 
 const MenuRow kTrayMenu{
-    MenuKind::Tray, TrayMenuOf, &TfrmMain::FTrayMenuItems,
+    MenuKind::Tray, TrayMenuOf, &TfrmMain::FTrayMenuItems, &TfrmMain::FTrayMenuSeparators,
     L"if (window.web && window.web.events && window.web.events.onTrayMenuItemClick) { "
     L"window.web.events.onTrayMenuItemClick(",
     {L"Tray menu items are required", L"Invalid tray menu items format", L"Tray menu created successfully",
@@ -81,6 +82,7 @@ void BuildItem(TfrmMain& form, const MenuRow& row, const MenuItemOrder& order, u
   ui::MenuItem& under = parent ? *parent : row.menu(form)->Items();
   if (order.IsSeparator()) {
     under.Add(*new ui::MenuItem(&form, L"-"));
+    if (order.id != -1) (form.*row.separators).insert(order.id);
     return;
   }
   if (!order.IsCreated()) return;
@@ -109,21 +111,26 @@ std::optional<std::vector<MenuItemOrder>> ReadRequest(BridgeCall& call, const Me
 void Succeed(BridgeCall& call, std::wstring_view text) { call.Reply(L"true, " + Quoted(text)); }
 
 // Replaces the whole menu. Every check (the JSON, the array, the objects at
-// every depth, the ids) comes before the old menu is cleared, so a request that
-// fails leaves the menu as it was.
+// every depth, the ids, the room for the items) comes before the old menu is
+// cleared, so a request that fails leaves the menu as it was.
 void CreateMenu(BridgeCall& call, const MenuRow& row) {
   TfrmMain& form = *call.form();
   const auto orders = ReadRequest(call, row);
   if (!orders) return;
   std::set<int> ids;
+  size_t needed = 0;
   for (const MenuItemOrder& order : *orders) {
     std::vector<int> created;
     CollectCreatedIds(order, created);
     AddNewIds(ids, created);
+    needed += ItemsToBuild(order);
   }
   ui::Menu& menu = *row.menu(form);
+  RefuseWithoutRoom(needed, ui::FreeMenuCommands() + menu.Items().CountBelow());
+  const ui::Menu::ChangeBatch batch(menu);
   menu.Items().Clear();
   (form.*row.table).clear();
+  (form.*row.separators).clear();
   if (!menu.Images()) menu.SetImages(form.FAppMenuImageList);
   for (const MenuItemOrder& order : *orders) BuildItem(form, row, order, nullptr);
   Succeed(call, row.texts.created);
@@ -140,27 +147,37 @@ void ChangeItem(TfrmMain& form, const MenuRow& row, ui::MenuItem& item, const Me
   if (order.image && !order.image->empty()) ApplyImage(form, item, *order.image);
 }
 
-// Changes items by id at any depth and adds the unknown ones at the top level.
-// The ids the new items bring are checked against the menu's and each other
-// first, so a failing request changes nothing.
+// Changes items by id at any depth and adds the unknown ones at the top level;
+// a separator row whose id the menu has seen is there already. The ids the new
+// items bring are checked against the menu's and each other, and their number
+// against the room left, first, so a failing request changes nothing.
 void UpdateMenu(BridgeCall& call, const MenuRow& row) {
   TfrmMain& form = *call.form();
   const auto orders = ReadRequest(call, row);
   if (!orders) return;
   std::map<int, ui::MenuItem*>& table = form.*row.table;
-  std::set<int> known;
+  const std::set<int>& separators = form.*row.separators;
+  std::set<int> known, knownSeparators = separators;
   for (const auto& [id, item] : table) known.insert(id);
+  size_t needed = 0;
   for (const MenuItemOrder& order : *orders) {
     if (order.id == -1 || known.contains(order.id)) continue;
+    if (order.IsSeparator()) {
+      needed += knownSeparators.insert(order.id).second ? 1 : 0;
+      continue;
+    }
     std::vector<int> created;
     CollectCreatedIds(order, created);
     AddNewIds(known, created);
+    needed += ItemsToBuild(order);
   }
+  RefuseWithoutRoom(needed, ui::FreeMenuCommands());
+  const ui::Menu::ChangeBatch batch(*row.menu(form));
   for (const MenuItemOrder& order : *orders) {
     if (order.id == -1) continue;
     if (auto found = table.find(order.id); found != table.end())
       ChangeItem(form, row, *found->second, order);
-    else
+    else if (!order.IsSeparator() || !separators.contains(order.id))
       BuildItem(form, row, order, nullptr);
   }
   Succeed(call, row.texts.updated);

@@ -11,6 +11,7 @@
 #include "common/command_line.h"
 #include "common/failure.h"
 #include "common/module_path.h"
+#include "common/stop_signal.h"
 #include "common/text.h"
 #include "seams/launch_service.h"
 #include "shell/services/command_runner.h"
@@ -99,9 +100,16 @@ void HandleSystemNotification(BridgeCall& call) {
   call.Reply(shown ? L"true, true" : L"false, false");
 }
 
+// On a worker: WMI answers in seconds at best, and each value is waited for
+// up to its bound, which a cancel ends.
 void HandleSystemGetSysInfo(BridgeCall& call) {
-  TSystemInfo info;
-  call.Reply(info.GetSystemInfoJSON());
+  AnswerFromWorker(call, [](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    StopSignal stop;
+    const WorkCancel::Registration stopping = cancel.OnCancel([&stop] { stop.Stop(); });
+    TSystemInfo info;
+    info.StopWith(&stop);
+    return [json = info.GetSystemInfoJSON()](BridgeCall& later) { later.Reply(json); };
+  });
 }
 
 void HandleSystemOpenUrl(BridgeCall& call) {

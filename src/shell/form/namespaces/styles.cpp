@@ -5,12 +5,17 @@
 #include <vector>
 
 #include "shell/form/namespaces/namespace_files.h"
+#include "bridge/file_operations.h"
+#include "bridge/page_data_limit.h"
 #include "bridge/path_resolution.h"
 #include "bridge/member_text.h"
 #include "common/failure.h"
+#include "common/log.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "shell/form/namespaces/restart_request.h"
 #include "shell/form/namespaces/style_answers.h"
+#include "shell/form/namespaces/worker_reply.h"
 #include "common/text_file.h"
 #include "shell/form/main_form.h"
 #include "ui/style.h"
@@ -38,21 +43,32 @@ void HandleStylesSetStyle(BridgeCall& call) {
 }
 
 // A file whose style the manager holds already would only make that one active
-// again: it answers false, as any file that brings no new style.
+// again: it answers false, as any file that brings no new style. The file is
+// read and parsed on a worker, with the page's limit, so that neither a large
+// file nor one on a share that does not answer holds the window.
 void HandleStylesLoadStyleFromFile(BridgeCall& call) {
   const std::wstring sent = call.Text("filePath");
   RefuseNul(sent, "filePath");
   // Made full here: the restarted process must find the same file.
   const std::wstring path = ResolveBridgePath(sent);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return call.Reply(L"false");
-  const std::optional<std::wstring> text = ReadTextFile(path);
-  if (!text) return call.Reply(L"false");
-  if (ui::Styles().Find(ui::ParseStyle(*text).Name())) return call.Reply(L"false");
-  if (!ui::Styles().LoadFromText(*text)) return call.Reply(L"false");
-  const std::wstring address = PageAddress(call);
-  call.Reply(L"true");
-  RestartApplicationWith({L"--STYLE-FILE", path, L"--URL", address});
+  AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    if (!FileExists(path)) return [](BridgeCall& later) { later.Reply(L"false"); };
+    std::wstring text;
+    try {
+      text = DecodeTextBytes(ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage));
+    } catch (const Failure& failure) {
+      // The reply is a bare false: the reason goes to the log.
+      DebugLog(L"Style file not loaded: " + failure.message());
+      throw;
+    }
+    const std::wstring name = ui::ParseStyle(text).Name();
+    return [path, name, text = std::move(text)](BridgeCall& later) {
+      if (ui::Styles().Find(name) || !ui::Styles().LoadFromText(text)) return later.Reply(L"false");
+      const std::wstring address = PageAddress(later);
+      later.Reply(L"true");
+      RestartApplicationWith({L"--STYLE-FILE", path, L"--URL", address});
+    };
+  });
 }
 
 void HandleStylesGetStyle(BridgeCall& call) { call.Reply(Quoted(ui::Styles().Active().Name())); }

@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "shell/form/namespaces/namespace_files.h"
+#include "bridge/file_operations.h"
 #include "bridge/member_text.h"
+#include "bridge/page_data_limit.h"
 #include "common/failure.h"
 #include "bridge/path_resolution.h"
 #include "bridge/variables_file.h"
+#include "common/path_text.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "shell/form/main_form.h"
+#include "shell/form/namespaces/worker_reply.h"
 
 namespace qh::bridge {
 namespace {
@@ -68,20 +72,23 @@ void HandleVariablesSaveVariables(BridgeCall& call) {
   call.Reply(L"true, " + Quoted(std::to_wstring(table.size()) + L" variables saved"));
 }
 
+// The file is read on a worker, with the page's limit, so that neither a large
+// file nor one on a share that does not answer holds the window; only the
+// table is touched on the window's thread.
 void HandleVariablesLoadVariables(BridgeCall& call) {
   const std::wstring path = VariablesFilePath(call);
   if (path.empty()) return call.ReplyFailure(kMissingRequiredParameters);
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    throw Failure(L"Variable file not found: " + path);
-  const std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) throw Failure(L"Cannot read the file: " + path);
-  std::string_view text = *bytes;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const auto lines = ReadVariableLines(Utf8ToWide(text));
-  VariableTable& table = VariablesOf(call);
-  for (const auto& [name, value] : lines) table[name] = value;
-  call.Reply(L"true, " + Quoted(std::to_wstring(lines.size()) + L" variables loaded"));
+  AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    if (!FileExists(path)) throw Failure(L"Variable file not found: " + path);
+    const std::string bytes = ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage);
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return [lines = ReadVariableLines(Utf8ToWide(text))](BridgeCall& later) {
+      VariableTable& table = VariablesOf(later);
+      for (const auto& [name, value] : lines) table[name] = value;
+      later.Reply(L"true, " + Quoted(std::to_wstring(lines.size()) + L" variables loaded"));
+    };
+  });
 }
 
 // The names a request lists: a text of names split at "," and "|", or an array

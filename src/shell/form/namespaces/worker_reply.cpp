@@ -72,6 +72,10 @@ void WorkCancel::Cancel() const {
   state_->actions.clear();
 }
 
+StopCheck StopOn(const WorkCancel& cancel) {
+  return [&cancel] { return cancel.Cancelled(); };
+}
+
 namespace {
 
 // The cancels of the worker requests that run now, and the count of worker

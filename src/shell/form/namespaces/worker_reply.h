@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bridge/bridge_call.h"
+#include "bridge/file_operations.h"
 
 namespace qh::bridge {
 
@@ -51,6 +52,9 @@ public:
 private:
   std::shared_ptr<State> state_;
 };
+
+// Long file work asks this between pieces, so that a close stops it there.
+StopCheck StopOn(const WorkCancel& cancel);
 
 // Cancels every worker request that runs now; each answers with its failure as
 // soon as its work returns. Used by the close.

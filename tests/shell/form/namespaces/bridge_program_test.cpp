@@ -586,8 +586,9 @@ TEST(ProgramCommandHelper, DISABLED_WritesBytes) {
 }
 
 // What a page pulls into its memory is limited: a fetch or a file read over
-// 64 MiB, announced or not, gets only the error that names the limit; a
-// command's output is kept up to 16 MiB and the reply says it was cut.
+// 64 MiB, announced or not, variables and style files among them, gets only the
+// error that names the limit; a command's output is kept up to 16 MiB and the
+// reply says it was cut.
 TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::HttpAnswer announced{200, "OK", "application/octet-stream", ""};
   announced.madeBodySize = (64u << 20) + 1;
@@ -604,6 +605,7 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   test::SparseFile(play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid() / L"storage" / L"large.txt",
                    overTheLimit);
   const std::wstring fileTooLarge = L"\"The file is larger than the limit of 64 MiB\");";
+  std::ofstream(ExeFolder() / L"small.vars", std::ios::binary) << "# variables\r\nkept=yes\r\n";
   const std::vector<std::wstring> scripts = Play({
       {"web.files.fetchToBase64", {{"url", server.Url("/announced")}}, tooLarge},
       {"web.files.fetchToBase64", {{"url", server.Url("/unannounced")}}, tooLarge},
@@ -611,13 +613,61 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
       {"web.files.readTextFile", {{"filePath", L"large.bin"}}, L"window.@(\"\", " + fileTooLarge},
       {"web.files.readFileAsBase64", {{"filePath", L"large.bin"}}, L"window.@(null, " + fileTooLarge},
       {"web.storage.readFile", {{"name", L"large.txt"}}, L"window.@(null, " + fileTooLarge},
+      {"web.variables.loadVariables", {{"fileName", L"large.bin"}}, L"window.@(false, " + fileTooLarge},
+      {"web.styles.loadStyleFromFile", {{"filePath", L"large.bin"}}, L"window.@(false);"},
+      {"web.variables.loadVariables", {{"fileName", L"small.vars"}}, L"window.@(true, \"1 variables loaded\");"},
+      {"web.variables.getVar", {{"varName", L"kept"}}, L"window.@(\"yes\");"},
   });
+  // A style's refusal is a bare false; the log says why.
+  EXPECT_NE(Log().find("Style file not loaded: The file is larger than the limit of 64 MiB"), std::string::npos);
   const auto reply = std::find_if(scripts.begin(), scripts.end(),
                                   [](const std::wstring& text) { return text.starts_with(L"window.c3("); });
   ASSERT_NE(reply, scripts.end());
   const std::wstring end = L"\\r\\n[Output cut at 16 MiB]\", null);";
   EXPECT_EQ(reply->size(), std::wstring(L"window.c3(\"").size() + (16u << 20) + end.size());
   EXPECT_TRUE(reply->ends_with(end)) << WideToUtf8(reply->substr(reply->size() - 100));
+}
+
+// The room for more menu items a refusal names.
+size_t MenuRoomIn(const std::vector<std::wstring>& scripts, const std::wstring& callbackId) {
+  const std::wstring start = L"window." + callbackId + L"(false, \"The menus have room for ";
+  for (const std::wstring& text : scripts)
+    if (text.starts_with(start)) return std::stoul(text.substr(start.size()));
+  ADD_FAILURE() << "no refusal for " << WideToUtf8(callbackId);
+  return 0;
+}
+
+// Every menu item takes one of the window's command ids, separators too. A
+// request for more items than there are free ids is refused and the window goes
+// on answering; an update row of a separator it has added already adds nothing
+// again (the room that a refused update names shows what the rows took).
+TEST_F(BridgeProgramTest, MenusStayWithinTheWindowsCommandIds) {
+  auto separators = [](int count, bool withIds) {
+    std::wstring items = L"[";
+    for (int i = 0; i < count; ++i)
+      items += (i ? L"," : L"") + (withIds ? L"{\"id\":" + std::to_wstring(1000 + i) + L",\"caption\":\"-\"}"
+                                           : std::wstring(L"{\"separator\":true}"));
+    return items + L"]";
+  };
+  const std::wstring tooMany = L"window.@(false, \"The menus have room for ...";
+  const Exchange separatorRow{
+      "web.appMenu.updateMenu", {{"items", L"[{\"id\":7,\"separator\":true}]"}},
+      L"window.@(true, \"Menu updated successfully\");"};
+  const std::vector<std::wstring> scripts = Play({
+      {"web.appMenu.createMenu", {{"items", separators(60000, false)}}, tooMany},
+      {"web.appMenu.updateMenu", {{"items", separators(60000, true)}}, tooMany},
+      separatorRow,
+      separatorRow,
+      separatorRow,
+      {"web.appMenu.updateMenu", {{"items", separators(60000, true)}}, tooMany},
+      {"web.appMenu.createMenu", {{"items", L"[{\"id\":5,\"caption\":\"Go\"}]"}},
+       L"window.@(true, \"Menu created successfully\");"},
+  });
+  for (const std::wstring& text : scripts)
+    if (text.starts_with(L"window.c1(")) EXPECT_TRUE(text.ends_with(L"the request needs 60000\");")) << WideToUtf8(text);
+  const size_t room = MenuRoomIn(scripts, L"c2");
+  EXPECT_GT(room, 50000u);
+  EXPECT_EQ(MenuRoomIn(scripts, L"c6"), room - 1);
 }
 
 }  // namespace

@@ -149,6 +149,53 @@ TEST_F(MenusNamespace, FailingRequestsChangeNothing) {
   EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
 }
 
+std::string Separators(int count) {
+  std::string items = "[";
+  for (int i = 0; i < count; ++i) items += std::string(i ? "," : "") + R"({"separator":true})";
+  return items + "]";
+}
+
+// Every item takes a command id of the window's fixed range, separators too: a
+// request that needs more than are free is refused whole (a create counts the
+// ids its old items give back), and an update row of a separator it added
+// already adds nothing again.
+TEST_F(MenusNamespace, RequestsStayWithinTheFreeCommandIds) {
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(kFileMenu)), Answer(true, L"Menu created successfully"));
+  std::vector<std::unique_ptr<ui::MenuItem>> taken;
+  while (ui::FreeMenuCommands() > 2) taken.push_back(std::make_unique<ui::MenuItem>(nullptr, L"-"));
+  struct Case {
+    const wchar_t* type;
+    std::string items;
+    std::wstring message;
+  };
+  const Case refused[] = {
+      {L"web.appMenu.createMenu", Separators(7), L"The menus have room for 6 more items; the request needs 7"},
+      {L"web.appMenu.updateMenu", R"([{"id":8,"caption":"A","items":[{"id":9,"caption":"B"},{"caption":"-"}]}])",
+       L"The menus have room for 2 more items; the request needs 3"},
+      {L"web.trayMenu.createMenu", Separators(3), L"The menus have room for 2 more items; the request needs 3"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.items);
+    EXPECT_EQ(Request(c.type, Items(c.items.c_str())), Answer(false, c.message));
+    EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+    EXPECT_EQ(Captions(*AppTop().Item(0)), (std::vector<std::wstring>{L"Open", L"-", L"Exit"}));
+    EXPECT_EQ(ui::FreeMenuCommands(), 2u);
+  }
+
+  for (int round = 0; round < 3; ++round)
+    ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":40,"separator":true},{"id":40,"caption":"-"}])")),
+              Answer(true, L"Menu updated successfully"));
+  EXPECT_EQ(Captions(AppTop()), (std::vector<std::wstring>{L"File", L"-"}));
+  EXPECT_EQ(ui::FreeMenuCommands(), 1u);
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(Separators(5).c_str())), Answer(true, L"Menu created successfully"));
+  EXPECT_EQ(AppTop().Count(), 5);
+  EXPECT_EQ(ui::FreeMenuCommands(), 1u);
+  // A new create forgets the separators: the row adds one again.
+  ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":40,"separator":true}])")),
+            Answer(true, L"Menu updated successfully"));
+  EXPECT_EQ(AppTop().Count(), 6);
+}
+
 // A picture of the store becomes the item's icon, at the same index in the
 // menus' image list; an update can give an icon too.
 TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {

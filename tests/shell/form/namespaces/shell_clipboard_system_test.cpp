@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,6 +210,37 @@ TEST(SystemInfoOperationTest, TheObjectUnquotedAndOneIdentifier) {
   EXPECT_EQ(ids[0].size(), 32u);
   EXPECT_EQ(ids[0], ids[1]);
   EXPECT_TRUE(Dispatch(Request("web.system.getSysInfo", {}, nullptr)).empty());
+  GlobalCachedUniqueID.clear();
+}
+
+// getSysInfo runs on a worker: while a stalled value waits out its bound, the
+// window's thread goes on with its messages, and the reply comes once the
+// bound has passed, with that value answered as WMI's failure.
+TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
+  GlobalCachedUniqueID.clear();
+  auto release = std::make_shared<std::promise<void>>();
+  const std::shared_future<void> released = release->get_future().share();
+  const ScopedWmiReader stalled(
+      [released](std::wstring_view, std::wstring_view property) {
+        if (property == L"SMBIOSBIOSVersion") released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::milliseconds(1000));
+  static int ticks;
+  ticks = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::wstring> statements = Dispatch(Request("web.system.getSysInfo", {}));
+  const auto took = std::chrono::steady_clock::now() - start;
+  KillTimer(nullptr, timer);
+  release->set_value();
+  ASSERT_EQ(statements.size(), 1u);
+  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 1000 ms\""), std::wstring::npos)
+      << WideToUtf8(statements[0]);
+  EXPECT_NE(statements[0].find(L"\"osName\":\"value\""), std::wstring::npos);
+  EXPECT_GE(ticks, 5);
+  EXPECT_GE(took, std::chrono::milliseconds(1000));
+  EXPECT_LT(took, std::chrono::seconds(20));
   GlobalCachedUniqueID.clear();
 }
 
