@@ -117,6 +117,10 @@ wvstring GetModulePath() {
   return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
+HMODULE LoadLibraryByFullPath(const wvstring& aPath) {
+  return LoadLibraryExW(aPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 bool FileExists(const wvstring& aPath) {
   DWORD attributes = GetFileAttributesW(aPath.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -63,6 +63,11 @@ wchar_t* StringToCoTaskMem(std::wstring_view aText);
 // The folder of the program's executable, with a trailing backslash.
 wvstring GetModulePath();
 
+// Loads the library at the full path `aPath`. What it needs in turn comes from
+// its own folder and the system's, never from the program's folder or the
+// current one, where a planted copy would run as part of the program.
+HMODULE LoadLibraryByFullPath(const wvstring& aPath);
+
 bool FileExists(const wvstring& aPath);
 
 // The calling thread's last Windows error as an HRESULT; E_FAIL when a failed
