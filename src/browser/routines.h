@@ -51,6 +51,8 @@ R WithExceptionGuard(std::wstring_view aWhere, R aFallback, F&& aOperation) {
 
 // QueryInterface that notes the first refusal of each interface in the debug log.
 bool QueryInterfaceWithLog(IUnknown* aObject, REFIID aIID, void** aResult);
+// Whether a refusal of `aIID` has been noted in this process.
+bool RefusalNoted(REFIID aIID);
 
 // Text escaped for a JSON string literal, without the surrounding quotes; every
 // code unit outside printable ASCII becomes a \u escape.
