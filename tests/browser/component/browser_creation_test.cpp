@@ -2,6 +2,7 @@
 
 #include "browser/component/browser_standin_fixture.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 
 namespace qh {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(BrowserWithEngine, ARuntimeWithoutControllerOptionsStillYieldsABrowserOnT
     ASSERT_TRUE(test::PumpUntil([&] { return fresh->Initialized() || !errors.empty(); }));
     EXPECT_TRUE(errors.empty()) << errors[0];
     EXPECT_FALSE(fresh->IsInPrivateModeEnabled());
-    EXPECT_NE(fresh->ProfileName(), L"Other");
+    EXPECT_EQ(fresh->ProfileName(), L"Default") << "the engine's default profile, not the one asked for";
     delete fresh;
   }
 }
@@ -230,6 +231,58 @@ TEST_F(BrowserWithSlowScriptRegistration, NavigatesAllTheSameWhenTheRegistration
   EXPECT_EQ(CreateWithADocumentScript(), (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated",
                                                                    L"ScriptRefused", L"NavigationStarting"}));
   EXPECT_TRUE(log.Contains(L"a document script was not registered. Error code : 0x80070005"));
+}
+
+// A registration the engine refuses at the call holds nothing.
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationIsRefused) {
+  control->FailCall(L"ICoreWebView2::AddScriptToExecuteOnDocumentCreated", E_ACCESSDENIED);
+  browser->DefaultURL = L"about:blank";
+  bool registered = true;
+  browser->OnAfterCreated = [&](TWVBrowserBase*) {
+    order.push_back(L"AfterCreated");
+    registered = browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};");
+  };
+  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+    order.push_back(L"NavigationStarting");
+  };
+  ASSERT_TRUE(CreateAndWait());
+  EXPECT_FALSE(registered);
+  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+}
+
+// A registration whose completion does not come in time (here: comes late)
+// holds the first page only until the deadline, which the debug log says; its
+// late completion then starts no second navigation.
+class BrowserWithLateScriptRegistration : public BrowserWithSlowScriptRegistration {
+protected:
+  test::ScopedEnvironment lateLimits_{L"QUILLHAVEN_STANDIN_LIMITS",
+                                      LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 5000}})"};
+};
+
+TEST_F(BrowserWithLateScriptRegistration, NavigatesAtTheDeadlineWithoutTheRegistration) {
+  test::ManualClock clock;
+  test::LogCapture log;
+  browser->DefaultURL = L"about:blank";
+  browser->OnAfterCreated = [this](TWVBrowserBase*) {
+    order.push_back(L"AfterCreated");
+    EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
+  };
+  browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT, const wvstring&) {
+    order.push_back(L"ScriptRegistered");
+  };
+  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+    order.push_back(L"NavigationStarting");
+  };
+  ASSERT_TRUE(CreateAndWait());
+  clock.Advance(29000);
+  test::PumpFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated"})) << "held until the deadline";
+  clock.Advance(1000);
+  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+  EXPECT_TRUE(log.Contains(L"the document scripts were not registered in time; the start navigation goes ahead"));
+  ASSERT_TRUE(test::PumpUntil([&] { return order.back() == L"ScriptRegistered"; }, std::chrono::seconds(15)));
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting",
+                                              L"ScriptRegistered"}));
 }
 
 }  // namespace
