@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "browser/component/browser_standin_fixture.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
@@ -248,6 +250,70 @@ TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationIsRe
   ASSERT_TRUE(CreateAndWait());
   EXPECT_FALSE(registered);
   EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+}
+
+// Points one slot of an engine object's interface table elsewhere while it
+// lives: the slot of `member`, an interface's own virtual member.
+class ScopedInterfaceSlot {
+public:
+  template <class Interface, class Member>
+  ScopedInterfaceSlot(Interface* object, Member Interface::*member, void* replacement) {
+    // A pointer to a virtual member holds one more than its slot's offset.
+    struct VirtualMember {
+      uintptr_t offsetPlusOne;
+      ptrdiff_t adjustment;
+    } raw{};
+    static_assert(sizeof(member) == sizeof(raw));
+    std::memcpy(&raw, &member, sizeof(raw));
+    slot_ = reinterpret_cast<void**>(*reinterpret_cast<char**>(object) + raw.offsetPlusOne - 1);
+    original_ = Put(replacement);
+  }
+  ~ScopedInterfaceSlot() { Put(original_); }
+  ScopedInterfaceSlot(const ScopedInterfaceSlot&) = delete;
+  ScopedInterfaceSlot& operator=(const ScopedInterfaceSlot&) = delete;
+
+private:
+  void* Put(void* value) {
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+    void* previous = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof(void*), old, &old);
+    return previous;
+  }
+  void** slot_;
+  void* original_;
+};
+
+// An engine that completes the registration inside the call.
+HRESULT STDMETHODCALLTYPE RegisterInsideTheCall(
+    ICoreWebView2*, LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  handler->Invoke(S_OK, L"inside");
+  return S_OK;
+}
+
+// Completed inside the call, the registration is counted all the same: the
+// first page goes at once, not at the deadline (which this clock never reaches).
+TEST_F(BrowserWithEngine, NavigatesAtOnceWhenTheRegistrationCompletesInsideTheCall) {
+  test::ManualClock clock;
+  browser->DefaultURL = L"about:blank";
+  browser->OnAfterCreated = [this](TWVBrowserBase*) {
+    order.push_back(L"AfterCreated");
+    const ScopedInterfaceSlot inside(browser->CoreWebView2()->BaseIntf(),
+                                     &ICoreWebView2::AddScriptToExecuteOnDocumentCreated,
+                                     reinterpret_cast<void*>(RegisterInsideTheCall));
+    EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
+  };
+  browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT, const wvstring&) {
+    order.push_back(L"ScriptRegistered");
+  };
+  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
+    order.push_back(L"NavigationStarting");
+  };
+  ASSERT_TRUE(CreateAndWait());
+  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"ScriptRegistered",
+                                              L"NavigationStarting"}));
 }
 
 // A registration whose completion does not come in time (here: comes late)
