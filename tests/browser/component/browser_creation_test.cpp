@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "browser/component/browser_standin_fixture.h"
 #include "support/log_capture.h"
@@ -203,12 +205,14 @@ protected:
   test::ScopedEnvironment limits_{L"QUILLHAVEN_STANDIN_LIMITS",
                                   LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 500}})"};
 
-  // Creates the browser, which registers a script once made; what happened, in order.
-  std::vector<std::wstring> CreateWithADocumentScript() {
+  // Has the browser register a script once made, `beforeRegistering` run just
+  // before; what happens is kept in `order`.
+  void RegisterADocumentScriptWhenMade(std::function<void()> beforeRegistering = {}) {
     browser->DefaultURL = L"about:blank";
-    browser->OnAfterCreated = [this](TWVBrowserBase*) {
+    browser->OnAfterCreated = [this, beforeRegistering](TWVBrowserBase*) {
       order.push_back(L"AfterCreated");
-      EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
+      if (beforeRegistering) beforeRegistering();
+      registered = browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};");
     };
     browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT code, const wvstring&) {
       order.push_back(SUCCEEDED(code) ? L"ScriptRegistered" : L"ScriptRefused");
@@ -216,10 +220,17 @@ protected:
     browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
       order.push_back(L"NavigationStarting");
     };
+  }
+
+  // Creates the browser, which registers a script once made; what happened, in order.
+  std::vector<std::wstring> CreateWithADocumentScript(std::function<void()> beforeRegistering = {}) {
+    RegisterADocumentScriptWhenMade(std::move(beforeRegistering));
     EXPECT_TRUE(CreateAndWait());
     EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
     return order;
   }
+
+  bool registered = false;
 };
 
 TEST_F(BrowserWithSlowScriptRegistration, NavigatesToTheStartAddressOnlyOnceItsDocumentScriptIsRegistered) {
@@ -238,18 +249,9 @@ TEST_F(BrowserWithSlowScriptRegistration, NavigatesAllTheSameWhenTheRegistration
 // A registration the engine refuses at the call holds nothing.
 TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationIsRefused) {
   control->FailCall(L"ICoreWebView2::AddScriptToExecuteOnDocumentCreated", E_ACCESSDENIED);
-  browser->DefaultURL = L"about:blank";
-  bool registered = true;
-  browser->OnAfterCreated = [&](TWVBrowserBase*) {
-    order.push_back(L"AfterCreated");
-    registered = browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};");
-  };
-  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-    order.push_back(L"NavigationStarting");
-  };
-  ASSERT_TRUE(CreateAndWait());
+  EXPECT_EQ(CreateWithADocumentScript(),
+            (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting"}));
   EXPECT_FALSE(registered);
-  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
 }
 
 // Points one slot of an engine object's interface table elsewhere while it
@@ -294,26 +296,16 @@ HRESULT STDMETHODCALLTYPE RegisterInsideTheCall(
 
 // Completed inside the call, the registration is counted all the same: the
 // first page goes at once, not at the deadline (which this clock never reaches).
-TEST_F(BrowserWithEngine, NavigatesAtOnceWhenTheRegistrationCompletesInsideTheCall) {
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationCompletesInsideTheCall) {
   test::ManualClock clock;
-  browser->DefaultURL = L"about:blank";
-  browser->OnAfterCreated = [this](TWVBrowserBase*) {
-    order.push_back(L"AfterCreated");
-    const ScopedInterfaceSlot inside(browser->CoreWebView2()->BaseIntf(),
-                                     &ICoreWebView2::AddScriptToExecuteOnDocumentCreated,
-                                     reinterpret_cast<void*>(RegisterInsideTheCall));
-    EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
-  };
-  browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT, const wvstring&) {
-    order.push_back(L"ScriptRegistered");
-  };
-  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-    order.push_back(L"NavigationStarting");
-  };
-  ASSERT_TRUE(CreateAndWait());
-  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
-  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"ScriptRegistered",
-                                              L"NavigationStarting"}));
+  std::optional<ScopedInterfaceSlot> inside;
+  EXPECT_EQ(CreateWithADocumentScript([&] {
+              inside.emplace(browser->CoreWebView2()->BaseIntf(), &ICoreWebView2::AddScriptToExecuteOnDocumentCreated,
+                             reinterpret_cast<void*>(RegisterInsideTheCall));
+            }),
+            (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"ScriptRegistered",
+                                       L"NavigationStarting"}));
+  EXPECT_TRUE(registered);
 }
 
 // A registration whose completion does not come in time (here: comes late)
@@ -328,18 +320,9 @@ protected:
 TEST_F(BrowserWithLateScriptRegistration, NavigatesAtTheDeadlineWithoutTheRegistration) {
   test::ManualClock clock;
   test::LogCapture log;
-  browser->DefaultURL = L"about:blank";
-  browser->OnAfterCreated = [this](TWVBrowserBase*) {
-    order.push_back(L"AfterCreated");
-    EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
-  };
-  browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT, const wvstring&) {
-    order.push_back(L"ScriptRegistered");
-  };
-  browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
-    order.push_back(L"NavigationStarting");
-  };
+  RegisterADocumentScriptWhenMade();
   ASSERT_TRUE(CreateAndWait());
+  EXPECT_TRUE(registered);
   clock.Advance(29000);
   test::PumpFor(std::chrono::milliseconds(100));
   EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated"})) << "held until the deadline";
