@@ -253,7 +253,7 @@ class TWVEventTable {
 public:
   // Runs every subscription step: one the engine refuses is said in the debug
   // log and loses only its own event, not those after it. True only when
-  // every step succeeded; a second call fails at each step, without a line.
+  // every step succeeded; a second call tries again only what was refused.
   template <class Wrapper, class Owner, class... Extra>
   bool AddAll(const Wrapper& aWrapper, Owner* aEvents, const Extra&... aExtra) {
     bool all = true;

@@ -87,7 +87,9 @@ TEST_F(WebViewWrapper, SubscribesTheEventsInOrderOnceEachAndRemovesThemAll) {
                 EventsOf(Calls(), L"add"));
       EXPECT_EQ(before + static_cast<long>(test.subscribed), LiveSubscriptions());
       std::vector<std::wstring> refusals = log.Lines();
-      std::erase_if(refusals, [](const std::wstring& line) { return line.find(L"refused the subscription") == std::wstring::npos; });
+      std::erase_if(refusals, [](const std::wstring& line) {
+        return line.find(L"refused the subscription") == std::wstring::npos;
+      });
       EXPECT_EQ(refusals.size(), test.refused ? 1u : 0u);
       if (test.refused) {
         EXPECT_EQ(refusals[0], L"The engine refused the subscription to the event " + std::wstring(test.refused));

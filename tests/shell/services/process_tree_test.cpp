@@ -43,7 +43,8 @@ UniqueHandle StartLevel(int level) {
   STARTUPINFOW startup{sizeof(startup)};
   PROCESS_INFORMATION info{};
   const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                     &info);
   SetEnvironmentVariableW(kLevelVariable, nullptr);
   if (!started) return UniqueHandle();
   CloseHandle(info.hThread);
@@ -67,7 +68,8 @@ TEST(ProcessTreeTest, EndsThreeLevelsAndNothingBeside) {
     besideProcess = StartLevel(kLevels);
   }
   ASSERT_TRUE(top && besideProcess);
-  const bool started = Within(std::chrono::seconds(20), [&] { return NamedMutexExists(last) && NamedMutexExists(beside); });
+  const bool started =
+      Within(std::chrono::seconds(20), [&] { return NamedMutexExists(last) && NamedMutexExists(beside); });
   EndProcessTree(top.get());
   const bool besideRan = NamedMutexExists(beside);
   TerminateProcess(besideProcess.get(), 1);
