@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log.h"
 #include "common/replacing_file.h"
+#include "common/system_error.h"
 #include "common/unique_handle.h"
 
 namespace qh::bridge {
@@ -141,7 +143,11 @@ void CopyFileWhole(const std::wstring& source, const std::wstring& destination, 
   const uint32_t kept = CopyFileInPieces(source, copy.temporary().wstring(), stop);
   ThrowIfStopped(stop);
   copy.Commit();
-  PutKeptAttributes(destination, kept, L"Cannot copy " + source);
+  // The copy has replaced the destination, whose old content is gone: it is
+  // done, whatever becomes of the attributes.
+  if (kept && !SetFileAttributesW(destination.c_str(), kept))
+    DebugLog(L"Copy: the attributes of " + source + L" could not be put on " + destination + L": " +
+             SystemErrorText(GetLastError()));
 }
 
 void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& destination, const StopCheck& stop) {

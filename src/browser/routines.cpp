@@ -23,20 +23,35 @@ wvstring JoinVersion(unsigned major, unsigned minor, unsigned build, unsigned pa
          L"." + std::to_wstring(patch);
 }
 
+struct NotedRefusals {
+  std::mutex lock;
+  std::vector<IID> iids;
+};
+
+NotedRefusals& Noted() {
+  static NotedRefusals noted;
+  return noted;
+}
+
 // The wrappers ask for every newer version on each event, so an older engine
 // refuses the same interfaces again and again: the first refusal of each is
 // worth a line, the rest would only grow a log that lives as long as the
 // process. A missing optional version is no loader error either.
 bool FirstRefusalOf(REFIID aIID) {
-  static std::mutex lock;
-  static std::vector<IID> noted;
-  std::lock_guard guard(lock);
-  if (std::find(noted.begin(), noted.end(), aIID) != noted.end()) return false;
-  noted.push_back(aIID);
+  NotedRefusals& noted = Noted();
+  std::lock_guard guard(noted.lock);
+  if (std::find(noted.iids.begin(), noted.iids.end(), aIID) != noted.iids.end()) return false;
+  noted.iids.push_back(aIID);
   return true;
 }
 
 }  // namespace
+
+bool RefusalNoted(REFIID aIID) {
+  NotedRefusals& noted = Noted();
+  std::lock_guard guard(noted.lock);
+  return std::find(noted.iids.begin(), noted.iids.end(), aIID) != noted.iids.end();
+}
 
 wvstring ExpectedRuntimeVersion() { return JoinVersion(139, 0, 3405, 78); }
 
@@ -110,6 +125,10 @@ wchar_t* StringToCoTaskMem(std::wstring_view aText) {
 wvstring GetModulePath() {
   std::wstring path = RunningExecutablePath();
   return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+HMODULE LoadLibraryByFullPath(const wvstring& aPath) {
+  return LoadLibraryExW(aPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 bool FileExists(const wvstring& aPath) {

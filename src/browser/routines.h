@@ -51,6 +51,8 @@ R WithExceptionGuard(std::wstring_view aWhere, R aFallback, F&& aOperation) {
 
 // QueryInterface that notes the first refusal of each interface in the debug log.
 bool QueryInterfaceWithLog(IUnknown* aObject, REFIID aIID, void** aResult);
+// Whether a refusal of `aIID` has been noted in this process.
+bool RefusalNoted(REFIID aIID);
 
 // Text escaped for a JSON string literal, without the surrounding quotes; every
 // code unit outside printable ASCII becomes a \u escape.
@@ -62,6 +64,11 @@ wchar_t* StringToCoTaskMem(std::wstring_view aText);
 
 // The folder of the program's executable, with a trailing backslash.
 wvstring GetModulePath();
+
+// Loads the library at the full path `aPath`. What it needs in turn comes from
+// its own folder and the system's, never from the program's folder or the
+// current one, where a planted copy would run as part of the program.
+HMODULE LoadLibraryByFullPath(const wvstring& aPath);
 
 bool FileExists(const wvstring& aPath);
 

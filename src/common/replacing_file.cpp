@@ -31,6 +31,42 @@ std::wstring TemporarySuffix() {
          std::wstring(kTemporaryEnd);
 }
 
+// The longest name a folder entry takes, and the longest path the system's
+// calls take in the plain form (without the terminating zero).
+constexpr size_t kLongestName = 255;
+constexpr size_t kLongestPlainPath = MAX_PATH - 1;
+
+// The part of the destination's name that a temporary file's name begins with:
+// the whole name where it fits with the suffix, else its start (never half of
+// a surrogate pair), so that every destination has a temporary file beside it.
+std::wstring_view TemporaryStem(std::wstring_view name, size_t suffixLength) {
+  if (name.size() + suffixLength <= kLongestName) return name;
+  size_t kept = kLongestName > suffixLength ? kLongestName - suffixLength : 0;
+  if (kept > 0 && IS_HIGH_SURROGATE(name[kept - 1])) --kept;
+  return name.substr(0, kept);
+}
+
+constexpr std::wstring_view kLongForm = L"\\\\?\\";
+constexpr std::wstring_view kLongFormShare = L"\\\\?\\UNC\\";
+
+// A path past the plain form's limit in the long-path form, which the system
+// takes up to its own far greater limit.
+std::filesystem::path InLongForm(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (text.size() <= kLongestPlainPath || text.starts_with(kLongForm)) return path;
+  if (text.starts_with(L"\\\\")) return std::wstring(kLongFormShare) + text.substr(2);
+  return std::wstring(kLongForm) + text;
+}
+
+// "<name>.qh-<process>-<count>.tmp" beside the destination, the name shortened
+// where it must be.
+std::filesystem::path TemporaryFor(const std::filesystem::path& destination) {
+  const std::wstring suffix = TemporarySuffix();
+  std::filesystem::path temporary = destination.parent_path();
+  temporary /= std::wstring(TemporaryStem(destination.filename().native(), suffix.size())) + suffix;
+  return InLongForm(temporary);
+}
+
 bool AllDigits(std::wstring_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
@@ -92,10 +128,7 @@ void FlushThrough(HANDLE file, const std::filesystem::path& destination) {
 }  // namespace
 
 ReplacingFile::ReplacingFile(const std::filesystem::path& destination)
-    : destination_(AbsolutePath(destination)) {
-  temporary_ = destination_;
-  temporary_ += TemporarySuffix();
-}
+    : destination_(AbsolutePath(destination)), temporary_(TemporaryFor(destination_)) {}
 
 ReplacingFile::~ReplacingFile() {
   open_.reset();

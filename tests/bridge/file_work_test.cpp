@@ -13,9 +13,11 @@
 #include "bridge/file_operations.h"
 #include "bridge/folder_tree.h"
 #include "common/failure.h"
+#include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
 #include "support/import_patch.h"
+#include "support/log_capture.h"
 #include "support/scratch.h"
 
 namespace qh::bridge {
@@ -75,6 +77,32 @@ TEST(FileWorkTest, ACopyIsWholeWithTheSourcesTimeAndReadOnlyMark) {
   CopyFileWhole(empty.wstring(), (scratch.path() / L"e2").wstring(), {});
   EXPECT_TRUE(fs::exists(scratch.path() / L"e2"));
   EXPECT_EQ(FileBytes(scratch.path() / L"e2"), "");
+}
+
+BOOL WINAPI RefuseAttributes(LPCWSTR, DWORD) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return FALSE;
+}
+
+// Once the copy has replaced the destination its old content is gone: the copy
+// is done though the source's attributes could not follow it, which the debug
+// log says.
+TEST(FileWorkTest, ACopyInPlaceIsDoneThoughItsAttributesFail) {
+  qh::test::ScratchFolder scratch;
+  const fs::path source = scratch.Write(L"a.bin", "new");
+  ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const fs::path target = scratch.Write(L"b.bin", "old");
+  qh::test::LogCapture log;
+  {
+    const qh::test::ScopedImportPatch refuse("kernel32.dll", "SetFileAttributesW",
+                                             reinterpret_cast<void*>(RefuseAttributes));
+    ASSERT_TRUE(refuse.patched());
+    EXPECT_NO_THROW(CopyFileWhole(source.wstring(), target.wstring(), {}));
+  }
+  EXPECT_EQ(FileBytes(target), "new");
+  EXPECT_TRUE(log.Contains(L"Copy: the attributes of " + source.wstring() + L" could not be put on " +
+                           target.wstring() + L": "));
+  SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(FileWorkTest, AStoppedOrFailedCopyLeavesNoTarget) {
@@ -158,14 +186,16 @@ TEST(FileWorkTest, AMoveIsNeverHalfDone) {
     const char* name;
     int stopAt;  // the question that stops it; 0: none
     bool destinationExists;
+    bool takenMeanwhile;  // another writer makes the destination while the copy is made
     bool moved;
   } cases[] = {
-      {"moved", 0, false, true},
-      {"stopped before", 1, false, false},
-      {"stopped during", 3, false, false},
-      {"stopped after the pieces", 5, false, false},
-      {"onto a file", 0, true, false},
-      {"stopped, onto a file", 3, true, false},
+      {"moved", 0, false, false, true},
+      {"stopped before", 1, false, false, false},
+      {"stopped during", 3, false, false, false},
+      {"stopped after the pieces", 5, false, false, false},
+      {"onto a file", 0, true, false, false},
+      {"stopped, onto a file", 3, true, false, false},
+      {"the name taken while the copy is made", 0, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,17 +204,29 @@ TEST(FileWorkTest, AMoveIsNeverHalfDone) {
     const fs::path destination = scratch.path() / L"b.bin";
     if (c.destinationExists) scratch.Write(L"b.bin", "there");
     const FILETIME written = LastWrite(source);
-    const std::map<std::wstring, size_t> before = Digests(scratch.path());
+    std::map<std::wstring, size_t> before = Digests(scratch.path());
     StopAfter stop{c.stopAt ? c.stopAt : 1000};
+    StopCheck check = stop.check();
+    if (c.takenMeanwhile) {
+      before = Digests({{L"a.bin", bytes}, {L"b.bin", "theirs"}});
+      // Past the up-front check, at the second piece.
+      check = [&, asked = stop.check()] {
+        if (stop.asked == 1) scratch.Write(L"b.bin", "theirs");
+        return asked();
+      };
+    }
     if (c.moved) {
-      MoveFileAcrossVolumes(source.wstring(), destination.wstring(), stop.check());
+      MoveFileAcrossVolumes(source.wstring(), destination.wstring(), check);
       EXPECT_EQ(stop.asked, 5);  // the count the stopped cases rely on
       EXPECT_EQ(Digests(scratch.path()), Digests({{L"b.bin", bytes}}));
       const FILETIME moved = LastWrite(destination);
       EXPECT_EQ(CompareFileTime(&written, &moved), 0);
     } else {
-      EXPECT_THROW(MoveFileAcrossVolumes(source.wstring(), destination.wstring(), stop.check()), Failure);
+      EXPECT_THROW(MoveFileAcrossVolumes(source.wstring(), destination.wstring(), check), Failure);
       EXPECT_EQ(Digests(scratch.path()), before);
+    }
+    if (c.takenMeanwhile) {
+      EXPECT_EQ(stop.asked, 5) << "refused before the copy was whole: the placing was never reached";
     }
   }
 
@@ -196,6 +238,32 @@ TEST(FileWorkTest, AMoveIsNeverHalfDone) {
   MoveFileAcrossVolumes(source.wstring(), (scratch.path() / L"s.txt").wstring(), {});
   EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"s.txt", "kept"}}));
   EXPECT_TRUE(GetFileAttributesW((scratch.path() / L"s.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+}
+
+// Every destination the system's own move would place moves: a name of the
+// longest length a folder takes, and a path of the longest plain length. The
+// temporary copy beside it is shortened to fit, and still known as the
+// destination's.
+TEST(FileWorkTest, ALongestNameAndALongestPathMove) {
+  qh::test::ScratchFolder scratch;
+  const std::wstring longestName = std::wstring(251, L'n') + L".bin";
+  fs::path deep = scratch.path();
+  while (deep.native().size() < MAX_PATH - 40) deep /= std::wstring(30, L'd');
+  fs::create_directories(deep);
+  const fs::path longestPath = deep / std::wstring(MAX_PATH - 1 - deep.native().size() - 1, L'p');
+  ASSERT_EQ(longestPath.native().size(), size_t{MAX_PATH - 1});
+  for (const fs::path& destination : {scratch.path() / longestName, longestPath}) {
+    SCOPED_TRACE(testing::PrintToString(destination.native().size()));
+    const fs::path source = scratch.Write(L"a.bin", "content");
+    MoveFileAcrossVolumes(source.wstring(), destination.wstring(), {});
+    EXPECT_EQ(FileBytes(destination), "content");
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(FilesUnder(destination.parent_path()).size(), 1u) << "something was left beside it";
+  }
+  const fs::path longestNamed = scratch.path() / longestName;
+  const ReplacingFile unused(longestNamed);
+  EXPECT_LE(unused.temporary().filename().native().size(), 255u);
+  EXPECT_TRUE(IsReplacingTemporary(unused.temporary())) << "a leftover would not be known for ours";
 }
 
 // A source that cannot be deleted (another program holds it open) takes the

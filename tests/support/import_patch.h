@@ -8,10 +8,12 @@ namespace qh::test {
 // Points this program's import of one system function elsewhere for as long as
 // it lives, to watch a call that leaves no other trace (a flush, say). The code
 // under test is linked into the test program, so its calls go through this
-// program's import table.
+// program's import table. A replacement that calls on to the original is given
+// `keepOriginal`, which holds it before the first call can come: one from
+// another thread may come at once.
 class ScopedImportPatch {
 public:
-  ScopedImportPatch(const char* dll, const char* function, void* replacement) {
+  ScopedImportPatch(const char* dll, const char* function, void* replacement, void** keepOriginal = nullptr) {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -27,6 +29,7 @@ public:
         if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) != 0) continue;
         slot_ = reinterpret_cast<void**>(&slots->u1.Function);
         original_ = *slot_;
+        if (keepOriginal) *keepOriginal = original_;
         Put(replacement);
         return;
       }

@@ -6,6 +6,7 @@
 #include "browser/loader/loader.h"
 #include "browser/routines.h"
 #include "browser/wrappers/controller_options.h"
+#include "common/log.h"
 
 namespace qh {
 namespace {
@@ -21,6 +22,9 @@ template <class Handler, class Interface>
 void MakePersistent(ComPtr<Interface>& aField, IWVBrowserEvents* aEvents) {
   aField = ComPtr<Interface>(MakeComObject<Handler>(aEvents).get());
 }
+
+// How long the start navigation waits for the document scripts' registration.
+constexpr unsigned kDocumentScriptsWaitMs = 30000;
 
 bool LoaderReady() { return GlobalLoaderInstance && GlobalLoaderInstance->Initialized(); }
 
@@ -288,11 +292,33 @@ HRESULT TWVBrowserBase::HandleControllerCompleted(HRESULT aErrorCode, ICoreWebVi
   // registration does not run it: the first page would lack what the scripts
   // registered in OnAfterCreated give it.
   if (FPendingDocumentScripts > 0) {
-    FDefaultNavigationHeld = true;
+    HoldDefaultNavigation();
   } else if (!DefaultURL.empty()) {
     Navigate(DefaultURL);
   }
   return S_OK;
+}
+
+// A registration whose completion never comes (or came where it was not
+// counted) must not keep the first page away for good; one that a slow engine
+// completes after several seconds is still waited for.
+void TWVBrowserBase::HoldDefaultNavigation() {
+  FDefaultNavigationHeld = true;
+  if (!FDefaultNavigationDeadline) {
+    FDefaultNavigationDeadline = new ui::Timer(this, kDocumentScriptsWaitMs);
+    FDefaultNavigationDeadline->SetOnTimer([this](ui::Timer&) {
+      DebugLog(L"TWVBrowserBase: the document scripts were not registered in time; the start navigation goes ahead");
+      ReleaseDefaultNavigation();
+    });
+  }
+  FDefaultNavigationDeadline->SetEnabled(true);
+}
+
+void TWVBrowserBase::ReleaseDefaultNavigation() {
+  if (!FDefaultNavigationHeld) return;
+  FDefaultNavigationHeld = false;
+  if (FDefaultNavigationDeadline) FDefaultNavigationDeadline->SetEnabled(false);
+  if (!DefaultURL.empty()) Navigate(DefaultURL);
 }
 
 }  // namespace qh

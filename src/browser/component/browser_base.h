@@ -23,6 +23,7 @@
 #include "common/com_ptr.h"
 #include "engine_api/engine_api.h"
 #include "ui/component.h"
+#include "ui/timer.h"
 
 // The component's read-write properties that only pass a wrapper's through.
 #define QH_WV_FORWARDED_PROPERTIES(X) \
@@ -363,6 +364,10 @@ private:
   TCoreWebView2CompositionController* Windowless() const;
   // The web view's find session, wrapped afresh and subscribed to.
   bool RenewFindSession();
+  // The navigation to DefaultURL that creation starts, held until the document
+  // scripts are registered or a deadline has passed.
+  void HoldDefaultNavigation();
+  void ReleaseDefaultNavigation();
   // The web view's cookie manager, wrapped for one call.
   template <class Call>
   auto WithCookieManager(Call aCall) const -> decltype(aCall(std::declval<TCoreWebView2CookieManager&>()));
@@ -405,6 +410,7 @@ private:
   // in OnAfterCreated.
   int FPendingDocumentScripts = 0;
   bool FDefaultNavigationHeld = false;
+  ui::Timer* FDefaultNavigationDeadline = nullptr;
   TWVEventsLinkOwner<IWVBrowserEvents> FEventsLink{this};
 };
 

@@ -138,10 +138,7 @@ HRESULT TWVBrowserBase::HandleAddScriptToExecuteOnDocumentCreatedCompleted(HRESU
   if (FAILED(aErrorCode))
     DebugLog(L"TWVBrowserBase: a document script was not registered. " + ErrorCodeLine(aErrorCode));
   DoAddScriptToExecuteOnDocumentCreatedCompleted(aErrorCode, Text(aId));
-  if (FDefaultNavigationHeld && FPendingDocumentScripts == 0) {
-    FDefaultNavigationHeld = false;
-    if (!DefaultURL.empty()) Navigate(DefaultURL);
-  }
+  if (FPendingDocumentScripts == 0) ReleaseDefaultNavigation();
   return S_OK;
 }
 

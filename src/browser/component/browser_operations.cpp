@@ -42,10 +42,13 @@ bool TWVBrowserBase::SetVirtualHostNameToFolderMapping(const wvstring& aHostName
 bool TWVBrowserBase::ClearVirtualHostNameToFolderMapping(const wvstring& aHostName) {
   QH_WV_WEBVIEW_CALL(ClearVirtualHostNameToFolderMapping(aHostName));
 }
+// Counted before the call: the engine may complete the registration inside it.
 bool TWVBrowserBase::AddScriptToExecuteOnDocumentCreated(const wvstring& JavaScript) {
-  if (!Initialized() || !FCoreWebView2->AddScriptToExecuteOnDocumentCreated(JavaScript, this)) return false;
+  if (!Initialized()) return false;
   ++FPendingDocumentScripts;
-  return true;
+  if (FCoreWebView2->AddScriptToExecuteOnDocumentCreated(JavaScript, this)) return true;
+  if (FPendingDocumentScripts > 0) --FPendingDocumentScripts;
+  return false;
 }
 bool TWVBrowserBase::RemoveScriptToExecuteOnDocumentCreated(const wvstring& aID) {
   QH_WV_WEBVIEW_CALL(RemoveScriptToExecuteOnDocumentCreated(aID));

@@ -8,7 +8,9 @@
 #include "browser/loader/registry.h"
 #include "browser/loader/runtime_search.h"
 #include "browser/routines.h"
+#include "common/failure.h"
 #include "common/mapped_file.h"
+#include "common/path_text.h"
 #include "common/pe_image.h"
 #include "common/system_error.h"
 #include "common/text.h"
@@ -62,8 +64,16 @@ wvstring JoinVersion(uint16_t major, uint16_t minor, uint16_t release, uint16_t 
 
 }  // namespace
 
+// A full path: the process's library search looks neither in the current
+// folder nor in the program's. A relative one counts from the current folder,
+// the executable's own while SetCurrentDir holds.
 wvstring TWVLoader::LoaderLibraryPath() const {
-  return LoaderDllPath.empty() ? L"WebView2Loader.dll" : LoaderDllPath;
+  const wvstring named = LoaderDllPath.empty() ? L"WebView2Loader.dll" : LoaderDllPath;
+  try {
+    return ExpandFullPath(named);
+  } catch (const Failure&) {
+    return named;  // the load then fails with the system's reason
+  }
 }
 
 bool TWVLoader::PerformFileChecks() {
@@ -197,7 +207,7 @@ bool TWVLoader::LoadWebView2Library() {
     ScopedCurrentDirectory folder(SetCurrentDir);
     FStatus = wvlsLoading;
     wvstring library = LoaderLibraryPath();
-    FLibHandle = LoadLibraryW(library.c_str());
+    FLibHandle = LoadLibraryByFullPath(library);
     if (FLibHandle) {
       FStatus = wvlsLoaded;
       return true;

@@ -31,9 +31,10 @@ std::vector<std::wstring> ReadOnlyRegistryKey::SubKeyNames() const {
   wchar_t name[256];  // the longest key name the registry allows, with its zero
   for (DWORD index = 0;; ++index) {
     DWORD length = 256;
-    LSTATUS status = RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    if (status == ERROR_SUCCESS) names.emplace_back(name, length);
+    // Any error ends the list, not only its end: a key deleted while it is
+    // read answers the same error for every index.
+    if (RegEnumKeyExW(key_.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
   }
   return names;
 }

@@ -9,10 +9,7 @@ namespace {
 HRESULT LoadAndCreateEnvironment(const wvstring& aLibraryPath, BOOL aFirstFlag, bool aExplicitFolder,
                                  LPCWSTR aUserDataFolder, IUnknown* aOptions,
                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* aHandler) {
-  // By its full path, with its own folder searched for what it needs: never the
-  // current folder or the program's own.
-  HMODULE library =
-      LoadLibraryExW(aLibraryPath.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE library = LoadLibraryByFullPath(aLibraryPath);
   if (!library) return LastErrorAsHResult();
   auto create = LookUpExport<CreateWebViewEnvironmentWithOptionsInternalFunction>(
       library, kCreateEnvironmentExportName);

@@ -7,6 +7,7 @@
 // tokens until the wrapper removes them.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "browser/routines.h"
 #include "browser/types.h"
 #include "common/co_task_string.h"
+#include "common/log.h"
 #include "common/com_ptr.h"
 #include "engine_api/engine_api.h"
 
@@ -58,8 +60,11 @@ protected:
   // first, so no version of an earlier object survives a new assignment.
   template <size_t N>
   void AssignVersions(Version<N>* aIntf) {
+    // The new reference first: the object given may be the one held, whose
+    // last reference the reset would let go.
+    ComPtr<Version<N>> given(aIntf);
     ReleaseVersions();
-    std::get<N - 1>(FIntfs) = ComPtr<Version<N>>(aIntf);
+    std::get<N - 1>(FIntfs) = std::move(given);
     if (!aIntf) return;
     if constexpr (N > 1) {
       if (!QueryVersion<1>(aIntf)) return;
@@ -217,35 +222,45 @@ void EngineUnsubscribe(const ComPtr<Intf>& aIntf,
   aToken = {};
 }
 
+// An event's name as a template argument.
+template <size_t N>
+struct TWVEventName {
+  constexpr TWVEventName(const wchar_t (&aText)[N]) { std::copy_n(aText, N, text); }
+  wchar_t text[N];
+};
+
 // One event of a wrapper's table: the interface version that offers it, the
-// handler object that forwards it, and the engine's add_/remove_ pair.
-template <size_t V, class Handler, auto Add, auto Remove>
+// handler object that forwards it, the engine's add_/remove_ pair and its name.
+template <size_t V, class Handler, auto Add, auto Remove, TWVEventName Name>
 struct TWVEvent {
   static constexpr size_t Version = V;
   using HandlerType = Handler;
   static constexpr auto AddMember = Add;
   static constexpr auto RemoveMember = Remove;
+  static constexpr std::wstring_view EventName{Name.text};
 };
 
 // The event `event` of interface version `version` of the wrapper base
 // `versions`, forwarded by `handler`.
 #define QH_WV_EVENT(versions, version, handler, event)                 \
   ::qh::TWVEvent<version, handler, &versions::Version<version>::add_##event, \
-                 &versions::Version<version>::remove_##event>
+                 &versions::Version<version>::remove_##event, L## #event>
 
 // The events a wrapper subscribes, in subscription order, with their tokens
 // (0 while not subscribed).
 template <class... Events>
 class TWVEventTable {
 public:
-  // Runs the subscription steps in order and stops at the first that fails:
-  // the events before it stay subscribed, the later ones are not tried. True
-  // only when every step succeeded; a second call fails at its first step.
+  // Runs every subscription step: one the engine refuses is said in the debug
+  // log and loses only its own event, not those after it. True only when
+  // every step succeeded; a second call tries again only what was refused.
   template <class Wrapper, class Owner, class... Extra>
   bool AddAll(const Wrapper& aWrapper, Owner* aEvents, const Extra&... aExtra) {
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-      return (Add<I>(aWrapper, aEvents, aExtra...) && ...);
+    bool all = true;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((all = Add<I>(aWrapper, aEvents, aExtra...) && all), ...);
     }(std::index_sequence_for<Events...>{});
+    return all;
   }
 
   // Removes every subscription through the version it was made on; every
@@ -261,11 +276,15 @@ private:
   template <size_t I>
   using Entry = std::tuple_element_t<I, std::tuple<Events...>>;
 
+  // A missing version or an event already subscribed is no refusal.
   template <size_t I, class Wrapper, class Owner, class... Extra>
   bool Add(const Wrapper& aWrapper, Owner* aEvents, const Extra&... aExtra) {
     using E = Entry<I>;
-    return EngineSubscribe<typename E::HandlerType>(aWrapper.template Intf<E::Version>(), E::AddMember,
-                                                    FTokens[I], aEvents, aExtra...);
+    const auto& intf = aWrapper.template Intf<E::Version>();
+    if (!intf || FTokens[I].value != 0) return false;
+    if (EngineSubscribe<typename E::HandlerType>(intf, E::AddMember, FTokens[I], aEvents, aExtra...)) return true;
+    DebugLog(L"The engine refused the subscription to the event " + std::wstring(E::EventName));
+    return false;
   }
 
   template <size_t I, class Wrapper>

@@ -161,6 +161,8 @@ public:
   // Work of the page that a close waits for.
   bool PageWorkRunning() const;
   void StopCloseWait();
+  // The deadline: the close goes on without the work, from the window's own loop.
+  void EndCloseWait();
   // Ends the dialogs the page's work opened on this window: message boxes,
   // task and file dialogs, the bridge's own modal forms, with whatever they
   // opened in turn; never a pop-up window.

@@ -74,12 +74,6 @@ void AnswerAsCancelled(HWND dialog) {
   PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
-// At the deadline the close goes on without the work. A menu still open (the
-// tray's, the page's context menu) would keep its loop around the close: it
-// ends first, and the close's task, posted after, runs once that loop has
-// returned.
-void EndMenuAtDeadline() { EndMenu(); }
-
 uint32_t MillisecondsSince(uint32_t start) { return ui::CurrentClock().TickCount() - start; }
 
 }  // namespace
@@ -144,10 +138,11 @@ bool TfrmMain::PostponeClose() {
 bool TfrmMain::PostponeCloseForPageWork() {
   if (!PageWorkRunning()) return false;
   if (FCloseWaiting) {
+    if (FCloseWaitEnded) return false;
     if (MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return true;
     DebugLog(L"Close: the running work did not finish in time; closing without it");
-    EndMenuAtDeadline();
-    return false;
+    EndCloseWait();
+    return true;
   }
   FCloseWaiting = true;
   FCloseWaitStart = ui::CurrentClock().TickCount();
@@ -176,14 +171,21 @@ std::optional<LRESULT> TfrmMain::WMTimer(WPARAM wParam, LPARAM) {
   bridge::CancelWorkerRequests();
   CancelRequestDialogs();
   if (PageWorkRunning() && MillisecondsSince(FCloseWaitStart) < kCloseWaitLimitMs) return 0;
+  EndCloseWait();
+  return 0;
+}
+
+// A close asked inside a menu's loop (the tray's, the page's context menu)
+// would run there, and delete what it deletes under the loop: the menu ends
+// first, and the close's task, posted after, runs once that loop has returned.
+void TfrmMain::EndCloseWait() {
   FCloseWaitEnded = true;
-  if (PageWorkRunning()) EndMenuAtDeadline();
+  if (PageWorkRunning()) EndMenu();
   ui::PostToUiThread([this, alive = LifeToken()] {
     if (alive.expired()) return;
     StopCloseWait();
     ResumeClose();
   });
-  return 0;
 }
 
 void TfrmMain::StopCloseWait() {

@@ -10,46 +10,53 @@
 namespace qh {
 namespace {
 
+// Every member's handle stays open until the whole tree has been ended: while
+// it is open the system gives the member's id to no other process, whose
+// children would otherwise be taken for the member's.
 struct Member {
   DWORD id;
-  FILETIME created;
+  HANDLE process;
 };
 
-FILETIME CreationTime(HANDLE process) {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  GetProcessTimes(process, &created, &exited, &kernel, &user);
-  return created;
+ProcessLife LifeOf(HANDLE process) {
+  FILETIME kernel{}, user{};
+  ProcessLife life{};
+  GetProcessTimes(process, &life.created, &life.exited, &kernel, &user);
+  return life;
 }
 
-// A process id is used again once its process is gone: a process counts as a
-// member's child only when it began after that member.
-const Member* ParentIn(const std::vector<Member>& tree, DWORD parentId, const FILETIME& created) {
-  const auto parent = std::ranges::find_if(tree, [&](const Member& member) {
-    return member.id == parentId && CompareFileTime(&member.created, &created) <= 0;
-  });
-  return parent == tree.end() ? nullptr : &*parent;
-}
+bool IsZero(const FILETIME& time) { return time.dwLowDateTime == 0 && time.dwHighDateTime == 0; }
 
 bool Known(const std::vector<Member>& tree, DWORD id) {
   return std::ranges::any_of(tree, [id](const Member& member) { return member.id == id; });
 }
 
+bool ChildOfMember(const std::vector<Member>& tree, DWORD parentId, const FILETIME& begun, const FILETIME& listed) {
+  return std::ranges::any_of(tree, [&](const Member& member) {
+    return member.id == parentId && BegunAsChildOf(LifeOf(member.process), begun, listed);
+  });
+}
+
 // Ends the children of the tree's members that the snapshot shows; false when
-// there were none left.
-bool EndChildrenOnce(std::vector<Member>& tree) {
+// there were none left. Their handles join `held`.
+bool EndChildrenOnce(std::vector<Member>& tree, std::vector<UniqueHandle>& held) {
   const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return false;
+  // Taken after the snapshot: a process begun later is not the one it lists.
+  FILETIME listed{};
+  GetSystemTimeAsFileTime(&listed);
   PROCESSENTRY32W entry{sizeof(entry)};
   bool found = false;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
     if (Known(tree, entry.th32ProcessID) || !Known(tree, entry.th32ParentProcessID)) continue;
-    const UniqueHandle child(
+    UniqueHandle child(
         OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
     if (!child) continue;
-    const FILETIME created = CreationTime(child.get());
-    if (!ParentIn(tree, entry.th32ParentProcessID, created)) continue;
-    tree.push_back({entry.th32ProcessID, created});
+    const FILETIME begun = LifeOf(child.get()).created;
+    if (!ChildOfMember(tree, entry.th32ParentProcessID, begun, listed)) continue;
+    tree.push_back({entry.th32ProcessID, child.get()});
     TerminateProcess(child.get(), 1);
+    held.push_back(std::move(child));
     found = true;
   }
   return found;
@@ -57,16 +64,24 @@ bool EndChildrenOnce(std::vector<Member>& tree) {
 
 }  // namespace
 
+bool BegunAsChildOf(const ProcessLife& parent, const FILETIME& begun, const FILETIME& listed) {
+  // An id is used again once its process is gone: a process that names it began
+  // during the life of the one that has it now, or it is no child of that one.
+  if (CompareFileTime(&parent.created, &begun) > 0 || CompareFileTime(&begun, &listed) > 0) return false;
+  return IsZero(parent.exited) || CompareFileTime(&begun, &parent.exited) <= 0;
+}
+
 void EndProcessTree(HANDLE process) {
   // The top first, so that it starts no more; the ids of ended members stay
   // known, as their children still name them as parent.
-  std::vector<Member> tree{{GetProcessId(process), CreationTime(process)}};
+  std::vector<Member> tree{{GetProcessId(process), process}};
+  std::vector<UniqueHandle> held;
   TerminateProcess(process, 1);
   // A grandchild may come before its parent in a snapshot, and a child may
   // start one while it is ended: rounds until one finds nothing new.
   constexpr int kMostRounds = 32;
   for (int round = 0; round < kMostRounds; ++round)
-    if (!EndChildrenOnce(tree)) break;
+    if (!EndChildrenOnce(tree, held)) break;
 }
 
 }  // namespace qh

@@ -8,4 +8,14 @@ namespace qh {
 // processes. Returns once no new one turns up.
 void EndProcessTree(HANDLE process);
 
+// A process's life: `exited` is zero while it runs.
+struct ProcessLife {
+  FILETIME created;
+  FILETIME exited;
+};
+
+// Whether a process that names `parent`'s id as its parent, begun at `begun`
+// and listed in a snapshot taken by `listed`, is that parent's child.
+bool BegunAsChildOf(const ProcessLife& parent, const FILETIME& begun, const FILETIME& listed);
+
 }  // namespace qh

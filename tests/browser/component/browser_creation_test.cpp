@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <optional>
+
 #include "browser/component/browser_standin_fixture.h"
 #include "support/log_capture.h"
+#include "support/manual_clock.h"
 
 namespace qh {
 namespace {
@@ -165,7 +170,7 @@ TEST_F(BrowserWithEngine, ARuntimeWithoutControllerOptionsStillYieldsABrowserOnT
     ASSERT_TRUE(test::PumpUntil([&] { return fresh->Initialized() || !errors.empty(); }));
     EXPECT_TRUE(errors.empty()) << errors[0];
     EXPECT_FALSE(fresh->IsInPrivateModeEnabled());
-    EXPECT_NE(fresh->ProfileName(), L"Other");
+    EXPECT_EQ(fresh->ProfileName(), L"Default") << "the engine's default profile, not the one asked for";
     delete fresh;
   }
 }
@@ -200,12 +205,14 @@ protected:
   test::ScopedEnvironment limits_{L"QUILLHAVEN_STANDIN_LIMITS",
                                   LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 500}})"};
 
-  // Creates the browser, which registers a script once made; what happened, in order.
-  std::vector<std::wstring> CreateWithADocumentScript() {
+  // Has the browser register a script once made, `beforeRegistering` run just
+  // before; what happens is kept in `order`.
+  void RegisterADocumentScriptWhenMade(std::function<void()> beforeRegistering = {}) {
     browser->DefaultURL = L"about:blank";
-    browser->OnAfterCreated = [this](TWVBrowserBase*) {
+    browser->OnAfterCreated = [this, beforeRegistering](TWVBrowserBase*) {
       order.push_back(L"AfterCreated");
-      EXPECT_TRUE(browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};"));
+      if (beforeRegistering) beforeRegistering();
+      registered = browser->AddScriptToExecuteOnDocumentCreated(L"window.web = {};");
     };
     browser->OnAddScriptToExecuteOnDocumentCreatedCompleted = [this](TWVBrowserBase*, HRESULT code, const wvstring&) {
       order.push_back(SUCCEEDED(code) ? L"ScriptRegistered" : L"ScriptRefused");
@@ -213,10 +220,17 @@ protected:
     browser->OnNavigationStarting = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) {
       order.push_back(L"NavigationStarting");
     };
+  }
+
+  // Creates the browser, which registers a script once made; what happened, in order.
+  std::vector<std::wstring> CreateWithADocumentScript(std::function<void()> beforeRegistering = {}) {
+    RegisterADocumentScriptWhenMade(std::move(beforeRegistering));
     EXPECT_TRUE(CreateAndWait());
     EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
     return order;
   }
+
+  bool registered = false;
 };
 
 TEST_F(BrowserWithSlowScriptRegistration, NavigatesToTheStartAddressOnlyOnceItsDocumentScriptIsRegistered) {
@@ -230,6 +244,94 @@ TEST_F(BrowserWithSlowScriptRegistration, NavigatesAllTheSameWhenTheRegistration
   EXPECT_EQ(CreateWithADocumentScript(), (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated",
                                                                    L"ScriptRefused", L"NavigationStarting"}));
   EXPECT_TRUE(log.Contains(L"a document script was not registered. Error code : 0x80070005"));
+}
+
+// A registration the engine refuses at the call holds nothing.
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationIsRefused) {
+  control->FailCall(L"ICoreWebView2::AddScriptToExecuteOnDocumentCreated", E_ACCESSDENIED);
+  EXPECT_EQ(CreateWithADocumentScript(),
+            (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting"}));
+  EXPECT_FALSE(registered);
+}
+
+// Points one slot of an engine object's interface table elsewhere while it
+// lives: the slot of `member`, an interface's own virtual member.
+class ScopedInterfaceSlot {
+public:
+  template <class Interface, class Member>
+  ScopedInterfaceSlot(Interface* object, Member Interface::*member, void* replacement) {
+    // A pointer to a virtual member holds one more than its slot's offset.
+    struct VirtualMember {
+      uintptr_t offsetPlusOne;
+      ptrdiff_t adjustment;
+    } raw{};
+    static_assert(sizeof(member) == sizeof(raw));
+    std::memcpy(&raw, &member, sizeof(raw));
+    slot_ = reinterpret_cast<void**>(*reinterpret_cast<char**>(object) + raw.offsetPlusOne - 1);
+    original_ = Put(replacement);
+  }
+  ~ScopedInterfaceSlot() { Put(original_); }
+  ScopedInterfaceSlot(const ScopedInterfaceSlot&) = delete;
+  ScopedInterfaceSlot& operator=(const ScopedInterfaceSlot&) = delete;
+
+private:
+  void* Put(void* value) {
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof(void*), PAGE_READWRITE, &old);
+    void* previous = *slot_;
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof(void*), old, &old);
+    return previous;
+  }
+  void** slot_;
+  void* original_;
+};
+
+// An engine that completes the registration inside the call.
+HRESULT STDMETHODCALLTYPE RegisterInsideTheCall(
+    ICoreWebView2*, LPCWSTR, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
+  handler->Invoke(S_OK, L"inside");
+  return S_OK;
+}
+
+// Completed inside the call, the registration is counted all the same: the
+// first page goes at once, not at the deadline (which this clock never reaches).
+TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationCompletesInsideTheCall) {
+  test::ManualClock clock;
+  std::optional<ScopedInterfaceSlot> inside;
+  EXPECT_EQ(CreateWithADocumentScript([&] {
+              inside.emplace(browser->CoreWebView2()->BaseIntf(), &ICoreWebView2::AddScriptToExecuteOnDocumentCreated,
+                             reinterpret_cast<void*>(RegisterInsideTheCall));
+            }),
+            (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"ScriptRegistered",
+                                       L"NavigationStarting"}));
+  EXPECT_TRUE(registered);
+}
+
+// A registration whose completion does not come in time (here: comes late)
+// holds the first page only until the deadline, which the debug log says; its
+// late completion then starts no second navigation.
+class BrowserWithLateScriptRegistration : public BrowserWithSlowScriptRegistration {
+protected:
+  test::ScopedEnvironment lateLimits_{L"QUILLHAVEN_STANDIN_LIMITS",
+                                      LR"({"completionDelayMs": {"AddScriptToExecuteOnDocumentCreated": 5000}})"};
+};
+
+TEST_F(BrowserWithLateScriptRegistration, NavigatesAtTheDeadlineWithoutTheRegistration) {
+  test::ManualClock clock;
+  test::LogCapture log;
+  RegisterADocumentScriptWhenMade();
+  ASSERT_TRUE(CreateAndWait());
+  EXPECT_TRUE(registered);
+  clock.Advance(29000);
+  test::PumpFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated"})) << "held until the deadline";
+  clock.Advance(1000);
+  EXPECT_TRUE(test::PumpUntil([&] { return order.back() == L"NavigationStarting"; }));
+  EXPECT_TRUE(log.Contains(L"the document scripts were not registered in time; the start navigation goes ahead"));
+  ASSERT_TRUE(test::PumpUntil([&] { return order.back() == L"ScriptRegistered"; }, std::chrono::seconds(15)));
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting",
+                                              L"ScriptRegistered"}));
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ TEST_F(FormMovingTest, SizesSetTheClientAreaWithAMinimumOf100) {
 
 TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {
   ScopedDesktop desktop({0, 0, 1920, 1080});
+  // A form that is not among the browser's owners, shown and in front.
+  ui::Form form(nullptr);
+  form.SetBounds(100, 100, 400, 300);
+  form.Show();
   ui::Component owner(nullptr);
   auto* browser = new TWVBrowser(&owner);
   browser->MoveFormTo(10, 10);
@@ -82,10 +86,13 @@ TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {
   browser->ResizeFormHeightTo(300);
   browser->SetFormLeftTo(10);
   browser->SetFormTopTo(10);
+  EXPECT_EQ(form.GetBounds(), (ui::Bounds{100, 100, 400, 300}));
+  RECT onScreen{};
+  GetWindowRect(form.Handle(), &onScreen);
+  EXPECT_EQ(onScreen.left, 100);
+  EXPECT_EQ(onScreen.right - onScreen.left, 400);
 
   // Through a component between them, the form is still found.
-  ui::Form form(nullptr);
-  form.SetBounds(100, 100, 400, 300);
   auto* middle = new ui::Component(&form);
   auto* nested = new TWVBrowser(middle);
   nested->MoveFormTo(20, 30);

@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include "browser/component/browser_standin_fixture.h"
+#include "browser/routines.h"
 #include "browser/wrappers/event_args.h"
 #include "support/log_capture.h"
 
@@ -101,6 +102,9 @@ TEST_F(BrowserWithEngine, AThousandEventsWithoutTheNewerArgumentVersionsLeaveOne
     TCoreWebView2WebMessageReceivedEventArgs wrapped(args);
     heard += wrapped.Initialized();
   };
+  // The note is made once per process: an earlier test may have made it.
+  const std::vector<bool> notedBefore = {RefusalNoted(__uuidof(ICoreWebView2WebResourceRequestedEventArgs2)),
+                                         RefusalNoted(__uuidof(ICoreWebView2WebMessageReceivedEventArgs2))};
   test::LogCapture log;
   for (int i = 0; i < 500; ++i) {
     control->RaiseEvent(-1, L"WebResourceRequested", L"{\"uri\": \"file:///index.html\"}");
@@ -108,10 +112,12 @@ TEST_F(BrowserWithEngine, AThousandEventsWithoutTheNewerArgumentVersionsLeaveOne
   }
   ASSERT_TRUE(test::PumpUntil([&] { return heard == 1000; }));
   EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(), L"");
-  for (REFIID iid : {__uuidof(ICoreWebView2WebResourceRequestedEventArgs2),
-                     __uuidof(ICoreWebView2WebMessageReceivedEventArgs2)}) {
-    SCOPED_TRACE(testing::PrintToString(IidText(iid)));
-    EXPECT_LE(LinesContaining(log, L"The QueryInterface call for " + IidText(iid)), 1u);
+  const IID iids[] = {__uuidof(ICoreWebView2WebResourceRequestedEventArgs2),
+                      __uuidof(ICoreWebView2WebMessageReceivedEventArgs2)};
+  for (size_t i = 0; i < std::size(iids); ++i) {
+    SCOPED_TRACE(testing::PrintToString(IidText(iids[i])));
+    EXPECT_EQ(LinesContaining(log, L"The QueryInterface call for " + IidText(iids[i])), notedBefore[i] ? 0u : 1u);
+    EXPECT_TRUE(RefusalNoted(iids[i]));
   }
 }
 

@@ -10,7 +10,9 @@
 #include "browser/loader/loader.h"
 #include "browser/runtime_layout.h"
 #include "common/little_endian.h"
+#include "common/path_text.h"
 #include "common/unique_handle.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -157,6 +159,40 @@ TEST_F(LoaderLibraryTest, TheVendorLibraryRoad) {
   EXPECT_EQ(dialogs_.boxes.size(), 1u);
   loader().UnLoadWebView2Library();
   EXPECT_EQ(loader().Status(), wvlsUnloaded);
+}
+
+namespace named {
+std::wstring library;
+decltype(&LoadLibraryExW) load = nullptr;
+HMODULE WINAPI Load(LPCWSTR name, HANDLE file, DWORD flags) {
+  library = name;
+  return load(name, file, flags);
+}
+}  // namespace named
+
+// The process's library search looks in no current folder: a loader library
+// named relatively is handed to the system by its full path, counted from the
+// current folder.
+TEST_F(LoaderLibraryTest, ARelativeLoaderLibraryIsLoadedByItsFullPath) {
+  folder_.Write(L"sub\\WebView2Loader.dll", library_);
+  wchar_t previous[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder_.path().c_str()));
+  loader().SetCurrentDir = false;
+  loader().LoaderDllPath = L"sub\\WebView2Loader.dll";
+  named::library.clear();
+  bool loaded = false;
+  {
+    const test::ScopedImportPatch patch("kernel32.dll", "LoadLibraryExW", reinterpret_cast<void*>(named::Load),
+                                        reinterpret_cast<void**>(&named::load));
+    loaded = patch.patched() && loader().LoadWebView2Library();
+  }
+  SetCurrentDirectoryW(previous);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(loader().Status(), wvlsLoaded);
+  EXPECT_TRUE(SameTextIgnoreCase(named::library, (folder_.path() / L"sub" / L"WebView2Loader.dll").wstring()))
+      << named::library;
+  loader().UnLoadWebView2Library();
 }
 
 TEST_F(LoaderLibraryTest, ALoaderLibraryThatWillNotLoadIsReportedWithTheSystemsReason) {

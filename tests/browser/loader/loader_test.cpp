@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <thread>
 
 #include "browser/engine_fakes.h"
 #include "browser/isolated_locator.h"
 #include "browser/loader/loader.h"
+#include "browser/loader/registry.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
 #include "support/scratch.h"
@@ -171,6 +173,29 @@ TEST_F(LoaderTest, AnInstalledProgramEntryCountsAsARuntime) {
   EXPECT_TRUE(loader().CheckBrowserExecPath());
   EXPECT_FALSE(loader().SearchInstalledProgram(L"WebView2 Runtime", L"Someone Else"));
   EXPECT_TRUE(dialogs_.boxes.empty());
+}
+
+// A key deleted while its subkeys are listed answers the same error for every
+// index: the list ends there instead of turning for ever on the window's thread.
+TEST_F(LoaderTest, AKeyDeletedWhileItIsListedEndsTheList) {
+  const std::wstring list = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  test::SetRegistryText(HKEY_CURRENT_USER, list + L"\\A", L"DisplayName", L"a");
+  test::SetRegistryText(HKEY_CURRENT_USER, list + L"\\B", L"DisplayName", L"b");
+  // Should the list turn for ever, the test still ends, and the process ends
+  // the thread: the key is let go only by a list that ended.
+  auto* key = new ReadOnlyRegistryKey(HKEY_CURRENT_USER, list);
+  ASSERT_TRUE(*key);
+  EXPECT_EQ(key->SubKeyNames(), (std::vector<std::wstring>{L"A", L"B"}));
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, list.c_str()), ERROR_SUCCESS);
+  static std::atomic<bool> listed;
+  listed = false;
+  std::thread([key] {
+    key->SubKeyNames();
+    listed = true;
+  }).detach();
+  for (int i = 0; i < 200 && !listed; ++i) Sleep(50);
+  ASSERT_TRUE(listed) << "the list never ended";
+  delete key;
 }
 
 TEST_F(LoaderTest, InstalledRuntimeVersionPrefersThePerUserEntry) {

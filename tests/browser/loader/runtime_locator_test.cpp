@@ -116,6 +116,23 @@ TEST_F(EnvironmentCreationTest, TheEngineLibraryFindsWhatItNeedsInItsOwnFolder) 
   EXPECT_TRUE(Answers().empty());
 }
 
+// What the engine library needs comes from its own folder or the system's: a
+// copy beside the program, where anyone may have put it, is not taken.
+TEST_F(EnvironmentCreationTest, TheEngineLibraryTakesNothingFromTheProgramsFolder) {
+  const std::filesystem::path built = test::ProgramFolder() / L"engine_with_dependency";
+  const std::filesystem::path folder =
+      test::LayOutRuntimeFolder(root_.path(), L"121.0.1.2", built / L"qh_test_dependent_engine.dll");
+  const std::filesystem::path planted = test::ProgramFolder() / L"qh_test_engine_dependency.dll";
+  std::filesystem::copy_file(built / L"qh_test_engine_dependency.dll", planted,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(GetModuleHandleW(L"qh_test_engine_dependency.dll"), nullptr);
+  const HRESULT created = Create(folder.c_str());
+  std::error_code ignored;
+  std::filesystem::remove(planted, ignored);
+  EXPECT_EQ(created, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_TRUE(Answers().empty());
+}
+
 TEST_F(EnvironmentCreationTest, WithoutARuntimeNothingIsLoaded) {
   engine_.Script({{S_OK, S_OK, kEnvironment}});
   std::filesystem::path missing = root_.path() / L"missing";

@@ -8,6 +8,7 @@
 
 #include "browser/standin_wrapper_fixture.h"
 #include "browser/wrappers/core_webview2.h"
+#include "support/log_capture.h"
 #include "standin/engine/com_object.h"
 #include "support/pump.h"
 
@@ -52,19 +53,23 @@ public:
 
 using WebViewWrapper = StandinWrapperTest;
 
+// A refused subscription loses its own event only, and the debug log names it.
 TEST_F(WebViewWrapper, SubscribesTheEventsInOrderOnceEachAndRemovesThemAll) {
   struct Case {
     const char* trace;
     unsigned cap;  // 0: every version
+    const wchar_t* refused;  // the event whose subscription the engine refuses
+    size_t tried;
     size_t subscribed;
     bool result;
   };
   const Case cases[] = {
-      {"every version", 0, 34, true},
-      {"the newest event needs version 27", 27, 34, true},
-      {"version 26 misses the last event", 26, 33, false},
-      {"version 10 stops at the context menu (event 26)", 10, 25, false},
-      {"version 1 has the first sixteen", 1, 16, false},
+      {"every version", 0, nullptr, 34, 34, true},
+      {"the newest event needs version 27", 27, nullptr, 34, 34, true},
+      {"version 26 misses the last event", 26, nullptr, 33, 33, false},
+      {"version 10 stops at the context menu (event 26)", 10, nullptr, 25, 25, false},
+      {"version 1 has the first sixteen", 1, nullptr, 16, 16, false},
+      {"the third event refused", 0, L"SourceChanged", 34, 33, false},
   };
   BrowserSession& browser = Browser();
   ASSERT_TRUE(browser.ready());
@@ -72,17 +77,29 @@ TEST_F(WebViewWrapper, SubscribesTheEventsInOrderOnceEachAndRemovesThemAll) {
     SCOPED_TRACE(test.trace);
     control->Reset();
     if (test.cap) control->SetVersionCap(L"ICoreWebView2", test.cap);
+    if (test.refused) control->FailCall((L"ICoreWebView2::add_" + std::wstring(test.refused)).c_str(), E_FAIL);
     const long before = LiveSubscriptions();
     {
       TCoreWebView2 webView(browser.webView.get());
+      test::LogCapture log;
       EXPECT_EQ(test.result, webView.AddAllBrowserEvents(&component));
-      EXPECT_EQ(std::vector<std::wstring>(kEventOrder.begin(), kEventOrder.begin() + test.subscribed),
+      EXPECT_EQ(std::vector<std::wstring>(kEventOrder.begin(), kEventOrder.begin() + test.tried),
                 EventsOf(Calls(), L"add"));
       EXPECT_EQ(before + static_cast<long>(test.subscribed), LiveSubscriptions());
+      std::vector<std::wstring> refusals = log.Lines();
+      std::erase_if(refusals, [](const std::wstring& line) {
+        return line.find(L"refused the subscription") == std::wstring::npos;
+      });
+      EXPECT_EQ(refusals.size(), test.refused ? 1u : 0u);
+      if (test.refused) {
+        EXPECT_EQ(refusals[0], L"The engine refused the subscription to the event " + std::wstring(test.refused));
+      }
 
       ClearCalls();
+      log.Clear();
       EXPECT_FALSE(webView.AddAllBrowserEvents(&component)) << "a second call";
-      EXPECT_TRUE(EventsOf(Calls(), L"add").empty());
+      EXPECT_EQ(std::vector<std::wstring>(test.refused ? 1 : 0, test.refused ? test.refused : L""),
+                EventsOf(Calls(), L"add")) << "only the refused one is tried again";
       EXPECT_EQ(before + static_cast<long>(test.subscribed), LiveSubscriptions());
     }
     EXPECT_EQ(before, LiveSubscriptions()) << "subscriptions left after destruction";

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "browser/loader/loader.h"
+#include "browser/routines.h"
 #include "browser/wrappers/environment.h"
 #include "common/co_task_string.h"
 #include "engine_api/callback.h"
@@ -52,6 +53,7 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
   control_->SetVersionCap(L"ICoreWebView2Environment", 7);
   auto engine = CreateEngineEnvironment();
   ASSERT_TRUE(engine);
+  const bool notedBefore = RefusalNoted(__uuidof(ICoreWebView2Environment8));
   test::LogCapture log;
   TCoreWebView2Environment environment(engine.get());
   EXPECT_TRUE(environment.Initialized());
@@ -66,7 +68,7 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
   EXPECT_EQ(result, E_NOTIMPL);
 
   // The cascade ends at the first missing version, which is no loader error;
-  // the debug log has it once for the process, so at most once here.
+  // the debug log has it once for the process, here unless an earlier test made it.
   EXPECT_EQ(GlobalLoaderInstance->ErrorMessage(), L"");
   wchar_t missing[40], later[40];
   StringFromGUID2(__uuidof(ICoreWebView2Environment8), missing, 40);
@@ -77,7 +79,8 @@ TEST_F(EnvironmentWrapperTest, ARuntimeOfferingOnlySevenVersionsLeavesTheNewerOn
     missingNotes +=
         line == L"The QueryInterface call for " + std::wstring(missing) + L" failed. Error code : 0x80004002";
   }
-  EXPECT_LE(missingNotes, 1u);
+  EXPECT_EQ(missingNotes, notedBefore ? 0u : 1u);
+  EXPECT_TRUE(RefusalNoted(__uuidof(ICoreWebView2Environment8)));
 }
 
 TEST_F(EnvironmentWrapperTest, SubscribesOnceAndUnsubscribesWhenItGoes) {

@@ -8,6 +8,8 @@
 
 #include "browser/standin_wrapper_fixture.h"
 #include "browser/wrappers/controller.h"
+#include "browser/wrappers/controller_options.h"
+#include "common/co_task_string.h"
 #include "browser/wrappers/core_webview2.h"
 #include "browser/wrappers/event_args.h"
 #include "browser/wrappers/profile.h"
@@ -248,6 +250,38 @@ TEST_F(WrapperTest, EngineStringsAreFreedWithTheTaskAllocatorAndNullReadsEmpty) 
   auto careless = qh::standin::Make<NullTitleWebView>();
   TCoreWebView2 nullTitle(careless.get());
   EXPECT_EQ(L"", nullTitle.DocumentTitle());
+}
+
+// Controller options that say when they are gone.
+class WatchedOptions final : public ComObject<EngineStub<ICoreWebView2ControllerOptions>> {
+public:
+  explicit WatchedOptions(bool& gone) : gone_(gone) {}
+  ~WatchedOptions() override { gone_ = true; }
+  HRESULT STDMETHODCALLTYPE get_ProfileName(LPWSTR* name) override {
+    *name = CoTaskStringCopy(L"Work");
+    return S_OK;
+  }
+
+private:
+  bool& gone_;
+};
+
+// Given the object it already holds, and holds alone, a wrapper keeps it: the
+// new reference is taken before the old ones go.
+TEST(WrapperAssignment, TheObjectAlreadyHeldSurvivesBeingGivenAgain) {
+  bool gone = false;
+  ICoreWebView2ControllerOptions* options = nullptr;
+  {
+    auto made = qh::standin::Make<WatchedOptions>(gone);
+    options = made.get();
+    TCoreWebView2ControllerOptions wrapper(options);
+    made = nullptr;
+    ASSERT_FALSE(gone) << "the wrapper holds it";
+    wrapper.SetBaseIntf(options);
+    EXPECT_FALSE(gone) << "let go of while it was given again";
+    EXPECT_EQ(wrapper.ProfileName(), L"Work");
+  }
+  EXPECT_TRUE(gone) << "the wrapper lets it go at its end";
 }
 
 }  // namespace

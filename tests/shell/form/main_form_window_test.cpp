@@ -732,19 +732,32 @@ TEST_F(MainFormWindowTest, ARequestsReplyResumesThePostponedCloseWithoutItsTimer
 }
 
 // Work that never ends holds the close until its deadline only; a menu open
-// then is ended first, so that the close does not run inside its loop.
-TEST_F(MainFormWindowTest, AnOpenMenuIsEndedAtTheClosesDeadline) {
+// then is ended first, so that the close does not run inside its loop: when
+// the wait's timer finds the deadline, and when a close is asked again from
+// inside the menu's loop (its Exit item, the page's close) past the deadline.
+enum class DeadlineRoad { Timer, CloseAskedInTheMenu };
+class CloseAtItsDeadline : public MainFormWindowTest, public testing::WithParamInterface<DeadlineRoad> {};
+
+TEST_P(CloseAtItsDeadline, EndsAnOpenMenuFirst) {
+  const bool askedInTheMenu = GetParam() == DeadlineRoad::CloseAskedInTheMenu;
   // An open menu takes the keyboard and the front from whatever else runs.
   test::ExclusiveKeyboard keyboard;
   Start();
-  const int* closes = CountCloses(*form);
+  static const int* closes;
+  closes = CountCloses(*form);
   form->FDownloadQuestions = 1;
   ReallyCloseFlag = true;
   form->Close();
   ReallyCloseFlag = false;
   ASSERT_EQ(*closes, 0);
+  // Only the close asked in the menu can then find the deadline.
+  if (askedInTheMenu) form->StopCloseWait();
   static bool menuSeen;
+  static TfrmMain* asking;
+  static int closesInTheMenu;
   menuSeen = false;
+  asking = askedInTheMenu ? form.get() : nullptr;
+  closesInTheMenu = -1;
   bool menuReturned = false;
   int closesWhenMenuReturned = -1;
   // Opened for a window in front (the tray's is one), so that it stays open.
@@ -758,7 +771,14 @@ TEST_F(MainFormWindowTest, AnOpenMenuIsEndedAtTheClosesDeadline) {
     closesWhenMenuReturned = *closes;
   });
   UINT_PTR look = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) menuSeen = true;
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (!menu || !IsWindowVisible(menu) || menuSeen) return;
+    menuSeen = true;
+    if (!asking) return;
+    ReallyCloseFlag = true;
+    asking->Close();
+    ReallyCloseFlag = false;
+    closesInTheMenu = *closes;
   });
   // A menu that nobody ends would hold this test: ended from here, late.
   UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
@@ -769,7 +789,13 @@ TEST_F(MainFormWindowTest, AnOpenMenuIsEndedAtTheClosesDeadline) {
   form->FDownloadQuestions = 0;
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(closesWhenMenuReturned, 0);
+  if (askedInTheMenu) {
+    EXPECT_EQ(closesInTheMenu, 0) << "the close ran inside the menu's loop";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, CloseAtItsDeadline,
+                         testing::Values(DeadlineRoad::Timer, DeadlineRoad::CloseAskedInTheMenu));
 
 TEST_F(MainFormWindowTest, FailedScreenshotLeavesTheOldFileAndAGoodOneReplacesIt) {
   Start();

@@ -495,15 +495,16 @@ TEST(TransferWatchdogTest, OnlyTheTransfersThreadClosesItsRequest) {
   qh::test::HttpTestServer server{{{"/slow", {200, "OK", "text/plain", "", HttpAnswer::Kind::Trickle}}}};
   ASSERT_TRUE(server.started());
   using qh::test::ScopedImportPatch;
-  const ScopedImportPatch close("winhttp.dll", "WinHttpCloseHandle", reinterpret_cast<void*>(watched::Close));
+  // A transfer thread given up on by an earlier test may call at once.
+  const ScopedImportPatch close("winhttp.dll", "WinHttpCloseHandle", reinterpret_cast<void*>(watched::Close),
+                                reinterpret_cast<void**>(&watched::closeHandle));
   const ScopedImportPatch query("winhttp.dll", "WinHttpQueryDataAvailable",
-                                reinterpret_cast<void*>(watched::QueryDataAvailable));
+                                reinterpret_cast<void*>(watched::QueryDataAvailable),
+                                reinterpret_cast<void**>(&watched::queryDataAvailable));
   const ScopedImportPatch receive("winhttp.dll", "WinHttpReceiveResponse",
-                                  reinterpret_cast<void*>(watched::ReceiveResponse));
+                                  reinterpret_cast<void*>(watched::ReceiveResponse),
+                                  reinterpret_cast<void**>(&watched::receiveResponse));
   ASSERT_TRUE(close.patched() && query.patched() && receive.patched());
-  watched::closeHandle = reinterpret_cast<decltype(&WinHttpCloseHandle)>(close.original());
-  watched::queryDataAvailable = reinterpret_cast<decltype(&WinHttpQueryDataAvailable)>(query.original());
-  watched::receiveResponse = reinterpret_cast<decltype(&WinHttpReceiveResponse)>(receive.original());
 
   for (const bool stopped : {false, true}) {
     SCOPED_TRACE(stopped ? "stopped" : "past its deadline");
