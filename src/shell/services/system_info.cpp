@@ -84,10 +84,12 @@ struct Replacement {
 };
 std::optional<Replacement> replacement;
 
-WmiReader OneConnection() {
+// Each read's rows are waited for no longer than the read's own bound, so that
+// a provider that keeps them does not hold the thread for good.
+WmiReader OneConnection(std::chrono::milliseconds longest) {
   auto connection = std::make_shared<WmiConnection>();
-  return [connection](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
-    return connection->Read(wmiClass, wmiProperty);
+  return [connection, longest](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+    return connection->Read(wmiClass, wmiProperty, std::chrono::steady_clock::now() + longest);
   };
 }
 
@@ -124,7 +126,7 @@ ScopedWmiReader::ScopedWmiReader(WmiReader reader, std::chrono::milliseconds lon
 ScopedWmiReader::~ScopedWmiReader() { replacement.reset(); }
 
 TSystemInfo::TSystemInfo()
-    : TSystemInfo(replacement ? replacement->reader : OneConnection(),
+    : TSystemInfo(replacement ? replacement->reader : OneConnection(kWmiValueLongest),
                   replacement ? replacement->longest : kWmiValueLongest) {}
 
 TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest)

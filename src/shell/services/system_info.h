@@ -10,7 +10,7 @@ namespace qh {
 
 class StopSignal;
 
-// Reads one WMI value as text (ReadWmiValue, or a test's stand-in).
+// Reads one WMI value as text (WmiConnection::Read, or a test's stand-in).
 using WmiReader = std::function<std::wstring(std::wstring_view wmiClass, std::wstring_view wmiProperty)>;
 
 // The device identifier once any TSystemInfo of the process has made one; each

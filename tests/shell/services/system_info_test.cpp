@@ -245,22 +245,17 @@ TEST(SystemInfoComTest, LeavesAnotherApartmentAlone) {
   EXPECT_EQ(afterwards, S_FALSE);
 }
 
+// One connection serves a request's reads, a failing one among them.
 TEST(WmiValueTest, RealValuesAndErrors) {
-  const std::wstring caption = ReadWmiValue(L"Win32_OperatingSystem", L"Caption");
+  WmiConnection connection;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const std::wstring caption = connection.Read(L"Win32_OperatingSystem", L"Caption", deadline);
   EXPECT_FALSE(caption.empty());
   EXPECT_FALSE(StartsWith(caption, L"Error: ")) << caption;
-  const std::wstring architecture = ReadWmiValue(L"Win32_Processor", L"Architecture");
+  EXPECT_EQ(connection.Read(L"Win32_NoSuchClass", L"Name", deadline), L"Error: Invalid class (0x80041010)");
+  const std::wstring architecture = connection.Read(L"Win32_Processor", L"Architecture", deadline);
+  EXPECT_FALSE(architecture.empty());
   EXPECT_EQ(architecture.find_first_not_of(L"0123456789"), std::wstring::npos) << architecture;
-
-  const std::wstring unknown = ReadWmiValue(L"Win32_NoSuchClass", L"Name");
-  EXPECT_TRUE(StartsWith(unknown, L"Error: ")) << unknown;
-  EXPECT_EQ(unknown, L"Error: Invalid class (0x80041010)");
-
-  // One connection serves a request's reads, a failing one among them.
-  WmiConnection connection;
-  EXPECT_EQ(connection.Read(L"Win32_OperatingSystem", L"Caption"), caption);
-  EXPECT_EQ(connection.Read(L"Win32_NoSuchClass", L"Name"), unknown);
-  EXPECT_EQ(connection.Read(L"Win32_Processor", L"Architecture"), architecture);
 }
 
 TEST(WmiValueTest, RealSystemInformation) {
