@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -76,22 +77,63 @@ DeviceIdentifier MakeDeviceIdentifier(std::array<std::wstring, 5> serials, std::
   return {TSystemInfo::GenerateUniqueID(serials), markers == 0};
 }
 
+// The values whose thread a request stopped waiting for and that have not
+// answered yet. While one is here its provider is taken as stalled: a later
+// request answers that value at once as no answer instead of leaving one more
+// thread behind on it, so a stalled provider holds one thread per value (more
+// only while requests overlap). A value leaves as soon as its thread answers.
+class LeftBehindReads {
+public:
+  bool Holds(const std::wstring& key) const {
+    std::lock_guard<std::mutex> held(lock_);
+    return counts_.contains(key);
+  }
+  void Add(const std::wstring& key) {
+    std::lock_guard<std::mutex> held(lock_);
+    ++counts_[key];
+  }
+  void Remove(const std::wstring& key) noexcept {
+    std::lock_guard<std::mutex> held(lock_);
+    const auto found = counts_.find(key);
+    if (found != counts_.end() && --found->second == 0) counts_.erase(found);
+  }
+
+private:
+  mutable std::mutex lock_;
+  std::map<std::wstring, int> counts_;
+};
+
 namespace {
 
+// A test's reader stalls only as that test makes it, so it keeps its own record
+// of what it left behind, apart from WMI's.
 struct Replacement {
   WmiReader reader;
   std::chrono::milliseconds longest;
+  std::shared_ptr<LeftBehindReads> leftBehind = std::make_shared<LeftBehindReads>();
 };
 std::optional<Replacement> replacement;
 
-WmiReader OneConnection() {
+// One process, one WMI: what a request left behind stalls the next one too.
+std::shared_ptr<LeftBehindReads> WmiLeftBehind() {
+  static const auto reads = std::make_shared<LeftBehindReads>();
+  return reads;
+}
+
+// Each read's rows are waited for no longer than the read's own bound, so that
+// a provider that keeps them does not hold the thread for good.
+WmiReader OneConnection(std::chrono::milliseconds longest) {
   auto connection = std::make_shared<WmiConnection>();
-  return [connection](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
-    return connection->Read(wmiClass, wmiProperty);
+  return [connection, longest](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+    return connection->Read(wmiClass, wmiProperty, std::chrono::steady_clock::now() + longest);
   };
 }
 
 std::wstring ErrorText(std::wstring_view message) { return std::wstring(kWmiErrorPrefix) + std::wstring(message); }
+
+std::wstring NoAnswerText(std::chrono::milliseconds longest) {
+  return ErrorText(L"No answer within " + std::to_wstring(longest.count()) + L" ms");
+}
 
 // One read as text on the calling thread; nothing leaves it.
 std::wstring ReadAsText(const WmiReader& reader, std::wstring_view wmiClass, std::wstring_view wmiProperty) noexcept {
@@ -114,6 +156,7 @@ struct PendingValue {
   UniqueHandle answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   std::mutex lock;
   std::optional<std::wstring> value;
+  bool leftBehind = false;  // recorded in the LeftBehindReads
 };
 
 }  // namespace
@@ -124,11 +167,16 @@ ScopedWmiReader::ScopedWmiReader(WmiReader reader, std::chrono::milliseconds lon
 ScopedWmiReader::~ScopedWmiReader() { replacement.reset(); }
 
 TSystemInfo::TSystemInfo()
-    : TSystemInfo(replacement ? replacement->reader : OneConnection(),
-                  replacement ? replacement->longest : kWmiValueLongest) {}
+    : TSystemInfo(replacement ? replacement->reader : OneConnection(kWmiValueLongest),
+                  replacement ? replacement->longest : kWmiValueLongest,
+                  replacement ? replacement->leftBehind : WmiLeftBehind()) {}
 
 TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest)
-    : reader_(std::move(reader)), longest_(longest) {
+    : TSystemInfo(std::move(reader), longest, std::make_shared<LeftBehindReads>()) {}
+
+TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest,
+                         std::shared_ptr<LeftBehindReads> leftBehind)
+    : reader_(std::move(reader)), longest_(longest), leftBehind_(std::move(leftBehind)) {
   // The reads' threads share one connection in the multithreaded apartment;
   // this thread joins it, so that the connection may be let go here too. Only
   // a successful initialise is balanced: a thread already in another apartment
@@ -142,10 +190,14 @@ TSystemInfo::~TSystemInfo() {
 }
 
 std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const {
+  // Once stopped, nobody would wait for a new thread: none is started.
+  if (stop_ && stop_->Stopped()) return ErrorText(L"Stopped");
+  std::wstring key = std::wstring(WMIClass) + L"." + std::wstring(WMIProperty);
+  if (leftBehind_->Holds(key)) return NoAnswerText(longest_);
   auto pending = std::make_shared<PendingValue>();
   if (!pending->answered) return ErrorText(L"No event to wait on");
   try {
-    std::thread([pending, reader = reader_, wmiClass = std::wstring(WMIClass),
+    std::thread([pending, reader = reader_, leftBehind = leftBehind_, key, wmiClass = std::wstring(WMIClass),
                  wmiProperty = std::wstring(WMIProperty)]() mutable noexcept {
       const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
       std::wstring value = ReadAsText(reader, wmiClass, wmiProperty);
@@ -154,6 +206,7 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
       {
         std::lock_guard<std::mutex> held(pending->lock);
         pending->value = std::move(value);
+        if (pending->leftBehind) leftBehind->Remove(key);
       }
       SetEvent(pending->answered.get());
     }).detach();
@@ -161,14 +214,18 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
     return ErrorText(Utf8ToWide(error.what()));
   }
   const HANDLE answered[] = {pending->answered.get()};
-  switch (WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_)) {
-    case WAIT_OBJECT_0: {
-      std::lock_guard<std::mutex> held(pending->lock);
-      return std::move(*pending->value);
+  const DWORD waited = WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_);
+  std::lock_guard<std::mutex> held(pending->lock);
+  if (waited == WAIT_OBJECT_0) return std::move(*pending->value);
+  if (!pending->value) {
+    try {
+      leftBehind_->Add(key);
+      pending->leftBehind = true;
+    } catch (const std::exception&) {
+      // Unrecorded, this one thread goes unlimited; the answer stands.
     }
-    case kWaitStopped: return ErrorText(L"Stopped");
-    default: return ErrorText(L"No answer within " + std::to_wstring(longest_.count()) + L" ms");
   }
+  return waited == kWaitStopped ? ErrorText(L"Stopped") : NoAnswerText(longest_);
 }
 
 std::wstring TSystemInfo::GenerateUniqueID(std::span<const std::wstring> Values) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,8 +10,9 @@
 namespace qh {
 
 class StopSignal;
+class LeftBehindReads;
 
-// Reads one WMI value as text (ReadWmiValue, or a test's stand-in).
+// Reads one WMI value as text (WmiConnection::Read, or a test's stand-in).
 using WmiReader = std::function<std::wstring(std::wstring_view wmiClass, std::wstring_view wmiProperty)>;
 
 // The device identifier once any TSystemInfo of the process has made one; each
@@ -58,9 +60,12 @@ public:
 
   // Each read runs on a thread of its own, waited for at most the object's bound;
   // one that does not answer by then is left behind and answers an error text.
+  // While a value's thread of an earlier request is still left behind, the value
+  // answers that error text at once and no second thread is started for it.
   std::wstring GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const;
-  // Once `stop` is set, each wait ends at once with an error text (a close
-  // does not wait out the bounds); null: no stop.
+  // Once `stop` is set, each wait ends at once with an error text and no
+  // further read is started (a close does not wait out the bounds); null: no
+  // stop.
   void StopWith(const StopSignal* stop) { stop_ = stop; }
   // Lower-case hexadecimal MD5 of the UTF-8 of the values joined without separator.
   static std::wstring GenerateUniqueID(std::span<const std::wstring> Values);
@@ -69,15 +74,20 @@ public:
   std::wstring GetSystemInfoJSON();
 
 private:
+  TSystemInfo(WmiReader reader, std::chrono::milliseconds longest, std::shared_ptr<LeftBehindReads> leftBehind);
+
   bool FInitialized = false;
   std::wstring FCachedUniqueID;
   WmiReader reader_;
   std::chrono::milliseconds longest_;
+  std::shared_ptr<LeftBehindReads> leftBehind_;
   const StopSignal* stop_ = nullptr;
 };
 
 // A test's reader and bound in place of WMI for every TSystemInfo made
-// meanwhile with the plain constructor.
+// meanwhile with the plain constructor; they share a record of the values left
+// behind, as requests do. An object made with a reader of its own has a record
+// of its own.
 class ScopedWmiReader {
 public:
   ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest);

@@ -4,6 +4,8 @@
 #include <oleauto.h>
 #include <wbemcli.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -94,7 +96,27 @@ ComPtr<IWbemServices> Connect() {
   return services;
 }
 
-std::wstring Query(IWbemServices& services, std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+// The first row, waited for until `deadline` at most: a provider that never
+// hands its row over would otherwise hold the reading thread for good. A row
+// that is ready is still taken once the deadline has passed.
+ComPtr<IWbemClassObject> FirstRow(IEnumWbemClassObject& rows, std::chrono::steady_clock::time_point deadline) {
+  ComPtr<IWbemClassObject> first;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const LONG wait = static_cast<LONG>(std::clamp<long long>(left.count(), 0, LONG_MAX));
+    ULONG count = 0;
+    const HRESULT result = rows.Next(wait, 1, first.put(), &count);
+    if (result != WBEM_S_TIMEDOUT) {
+      Check(result);
+      if (count == 0) first = nullptr;
+      return first;
+    }
+    if (wait == 0) throw WmiError(static_cast<HRESULT>(WBEM_E_TIMED_OUT));
+  }
+}
+
+std::wstring Query(IWbemServices& services, std::wstring_view wmiClass, std::wstring_view wmiProperty,
+                   std::chrono::steady_clock::time_point deadline) {
   // A query of a class that does not exist fails on some systems and answers
   // no rows on others; asking for the class first makes it fail everywhere.
   ComPtr<IWbemClassObject> definition;
@@ -104,10 +126,8 @@ std::wstring Query(IWbemServices& services, std::wstring_view wmiClass, std::wst
   ComPtr<IEnumWbemClassObject> rows;
   Check(services.ExecQuery(Bstr(L"WQL"), Bstr(query), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
                            nullptr, rows.put()));
-  ComPtr<IWbemClassObject> first;
-  ULONG count = 0;
-  Check(rows->Next(static_cast<LONG>(WBEM_INFINITE), 1, first.put(), &count));
-  if (count == 0 || !first) return std::wstring(kNotAvailable);
+  const ComPtr<IWbemClassObject> first = FirstRow(*rows.get(), deadline);
+  if (!first) return std::wstring(kNotAvailable);
   Variant value;
   std::wstring name(wmiProperty);
   Check(first->Get(name.c_str(), 0, value.get(), nullptr, nullptr));
@@ -129,10 +149,6 @@ std::wstring AsText(Read&& read) {
 }
 
 }  // namespace
-
-std::wstring ReadWmiValue(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
-  return AsText([&] { return Query(*Connect().get(), wmiClass, wmiProperty); });
-}
 
 ComPtr<IWbemServices> WmiConnection::Services() {
   {
@@ -161,8 +177,9 @@ ComPtr<IWbemServices> WmiConnection::Services() {
   throw WmiError(failure);
 }
 
-std::wstring WmiConnection::Read(std::wstring_view wmiClass, std::wstring_view wmiProperty) {
-  return AsText([&] { return Query(*Services().get(), wmiClass, wmiProperty); });
+std::wstring WmiConnection::Read(std::wstring_view wmiClass, std::wstring_view wmiProperty,
+                                 std::chrono::steady_clock::time_point deadline) {
+  return AsText([&] { return Query(*Services().get(), wmiClass, wmiProperty, deadline); });
 }
 
 }  // namespace qh

@@ -2,7 +2,10 @@
 
 #include <objbase.h>
 
+#include <atomic>
 #include <future>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -205,20 +208,24 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
-// A stop (the close's) ends every wait at once, however long the bound.
+// A stop (the close's) ends every wait at once, however long the bound, and no
+// read starts after it: only the one under way when it came was entered.
 TEST_F(SystemInfoTest, AStopEndsTheWaits) {
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
+  auto entry = std::make_shared<std::promise<void>>();
+  auto entries = std::make_shared<std::atomic<int>>(0);
   TSystemInfo info(
-      [released](std::wstring_view, std::wstring_view) {
+      [released, entry, entries](std::wstring_view, std::wstring_view) {
+        if (entries->fetch_add(1) == 0) entry->set_value();
         released.wait();
         return std::wstring(L"value");
       },
       std::chrono::minutes(10));
   StopSignal stop;
   info.StopWith(&stop);
-  std::thread stopper([&stop] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread stopper([&stop, entered = entry->get_future()] {
+    entered.wait();
     stop.Stop();
   });
   const auto start = std::chrono::steady_clock::now();
@@ -227,7 +234,53 @@ TEST_F(SystemInfoTest, AStopEndsTheWaits) {
   stopper.join();
   release->set_value();
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: Stopped");
+  EXPECT_EQ(entries->load(), 1);
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// Requests that meet a stalled provider leave one thread behind on it, not one
+// each: while the first is stalled, a later request answers that value as no
+// answer without reading it again, and reads every other value as usual. Once
+// the stalled read answers, the value is read again.
+TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
+  auto release = std::make_shared<std::promise<void>>();
+  const std::shared_future<void> released = release->get_future().share();
+  struct Entries {
+    std::mutex lock;
+    std::map<std::wstring, int> byValue;
+    int Of(const std::wstring& value) {
+      std::lock_guard<std::mutex> held(lock);
+      return byValue[value];
+    }
+  };
+  auto entries = std::make_shared<Entries>();
+  const ScopedWmiReader stalled(
+      [released, entries](std::wstring_view wmiClass, std::wstring_view wmiProperty) {
+        {
+          std::lock_guard<std::mutex> held(entries->lock);
+          ++entries->byValue[std::wstring(wmiClass) + L"." + std::wstring(wmiProperty)];
+        }
+        if (wmiProperty == L"SMBIOSBIOSVersion") released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::milliseconds(200));
+  for (int request = 1; request <= 2; ++request) {
+    SCOPED_TRACE(request);
+    TSystemInfo info;
+    const json::Value parsed = ParsedInfo(info);
+    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 200 ms");
+    EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
+  }
+  EXPECT_EQ(entries->Of(L"Win32_BIOS.SMBIOSBIOSVersion"), 1);
+  EXPECT_EQ(entries->Of(L"Win32_ComputerSystem.SystemType"), 2);
+
+  release->set_value();
+  std::wstring answer;
+  for (int tries = 0; tries < 200 && answer != L"value"; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answer = TSystemInfo().GetWMIInfo(L"Win32_BIOS", L"SMBIOSBIOSVersion");
+  }
+  EXPECT_EQ(answer, L"value");
 }
 
 // A thread that chose the multi-threaded apartment keeps its COM after a
@@ -245,22 +298,17 @@ TEST(SystemInfoComTest, LeavesAnotherApartmentAlone) {
   EXPECT_EQ(afterwards, S_FALSE);
 }
 
+// One connection serves a request's reads, a failing one among them.
 TEST(WmiValueTest, RealValuesAndErrors) {
-  const std::wstring caption = ReadWmiValue(L"Win32_OperatingSystem", L"Caption");
+  WmiConnection connection;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const std::wstring caption = connection.Read(L"Win32_OperatingSystem", L"Caption", deadline);
   EXPECT_FALSE(caption.empty());
   EXPECT_FALSE(StartsWith(caption, L"Error: ")) << caption;
-  const std::wstring architecture = ReadWmiValue(L"Win32_Processor", L"Architecture");
+  EXPECT_EQ(connection.Read(L"Win32_NoSuchClass", L"Name", deadline), L"Error: Invalid class (0x80041010)");
+  const std::wstring architecture = connection.Read(L"Win32_Processor", L"Architecture", deadline);
+  EXPECT_FALSE(architecture.empty());
   EXPECT_EQ(architecture.find_first_not_of(L"0123456789"), std::wstring::npos) << architecture;
-
-  const std::wstring unknown = ReadWmiValue(L"Win32_NoSuchClass", L"Name");
-  EXPECT_TRUE(StartsWith(unknown, L"Error: ")) << unknown;
-  EXPECT_EQ(unknown, L"Error: Invalid class (0x80041010)");
-
-  // One connection serves a request's reads, a failing one among them.
-  WmiConnection connection;
-  EXPECT_EQ(connection.Read(L"Win32_OperatingSystem", L"Caption"), caption);
-  EXPECT_EQ(connection.Read(L"Win32_NoSuchClass", L"Name"), unknown);
-  EXPECT_EQ(connection.Read(L"Win32_Processor", L"Architecture"), architecture);
 }
 
 TEST(WmiValueTest, RealSystemInformation) {
