@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_deletion.h"
 #include "common/log.h"
 #include "common/replacing_file.h"
 #include "common/system_error.h"
@@ -82,19 +83,6 @@ void CopyStream(const std::wstring& source, const std::wstring& target, std::vec
   if (!FlushFileBuffers(to.get())) FailWithLastError(what);
 }
 
-// A moved file's read-only mark does not keep it where it was: on one volume
-// the rename moves it all the same.
-void DeleteMovedSource(const std::wstring& source, std::wstring_view what) {
-  const DWORD attributes = GetFileAttributesW(source.c_str());
-  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  if (readOnly) SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileW(source.c_str())) return;
-  const DWORD error = GetLastError();
-  if (readOnly) SetFileAttributesW(source.c_str(), attributes);
-  SetLastError(error);
-  FailWithLastError(what);
-}
-
 }  // namespace
 
 uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop) {
@@ -165,10 +153,10 @@ void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& desti
   // Two whole files now: the source goes, or else the copy goes again.
   try {
     PutKeptAttributes(destination, kept, what);
-    DeleteMovedSource(source, what);
+    // A read-only mark does not keep it: a rename on one volume moves it too.
+    if (!DeleteEvenIfReadOnly(source)) FailWithLastError(what);
   } catch (...) {
-    SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(destination.c_str());
+    DeleteEvenIfReadOnly(destination);
     throw;
   }
 }
