@@ -1,7 +1,5 @@
 #include "common/file_deletion.h"
 
-#include <windows.h>
-
 #include <functional>
 
 namespace qh {
@@ -30,6 +28,25 @@ bool DeleteEvenIfReadOnly(const std::wstring& path) {
   return DeleteClearingMark(
       attributes, [&](DWORD changed) { return SetFileAttributesW(path.c_str(), changed) != FALSE; },
       [&] { return (folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())) != FALSE; });
+}
+
+bool DeleteOpenFileEvenIfReadOnly(HANDLE file) {
+  FILE_BASIC_INFO basic{};
+  const DWORD attributes = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic))
+                               ? basic.FileAttributes
+                               : INVALID_FILE_ATTRIBUTES;
+  return DeleteClearingMark(
+      attributes,
+      [&](DWORD changed) {
+        // Times of zero stay as they are; attributes of zero would too.
+        FILE_BASIC_INFO only{};
+        only.FileAttributes = changed ? changed : FILE_ATTRIBUTE_NORMAL;
+        return SetFileInformationByHandle(file, FileBasicInfo, &only, sizeof(only)) != FALSE;
+      },
+      [&] {
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+      });
 }
 
 }  // namespace qh

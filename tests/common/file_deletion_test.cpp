@@ -20,10 +20,12 @@ TEST(FileDeletionTest, AReadOnlyMarkIsNoRefusalAndARefusalKeepsIt) {
     const char* name;
     bool folder;
     bool heldOpen;  // by another handle that does not let it be deleted
+    bool byHandle;  // DeleteOpenFileEvenIfReadOnly; else by name
   } cases[] = {
-      {"a file", false, false},
-      {"an empty folder", true, false},
-      {"a held file", false, true},
+      {"a file by name", false, false, false},
+      {"an empty folder by name", true, false, false},
+      {"a held file by name", false, true, false},
+      {"a file by its handle", false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +41,15 @@ TEST(FileDeletionTest, AReadOnlyMarkIsNoRefusalAndARefusalKeepsIt) {
         c.heldOpen ? CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
                    : nullptr);
     ASSERT_EQ(bool(other), c.heldOpen);
-    const bool deleted = DeleteEvenIfReadOnly(path.wstring());
+    bool deleted = false;
+    if (c.byHandle) {
+      const UniqueHandle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(file);
+      deleted = DeleteOpenFileEvenIfReadOnly(file.get());
+    } else {
+      deleted = DeleteEvenIfReadOnly(path.wstring());
+    }
     const DWORD error = GetLastError();
     EXPECT_EQ(deleted, !c.heldOpen);
     EXPECT_EQ(fs::exists(path), c.heldOpen);
