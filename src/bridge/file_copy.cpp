@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_deletion.h"
 #include "common/log.h"
 #include "common/replacing_file.h"
 #include "common/system_error.h"
@@ -50,10 +51,21 @@ bool KeepsNamedStreams(HANDLE file) {
          (flags & FILE_NAMED_STREAMS);
 }
 
-UniqueHandle OpenToRead(const std::wstring& path) {
-  // Others may go on writing the source, as the system's copy lets them.
-  return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+// How a source is held while it is read. A copy lets others go on writing it,
+// as the system's copy does. A move holds it from its first byte read to its
+// deletion: no one may write it (the copy would miss what was written, and the
+// deletion take it away) nor rename or replace it (another file would be
+// deleted), so it shares reading only.
+struct Holding {
+  DWORD access;
+  DWORD share;
+};
+constexpr Holding kToCopy{GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+constexpr Holding kToMove{GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ};
+
+UniqueHandle OpenToRead(const std::wstring& path, const Holding& holding) {
+  return UniqueHandle(CreateFileW(path.c_str(), holding.access, holding.share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 UniqueHandle CreateToWrite(const std::wstring& path) {
@@ -72,9 +84,11 @@ void CopyPieces(HANDLE from, HANDLE to, std::vector<char>& buffer, const StopChe
   }
 }
 
-void CopyStream(const std::wstring& source, const std::wstring& target, std::vector<char>& buffer,
-                const StopCheck& stop, std::wstring_view what) {
-  const UniqueHandle from = OpenToRead(source);
+// A stream is opened beside the file's own handle, whose deletion access it
+// must share where a file system counts the streams of a file together.
+void CopyStream(const std::wstring& source, const std::wstring& target, const Holding& holding,
+                std::vector<char>& buffer, const StopCheck& stop, std::wstring_view what) {
+  const UniqueHandle from = OpenToRead(source, {GENERIC_READ, holding.share | FILE_SHARE_DELETE});
   if (!from) FailWithLastError(what);
   const UniqueHandle to = CreateToWrite(target);
   if (!to) FailWithLastError(what);
@@ -82,27 +96,12 @@ void CopyStream(const std::wstring& source, const std::wstring& target, std::vec
   if (!FlushFileBuffers(to.get())) FailWithLastError(what);
 }
 
-// A moved file's read-only mark does not keep it where it was: on one volume
-// the rename moves it all the same.
-void DeleteMovedSource(const std::wstring& source, std::wstring_view what) {
-  const DWORD attributes = GetFileAttributesW(source.c_str());
-  const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-  if (readOnly) SetFileAttributesW(source.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileW(source.c_str())) return;
-  const DWORD error = GetLastError();
-  if (readOnly) SetFileAttributesW(source.c_str(), attributes);
-  SetLastError(error);
-  FailWithLastError(what);
-}
-
-}  // namespace
-
-uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop) {
+// CopyFileInPieces from `from`, the source opened as `holding` says.
+uint32_t CopyOpenFile(HANDLE from, const Holding& holding, const std::wstring& source, const std::wstring& target,
+                      const StopCheck& stop) {
   const std::wstring what = L"Cannot copy " + source;
-  const UniqueHandle from = OpenToRead(source);
-  if (!from) FailWithLastError(what);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(from.get(), &info)) FailWithLastError(what);
+  if (!GetFileInformationByHandle(from, &info)) FailWithLastError(what);
   struct Unfinished {
     const std::wstring& path;
     UniqueHandle file;
@@ -117,10 +116,10 @@ uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target
     FailWithLastError(what);
   }
   std::vector<char> buffer(kFilePiece);
-  CopyPieces(from.get(), to.file.get(), buffer, stop, what);
+  CopyPieces(from, to.file.get(), buffer, stop, what);
   if (KeepsNamedStreams(to.file.get()))
     for (const std::wstring& stream : NamedStreams(source, what))
-      CopyStream(source + stream, target + stream, buffer, stop, what);
+      CopyStream(source + stream, target + stream, holding, buffer, stop, what);
   // Through to the disk before the copy may take another file's place; the
   // time last, as writing a stream would change it.
   if (!FlushFileBuffers(to.file.get()) || !SetFileTime(to.file.get(), nullptr, nullptr, &info.ftLastWriteTime))
@@ -130,6 +129,14 @@ uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   return info.dwFileAttributes & kKept;
+}
+
+}  // namespace
+
+uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop) {
+  const UniqueHandle from = OpenToRead(source, kToCopy);
+  if (!from) FailWithLastError(L"Cannot copy " + source);
+  return CopyOpenFile(from.get(), kToCopy, source, target, stop);
 }
 
 void PutKeptAttributes(const std::wstring& path, uint32_t attributes, std::wstring_view what) {
@@ -158,17 +165,20 @@ void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& desti
     SetLastError(ERROR_ALREADY_EXISTS);
     FailWithLastError(what);
   }
+  const UniqueHandle held = OpenToRead(source, kToMove);
+  if (!held) FailWithLastError(what);
   ReplacingFile moved(destination);
-  const uint32_t kept = CopyFileInPieces(source, moved.temporary().wstring(), stop);
+  const uint32_t kept = CopyOpenFile(held.get(), kToMove, source, moved.temporary().wstring(), stop);
   ThrowIfStopped(stop);
   if (!moved.PlaceIfFree()) FailWithLastError(what);
   // Two whole files now: the source goes, or else the copy goes again.
   try {
     PutKeptAttributes(destination, kept, what);
-    DeleteMovedSource(source, what);
+    // Through the handle held since the copy began, never by name; a
+    // read-only mark does not keep it, as a rename on one volume moves it too.
+    if (!DeleteOpenFileEvenIfReadOnly(held.get())) FailWithLastError(what);
   } catch (...) {
-    SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(destination.c_str());
+    DeleteEvenIfReadOnly(destination);
     throw;
   }
 }

@@ -25,8 +25,12 @@ void CopyFileWhole(const std::wstring& source, const std::wstring& destination, 
 
 // Moves `source` to another volume, where no rename can: copied as
 // CopyFileWhole copies, put under the destination's name only while no file has
-// it, and only then the source deleted. A failure or a stop leaves the source
-// whole and nothing under the destination's name. Throws qh::Failure.
+// it, and only then the source deleted. The source is held from its first byte
+// read to its deletion so that no one else may write, rename or replace it, and
+// is deleted through that hold; a source another program has open for writing
+// (or holds without letting it be deleted) is not moved, with the system's
+// sharing error. A failure or a stop leaves the source whole and nothing under
+// the destination's name. Throws qh::Failure.
 void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& destination, const StopCheck& stop);
 
 }  // namespace qh::bridge

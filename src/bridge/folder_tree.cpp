@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "bridge/file_operations.h"
+#include "common/file_deletion.h"
 #include "common/wildcard.h"
 
 namespace qh::bridge {
@@ -78,11 +79,7 @@ bool VisitFolders(const std::wstring& folder, const std::function<bool(const std
 }
 
 void Remove(const std::wstring& path, bool folder) {
-  // A read-only mark would refuse the delete that was asked for.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (!(folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())))
+  if (!DeleteEvenIfReadOnly(path))
     FailWithLastError(folder ? L"Cannot delete the folder" : L"Cannot delete the file", path);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "bridge/folder_tree.h"
 #include "common/failure.h"
 #include "common/replacing_file.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
 #include "support/import_patch.h"
@@ -266,15 +268,92 @@ TEST(FileWorkTest, ALongestNameAndALongestPathMove) {
   EXPECT_TRUE(IsReplacingTemporary(unused.temporary())) << "a leftover would not be known for ours";
 }
 
-// A source that cannot be deleted (another program holds it open) takes the
-// copy back with it: the move did not happen.
-TEST(FileWorkTest, AMoveWhoseSourceStaysTakesItsCopyBack) {
+namespace refused_deletion {
+
+decltype(&SetFileInformationByHandle) setInformation = nullptr;
+
+BOOL WINAPI Set(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
+  if (kind == FileDispositionInfo) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return setInformation(file, kind, info, size);
+}
+
+}  // namespace refused_deletion
+
+// A source another program has open for writing, or holds without letting it be
+// deleted, is not moved: the system's sharing error, both files as they were.
+// One whose deletion is refused once its copy is placed takes the copy back, and
+// keeps its read-only mark.
+TEST(FileWorkTest, AMoveWhoseSourceMustStayLeavesBothAsTheyWere) {
+  const struct {
+    const char* name;
+    DWORD access;  // of another program's handle; 0: none
+    DWORD share;
+    bool deletionRefused;
+  } cases[] = {
+      {"open for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"open for appending, sharing everything", FILE_APPEND_DATA,
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
+      {"open for reading, not to be deleted", GENERIC_READ, FILE_SHARE_READ, false},
+      {"its deletion refused", 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qh::test::ScratchFolder scratch;
+    ReadOnlyCleared cleared{scratch.path()};
+    const fs::path source = scratch.Write(L"a.bin", "held");
+    const fs::path destination = scratch.path() / L"b.bin";
+    if (c.deletionRefused) {
+      ASSERT_TRUE(SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    const UniqueHandle held(
+        c.access ? CreateFileW(source.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr) : nullptr);
+    ASSERT_EQ(bool(held), c.access != 0);
+    std::optional<qh::test::ScopedImportPatch> refuse;
+    if (c.deletionRefused) {
+      refuse.emplace("kernel32.dll", "SetFileInformationByHandle", reinterpret_cast<void*>(refused_deletion::Set),
+                     reinterpret_cast<void**>(&refused_deletion::setInformation));
+      ASSERT_TRUE(refuse->patched());
+    }
+    try {
+      MoveFileAcrossVolumes(source.wstring(), destination.wstring(), {});
+      ADD_FAILURE() << "moved";
+    } catch (const Failure& failure) {
+      const std::wstring expected = L"Cannot rename " + source.wstring() + L": " +
+                                    SystemErrorText(c.deletionRefused ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
+      EXPECT_EQ(failure.message(), expected);
+    }
+    EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"a.bin", "held"}}));
+    EXPECT_EQ(GetFileAttributesW(source.c_str()) & FILE_ATTRIBUTE_READONLY,
+              c.deletionRefused ? DWORD{FILE_ATTRIBUTE_READONLY} : 0u);
+  }
+}
+
+// While its copy is made the source is the move's alone: no one may write it,
+// delete it, or rename it and put another file under its name, which would be
+// deleted in its stead. The file that was read is the one that goes.
+TEST(FileWorkTest, AMovesSourceCannotBeWrittenOrReplacedWhileItIsCopied) {
   qh::test::ScratchFolder scratch;
-  const fs::path source = scratch.Write(L"a.bin", "held");
-  const UniqueHandle held(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(held);
-  EXPECT_THROW(MoveFileAcrossVolumes(source.wstring(), (scratch.path() / L"b.bin").wstring(), {}), Failure);
-  EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"a.bin", "held"}}));
+  const std::string bytes = Pattern((size_t{9} << 20) + 5);
+  const fs::path source = scratch.Write(L"a.bin", bytes);
+  const fs::path aside = scratch.path() / L"aside.bin";
+  int asked = 0;
+  std::vector<DWORD> refusals;
+  const StopCheck tryOthers = [&] {
+    if (++asked != 2) return false;  // within the pieces
+    const UniqueHandle writer(CreateFileW(source.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    refusals.push_back(writer ? ERROR_SUCCESS : GetLastError());
+    refusals.push_back(MoveFileExW(source.c_str(), aside.c_str(), 0) ? ERROR_SUCCESS : GetLastError());
+    refusals.push_back(DeleteFileW(source.c_str()) ? ERROR_SUCCESS : GetLastError());
+    return false;
+  };
+  MoveFileAcrossVolumes(source.wstring(), (scratch.path() / L"b.bin").wstring(), tryOthers);
+  EXPECT_EQ(refusals, std::vector<DWORD>(3, ERROR_SHARING_VIOLATION)) << "write, rename, delete";
+  EXPECT_EQ(Digests(scratch.path()), Digests({{L"b.bin", bytes}}));
 }
 
 // A file system with named streams, played on one without: a path's stream

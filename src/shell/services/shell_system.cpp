@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_deletion.h"
 #include "common/log.h"
 #include "common/pe_image.h"
 #include "shell/services/shell_routines.h"
@@ -39,14 +40,8 @@ void RemoveContent(const std::wstring& folder) {
     if (name == L"." || name == L"..") continue;
     std::wstring path = folder + L"\\" + name;
     DWORD attributes = entry.dwFileAttributes;
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      DeleteFileW(path.c_str());
-      continue;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContent(path);
-    RemoveDirectoryW(path.c_str());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveContent(path);
+    DeleteEvenIfReadOnly(path);
   } while (FindNextFileW(find.get(), &entry));
 }
 
