@@ -92,7 +92,10 @@ void ApplyLimits(std::string_view json, bool record) {
   }
   if (const auto* refused = MemberOf(document, "refuse", rapidjson::kArrayType)) {
     for (const auto& name : refused->GetArray()) {
-      if (!name.IsString()) continue;
+      if (!name.IsString()) {
+        DebugLog(L"Stand-in: the limits' refuse holds a name that is no string");
+        continue;
+      }
       std::wstring text = Utf8ToWide(name.GetString());
       state.RefuseInterface(text);
       if (record) RecordLimit("refuse", text, std::nullopt);

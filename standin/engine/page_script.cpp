@@ -76,9 +76,14 @@ std::vector<PageScript::Entry> PageScript::Parse(const std::string& json, bool* 
     if (webView != item.MemberEnd() && webView->value.IsInt()) entry.webView = webView->value.GetInt();
     auto repeat = item.FindMember("repeat");
     entry.repeat = repeat != item.MemberEnd() && repeat->value.IsBool() && repeat->value.GetBool();
-    const std::wstring at = MemberText(item, "at");
-    entry.atContentLoaded = at == L"domContentLoaded";
-    if (!at.empty() && !entry.atContentLoaded && at != L"navigationCompleted") *valid = false;
+    // A moment the engine does not know, or no text at all, would otherwise
+    // play the entry at the default one and hide the test's mistake.
+    auto at = item.FindMember("at");
+    if (at != item.MemberEnd()) {
+      const std::wstring moment = at->value.IsString() ? Utf8ToWide(at->value.GetString()) : L"";
+      entry.atContentLoaded = moment == L"domContentLoaded";
+      if (!entry.atContentLoaded && moment != L"navigationCompleted") *valid = false;
+    }
     auto steps = item.FindMember("steps");
     if (steps != item.MemberEnd() && steps->value.IsArray()) {
       for (const auto& stepValue : steps->value.GetArray()) {

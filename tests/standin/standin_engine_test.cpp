@@ -10,6 +10,8 @@
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
 #include "standin/engine/limits.h"
+#include "standin/engine/page_script.h"
+#include "support/log_capture.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
 
@@ -121,6 +123,67 @@ TEST_F(StandinEngine, AnswersQueryInterfaceForTheVersionsATestLeavesIt) {
     HRESULT result = test.object->QueryInterface(test.iid, answer.put_void());
     EXPECT_EQ(test.offered ? S_OK : E_NOINTERFACE, result);
     EXPECT_EQ(test.offered, static_cast<bool>(answer));
+  }
+}
+
+// A malformed limit is left out with a debug line saying so, whatever kind it
+// is; the well-formed ones beside it still hold.
+TEST_F(StandinEngine, LeavesOutAMalformedLimitWithADebugLine) {
+  struct Case {
+    const char* name;
+    const char* json;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {"a cap of 0", R"({"versionCaps": {"ICoreWebView2": 0}})",
+       L"the limit versionCap of ICoreWebView2 is no whole number from 1 up"},
+      {"a delay that is no number", R"({"completionDelayMs": {"CreateCoreWebView2Controller": "soon"}})",
+       L"the limit completionDelayMs of CreateCoreWebView2Controller is no whole number from 1 up"},
+      {"an operation that cannot be delayed", R"({"completionDelayMs": {"Print": 100}})",
+       L"the completion of Print cannot be delayed"},
+      {"refuse that is no list", R"({"refuse": "ICoreWebView2_11"})", L"the limits' refuse has the wrong type"},
+      {"a refused name that is no string", R"({"refuse": [11, "ICoreWebView2_11"]})",
+       L"the limits' refuse holds a name that is no string"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    ApplyLimitsJson(c.json);
+    EXPECT_TRUE(log.Contains(c.line));
+  }
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  EXPECT_FALSE(session->webView.query<ICoreWebView2_11>()) << "the string after the malformed name is refused";
+  EXPECT_TRUE(session->webView.query<ICoreWebView2_12>());
+}
+
+// An entry plays at one of the two moments the engine has; any other value of
+// "at", text or not, makes the file one that does not parse rather than
+// playing the entry at the default moment.
+TEST(StandinPageScript, TakesOnlyAMomentTheEngineHas) {
+  struct Case {
+    const char* at;  // the member's JSON value; null: no member
+    bool valid;
+    bool atContentLoaded;
+  };
+  const Case cases[] = {
+      {nullptr, true, false},
+      {R"("navigationCompleted")", true, false},
+      {R"("domContentLoaded")", true, true},
+      {R"("load")", false, false},
+      {R"("")", false, false},
+      {"1", false, false},
+      {"null", false, false},
+      {R"(["domContentLoaded"])", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at ? c.at : "no member");
+    std::string at = c.at ? std::string(R"("at": )") + c.at + ", " : "";
+    bool valid = false;
+    auto entries = standin::PageScript::Parse(R"([{"match": "index.html", )" + at + R"("steps": [{"post": "hi"}]}])", &valid);
+    EXPECT_EQ(valid, c.valid);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].atContentLoaded, c.atContentLoaded);
   }
 }
 

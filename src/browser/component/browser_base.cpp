@@ -290,12 +290,13 @@ HRESULT TWVBrowserBase::HandleControllerCompleted(HRESULT aErrorCode, ICoreWebVi
   DoAfterCreated();
   // A document created before the engine has completed a script's
   // registration does not run it: the first page would lack what the scripts
-  // registered in OnAfterCreated give it.
-  if (FPendingDocumentScripts > 0) {
+  // registered in OnAfterCreated give it. Without a start address there is
+  // nothing to hold.
+  if (DefaultURL.empty()) return S_OK;
+  if (FPendingDocumentScripts > 0)
     HoldDefaultNavigation();
-  } else if (!DefaultURL.empty()) {
+  else
     Navigate(DefaultURL);
-  }
   return S_OK;
 }
 
@@ -316,9 +317,13 @@ void TWVBrowserBase::HoldDefaultNavigation() {
 
 void TWVBrowserBase::ReleaseDefaultNavigation() {
   if (!FDefaultNavigationHeld) return;
+  DropDefaultNavigation();
+  if (!DefaultURL.empty()) Navigate(DefaultURL);
+}
+
+void TWVBrowserBase::DropDefaultNavigation() {
   FDefaultNavigationHeld = false;
   if (FDefaultNavigationDeadline) FDefaultNavigationDeadline->SetEnabled(false);
-  if (!DefaultURL.empty()) Navigate(DefaultURL);
 }
 
 }  // namespace qh

@@ -368,6 +368,11 @@ private:
   // scripts are registered or a deadline has passed.
   void HoldDefaultNavigation();
   void ReleaseDefaultNavigation();
+  // A navigation asked for while the start one is held replaces it: the
+  // release must not take the page away from where it was sent.
+  void DropDefaultNavigation();
+  // Keeps a navigation the engine accepted from being overtaken by the held start.
+  bool Navigated(bool aAccepted);
   // The web view's cookie manager, wrapped for one call.
   template <class Call>
   auto WithCookieManager(Call aCall) const -> decltype(aCall(std::declval<TCoreWebView2CookieManager&>()));

@@ -17,9 +17,15 @@ const wchar_t* TrueFalse(bool aValue) { return aValue ? L"true" : L"false"; }
 #define QH_WV_WEBVIEW_CALL(call) return Initialized() && FCoreWebView2->call
 #define QH_WV_CONTROLLER_CALL(call) return Initialized() && FCoreWebView2Controller->call
 
-bool TWVBrowserBase::Navigate(const wvstring& aURI) { QH_WV_WEBVIEW_CALL(Navigate(aURI)); }
+bool TWVBrowserBase::Navigated(bool aAccepted) {
+  if (aAccepted) DropDefaultNavigation();
+  return aAccepted;
+}
+bool TWVBrowserBase::Navigate(const wvstring& aURI) {
+  return Navigated(Initialized() && FCoreWebView2->Navigate(aURI));
+}
 bool TWVBrowserBase::NavigateToString(const wvstring& aHTMLContent) {
-  QH_WV_WEBVIEW_CALL(NavigateToString(aHTMLContent));
+  return Navigated(Initialized() && FCoreWebView2->NavigateToString(aHTMLContent));
 }
 bool TWVBrowserBase::GoBack() { QH_WV_WEBVIEW_CALL(GoBack()); }
 bool TWVBrowserBase::GoForward() { QH_WV_WEBVIEW_CALL(GoForward()); }
@@ -81,7 +87,7 @@ bool TWVBrowserBase::CapturePreview(TWVCapturePreviewImageFormat aImageFormat, I
 }
 bool TWVBrowserBase::OpenDevToolsWindow() { QH_WV_WEBVIEW_CALL(OpenDevToolsWindow()); }
 bool TWVBrowserBase::NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest* aRequest) {
-  QH_WV_WEBVIEW_CALL(NavigateWithWebResourceRequest(aRequest));
+  return Navigated(Initialized() && FCoreWebView2->NavigateWithWebResourceRequest(aRequest));
 }
 bool TWVBrowserBase::ExecuteScriptWithResult(const wvstring& aJavaScript, int32_t aExecutionID) {
   QH_WV_WEBVIEW_CALL(ExecuteScriptWithResult(aJavaScript, aExecutionID, this));

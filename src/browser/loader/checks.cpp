@@ -65,12 +65,13 @@ wvstring JoinVersion(uint16_t major, uint16_t minor, uint16_t release, uint16_t 
 }  // namespace
 
 // A full path: the process's library search looks neither in the current
-// folder nor in the program's. A relative one counts from the current folder,
-// the executable's own while SetCurrentDir holds.
+// folder nor in the program's. A relative one counts from the executable's
+// folder, never from the current one, which belongs to the whole process and
+// may be anywhere whatever SetCurrentDir says.
 wvstring TWVLoader::LoaderLibraryPath() const {
   const wvstring named = LoaderDllPath.empty() ? L"WebView2Loader.dll" : LoaderDllPath;
   try {
-    return ExpandFullPath(named);
+    return ExpandFullPath(CombinePath(GetModulePath(), named));
   } catch (const Failure&) {
     return named;  // the load then fails with the system's reason
   }

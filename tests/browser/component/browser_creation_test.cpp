@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -254,6 +255,45 @@ TEST_F(BrowserWithSlowScriptRegistration, NavigatesAtOnceWhenTheRegistrationIsRe
   EXPECT_FALSE(registered);
 }
 
+// A navigation asked for while the start one is held replaces it: neither the
+// registration's completion nor the deadline takes the page to the start address.
+struct NavigationWhileHeld {
+  const char* name;
+  std::function<bool(TWVBrowser&)> navigate;
+  const wchar_t* source;
+};
+void PrintTo(const NavigationWhileHeld& navigation, std::ostream* out) { *out << navigation.name; }
+
+class BrowserNavigatedWhileItsStartIsHeld : public BrowserWithSlowScriptRegistration,
+                                            public testing::WithParamInterface<NavigationWhileHeld> {};
+
+TEST_P(BrowserNavigatedWhileItsStartIsHeld, StaysWhereItWasSent) {
+  test::ManualClock clock;
+  test::LogCapture log;
+  RegisterADocumentScriptWhenMade();
+  browser->DefaultURL = L"about:start";
+  ASSERT_TRUE(CreateAndWait());
+  ASSERT_TRUE(GetParam().navigate(*browser));
+  ASSERT_TRUE(test::PumpUntil([&] { return std::ranges::count(order, L"ScriptRegistered") == 1; }));
+  clock.Advance(30000);
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting",
+                                              L"ScriptRegistered"}));
+  EXPECT_EQ(browser->Source(), GetParam().source);
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  EXPECT_EQ(calls.str().find(L"about:start"), std::wstring::npos) << calls.str();
+  EXPECT_FALSE(log.Contains(L"the start navigation goes ahead"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , BrowserNavigatedWhileItsStartIsHeld,
+    testing::Values(
+        NavigationWhileHeld{"Navigate", [](TWVBrowser& b) { return b.Navigate(L"about:user"); }, L"about:user"},
+        NavigationWhileHeld{"NavigateToString",
+                            [](TWVBrowser& b) { return b.NavigateToString(L"<p>user</p>"); }, L"about:blank"}),
+    [](const testing::TestParamInfo<NavigationWhileHeld>& info) { return std::string(info.param.name); });
+
 // Points one slot of an engine object's interface table elsewhere while it
 // lives: the slot of `member`, an interface's own virtual member.
 class ScopedInterfaceSlot {
@@ -332,6 +372,22 @@ TEST_F(BrowserWithLateScriptRegistration, NavigatesAtTheDeadlineWithoutTheRegist
   ASSERT_TRUE(test::PumpUntil([&] { return order.back() == L"ScriptRegistered"; }, std::chrono::seconds(15)));
   EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"NavigationStarting",
                                               L"ScriptRegistered"}));
+}
+
+// Without a start address there is nothing to hold: a registration that is
+// late lets no deadline run out.
+TEST_F(BrowserWithLateScriptRegistration, HoldsNothingWithoutAStartAddress) {
+  test::ManualClock clock;
+  test::LogCapture log;
+  RegisterADocumentScriptWhenMade();
+  browser->DefaultURL.clear();
+  ASSERT_TRUE(CreateAndWait());
+  clock.Advance(30000);
+  test::PumpFor(std::chrono::milliseconds(100));
+  EXPECT_FALSE(log.Contains(L"the start navigation goes ahead"));
+  ASSERT_TRUE(test::PumpUntil([&] { return order.back() == L"ScriptRegistered"; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"ControllerCompleted", L"AfterCreated", L"ScriptRegistered"}));
 }
 
 }  // namespace

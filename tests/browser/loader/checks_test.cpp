@@ -172,27 +172,48 @@ HMODULE WINAPI Load(LPCWSTR name, HANDLE file, DWORD flags) {
 
 // The process's library search looks in no current folder: a loader library
 // named relatively is handed to the system by its full path, counted from the
-// current folder.
-TEST_F(LoaderLibraryTest, ARelativeLoaderLibraryIsLoadedByItsFullPath) {
-  folder_.Write(L"sub\\WebView2Loader.dll", library_);
+// executable's folder. The current folder belongs to the whole process: here it
+// holds another library under the same relative name, which must not load.
+TEST_F(LoaderLibraryTest, ARelativeLoaderLibraryIsLoadedFromTheProgramsFolder) {
+  test::ScratchFolderBesideProgram besideProgram;
+  const std::wstring sub = besideProgram.name();
+  const std::filesystem::path expected = besideProgram.path() / L"WebView2Loader.dll";
+  {
+    std::ofstream(expected, std::ios::binary) << library_;
+  }
+  folder_.Write(sub + L"\\WebView2Loader.dll", library_);
+  struct Case {
+    const char* name;
+    bool setCurrentDir;
+    std::wstring path;
+  };
+  const Case cases[] = {
+      {"a folder below the program's", false, sub + L"\\WebView2Loader.dll"},
+      {"dot segments", false, L".\\" + sub + L"\\..\\" + sub + L"\\WebView2Loader.dll"},
+      {"the program's folder made current for the load", true, sub + L"\\WebView2Loader.dll"},
+  };
   wchar_t previous[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(folder_.path().c_str()));
-  loader().SetCurrentDir = false;
-  loader().LoaderDllPath = L"sub\\WebView2Loader.dll";
-  named::library.clear();
-  bool loaded = false;
-  {
-    const test::ScopedImportPatch patch("kernel32.dll", "LoadLibraryExW", reinterpret_cast<void*>(named::Load),
-                                        reinterpret_cast<void**>(&named::load));
-    loaded = patch.patched() && loader().LoadWebView2Library();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestroyGlobalLoaderInstance();
+    GlobalLoaderInstance = new TWVLoader();
+    loader().SetCurrentDir = c.setCurrentDir;
+    loader().LoaderDllPath = c.path;
+    named::library.clear();
+    bool loaded = false;
+    {
+      const test::ScopedImportPatch patch("kernel32.dll", "LoadLibraryExW", reinterpret_cast<void*>(named::Load),
+                                          reinterpret_cast<void**>(&named::load));
+      loaded = patch.patched() && loader().LoadWebView2Library();
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(loader().Status(), wvlsLoaded);
+    EXPECT_TRUE(SameTextIgnoreCase(named::library, expected.wstring())) << named::library;
+    loader().UnLoadWebView2Library();
   }
   SetCurrentDirectoryW(previous);
-  EXPECT_TRUE(loaded);
-  EXPECT_EQ(loader().Status(), wvlsLoaded);
-  EXPECT_TRUE(SameTextIgnoreCase(named::library, (folder_.path() / L"sub" / L"WebView2Loader.dll").wstring()))
-      << named::library;
-  loader().UnLoadWebView2Library();
 }
 
 TEST_F(LoaderLibraryTest, ALoaderLibraryThatWillNotLoadIsReportedWithTheSystemsReason) {
