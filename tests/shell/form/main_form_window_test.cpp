@@ -301,6 +301,45 @@ TEST_F(MainFormWindowTest, AStyleChangeReopensThePageThatAskedForIt) {
   EXPECT_EQ(reopened, (std::vector<std::wstring>{L"file:///index.html", L"file:///index.html#moved"}));
 }
 
+// DOMContentLoaded of a document that came late, after the next one
+// committed: the project's script there would run in the page shown now.
+class ContentLoadedOf final : public ICoreWebView2DOMContentLoadedEventArgs {
+public:
+  explicit ContentLoadedOf(UINT64 navigation) : navigation_(navigation) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Lives on the test's stack.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigation) override {
+    if (!navigation) return E_POINTER;
+    *navigation = navigation_;
+    return S_OK;
+  }
+
+private:
+  UINT64 navigation_;
+};
+
+TEST_F(MainFormWindowTest, TheProjectsContentLoadedScriptRunsForTheDocumentShownOnly) {
+  record().FJavaScript2 = L"window.contentScript = 1;";
+  Start();
+  NavigateAndWait(L"file:///second.html");
+  auto contentScripts = [&] {
+    const std::vector<std::wstring> scripts = ExecutedScripts();
+    return std::count_if(scripts.begin(), scripts.end(), [](const std::wstring& text) {
+      return text.find(L"window.contentScript = 1;") != std::wstring::npos;
+    });
+  };
+  ASSERT_EQ(contentScripts(), 2);
+  // The stand-in numbers its navigations from 1: the first page's.
+  ContentLoadedOf late(1);
+  form->WVBrowser1DOMContentLoaded(&late);
+  EXPECT_EQ(contentScripts(), 2);
+}
+
 TEST_F(MainFormWindowTest, SaveAsDialogDecidesTheDownload) {
   record().FUseSaveAsDownloader = L"true";
   Start();
