@@ -37,6 +37,9 @@ public:
   const Style* LoadFromResource(HMODULE module, std::wstring_view name,
                                 std::wstring* error = nullptr);
   const Style* LoadFromFile(const std::filesystem::path& path, std::wstring* error = nullptr);
+  // A style parsed already (on a worker, say), registered and made active as
+  // the loaders do.
+  const Style* Activate(Style style);
 
   // Makes a registered style active; false for a name nobody registered.
   bool TrySetStyle(std::wstring_view name);
@@ -46,7 +49,6 @@ public:
   void RemoveChangeListener(int id);
 
 private:
-  const Style* Activate(Style style);
   void SetActive(const Style& style);
 
   std::vector<std::unique_ptr<Style>> styles_;

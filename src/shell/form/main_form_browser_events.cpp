@@ -215,14 +215,18 @@ void TfrmMain::RunReleasedStatements(const std::vector<std::wstring>& statements
 
 // The page's own scripts have run and defined its hooks: what the host held
 // for it (dropped files, hand-over paths, hotkeys, menu and tray clicks) goes
-// to it now, after the project's script, without waiting for its pictures.
+// to it now, after the project's script, without waiting for its pictures. A
+// late DOMContentLoaded of a document a later commit superseded runs nothing:
+// its script would run in the document shown now.
 void TfrmMain::WVBrowser1DOMContentLoaded(ICoreWebView2DOMContentLoadedEventArgs* args) {
-  RunDocumentStatement(
-      Lines({Project().FJavaScript2,
-             L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
   UINT64 navigation = 0;
-  if (!args || FAILED(args->get_NavigationId(&navigation))) return;
-  ShownDocument::Released released = FDocument.ContentLoaded(navigation);
+  const bool known = args && SUCCEEDED(args->get_NavigationId(&navigation));
+  const ShownDocument::Released released =
+      known ? FDocument.ContentLoaded(navigation) : ShownDocument::Released{.contentLoaded = true};
+  if (released.contentLoaded)
+    RunDocumentStatement(
+        Lines({Project().FJavaScript2,
+               L"function showAbout() { window.chrome.webview.postMessage(\"UserMain.DisplayAbout\");}"}));
   if (released.hostStatementsDropped) LogHostStatementsDropped();
   RunReleasedStatements(released.hostStatements);
 }

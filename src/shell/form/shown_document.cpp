@@ -14,11 +14,15 @@ void ShownDocument::NavigationStarted(uint64_t navigation) {
 }
 
 ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstring address, bool trusted) {
+  // The navigation that brought the document before may not have ended yet:
+  // its late end belongs to no document shown.
+  if (committedBy_ && *committedBy_ != navigation && !committedEnded_) superseded_.push_back(*committedBy_);
   ++serial_;
   trusted_ = trusted;
   ready_ = false;
   heldOverflowLogged_ = false;
   committedBy_ = navigation;
+  committedEnded_ = false;
   loadedFrom_ = std::move(address);
   addresses_.assign(1, loadedFrom_);
   // The navigations that started before this one can no longer bring a
@@ -28,9 +32,9 @@ ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstrin
   if (committed != pending_.end()) {
     superseded_.insert(superseded_.end(), pending_.begin(), committed);
     pending_.erase(pending_.begin(), committed + 1);
-    if (superseded_.size() > kSupersededKept)
-      superseded_.erase(superseded_.begin(), superseded_.end() - kSupersededKept);
   }
+  if (superseded_.size() > kSupersededKept)
+    superseded_.erase(superseded_.begin(), superseded_.end() - kSupersededKept);
   Dropped dropped{std::exchange(heldReplies_, {}).size(), 0};
   if (!trusted) dropped.hostStatements = TakeHostStatements().size();
   return dropped;
@@ -47,14 +51,16 @@ void ShownDocument::AddressChanged(std::wstring address) {
 ShownDocument::Released ShownDocument::ContentLoaded(uint64_t navigation) {
   if (committedBy_ != navigation) return {};
   ready_ = true;
-  return Release();
+  Released released = Release();
+  released.contentLoaded = true;
+  return released;
 }
 
 ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation) {
   std::erase(pending_, navigation);
   const bool broughtShown = committedBy_ == navigation;
   const bool superseded = std::erase(superseded_, navigation) > 0;
-  if (broughtShown) ready_ = true;
+  if (broughtShown) ready_ = committedEnded_ = true;
   Released released = Release();
   // A superseded navigation's late end says nothing of the document shown:
   // its end-of-load script would run there mid-load, and again at its own end.

@@ -53,6 +53,9 @@ public:
     // The project's end-of-load script runs for this completion: it ended the
     // load of the document shown, or brought none while that was shown.
     bool endOfLoad = false;
+    // The project's DOMContentLoaded script runs: the content loaded is the
+    // document shown's, not that of one a later commit superseded.
+    bool contentLoaded = false;
   };
   // The document that `navigation` brought has its content loaded: its own
   // scripts have run and defined their hooks, so it is ready for what the host
@@ -97,6 +100,8 @@ private:
   bool ready_ = false;
   bool heldOverflowLogged_ = false;
   std::optional<uint64_t> committedBy_;
+  // The navigation that brought the document shown has ended.
+  bool committedEnded_ = false;
   std::wstring loadedFrom_;
   std::vector<std::wstring> addresses_;
   // In the order they started: a commit ends those that started before it.

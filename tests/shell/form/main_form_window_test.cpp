@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bridge/escaping.h"
 #include "browser/engine_calls.h"
 #include "common/module_path.h"
 #include "engine_api/callback.h"
@@ -27,6 +28,7 @@
 #include "support/standin_deliveries.h"
 #include "support/standin_run.h"
 #include "ui/menu.h"
+#include "ui/style.h"
 #include "ui/style_manager.h"
 #include "ui/tray_icon.h"
 #include "ui/ui_thread.h"
@@ -283,8 +285,9 @@ TEST_F(MainFormWindowTest, RepliesReachTheDocumentThatAskedAndHostStatementsOnly
 }
 
 // A style change starts the program again on the page that asked: a request
-// still queued when its page was left reopens that page, never the one shown
-// now, which may be another site.
+// still queued when its page was left, or one whose page is left while its
+// style file is read, reopens that page, never the one shown now, which may be
+// another site.
 TEST_F(MainFormWindowTest, AStyleChangeReopensThePageThatAskedForIt) {
   Start();
   const std::wstring previousStyle = ui::Styles().Active().Name();
@@ -292,13 +295,65 @@ TEST_F(MainFormWindowTest, AStyleChangeReopensThePageThatAskedForIt) {
   bridge::ScopedRestartRecorder recorder(
       [&](const std::vector<std::wstring>& arguments) { reopened.push_back(arguments.back()); });
   const std::wstring setStyle = LR"({"type":"web.styles.setStyle","callbackId":"s","styleName":"Amber Dusk"})";
+  // Each file brings a style of its own: one the manager holds already restarts nothing.
+  auto loadStyleFile = [&](const std::wstring& name) {
+    std::string text = "QHSTYLE 1\nName = " + WideToUtf8(name) + "\n";
+    for (const ui::StyleColorKey& key : ui::StyleColorKeys())
+      if (!key.optional) text += WideToUtf8(key.key) + " = #203040\n";
+    const std::wstring path = files_.Write(name + L".qhstyle", text).wstring();
+    return LR"({"type":"web.styles.loadStyleFromFile","callbackId":"f","filePath":)" + bridge::Quoted(path) + L"}";
+  };
   const uint64_t asking = form->FDocument.Serial();
 
   form->RunQueuedRequest({setStyle, L"file:///index.html", asking}, [] {});
+  form->RunQueuedRequest({loadStyleFile(L"Left While Read"), L"file:///index.html", asking}, [] {});
   NavigateAndWait(L"file:///second.html");
+  EXPECT_TRUE(test::PumpUntil([&] { return reopened.size() == 2; }));
   form->RunQueuedRequest({setStyle, L"file:///index.html#moved", asking}, [] {});
+  form->RunQueuedRequest({loadStyleFile(L"Queued When Left"), L"file:///index.html#queued", asking}, [] {});
+  EXPECT_TRUE(test::PumpUntil([&] { return reopened.size() == 4; }));
   ui::Styles().TrySetStyle(previousStyle);
-  EXPECT_EQ(reopened, (std::vector<std::wstring>{L"file:///index.html", L"file:///index.html#moved"}));
+  EXPECT_EQ(reopened, (std::vector<std::wstring>{L"file:///index.html", L"file:///index.html",
+                                                 L"file:///index.html#moved", L"file:///index.html#queued"}));
+}
+
+// DOMContentLoaded of a document that came late, after the next one
+// committed: the project's script there would run in the page shown now.
+class ContentLoadedOf final : public ICoreWebView2DOMContentLoadedEventArgs {
+public:
+  explicit ContentLoadedOf(UINT64 navigation) : navigation_(navigation) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    if (out) *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  // Lives on the test's stack.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigation) override {
+    if (!navigation) return E_POINTER;
+    *navigation = navigation_;
+    return S_OK;
+  }
+
+private:
+  UINT64 navigation_;
+};
+
+TEST_F(MainFormWindowTest, TheProjectsContentLoadedScriptRunsForTheDocumentShownOnly) {
+  record().FJavaScript2 = L"window.contentScript = 1;";
+  Start();
+  NavigateAndWait(L"file:///second.html");
+  auto contentScripts = [&] {
+    const std::vector<std::wstring> scripts = ExecutedScripts();
+    return std::count_if(scripts.begin(), scripts.end(), [](const std::wstring& text) {
+      return text.find(L"window.contentScript = 1;") != std::wstring::npos;
+    });
+  };
+  ASSERT_EQ(contentScripts(), 2);
+  // The stand-in numbers its navigations from 1: the first page's.
+  ContentLoadedOf late(1);
+  form->WVBrowser1DOMContentLoaded(&late);
+  EXPECT_EQ(contentScripts(), 2);
 }
 
 TEST_F(MainFormWindowTest, SaveAsDialogDecidesTheDownload) {

@@ -14,7 +14,7 @@ using Route = ShownDocument::ReplyRoute;
 
 // One event the host hears, or one statement it sends.
 struct Step {
-  enum Kind { Start, Commit, CommitStranger, Loaded, End, Reply, Host } kind;
+  enum Kind { Start, Commit, CommitStranger, Loaded, End, Reply, ReplyShown, Host } kind;
   uint64_t navigation = 0;
   const wchar_t* statement = nullptr;
 };
@@ -26,11 +26,14 @@ Step Loaded(uint64_t navigation) { return {Step::Loaded, navigation}; }
 Step End(uint64_t navigation) { return {Step::End, navigation}; }
 // A reply to a request of the page loaded first.
 Step Reply(const wchar_t* statement) { return {Step::Reply, 0, statement}; }
+// A reply to a request of the page shown at that step.
+Step ReplyShown(const wchar_t* statement) { return {Step::ReplyShown, 0, statement}; }
 Step Host(const wchar_t* statement) { return {Step::Host, 0, statement}; }
 
 struct Outcome {
   // In the order they ran; "end N": the project's end-of-load script ran for
-  // the end of navigation N.
+  // the end of navigation N; "loaded N": its DOMContentLoaded script ran for
+  // the content of navigation N's document.
   std::vector<std::wstring> ran;
   size_t dropped = 0;
 };
@@ -62,12 +65,14 @@ Outcome Play(const std::vector<Step>& steps) {
         ShownDocument::Released released = step.kind == Step::End ? shown.NavigationEnded(step.navigation)
                                                                   : shown.ContentLoaded(step.navigation);
         outcome.ran.insert(outcome.ran.end(), released.replies.begin(), released.replies.end());
+        if (released.contentLoaded) outcome.ran.push_back(L"loaded " + std::to_wstring(step.navigation));
         if (released.endOfLoad) outcome.ran.push_back(L"end " + std::to_wstring(step.navigation));
         outcome.ran.insert(outcome.ran.end(), released.hostStatements.begin(), released.hostStatements.end());
         outcome.dropped += released.hostStatementsDropped;
         break;
       }
       case Step::Reply: routed(shown.Route(first, step.statement), step.statement); break;
+      case Step::ReplyShown: routed(shown.Route(shown.Serial(), step.statement), step.statement); break;
       case Step::Host: routed(shown.RouteHostStatement(step.statement), step.statement); break;
     }
   }
@@ -97,19 +102,32 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        2},
       {"the application's page is ready at its DOMContentLoaded, long before its load ends",
        {Start(2), Host(L"h"), Commit(2), Host(L"h2"), Loaded(2), Host(L"h3"), End(2), Host(L"h4")},
-       {L"h", L"h2", L"h3", L"end 2", L"h4"},
+       {L"loaded 2", L"h", L"h2", L"h3", L"end 2", L"h4"},
        0},
       {"a late DOMContentLoaded of the page before makes the new one no readier",
        {Start(2), Commit(2), Loaded(1), Host(L"h"), Loaded(2)},
-       {L"h"},
+       {L"loaded 2", L"h"},
        0},
       {"DOMContentLoaded while another navigation is pending releases nothing: the next page may be another site's",
        {Start(2), Commit(2), Host(L"h"), Start(3), Loaded(2), Host(L"h2"), CommitStranger(3)},
-       {},
+       {L"loaded 2"},
        2},
       {"a superseded navigation's late end runs no end-of-load script in the next page, nor makes it ready",
        {Start(2), Start(3), Commit(3), Host(L"h"), End(2), Loaded(3), End(3)},
-       {L"h", L"end 3"},
+       {L"loaded 3", L"h", L"end 3"},
+       0},
+      {"a document left before its load ended: its late DOMContentLoaded and end run no script of theirs in the "
+       "next page, nor make it ready",
+       {Start(2), Commit(2), Start(3), Commit(3), Host(L"h"), Loaded(2), End(2), Loaded(3), End(3)},
+       {L"loaded 3", L"h", L"end 3"},
+       0},
+      {"a reply to the page just committed runs at once, before its content has loaded",
+       {Start(2), Commit(2), ReplyShown(L"r"), Loaded(2), End(2)},
+       {L"r", L"loaded 2", L"end 2"},
+       0},
+      {"a reply to the page shown waits while a navigation started before its commit is pending",
+       {Start(2), Start(3), Commit(2), ReplyShown(L"r"), End(2), End(3)},
+       {L"end 2", L"r", L"end 3"},
        0},
       {"another site commits: everything held is dropped, and what comes later",
        {Start(2), Reply(L"r"), Host(L"h"), CommitStranger(2), Host(L"h2"), End(2), Host(L"h3")},

@@ -23,11 +23,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::wstring_view kStoreName = L"storage.json";
 
-bool IsFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::string FileBytes(const std::wstring& path) {
   std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) throw Failure(L"Cannot read the file: " + path);
@@ -47,7 +42,7 @@ struct Store {
 
 Store LoadStorageObject(const std::wstring& path) {
   Store store;
-  if (!IsFile(path)) return store;
+  if (!FileExists(path)) return store;
   std::string bytes = FileBytes(path);
   std::string_view text = bytes;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -146,7 +141,7 @@ void HandleStorageWriteFile(BridgeCall& call) {
 
 void HandleStorageReadFile(BridgeCall& call) {
   const std::optional<std::wstring> path = NamedFile(call);
-  if (!path || !IsFile(*path)) return call.Reply(L"null");
+  if (!path || !FileExists(*path)) return call.Reply(L"null");
   std::string bytes;
   try {
     bytes = ReadWholeFile(*path, {}, kLongestBodyForPage);
@@ -161,7 +156,7 @@ void HandleStorageDeleteFile(BridgeCall& call) {
   bool empty = false;
   const std::optional<std::wstring> path = NamedFile(call, &empty);
   if (!path && !empty) return call.Reply(L"false");
-  const bool gone = !path || !IsFile(*path) || DeleteFileW(path->c_str());
+  const bool gone = !path || !FileExists(*path) || DeleteFileW(path->c_str());
   call.Reply(gone ? L"true" : L"false");
 }
 

@@ -26,7 +26,8 @@ namespace {
 
 // The asking page's address, for the restarted program to open again: a
 // request of a page left since opens that page, never the one shown now,
-// which may be another site.
+// which may be another site. Known only while the request runs: work that
+// answers later takes it before it starts.
 std::wstring PageAddress(const BridgeCall& call) {
   TfrmMain* form = call.form();
   return form ? form->RequestPageAddress() : std::wstring();
@@ -51,20 +52,20 @@ void HandleStylesLoadStyleFromFile(BridgeCall& call) {
   RefuseNul(sent, "filePath");
   // Made full here: the restarted process must find the same file.
   const std::wstring path = ResolveBridgePath(sent);
-  AnswerFromWorker(call, [path](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+  const std::wstring address = PageAddress(call);
+  AnswerFromWorker(call, [path, address](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
     if (!FileExists(path)) return [](BridgeCall& later) { later.Reply(L"false"); };
     std::wstring text;
     try {
       text = DecodeTextBytes(ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage));
     } catch (const Failure& failure) {
-      // The reply is a bare false: the reason goes to the log.
-      DebugLog(L"Style file not loaded: " + failure.message());
+      // The reply is a bare false: the reason, which names the page's path, goes to the log.
+      DebugLog(L"Style file not loaded: " + PageTextForLog(failure.message()));
       throw;
     }
-    const std::wstring name = ui::ParseStyle(text).Name();
-    return [path, name, text = std::move(text)](BridgeCall& later) {
-      if (ui::Styles().Find(name) || !ui::Styles().LoadFromText(text)) return later.Reply(L"false");
-      const std::wstring address = PageAddress(later);
+    return [path, address, style = ui::ParseStyle(text)](BridgeCall& later) {
+      if (ui::Styles().Find(style.Name())) return later.Reply(L"false");
+      ui::Styles().Activate(style);
       later.Reply(L"true");
       RestartApplicationWith({L"--STYLE-FILE", path, L"--URL", address});
     };
