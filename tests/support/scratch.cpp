@@ -19,6 +19,16 @@ std::wstring UniqueName(std::wstring_view prefix) {
          std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(++counter);
 }
 
+// The host's memory file system is shared by every test run on the machine: a
+// folder there carries the name of its run's Wine prefix, so that the run's end
+// sweeps up what its own tests left and nothing of a run beside it.
+std::wstring OtherVolumePrefix() {
+  std::wstring prefix = GetEnvironmentText(L"WINEPREFIX");
+  while (!prefix.empty() && prefix.back() == L'/') prefix.pop_back();
+  const std::wstring run = prefix.substr(prefix.find_last_of(L'/') + 1);
+  return run.empty() ? L"qhtest_" : L"qhtest_" + run + L"_";
+}
+
 }  // namespace
 
 std::filesystem::path SparseFile(const std::filesystem::path& path, uint64_t size) {
@@ -73,7 +83,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(L"qhtest_")) {
+OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(OtherVolumePrefix())) {
   std::error_code ignored;
   std::filesystem::create_directories(path_, ignored);
 }
