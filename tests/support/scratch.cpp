@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,17 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+PlantedFile::PlantedFile(const std::filesystem::path& source, std::filesystem::path at) : path_(std::move(at)) {
+  std::error_code error;
+  std::filesystem::copy_file(source, path_, std::filesystem::copy_options::overwrite_existing, error);
+  EXPECT_FALSE(error) << "no copy of " << source.string() << " at " << path_.string() << ": " << error.message();
+}
+
+PlantedFile::~PlantedFile() {
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
 }
 
 OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(OtherVolumePrefix())) {
