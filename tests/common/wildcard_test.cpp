@@ -64,9 +64,9 @@ int WINAPI CountedCompare(LPCWCH a, int aLength, LPCWCH b, int bLength, BOOL ign
 // case: running the name's star again from the start at each character the
 // "**" took cost the text's length times the name's times the pattern's.
 TEST(WildcardTest, AStarAfterADoubleStarIsNotRunAgainAtEachCharacter) {
-  test::ScopedImportPatch patch("kernel32.dll", "CompareStringOrdinal", reinterpret_cast<void*>(&CountedCompare));
+  test::ScopedImportPatch patch("kernel32.dll", "CompareStringOrdinal", reinterpret_cast<void*>(&CountedCompare),
+                                reinterpret_cast<void**>(&gCompare));
   ASSERT_TRUE(patch.patched());
-  gCompare = reinterpret_cast<decltype(&CompareStringOrdinal)>(patch.original());
   const std::wstring name(250, L'A');
   const struct {
     std::wstring pattern, path;

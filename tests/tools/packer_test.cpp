@@ -586,11 +586,11 @@ BOOL WINAPI MarkingFindNext(HANDLE find, LPWIN32_FIND_DATAW data) {
 // deduplicated or in the cloud holds its own content, and is packed as it
 // reads.
 TEST(PackerTest, OnlyALinkAmongTheReparsePointsIsRefused) {
-  test::ScopedImportPatch first("kernel32.dll", "FindFirstFileExW", reinterpret_cast<void*>(&MarkingFindFirst));
-  test::ScopedImportPatch next("kernel32.dll", "FindNextFileW", reinterpret_cast<void*>(&MarkingFindNext));
+  test::ScopedImportPatch first("kernel32.dll", "FindFirstFileExW", reinterpret_cast<void*>(&MarkingFindFirst),
+                                reinterpret_cast<void**>(&gFindFirst));
+  test::ScopedImportPatch next("kernel32.dll", "FindNextFileW", reinterpret_cast<void*>(&MarkingFindNext),
+                               reinterpret_cast<void**>(&gFindNext));
   ASSERT_TRUE(first.patched() && next.patched());
-  gFindFirst = reinterpret_cast<decltype(gFindFirst)>(first.original());
-  gFindNext = reinterpret_cast<decltype(gFindNext)>(next.original());
   constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT, kFolder = FILE_ATTRIBUTE_DIRECTORY;
   const struct {
     const char* what;
