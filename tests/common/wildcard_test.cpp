@@ -81,6 +81,10 @@ TEST(WildcardTest, AStarAfterADoubleStarIsNotRunAgainAtEachCharacter) {
     gComparisons = 0;
     EXPECT_EQ(MatchesWildcard(c.path, c.pattern, L'/'), c.matches);
     EXPECT_LE(static_cast<size_t>(gComparisons), c.path.size() * c.pattern.size());
+    // Every "A" of the first name meets the pattern's "a" at least once: fewer
+    // counted would mean the count missed the matcher's work, and the bound
+    // above held of nothing.
+    EXPECT_GE(static_cast<size_t>(gComparisons), name.size());
   }
 }
 
