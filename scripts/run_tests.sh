@@ -24,6 +24,10 @@ qh_on_exit "wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f </dev
 # stand-in engine stays loaded until the process ends) cannot go with the test:
 # whatever is left in the prefix's temporary folder goes after the run.
 qh_on_exit "rm -rf '$WINEPREFIX'/drive_c/users/*/Temp/qhtest_*"
+# A scratch folder on another volume lies in the host's memory file system, which
+# every run on the machine shares: each is named after its run's prefix, and
+# only this run's go.
+qh_on_exit "rm -rf '/dev/shm/qhtest_$(basename "$WINEPREFIX")_'*"
 cd "$QH_BUILD"
 
 # The session's server, found by the prefix it serves.

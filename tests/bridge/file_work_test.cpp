@@ -437,18 +437,18 @@ TEST(FileWorkTest, NamedStreamsAreCopiedWhereTheFileSystemKeepsThem) {
   EXPECT_FALSE(fs::exists(scratch.path() / L"plain.bin#Zone.Identifier"));
 
   using qh::test::ScopedImportPatch;
-  const ScopedImportPatch create("kernel32.dll", "CreateFileW", reinterpret_cast<void*>(streams::Create));
+  const ScopedImportPatch create("kernel32.dll", "CreateFileW", reinterpret_cast<void*>(streams::Create),
+                                 reinterpret_cast<void**>(&streams::createFile));
   const ScopedImportPatch first("kernel32.dll", "FindFirstStreamW", reinterpret_cast<void*>(streams::FindFirst));
   const ScopedImportPatch next("kernel32.dll", "FindNextStreamW", reinterpret_cast<void*>(streams::FindNext));
-  const ScopedImportPatch close("kernel32.dll", "FindClose", reinterpret_cast<void*>(streams::Close));
+  const ScopedImportPatch close("kernel32.dll", "FindClose", reinterpret_cast<void*>(streams::Close),
+                                reinterpret_cast<void**>(&streams::findClose));
   const ScopedImportPatch volume("kernel32.dll", "GetVolumeInformationByHandleW",
                                  reinterpret_cast<void*>(streams::Volume));
-  const ScopedImportPatch move("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(streams::Move));
+  const ScopedImportPatch move("kernel32.dll", "MoveFileExW", reinterpret_cast<void*>(streams::Move),
+                               reinterpret_cast<void**>(&streams::moveFile));
   ASSERT_TRUE(create.patched() && first.patched() && next.patched() && close.patched() && volume.patched() &&
               move.patched());
-  streams::moveFile = reinterpret_cast<decltype(&MoveFileExW)>(move.original());
-  streams::createFile = reinterpret_cast<decltype(&CreateFileW)>(create.original());
-  streams::findClose = reinterpret_cast<decltype(&FindClose)>(close.original());
 
   CopyFileWhole(source.wstring(), (scratch.path() / L"copy.bin").wstring(), {});
   EXPECT_EQ(FileBytes(scratch.path() / L"copy.bin"), "content");
@@ -520,9 +520,9 @@ BOOL WINAPI Read(HANDLE file, void* buffer, DWORD size, DWORD* read, OVERLAPPED*
 TEST(FileWorkTest, AReadErrorUnderneathIsTheReadsFailure) {
   qh::test::ScratchFolder scratch;
   const fs::path path = scratch.Write(L"far.bin", Pattern(kFilePiece + 10));
-  const qh::test::ScopedImportPatch read("kernel32.dll", "ReadFile", reinterpret_cast<void*>(failing_read::Read));
+  const qh::test::ScopedImportPatch read("kernel32.dll", "ReadFile", reinterpret_cast<void*>(failing_read::Read),
+                                         reinterpret_cast<void**>(&failing_read::readFile));
   ASSERT_TRUE(read.patched());
-  failing_read::readFile = reinterpret_cast<decltype(&ReadFile)>(read.original());
   try {
     ReadWholeFile(path.wstring(), {}, kFilePiece * 2);
     ADD_FAILURE() << "no failure";

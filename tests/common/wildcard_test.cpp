@@ -64,9 +64,9 @@ int WINAPI CountedCompare(LPCWCH a, int aLength, LPCWCH b, int bLength, BOOL ign
 // case: running the name's star again from the start at each character the
 // "**" took cost the text's length times the name's times the pattern's.
 TEST(WildcardTest, AStarAfterADoubleStarIsNotRunAgainAtEachCharacter) {
-  test::ScopedImportPatch patch("kernel32.dll", "CompareStringOrdinal", reinterpret_cast<void*>(&CountedCompare));
+  test::ScopedImportPatch patch("kernel32.dll", "CompareStringOrdinal", reinterpret_cast<void*>(&CountedCompare),
+                                reinterpret_cast<void**>(&gCompare));
   ASSERT_TRUE(patch.patched());
-  gCompare = reinterpret_cast<decltype(&CompareStringOrdinal)>(patch.original());
   const std::wstring name(250, L'A');
   const struct {
     std::wstring pattern, path;
@@ -81,6 +81,10 @@ TEST(WildcardTest, AStarAfterADoubleStarIsNotRunAgainAtEachCharacter) {
     gComparisons = 0;
     EXPECT_EQ(MatchesWildcard(c.path, c.pattern, L'/'), c.matches);
     EXPECT_LE(static_cast<size_t>(gComparisons), c.path.size() * c.pattern.size());
+    // Every "A" of the first name meets the pattern's "a" at least once: fewer
+    // counted would mean the count missed the matcher's work, and the bound
+    // above held of nothing.
+    EXPECT_GE(static_cast<size_t>(gComparisons), name.size());
   }
 }
 

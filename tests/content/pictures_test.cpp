@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -281,9 +283,14 @@ TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
 // What a picture costs follows what it shows, not what its headers declare:
 // frames of 8192 x 8192 on a canvas of one pixel, or a thousand scans over one
 // frame, are answered at once (a generous guard against a hang, not a measure).
+// Windows' decoder shows a GIF frame that holds less data than it declares;
+// Wine's refuses the whole picture for it (a 2 x 2 frame holding one pixel
+// already), so under Wine only the time of the frames is checked.
 TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
   std::optional<DecodedImage> huge = AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); });
-  if (huge) {
+  const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (huge || !underWine) {
+    ASSERT_TRUE(huge.has_value());
     EXPECT_EQ(huge->width, 1);
     EXPECT_EQ(huge->frames.size(), 1000u);
   }

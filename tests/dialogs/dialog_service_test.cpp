@@ -168,8 +168,17 @@ struct ChoosingDialog {
   std::vector<size_t> askedWith;
   std::vector<std::wstring> suggested;  // what the buffer held when asked
   bool cancelled = false;
+  // A buffer that never grows enough would be asked for again without end: the
+  // test fails and the dialog is cancelled instead of the run waiting for its
+  // time-out.
+  static constexpr size_t kMostAsks = 50;
 
   FileDialogAnswer operator()(std::vector<wchar_t>& buffer) {
+    if (askedWith.size() == kMostAsks) {
+      ADD_FAILURE() << "asked " << kMostAsks << " times and the choice of " << list.size()
+                    << " characters still did not fit " << buffer.size();
+      return FileDialogAnswer::Cancelled;
+    }
     askedWith.push_back(buffer.size());
     suggested.emplace_back(buffer.data());
     if (cancelled) return FileDialogAnswer::Cancelled;

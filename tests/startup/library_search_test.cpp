@@ -19,9 +19,8 @@ TEST(LibrarySearch, ALibraryNamedWithoutItsFolderComesFromTheSystemOnly) {
   test::ScratchFolder current;
   const fs::path library = test::ProgramFolder() / L"EmbeddedBrowserWebView.dll";
   const fs::path inCurrent = current.path() / L"qh_planted_current.dll";
-  const fs::path besideProgram = test::ProgramFolder() / L"qh_planted_beside.dll";
   fs::copy_file(library, inCurrent);
-  fs::copy_file(library, besideProgram, fs::copy_options::overwrite_existing);
+  const test::PlantedFile besideProgram(library, test::ProgramFolder() / L"qh_planted_beside.dll");
   wchar_t previous[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
@@ -39,8 +38,6 @@ TEST(LibrarySearch, ALibraryNamedWithoutItsFolderComesFromTheSystemOnly) {
   EXPECT_NE(system, nullptr);
   for (HMODULE module : {fromCurrent, fromBeside, byFullPath, system})
     if (module) FreeLibrary(module);
-  std::error_code ignored;
-  fs::remove(besideProgram, ignored);
 }
 
 }  // namespace

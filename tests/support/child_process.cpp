@@ -129,6 +129,10 @@ ScopedProgramEnd::~ScopedProgramEnd() {
   }
 }
 
+bool NamedMutexExists(const std::wstring& name) {
+  return static_cast<bool>(UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())));
+}
+
 void WriteBytesToStandardError(const wchar_t* countVariable) {
   size_t left = std::stoull(GetEnvironmentText(countVariable));
   const std::string piece(64 * 1024, 'x');

@@ -49,6 +49,10 @@ private:
   std::filesystem::path program_;
 };
 
+// Whether a mutex of this name exists: a helper program a test starts holds one
+// while it lives, which tells the test its life without a handle to it.
+bool NamedMutexExists(const std::wstring& name);
+
 // Quotes one argument the way CommandLineToArgvW splits it back.
 std::wstring QuoteArgument(const std::wstring& arg);
 

@@ -15,13 +15,35 @@ namespace {
 // A host program's end is not reported to us: what it made is watched instead.
 constexpr std::chrono::seconds kHostToolTime(5);
 
+// Run by the host's shell as one program, so that the link appearing also says
+// the sweep before it is done: links that a run cut short left dangling into the
+// tests' scratch folders go first (those alone: any other is not ours), then the
+// letter's link is made, replacing whatever link the letter had.
+// Arguments: the prefix, the folder, the link.
+constexpr wchar_t kMakeLink[] =
+    L"for link in \"$1\"/dosdevices/?:; do"
+    L" [ -L \"$link\" ] && [ ! -e \"$link\" ] &&"
+    L" case $(readlink \"$link\") in */qhtest_*) rm -f \"$link\" ;; esac;"
+    L" done; ln -sfn \"$2\" \"$3\"";
+
+// Only a link that still leads where this one made it lead goes: the letter may
+// have been given to another since. Arguments: the link, the folder.
+constexpr wchar_t kRemoveLink[] = L"[ \"$(readlink \"$1\")\" = \"$2\" ] && rm -f \"$1\"";
+
 bool Exists(const std::filesystem::path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
 ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
   letters_ = CreateMutexW(nullptr, FALSE, L"QuillhavenTestDriveLetters");
-  if (letters_) WaitForSingleObject(letters_, 60000);
+  const DWORD waited = letters_ ? WaitForSingleObject(letters_, 60000) : WAIT_FAILED;
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    // Another program still hands out letters: one taken beside it could be the
+    // one it is about to take. No letter, which the test reports.
+    if (letters_) CloseHandle(letters_);
+    letters_ = nullptr;
+    return;
+  }
   // Not from GetLogicalDrives: under Wine, asking it left the next program the
   // test started unable to find the engine runtime.
   wchar_t letter = 0;
@@ -34,7 +56,8 @@ ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
   const std::wstring target = HostName(folder);
   if (!prefix.empty() && !target.empty()) {
     hostLink_ = prefix + L"/dosdevices/" + std::wstring(1, AsciiLower(letter)) + L":";
-    ChildProcess ln(L"Z:\\bin\\ln", {L"-s", target, hostLink_});
+    hostTarget_ = target;
+    ChildProcess make(L"Z:\\bin\\sh", {L"-c", kMakeLink, L"sh", prefix, target, hostLink_});
     if (PumpUntil([&] { return Exists(root); }, kHostToolTime)) root_ = root;
     return;
   }
@@ -46,7 +69,7 @@ ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
 
 ScopedDriveLetter::~ScopedDriveLetter() {
   if (!hostLink_.empty()) {
-    ChildProcess rm(L"Z:\\bin\\rm", {L"-f", hostLink_});
+    ChildProcess remove(L"Z:\\bin\\sh", {L"-c", kRemoveLink, L"sh", hostLink_, hostTarget_});
     if (!root_.empty()) PumpUntil([&] { return !Exists(root_); }, kHostToolTime);
   } else if (!root_.empty()) {
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, root_.substr(0, 2).c_str(), nullptr);

@@ -10,7 +10,7 @@ namespace qh::test {
 // under test is linked into the test program, so its calls go through this
 // program's import table. A replacement that calls on to the original is given
 // `keepOriginal`, which holds it before the first call can come: one from
-// another thread may come at once.
+// another thread may come at once, so the original is offered no other way.
 class ScopedImportPatch {
 public:
   ScopedImportPatch(const char* dll, const char* function, void* replacement, void** keepOriginal = nullptr) {
@@ -42,7 +42,6 @@ public:
   ScopedImportPatch& operator=(const ScopedImportPatch&) = delete;
 
   bool patched() const { return slot_ != nullptr; }
-  void* original() const { return original_; }
 
 private:
   void Put(void* address) {

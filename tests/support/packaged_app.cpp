@@ -1,11 +1,13 @@
 #include "support/packaged_app.h"
 
+#include <chrono>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "common/pe_image.h"
 #include "common/text_file.h"
+#include "support/child_process.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
 
@@ -50,6 +52,12 @@ std::filesystem::path PackTestApplication(const std::filesystem::path& folder, c
   PackApplication(request);
   if (!app.resources.empty()) AddResources(request.out, app.resources);
   return request.out;
+}
+
+std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args, const std::filesystem::path& output) {
+  ChildProcess packer(ProgramFolder() / L"qhpack.exe", args, {}, output);
+  EXPECT_TRUE(packer.started());
+  return packer.WaitForExit(std::chrono::minutes(1));
 }
 
 ResourceModule::ResourceModule(const std::filesystem::path& file)

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,10 @@ struct TestApplication {
 // packer's own code; the application's files and project go to `folder`/src.
 std::filesystem::path PackTestApplication(const std::filesystem::path& folder, const std::wstring& exeName,
                                           const TestApplication& app);
+
+// The built packer run as a user runs it, what it prints written to `output`
+// when one is named: its exit code, none when it did not end within a minute.
+std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args, const std::filesystem::path& output = {});
 
 // An executable loaded for its resources only, freed when the object goes.
 class ResourceModule {

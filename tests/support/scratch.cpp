@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,16 @@ std::wstring UniqueName(std::wstring_view prefix) {
   static int counter = 0;
   return std::wstring(prefix) + std::to_wstring(GetCurrentProcessId()) + L"_" +
          std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(++counter);
+}
+
+// The host's memory file system is shared by every test run on the machine: a
+// folder there carries the name of its run's Wine prefix, so that the run's end
+// sweeps up what its own tests left and nothing of a run beside it.
+std::wstring OtherVolumePrefix() {
+  std::wstring prefix = GetEnvironmentText(L"WINEPREFIX");
+  while (!prefix.empty() && prefix.back() == L'/') prefix.pop_back();
+  const std::wstring run = prefix.substr(prefix.find_last_of(L'/') + 1);
+  return run.empty() ? L"qhtest_" : L"qhtest_" + run + L"_";
 }
 
 }  // namespace
@@ -73,7 +84,18 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(L"qhtest_")) {
+PlantedFile::PlantedFile(const std::filesystem::path& source, std::filesystem::path at) : path_(std::move(at)) {
+  std::error_code error;
+  std::filesystem::copy_file(source, path_, std::filesystem::copy_options::overwrite_existing, error);
+  EXPECT_FALSE(error) << "no copy of " << source.string() << " at " << path_.string() << ": " << error.message();
+}
+
+PlantedFile::~PlantedFile() {
+  std::error_code ignored;
+  std::filesystem::remove(path_, ignored);
+}
+
+OtherVolumeFolder::OtherVolumeFolder() : path_(L"Z:\\dev\\shm\\" + UniqueName(OtherVolumePrefix())) {
   std::error_code ignored;
   std::filesystem::create_directories(path_, ignored);
 }

@@ -25,6 +25,23 @@ private:
   std::filesystem::path path_;
 };
 
+// A copy of `source` put at `at` (over whatever was there), for places no
+// scratch folder can stand in for, such as beside the program; removed when the
+// object goes, so that a test that stops early leaves it behind no more than
+// one that runs to its end.
+class PlantedFile {
+public:
+  PlantedFile(const std::filesystem::path& source, std::filesystem::path at);
+  ~PlantedFile();
+  PlantedFile(const PlantedFile&) = delete;
+  PlantedFile& operator=(const PlantedFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
 // The system's short (8.3) name of an existing path; empty when it cannot tell.
 std::wstring ShortPathName(const std::filesystem::path& path);
 

@@ -148,8 +148,7 @@ std::vector<std::string> ArchiveNames(const fs::path& exe) {
 
 // The built packer run as a user runs it, expected to succeed: what it printed.
 std::string RunPackerProgram(const std::vector<std::wstring>& args, const fs::path& output) {
-  test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
-  const std::optional<unsigned long> exitCode = packer.WaitForExit(30s);
+  const std::optional<unsigned long> exitCode = test::RunPacker(args, output);
   const std::string printed = test::FileBytes(output);
   EXPECT_EQ(exitCode, std::optional<unsigned long>(0)) << printed;
   return printed;
@@ -420,8 +419,7 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
     std::wstring message = FailureOf([&] { PackApplication(c.request); });
     EXPECT_NE(message.find(c.message), std::wstring::npos) << testing::PrintToString(message);
     // The packer program reports the same failure by its exit code.
-    test::ChildProcess packer(test::ProgramFolder() / L"qhpack.exe", CommandLineOf(c.request));
-    EXPECT_EQ(packer.WaitForExit(30s), std::optional<unsigned long>(1));
+    EXPECT_EQ(test::RunPacker(CommandLineOf(c.request)), std::optional<unsigned long>(1));
     EXPECT_EQ(ReadFileBytes(out), std::optional<std::string>("previous"));
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }
@@ -586,11 +584,11 @@ BOOL WINAPI MarkingFindNext(HANDLE find, LPWIN32_FIND_DATAW data) {
 // deduplicated or in the cloud holds its own content, and is packed as it
 // reads.
 TEST(PackerTest, OnlyALinkAmongTheReparsePointsIsRefused) {
-  test::ScopedImportPatch first("kernel32.dll", "FindFirstFileExW", reinterpret_cast<void*>(&MarkingFindFirst));
-  test::ScopedImportPatch next("kernel32.dll", "FindNextFileW", reinterpret_cast<void*>(&MarkingFindNext));
+  test::ScopedImportPatch first("kernel32.dll", "FindFirstFileExW", reinterpret_cast<void*>(&MarkingFindFirst),
+                                reinterpret_cast<void**>(&gFindFirst));
+  test::ScopedImportPatch next("kernel32.dll", "FindNextFileW", reinterpret_cast<void*>(&MarkingFindNext),
+                               reinterpret_cast<void**>(&gFindNext));
   ASSERT_TRUE(first.patched() && next.patched());
-  gFindFirst = reinterpret_cast<decltype(gFindFirst)>(first.original());
-  gFindNext = reinterpret_cast<decltype(gFindNext)>(next.original());
   constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT, kFolder = FILE_ATTRIBUTE_DIRECTORY;
   const struct {
     const char* what;
@@ -674,28 +672,22 @@ TEST(PackerTest, AnArchiveHoldsAtMost65534Entries) {
 
 TEST(PackerTest, CommandLineExitCodes) {
   test::ScratchFolder folder;
-  fs::path program = test::ProgramFolder() / L"qhpack.exe";
   fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
   folder.Write(L"app\\index.html", "<p>x</p>");
   fs::path project = folder.Write(L"project.json", ProjectJson("h", "{G}"));
   fs::path out = folder.path() / L"out.exe";
-  auto run = [&](const std::vector<std::wstring>& args) {
-    test::ChildProcess child(program, args);
-    EXPECT_TRUE(child.started());
-    return child.WaitForExit(30s);
-  };
   std::vector<std::wstring> good = {L"--runtime", runtime.wstring(), L"--app", (folder.path() / L"app").wstring(),
                                     L"--project", project.wstring(), L"--out", out.wstring()};
-  EXPECT_EQ(run({}), std::optional<unsigned long>(2));
-  EXPECT_EQ(run({L"--runtime", runtime.wstring(), L"--bogus", L"x"}), std::optional<unsigned long>(2));
+  EXPECT_EQ(test::RunPacker({}), std::optional<unsigned long>(2));
+  EXPECT_EQ(test::RunPacker({L"--runtime", runtime.wstring(), L"--bogus", L"x"}), std::optional<unsigned long>(2));
   std::vector<std::wstring> missingRuntime = good;
   missingRuntime[1] = (folder.path() / L"none.exe").wstring();
-  EXPECT_EQ(run(missingRuntime), std::optional<unsigned long>(1));
+  EXPECT_EQ(test::RunPacker(missingRuntime), std::optional<unsigned long>(1));
   std::vector<std::wstring> sharedGuid = good;
   sharedGuid[5] = folder.Write(L"shared.json", ProjectJson("h", "")).wstring();
-  EXPECT_EQ(run(sharedGuid), std::optional<unsigned long>(1));
+  EXPECT_EQ(test::RunPacker(sharedGuid), std::optional<unsigned long>(1));
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(run(good), std::optional<unsigned long>(0));
+  EXPECT_EQ(test::RunPacker(good), std::optional<unsigned long>(0));
   test::ResourceModule module(out);
   TProjectManager manager;
   EXPECT_TRUE(manager.LoadProjectFromModule(module.get(), kSettingsResourceName));

@@ -24,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The packer run as a whole program: its exit code. What it prints goes to
-// `output` when one is named.
-std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args, const fs::path& output = {}) {
-  test::ChildProcess child(test::ProgramFolder() / L"qhpack.exe", args, {}, output);
-  EXPECT_TRUE(child.started());
-  return child.WaitForExit(60s);
-}
+using test::RunPacker;
 
 std::wstring Runtime() { return (test::ProgramFolder() / L"quillhaven.exe").wstring(); }
 

@@ -122,14 +122,10 @@ TEST_F(EnvironmentCreationTest, TheEngineLibraryTakesNothingFromTheProgramsFolde
   const std::filesystem::path built = test::ProgramFolder() / L"engine_with_dependency";
   const std::filesystem::path folder =
       test::LayOutRuntimeFolder(root_.path(), L"121.0.1.2", built / L"qh_test_dependent_engine.dll");
-  const std::filesystem::path planted = test::ProgramFolder() / L"qh_test_engine_dependency.dll";
-  std::filesystem::copy_file(built / L"qh_test_engine_dependency.dll", planted,
-                             std::filesystem::copy_options::overwrite_existing);
+  const test::PlantedFile planted(built / L"qh_test_engine_dependency.dll",
+                                  test::ProgramFolder() / L"qh_test_engine_dependency.dll");
   ASSERT_EQ(GetModuleHandleW(L"qh_test_engine_dependency.dll"), nullptr);
-  const HRESULT created = Create(folder.c_str());
-  std::error_code ignored;
-  std::filesystem::remove(planted, ignored);
-  EXPECT_EQ(created, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(Create(folder.c_str()), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
   EXPECT_TRUE(Answers().empty());
 }
 

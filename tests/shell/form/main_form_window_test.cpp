@@ -22,6 +22,7 @@
 #include "startup/instance_handover.h"
 #include "startup/instance_messages.h"
 #include "startup/user_registry.h"
+#include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/log_capture.h"
 #include "support/recording_launcher.h"
@@ -984,9 +985,7 @@ TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenIt
   StartMaximizedFlag = true;
   bool mutexFree = false, saved = false;
   launcher.answer = [&](const LaunchRequest&) -> INT_PTR {
-    HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
-    mutexFree = other == nullptr;
-    if (other) CloseHandle(other);
+    mutexFree = !test::NamedMutexExists(mutexName);
     saved = RegReadBool(userState_->settingsKey() + L"\\Settings", L"StartMax", false);
     return SE_ERR_FNF;
   };

@@ -43,12 +43,7 @@ std::wstring HelperCommand(const wchar_t* test) {
          L" --gtest_also_run_disabled_tests --gtest_filter=CommandHelper." + test;
 }
 
-bool NamedMutexExists(const std::wstring& name) {
-  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-  if (!mutex) return false;
-  CloseHandle(mutex);
-  return true;
-}
+using test::NamedMutexExists;
 
 bool NamedMutexGoneWithin(const std::wstring& name, std::chrono::milliseconds wait) {
   for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end; Sleep(50))

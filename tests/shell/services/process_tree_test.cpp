@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "common/unique_handle.h"
 #include "shell/services/process_tree.h"
+#include "support/child_process.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -24,10 +25,7 @@ constexpr int kLevels = 3;
 
 std::wstring LevelName(const std::wstring& tree, int level) { return tree + L"Level" + std::to_wstring(level); }
 
-bool NamedMutexExists(const std::wstring& name) {
-  const UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
-  return static_cast<bool>(mutex);
-}
+using test::NamedMutexExists;
 
 bool Within(std::chrono::milliseconds wait, const std::function<bool()>& holds) {
   for (auto end = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < end; Sleep(25))

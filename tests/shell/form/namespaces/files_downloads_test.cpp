@@ -130,9 +130,9 @@ TEST_F(DownloadsTest, TheNewFileIsFlushedBeforeItReplacesTheOldOne) {
   const std::wstring target = Path(L"flushed.txt");
   std::ofstream(fs::path(target)) << "old";
   flushedNames.clear();
-  qh::test::ScopedImportPatch patch("kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(RecordingFlush));
+  qh::test::ScopedImportPatch patch("kernel32.dll", "FlushFileBuffers", reinterpret_cast<void*>(RecordingFlush),
+                                    &originalFlush);
   ASSERT_TRUE(patch.patched());
-  originalFlush = patch.original();
   EXPECT_EQ(Dispatch(Request("web.files.downloadFromUrl",
                              {{"url", server.Url("/hello")}, {"filePath", target}, Raw("overwrite", L"true")})),
             std::vector{Reply(L"{success: true, filePath: \"" + Escaped(target) +

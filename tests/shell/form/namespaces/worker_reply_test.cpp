@@ -49,11 +49,7 @@ TEST(SlowCommandHelper, DISABLED_HoldsAMutex) {
   CloseHandle(alive);
 }
 
-bool MutexExists(const std::wstring& name) {
-  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-  if (mutex) CloseHandle(mutex);
-  return mutex != nullptr;
-}
+using qh::test::NamedMutexExists;
 
 struct Outcome {
   std::vector<std::wstring> statements;
@@ -117,7 +113,7 @@ TEST(WorkerRepliesTest, ACancelAnswersEveryRunningRequestAtOnce) {
                               {{"url", server.Url("/hang")}, {"filePath", (scratch.path() / L"hang.txt").wstring()},
                                test::Raw("timeout", L"600000")},
                               "hang"));
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return MutexExists(holder); }, 20s)) << "the command never ran";
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return NamedMutexExists(holder); }, 20s)) << "the command never ran";
   qh::test::PumpFor(300ms);
   ASSERT_EQ(outcome->finished, 0);
 
@@ -135,9 +131,10 @@ TEST(WorkerRepliesTest, ACancelAnswersEveryRunningRequestAtOnce) {
   std::sort(outcome->statements.begin(), outcome->statements.end());
   EXPECT_EQ(outcome->statements, expected);
   // No process of the command's tree is left.
-  for (auto end = std::chrono::steady_clock::now() + 3s; MutexExists(holder) && std::chrono::steady_clock::now() < end;)
+  for (auto end = std::chrono::steady_clock::now() + 3s;
+       NamedMutexExists(holder) && std::chrono::steady_clock::now() < end;)
     Sleep(50);
-  EXPECT_FALSE(MutexExists(holder)) << "the command's program still runs";
+  EXPECT_FALSE(NamedMutexExists(holder)) << "the command's program still runs";
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / L"hang.txt"));
 }
 
