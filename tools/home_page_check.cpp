@@ -15,6 +15,17 @@ namespace fs = std::filesystem;
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
+// The system's reading of a path, with "." and ".." taken out also where it
+// leaves them, in a path written "\\?\C:\...": there they would name no folder
+// of their own. Only what follows that prefix is tidied: lexically_normal folds
+// a doubled separator, as it would a share's "\\server".
+fs::path NormalPath(const fs::path& path) {
+  constexpr std::wstring_view kLongForm = L"\\\\?\\";
+  const std::wstring full = AbsolutePath(path).wstring();
+  if (!full.starts_with(kLongForm)) return full;
+  return std::wstring(kLongForm) + fs::path(full.substr(kLongForm.size())).lexically_normal().wstring();
+}
+
 // Where a file of this name lies within the application folder, if anywhere.
 std::optional<fs::path> FolderHolding(const fs::path& app, std::wstring_view name) {
   for (const AppFolderFile& file : AppFolderFiles(app))
@@ -29,15 +40,13 @@ void CheckHomePage(const fs::path& app, const std::wstring& homePage) {
   const std::wstring name(HomePageFileName(homePage));
   // The program cuts a query off before it looks the page up.
   const std::wstring file = name.substr(0, name.find(L'?'));
-  // The system's reading of each path: a path written "\\?\C:\..." is taken
-  // as it is written.
-  fs::path top = AbsolutePath(app);
+  fs::path top = NormalPath(app);
   if (!top.has_filename()) top = top.parent_path();  // a trailing separator
   const fs::path given(homePage);
   std::error_code error;
 
   if (!given.has_root_path()) {
-    fs::path folder = AbsolutePath(top / given).parent_path();
+    fs::path folder = NormalPath(top / given).parent_path();
     if (folder != top)
       throw Failure(L"The home page " + Quoted(homePage) + L" is not at the top of the application folder " +
                     Quoted(top.wstring()) + L" but in " + Quoted(folder.wstring()) + L", and the program opens " +
@@ -48,7 +57,7 @@ void CheckHomePage(const fs::path& app, const std::wstring& homePage) {
   // A rooted home page names its own file: another of the same name at the top
   // is not it, though the program would open that one. The top may be named
   // another way there (a drive letter that maps it, a short name).
-  const fs::path givenFolder = AbsolutePath(given).parent_path();
+  const fs::path givenFolder = NormalPath(given).parent_path();
   const bool atTop = !given.has_root_path() || SameTextIgnoreCase(givenFolder.wstring(), top.wstring()) ||
                      IsSameFile(givenFolder, top);
   if (atTop && !file.empty() && fs::is_regular_file(top / file, error)) return;

@@ -194,17 +194,17 @@ std::string BuildArchive(const PackRequest& request, const TProjectItem& record,
     for (size_t i = 0; i < request.encrypt.size(); ++i) {
       if (MatchesPackageGlob(request.encrypt[i], file.name)) patternUsed[i] = file.encipher = true;
     }
-    // The runtime files an entry under its name less this suffix, and skips
-    // one left without a name.
-    if (!file.encipher && EqualsIgnoreAsciiCase(file.name, kCipherSuffix))
-      throw Failure(L"An application file named just \"" + std::wstring(kCipherSuffix) +
-                    L"\" has no name the runtime could find it by: " + file.path.wstring());
     // The runtime takes any entry of that ending for an enciphered one: it
     // would serve a plain file deciphered into noise, and one named as an
-    // enciphered file is stored would stand twice in the archive.
-    if (!file.encipher && EndsWithIgnoreAsciiCase(file.name, kCipherSuffix))
+    // enciphered file is stored would stand twice in the archive. It files the
+    // entry under its name less the suffix, and skips one left without a name.
+    if (!file.encipher && EndsWithIgnoreAsciiCase(file.name, kCipherSuffix)) {
+      if (file.name.size() == kCipherSuffix.size())
+        throw Failure(L"An application file named just \"" + std::wstring(kCipherSuffix) +
+                      L"\" has no name the runtime could find it by: " + file.path.wstring());
       throw Failure(L"An application file that is not enciphered ends in \"" + std::wstring(kCipherSuffix) +
                     L"\", which the runtime takes for an enciphered one: " + file.path.wstring() + L". Rename it.");
+    }
     planned.Check(file, file.size);
   }
   // A mistyped pattern would silently ship plain files.

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cwchar>
-
 #include "common/text.h"
 
 namespace qh::bridge {
@@ -23,12 +21,6 @@ constexpr LineRule kRules[] = {
     /* LineBreakDropping */ {nullptr, nullptr, false},
     /* SingleLineMessage */ {nullptr, L" ", false},
 };
-
-std::wstring UnicodeEscape(wchar_t c) {
-  wchar_t escape[7];
-  swprintf(escape, 7, L"\\u%04X", static_cast<unsigned>(c));
-  return escape;
-}
 
 std::wstring EscapeFor(std::wstring_view text, Escaping escaping, wchar_t quote) {
   const LineRule& rule = kRules[static_cast<int>(escaping)];

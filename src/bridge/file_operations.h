@@ -1,39 +1,25 @@
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "common/failure.h"
+#include "common/file_read.h"
+#include "common/system_error.h"
 
 // File steps the bridge's file operations share.
 namespace qh::bridge {
 
+// The whole-file reader, with the stop asked between its pieces and the failure
+// in the system's words, is the common layer's: the window's own pictures read
+// through it as well.
+using qh::FailWithLastError;
+using qh::FileTooLarge;
+using qh::kFilePiece;
+using qh::ReadWholeFile;
+using qh::StopCheck;
+using qh::ThrowIfStopped;
+
 // Creates the folder `path` lies in, with its missing parents. Throws qh::Failure.
 void CreateParentFolders(const std::wstring& path);
-
-// Throws qh::Failure with the system's wording of the last error, after `what`.
-[[noreturn]] void FailWithLastError(std::wstring_view what);
-
-// Asked between the steps of long file work (pieces of a file, entries of a
-// folder); true stops the work with a qh::Failure. Empty: never stops.
-using StopCheck = std::function<bool()>;
-void ThrowIfStopped(const StopCheck& stop);
-// The piece between two questions: small enough that a stop is seen within a
-// few milliseconds, large enough that the checks cost nothing beside the disk.
-inline constexpr size_t kFilePiece = size_t{4} << 20;
-
-// A file larger than a reader's limit.
-class FileTooLarge : public Failure {
-public:
-  explicit FileTooLarge(uint64_t longest);
-};
-
-// The whole file; others may go on reading, not writing, while it is read.
-// With `longest`, a larger file (its size from the open handle) is refused
-// before any of it is read, with FileTooLarge. Throws qh::Failure.
-std::string ReadWholeFile(const std::wstring& path, const StopCheck& stop = {}, uint64_t longest = 0);
 
 // New content takes the old one's place whole, or not at all: a failure or a
 // stop on the way leaves the old file as it was. Creates the missing folders.

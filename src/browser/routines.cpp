@@ -106,13 +106,10 @@ wvstring EscapeJsonText(std::wstring_view aText) {
         escaped += unit;
         break;
       default:
-        if (unit < 32 || unit > 126) {
-          wchar_t code[7];
-          swprintf(code, 7, L"\\u%04X", static_cast<unsigned>(unit));
-          escaped += code;
-        } else {
+        if (unit < 32 || unit > 126)
+          escaped += UnicodeEscape(unit);
+        else
           escaped += unit;
-        }
     }
   }
   return escaped;

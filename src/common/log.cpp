@@ -3,9 +3,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cwchar>
-#include <iterator>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -97,13 +94,10 @@ std::wstring PageTextForLog(std::wstring_view text) {
   std::wstring line;
   line.reserve(kept.size() + 32);
   for (const wchar_t c : kept) {
-    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029) {
-      wchar_t escape[8];
-      swprintf(escape, std::size(escape), L"\\u%04X", static_cast<unsigned>(c));
-      line += escape;
-    } else {
+    if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029)
+      line += UnicodeEscape(c);
+    else
       line += c;
-    }
   }
   if (kept.size() < text.size()) line += L"... (" + std::to_wstring(text.size()) + L" characters)";
   return line;

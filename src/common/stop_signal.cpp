@@ -22,7 +22,12 @@ DWORD WaitUnlessStopped(std::span<const HANDLE> handles, DWORD milliseconds, con
     const ULONGLONG now = GetTickCount64();
     const DWORD left = milliseconds == INFINITE ? INFINITE : now >= end ? 0 : static_cast<DWORD>(end - now);
     const DWORD slice = polled ? std::min(left, kStopPollMs) : left;
-    const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, slice);
+    // The system refuses a wait on no handles: with none, the wait is a pause.
+    DWORD woke = WAIT_TIMEOUT;
+    if (waits.empty())
+      Sleep(slice);
+    else
+      woke = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, slice);
     if (woke == WAIT_TIMEOUT && slice != left) continue;
     if (woke == WAIT_OBJECT_0 + handles.size()) return kWaitStopped;  // the stop's event
     return woke;

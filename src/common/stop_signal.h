@@ -38,7 +38,8 @@ inline constexpr DWORD kWaitStopped = WAIT_FAILED - 1;
 // Waits for any of `handles` (WAIT_OBJECT_0 + its index), the stop
 // (kWaitStopped), or `milliseconds` (WAIT_TIMEOUT), whichever comes first; a
 // stop set before the wait ends it at once. A stop without an event is asked at
-// short intervals, so that it still ends the wait. `stop` may be null.
+// short intervals, so that it still ends the wait. `handles` may be empty and
+// `stop` null.
 DWORD WaitUnlessStopped(std::span<const HANDLE> handles, DWORD milliseconds, const StopSignal* stop);
 
 }  // namespace qh

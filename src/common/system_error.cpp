@@ -1,5 +1,6 @@
 #include "common/system_error.h"
 
+#include "common/failure.h"
 #include "common/text.h"
 
 namespace qh {
@@ -12,6 +13,11 @@ std::wstring SystemErrorText(DWORD error) {
   std::wstring text = length && buffer ? Trim(std::wstring_view(buffer, length)) : std::wstring();
   if (buffer) LocalFree(buffer);
   return text;
+}
+
+void FailWithLastError(std::wstring_view what) {
+  const DWORD error = GetLastError();
+  throw Failure(std::wstring(what) + L": " + SystemErrorText(error));
 }
 
 }  // namespace qh

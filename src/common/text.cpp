@@ -116,6 +116,12 @@ std::wstring Hex8(uint32_t value) {
   return buffer;
 }
 
+std::wstring UnicodeEscape(wchar_t unit) {
+  wchar_t buffer[7];
+  swprintf(buffer, 7, L"\\u%04X", static_cast<unsigned>(unit));
+  return buffer;
+}
+
 std::wstring GetEnvironmentText(const wchar_t* name) {
   DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
   if (size == 0) return {};

@@ -50,6 +50,9 @@ void ForEachLine(std::wstring_view text, Visit visit) {
 
 // Eight upper-case hexadecimal digits.
 std::wstring Hex8(uint32_t value);
+// "\u" and the unit's four upper-case hexadecimal digits: how a JSON or script
+// string, or a log line, writes a unit it does not show as it is.
+std::wstring UnicodeEscape(wchar_t unit);
 
 std::wstring GetEnvironmentText(const wchar_t* name);
 

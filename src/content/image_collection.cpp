@@ -1,6 +1,9 @@
 #include "content/image_collection.h"
 
-#include "common/text_file.h"
+#include <new>
+
+#include "common/failure.h"
+#include "common/file_read.h"
 #include "common/text.h"
 #include "content/content_store.h"
 #include "content/picture_decoder.h"
@@ -10,11 +13,18 @@ namespace {
 
 // Read, not mapped: the page names the file, and a read error underneath (a
 // share or a stick pulled meanwhile) must fail the picture, not raise an
-// in-page error in the decoder.
+// in-page error in the decoder. A file past the limit fails it as well, before
+// any of it is read: this runs on the window's thread.
 std::optional<DecodedImage> DecodePictureFile(const std::filesystem::path& path) {
-  const std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) return std::nullopt;
-  return DecodePicture(*bytes);
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(path.wstring(), {}, kLongestPictureFile);
+  } catch (const Failure&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  return DecodePicture(bytes);
 }
 
 // Whether `path` lies inside `folder` (both absolute and in normal form).

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 namespace qh {
 
 class ContentStore;
+
+// The largest picture file read from the executable's folder, the most a page
+// may read of a file: a page names the file, and the window waits for it.
+inline constexpr uint64_t kLongestPictureFile = uint64_t{64} << 20;
 
 // The named pictures the window's own menus draw their icons from, found in the
 // content store (binary entries only) or in the executable's folder, decoded

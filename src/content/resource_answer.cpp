@@ -33,7 +33,7 @@ bool NamesAnotherMachine(std::wstring_view uri) {
 }
 
 ResourceAnswer RefusedHost(std::wstring_view uri) {
-  DebugLog(L"ERROR: File not found: " + std::wstring(uri) + L" (addresses on another machine are not served)");
+  DebugLog(L"ERROR: File not found: " + PageTextForLog(uri) + L" (addresses on another machine are not served)");
   return NotFound();
 }
 

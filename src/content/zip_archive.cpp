@@ -28,8 +28,8 @@ constexpr uint16_t kFlagUtf8Name = 0x0800;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr uint16_t kDeflated64 = 9;
-// What the end record's 16-bit count can say, and what the packer writes at
-// most; a directory of 46-byte records could otherwise ask for millions.
+// What the end record's 16-bit count can say (the packer writes one fewer, at
+// most 65,534); a directory of 46-byte records could otherwise ask for millions.
 constexpr size_t kMaxEntries = 65535;
 
 // Every field is read where Inside() has shown it to lie.

@@ -107,5 +107,12 @@ TEST(Hex8Test, PrintsEightUpperCaseDigits) {
   EXPECT_EQ(Hex8(0xDE1F1DAB), L"DE1F1DAB");
 }
 
+TEST(UnicodeEscapeTest, WritesFourUpperCaseDigitsWhateverTheUnit) {
+  EXPECT_EQ(UnicodeEscape(L'\0'), L"\\u0000");
+  EXPECT_EQ(UnicodeEscape(L'\x1F'), L"\\u001F");
+  EXPECT_EQ(UnicodeEscape(L'\xDC0A'), L"\\uDC0A");  // half of a pair
+  EXPECT_EQ(UnicodeEscape(L'\xFFFF'), L"\\uFFFF");
+}
+
 }  // namespace
 }  // namespace qh

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 
 #include "common/text.h"
@@ -393,6 +394,25 @@ TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor)
   // A path that failed is not remembered: once the file is there, it is found.
   folder_.Write(L"missing.png", Fixture(L"picture.png"));
   EXPECT_GE(pictures_.LoadImageIntoCollection(L"missing.png"), 0);
+}
+
+// A picture file is read whole on the window's thread: one past the limit is
+// refused as one that does not decode, whatever it starts with.
+TEST_F(ImageCollectionTest, APictureFileOverTheLimitIsRefused) {
+  const struct {
+    const wchar_t* name;
+    uint64_t size;
+    bool shown;
+  } cases[] = {{L"at.png", kLongestPictureFile, true}, {L"over.png", kLongestPictureFile + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
+    // The picture, then zeros that the disk need not hold: the decoder stops
+    // at the picture's end.
+    const std::filesystem::path file = test::SparseFile(folder_.path() / c.name, c.size);
+    const std::string picture = Fixture(L"picture.png");
+    std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write(picture.data(), picture.size());
+    EXPECT_EQ(pictures_.LoadImageIntoCollection(c.name) >= 0, c.shown);
+  }
 }
 
 }  // namespace

@@ -136,14 +136,27 @@ TEST_F(ResourceAnswerTest, OtherAddressesGetNoAnswer) {
 }
 
 // The engine would open these over the network: both windows refuse them with
-// one line each, whatever the letter case, and look nothing up.
+// one line each, whatever the letter case, and look nothing up. The page chose
+// the address: the line holds it on one line, and not at any length.
 TEST_F(ResourceAnswerTest, AFileAddressThatNamesAHostIsNotFound) {
-  for (const wchar_t* uri : {L"file://server/share/x.png", L"FILE://SERVER/share/index.html",
-                             L"File://Server.example/share", L"fILe://fileserver/c$/index.html",
-                             L"file://index.html"}) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(uri)));
-    const std::wstring refusal =
-        L"ERROR: File not found: " + std::wstring(uri) + L" (addresses on another machine are not served)";
+  const std::wstring longHost = L"file://" + std::wstring(300, L'h') + L"/x.png";
+  const struct {
+    std::wstring uri;
+    std::wstring shown;  // empty: the address as it is
+  } cases[] = {
+      {L"file://server/share/x.png"},
+      {L"FILE://SERVER/share/index.html"},
+      {L"File://Server.example/share"},
+      {L"fILe://fileserver/c$/index.html"},
+      {L"file://index.html"},
+      {L"file://server/x\r\nERROR: forged", L"file://server/x\\u000D\\u000AERROR: forged"},
+      {longHost, longHost.substr(0, 200) + L"... (313 characters)"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring& uri = c.uri;
+    SCOPED_TRACE(testing::PrintToString(uri));
+    const std::wstring refusal = L"ERROR: File not found: " + (c.shown.empty() ? uri : c.shown) +
+                                 L" (addresses on another machine are not served)";
     test::LogCapture log;
     Check(uri, AnswerMainWindowRequest(uri, store_, folder_.path()), {404, L"", "", L""});
     EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"=== WebResourceRequested EVENT FIRED! ===",

@@ -393,6 +393,9 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
        L"Pack the folder \"" + web.wstring() + L"\" instead, with the home page \"viewer.html\"."},
       {"home page upwards", {runtime, web, home(L"h3.json", L"../index.html"), out, {}},
        L"Pack the folder \"" + viewer.wstring() + L"\" instead, with the home page \"index.html\"."},
+      {"home page through a sub-folder of a long path",
+       {runtime, L"\\\\?\\" + viewer.wstring(), home(L"h8.json", L"./web/viewer.html"), out, {}},
+       L"Pack the folder \"\\\\?\\" + web.wstring() + L"\" instead, with the home page \"viewer.html\"."},
       {"home page named from below the top", {runtime, viewer, home(L"h4.json", L"viewer.html"), out, {}},
        refused(L"viewer.html", L" a file at the top of") +
            L", where the program opens it as \"viewer.html\". Pack the folder \"" + web.wstring() + L"\" instead."},
@@ -426,20 +429,48 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   EXPECT_FALSE(fs::exists(folder.path() / L"none"));
 }
 
+// Windows gives a path written "\\?\..." back as it is written, "." and ".."
+// and all, where Wine tidies it.
+decltype(&GetFullPathNameW) gFullPath = nullptr;
+
+DWORD WINAPI FullPathAsWindows(LPCWSTR path, DWORD size, LPWSTR buffer, LPWSTR* filePart) {
+  if (wcsncmp(path, L"\\\\?\\", 4) != 0) return gFullPath(path, size, buffer, filePart);
+  const size_t length = wcslen(path);
+  if (size <= length) return static_cast<DWORD>(length + 1);
+  wcscpy(buffer, path);
+  if (filePart) *filePart = wcsrchr(buffer, L'\\') + 1;
+  return static_cast<DWORD>(length);
+}
+
 // What the program finds at the top of its files, and web addresses, pass.
 TEST(PackerTest, AHomePageAtTheTopOrOnTheWebIsPacked) {
+  test::ScopedImportPatch fullPath("kernel32.dll", "GetFullPathNameW", reinterpret_cast<void*>(&FullPathAsWindows),
+                                   reinterpret_cast<void**>(&gFullPath));
+  ASSERT_TRUE(fullPath.patched());
   test::ScratchFolder folder;
   fs::path runtime = test::ProgramFolder() / L"quillhaven.exe";
   fs::path app = folder.Write(L"app\\index.html", "<p>x</p>").parent_path();
   folder.Write(L"app\\web\\viewer.html", "<p>v</p>");
-  const std::wstring homePages[] = {L"index.html", L"./INDEX.html", L"index.html?start=1", (app / L"index.html").wstring(),
-                                    L"https://example.com/web/viewer.html", L""};
+  const fs::path longApp = L"\\\\?\\" + app.wstring();
+  const struct {
+    fs::path app;
+    std::wstring homePage;
+  } cases[] = {
+      {app, L"index.html"},
+      {app, L"./INDEX.html"},
+      {app, L"index.html?start=1"},
+      {app, (app / L"index.html").wstring()},
+      {app, L"https://example.com/web/viewer.html"},
+      {app, L""},
+      {longApp, L"./index.html"},
+      {longApp, L".\\web\\..\\index.html"},
+  };
   int n = 0;
-  for (const std::wstring& homePage : homePages) {
-    SCOPED_TRACE(testing::PrintToString(homePage));
-    fs::path project = folder.Write(L"p" + std::to_wstring(++n) + L".json", HomePageProjectJson(homePage));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.app.wstring() + L" " + c.homePage));
+    fs::path project = folder.Write(L"p" + std::to_wstring(++n) + L".json", HomePageProjectJson(c.homePage));
     fs::path out = folder.path() / (L"out" + std::to_wstring(n) + L".exe");
-    EXPECT_EQ(FailureOf([&] { PackApplication({runtime, app, project, out, {}}); }), L"(no failure)");
+    EXPECT_EQ(FailureOf([&] { PackApplication({runtime, c.app, project, out, {}}); }), L"(no failure)");
     EXPECT_TRUE(fs::exists(out));
   }
 }
