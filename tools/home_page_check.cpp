@@ -17,14 +17,8 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 // The system's reading of a path, with "." and ".." taken out also where it
 // leaves them, in a path written "\\?\C:\...": there they would name no folder
-// of their own. Only what follows that prefix is tidied: lexically_normal folds
-// a doubled separator, as it would a share's "\\server".
-fs::path NormalPath(const fs::path& path) {
-  constexpr std::wstring_view kLongForm = L"\\\\?\\";
-  const std::wstring full = AbsolutePath(path).wstring();
-  if (!full.starts_with(kLongForm)) return full;
-  return std::wstring(kLongForm) + fs::path(full.substr(kLongForm.size())).lexically_normal().wstring();
-}
+// of their own.
+fs::path NormalPath(const fs::path& path) { return LexicallyNormal(AbsolutePath(path)); }
 
 // Where a file of this name lies within the application folder, if anywhere.
 std::optional<fs::path> FolderHolding(const fs::path& app, std::wstring_view name) {

@@ -49,6 +49,17 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path) {
   return FullPathBySystem(path.wstring()).value_or(path.wstring());
 }
 
+std::filesystem::path LexicallyNormal(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  const auto separator = [&](size_t at) { return at < text.size() && (text[at] == L'\\' || text[at] == L'/'); };
+  if (!separator(0) || !separator(1)) return path.lexically_normal();
+  // "\\?\" and "\\.\" lead with their own separator; a share's "\\" alone.
+  const bool device = text.size() > 2 && (text[2] == L'?' || text[2] == L'.') && separator(3);
+  const size_t lead = device ? 4 : 2;
+  const std::wstring kept = device ? std::wstring(L"\\\\") + text[2] + L'\\' : L"\\\\";
+  return kept + std::filesystem::path(text.substr(lead)).lexically_normal().native();
+}
+
 std::wstring_view FolderPartOf(std::wstring_view path) {
   size_t cut = path.find_last_of(L"\\:");
   return cut == std::wstring_view::npos ? std::wstring_view() : path.substr(0, cut + 1);

@@ -21,6 +21,12 @@ std::wstring ExpandFullPath(std::wstring_view path);
 // the current drive before it. The path as given when the system refuses it.
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
+// The path with "." and ".." taken out by their text, as lexically_normal does,
+// keeping what leads a path written "\\server\share\..." or "\\?\C:\...":
+// the standard library here folds that "\\" into one separator, which names a
+// folder of the current drive instead.
+std::filesystem::path LexicallyNormal(const std::filesystem::path& path);
+
 // Up to and including the last "\" or ":"; empty when there is none.
 std::wstring_view FolderPartOf(std::wstring_view path);
 // After the last "\" or ":".

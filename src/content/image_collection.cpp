@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 #include "common/file_read.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "content/content_store.h"
 #include "content/picture_decoder.h"
@@ -41,7 +42,7 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& fold
 }  // namespace
 
 ImageCollection::ImageCollection(const ContentStore& store, std::filesystem::path exeFolder)
-    : store_(store), exeFolder_(std::filesystem::absolute(std::move(exeFolder)).lexically_normal()) {}
+    : store_(store), exeFolder_(LexicallyNormal(AbsolutePath(exeFolder))) {}
 
 // The first of the four names that a binary entry holds, or empty.
 std::wstring ImageCollection::StoreNameOf(std::wstring_view ImagePath) const {
@@ -73,7 +74,7 @@ std::filesystem::path ImageCollection::FileInsideFolder(std::wstring_view ImageP
     if (relative.empty()) return {};
     candidate = exeFolder_ / relative;
   }
-  candidate = candidate.lexically_normal();
+  candidate = LexicallyNormal(candidate);
   std::error_code error;
   if (!Inside(candidate, exeFolder_) || !std::filesystem::is_regular_file(candidate, error)) return {};
   return candidate;

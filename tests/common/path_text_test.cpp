@@ -29,5 +29,26 @@ TEST(PathTextTest, SplitsFolderNameAndExtension) {
   }
 }
 
+// A share's "\\server" and the "\\?\" form keep their lead: folded into one
+// separator, they would name a folder of the current drive.
+TEST(PathTextTest, LexicallyNormalKeepsWhatLeadsThePath) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* normal;
+  } cases[] = {
+      {L"C:\\app\\.\\icons\\..\\a.png", L"C:\\app\\a.png"},
+      {L"\\\\server\\share\\app\\..\\a.png", L"\\\\server\\share\\a.png"},
+      {L"\\\\?\\C:\\app\\.\\a.png", L"\\\\?\\C:\\app\\a.png"},
+      {L"\\\\?\\UNC\\server\\share\\x\\..\\a.png", L"\\\\?\\UNC\\server\\share\\a.png"},
+      {L"\\\\.\\C:\\app\\..\\a.png", L"\\\\.\\C:\\a.png"},
+      {L"\\app\\.\\a.png", L"\\app\\a.png"},
+      {L"icons\\..\\a.png", L"a.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+    EXPECT_EQ(LexicallyNormal(c.path).wstring(), c.normal);
+  }
+}
+
 }  // namespace
 }  // namespace qh

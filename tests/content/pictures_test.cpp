@@ -356,6 +356,15 @@ TEST_F(ImageCollectionTest, FindsBinaryEntriesByTheFourNamesAndFilesInsideTheFol
   }
 }
 
+// A program started from a folder written "\\?\C:\..." (or from a share's
+// "\\server\share") still finds the pictures of its folder.
+TEST_F(ImageCollectionTest, FindsFilesInAFolderWrittenInTheLongForm) {
+  const std::wstring folder = L"\\\\?\\" + folder_.path().wstring();
+  const ImageCollection pictures(store_, folder);
+  EXPECT_EQ(pictures.ResolveImagePath(L"disk/c.bmp"), folder + L"\\disk\\c.bmp");
+  EXPECT_EQ(pictures.ResolveImagePath(L"disk/../../escape.png"), L"disk/../../escape.png");
+}
+
 TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor) {
   int a = pictures_.LoadImageIntoCollection(L"/icons/a.png");
   ASSERT_GE(a, 0);
