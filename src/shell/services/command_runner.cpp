@@ -170,7 +170,21 @@ private:
 
 // After the command's end, what it wrote is taken; a program it left running
 // may hold the write end open for ever, so only this long is waited for more.
-constexpr DWORD kDrainAfterEndMs = 100;
+// A read of what is in the pipe already can itself come that late on a busy
+// machine (Wine completes it through its server): a tenth of a second lost a
+// command's whole output there.
+constexpr DWORD kDrainAfterEndMs = 1000;
+
+// Whether a program of the command's tree still runs and may hold the pipe's
+// write end. With none left, the pipe breaks once what is in it has been read,
+// however late that read comes; without the job, nobody can tell.
+bool TreeMayHoldPipe(HANDLE job, bool inJob) {
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  return !inJob ||
+         !QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting),
+                                    nullptr) ||
+         accounting.ActiveProcesses > 0;
+}
 
 // Without the job, the processes the command started are found one by one.
 void EndTree(HANDLE job, bool inJob, HANDLE process) {
@@ -218,7 +232,10 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
     // read on every turn: a command that writes without pause is still ended.
     while (reading.Start()) {
       const ULONGLONG now = GetTickCount64();
-      if (ended && now >= drainEnd) break;
+      if (ended && now >= drainEnd) {
+        if (TreeMayHoldPipe(job.get(), inJob) || now >= endTime) break;
+        drainEnd = now + kDrainAfterEndMs;
+      }
       if (!ended && now >= endTime) {
         // The limit: the tree ends, and what it wrote until then is taken.
         EndTree(job.get(), inJob, child.process.get());
@@ -229,8 +246,8 @@ std::wstring RunHidden(const ShellCommand& request, std::chrono::milliseconds li
       std::vector<HANDLE> waits;
       if (!ended) waits.push_back(child.process.get());
       waits.push_back(reading.done());
-      const DWORD woke = WaitUnlessStopped(waits, static_cast<DWORD>((ended ? drainEnd : endTime) - now),
-                                           ended ? nullptr : stop);
+      // The stop is heard while the pipe drains too: that may last until the limit.
+      const DWORD woke = WaitUnlessStopped(waits, static_cast<DWORD>((ended ? drainEnd : endTime) - now), stop);
       if (woke == WAIT_TIMEOUT) continue;
       if (woke == kWaitStopped) {
         EndTree(job.get(), inJob, child.process.get());
