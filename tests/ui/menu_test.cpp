@@ -226,41 +226,49 @@ TEST(MenuTest, AFormsMenuBarIsDestroyedOnlyByItsMenu) {
 TEST(MenuTest, APopupMenuFreedInsideItsLoopClicksNothing) {
   test::ExclusiveKeyboard keyboard;
   static Form* doomed;
-  auto* form = new Form(nullptr);
-  doomed = form;
-  auto* menu = new PopupMenu(form);
   static bool clicked;
-  clicked = false;
-  AddItem(*form, menu->Items(), L"Chosen")->OnClick = [](MenuItem&) { clicked = true; };
-  std::weak_ptr<const void> life = menu->LifeToken();
-  // Opened for a window in front, so that it stays open while keys choose.
   static HWND front;
-  front = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
-                          nullptr, nullptr, nullptr);
-  ASSERT_NE(front, nullptr);
-  SUBCLASSPROC freeing = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                            DWORD_PTR) -> LRESULT {
-    if (message == WM_EXITMENULOOP) delete std::exchange(doomed, nullptr);
-    return DefSubclassProc(window, message, wParam, lParam);
-  };
-  ASSERT_TRUE(SetWindowSubclass(front, freeing, 1, 0));
   static int step;
-  step = 0;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
-    switch (step++) {
-      case 0: PostMessageW(front, WM_KEYDOWN, VK_DOWN, 0); break;
-      case 1: PostMessageW(front, WM_KEYDOWN, VK_RETURN, 0); break;
-      default: EndMenu(); break;
-    }
-  });
-  menu->Popup(10, 10, front);
-  KillTimer(nullptr, timer);
-  RemoveWindowSubclass(front, freeing, 1);
-  DestroyWindow(front);
+  // One menu opened for a window in front, so that it stays open while keys
+  // choose; the owner form goes as the menu's loop ends.
+  const auto popup = [] {
+    auto* form = new Form(nullptr);
+    doomed = form;
+    auto* menu = new PopupMenu(form);
+    clicked = false;
+    AddItem(*form, menu->Items(), L"Chosen")->OnClick = [](MenuItem&) { clicked = true; };
+    std::weak_ptr<const void> life = menu->LifeToken();
+    front = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"front", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+    SUBCLASSPROC freeing = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) -> LRESULT {
+      if (message == WM_EXITMENULOOP) delete std::exchange(doomed, nullptr);
+      return DefSubclassProc(window, message, wParam, lParam);
+    };
+    EXPECT_TRUE(front && SetWindowSubclass(front, freeing, 1, 0));
+    step = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      switch (step++) {
+        case 0: PostMessageW(front, WM_KEYDOWN, VK_DOWN, 0); break;
+        case 1: PostMessageW(front, WM_KEYDOWN, VK_RETURN, 0); break;
+        default: EndMenu(); break;
+      }
+    });
+    menu->Popup(10, 10, front);
+    KillTimer(nullptr, timer);
+    RemoveWindowSubclass(front, freeing, 1);
+    DestroyWindow(front);
+    const bool freedInItsLoop = life.expired();
+    delete std::exchange(doomed, nullptr);
+    return freedInItsLoop;
+  };
+  // A window another test program brings to the front meanwhile ends the
+  // menu before any key came: that menu is opened again.
+  bool freedInItsLoop = popup();
+  for (int tries = 1; step == 0 && tries < 5; ++tries) freedInItsLoop = popup();
   EXPECT_EQ(step, 2);  // ended by the choice
-  EXPECT_TRUE(life.expired());
+  EXPECT_TRUE(freedInItsLoop);
   EXPECT_FALSE(clicked);
-  delete doomed;
 }
 
 }  // namespace
