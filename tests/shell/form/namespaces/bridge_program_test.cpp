@@ -330,10 +330,10 @@ size_t CountOf(const fs::path& folder) {
   return count;
 }
 
+// Never empty: an empty path would ask about the current folder.
 std::wstring ShortName(const fs::path& path) {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
-  return length && length < MAX_PATH ? std::wstring(buffer, length) : L"(no short name)";
+  const std::wstring name = test::ShortPathName(path);
+  return name.empty() ? L"(no short name)" : name;
 }
 
 // Names from the disk come back to the page as the texts they are, and the
