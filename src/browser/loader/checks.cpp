@@ -30,8 +30,9 @@ constexpr uint16_t kMachineX86 = 0x14C;
 constexpr uint16_t kMachineX64 = 0x8664;
 
 // The checks and the library load run with the executable's folder as the
-// current folder (when SetCurrentDir asks for it), so that relative names find
-// the files beside the program; the previous folder comes back afterwards.
+// current folder (when SetCurrentDir asks for it), so that a relative browser
+// folder in the checks finds the files beside the program; the loader library
+// counts from that folder anyway. The previous folder comes back afterwards.
 class ScopedCurrentDirectory {
 public:
   explicit ScopedCurrentDirectory(bool active) {
