@@ -46,17 +46,17 @@ std::wstring RequestPath(std::wstring_view uri, bool log) {
   std::wstring path(uri.substr(kFileScheme.size()));
   if (path.ends_with(L'/')) path.pop_back();
   if (size_t query = path.find(L'?'); query != std::wstring::npos) {
-    if (log) DebugLog(L"Removing query parameters from: " + path);
+    if (log) DebugLog(L"Removing query parameters from: " + PageTextForLog(path));
     path.resize(query);
   }
   if (path.starts_with(kIndexPrefix)) {
     path.erase(0, kIndexPrefix.size());
-    if (log) DebugLog(L"Fixed relative URL resolution: " + std::wstring(uri) + L" -> " + path);
+    if (log) DebugLog(L"Fixed relative URL resolution: " + PageTextForLog(uri) + L" -> " + PageTextForLog(path));
   }
   // The browser escapes blanks and every non-ASCII letter, while the store holds
   // names as written; unescaped last, so an escaped "?" stays part of the name.
   path = PercentDecode(path);
-  if (log) DebugLog(L"Extracted filename: " + path + L" (Original: " + std::wstring(uri) + L")");
+  if (log) DebugLog(L"Extracted filename: " + PageTextForLog(path) + L" (Original: " + PageTextForLog(uri) + L")");
   return path;
 }
 
@@ -103,18 +103,18 @@ bool IsNetworkOrDevicePath(std::wstring_view path) {
 ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeFolder) {
   std::wstring diskPath = FileUrlToPath(uri);
   if (HoldsControlCharacter(diskPath)) {
-    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + PageTextForLog(uri));
     return NotFound();
   }
   if (IsNetworkOrDevicePath(diskPath)) {
-    DebugLog(L"ERROR: File not found: " + diskPath + L" (network paths are not served)");
+    DebugLog(L"ERROR: File not found: " + PageTextForLog(diskPath) + L" (network paths are not served)");
     return NotFound();
   }
   std::filesystem::path file(diskPath);
   if (!file.is_absolute()) file = exeFolder / file;
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
-    DebugLog(L"ERROR: File not found: " + file.wstring());
+    DebugLog(L"ERROR: File not found: " + PageTextForLog(file.wstring()));
     return NotFound();
   }
   // The bytes as they are on disk, text or not; others may read the file
@@ -123,7 +123,8 @@ ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeF
   HRESULT result = SHCreateStreamOnFileEx(file.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE,
                                           FILE_ATTRIBUTE_NORMAL, FALSE, nullptr, &content);
   if (FAILED(result) || !content) {
-    DebugLog(L"ERROR: Failed to read file " + file.wstring() + L": 0x" + Hex8(static_cast<uint32_t>(result)));
+    DebugLog(L"ERROR: Failed to read file " + PageTextForLog(file.wstring()) + L": 0x" +
+             Hex8(static_cast<uint32_t>(result)));
     return ServerError();
   }
   return Ok(GetContentTypeHeader(diskPath), content);
@@ -134,15 +135,15 @@ ResourceAnswer FromDisk(std::wstring_view uri, const std::filesystem::path& exeF
 std::optional<ResourceAnswer> AnswerMainWindowRequest(std::wstring_view uri, const ContentStore& store,
                                                       const std::filesystem::path& exeFolder) {
   DebugLog(L"=== WebResourceRequested EVENT FIRED! ===");
-  DebugLog(L"Intercepting URI: " + std::wstring(uri));
+  DebugLog(L"Intercepting URI: " + PageTextForLog(uri));
   if (NamesAnotherMachine(uri)) return RefusedHost(uri);
   if (!IsFileAddress(uri)) {
-    DebugLog(L"IGNORED: Non-file request: " + std::wstring(uri));
+    DebugLog(L"IGNORED: Non-file request: " + PageTextForLog(uri));
     return std::nullopt;
   }
   std::wstring path = RequestPath(uri, true);
   if (HoldsControlCharacter(path)) {
-    DebugLog(L"ERROR: File not found: the name holds a control character: " + std::wstring(uri));
+    DebugLog(L"ERROR: File not found: the name holds a control character: " + PageTextForLog(uri));
     return NotFound();
   }
   if (auto answer = FromStore(store, path, true)) return answer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "common/unique_handle.h"
 #include "content/content_store.h"
 #include "content/resource_answer.h"
@@ -155,16 +156,30 @@ TEST_F(ResourceAnswerTest, AFileAddressThatNamesAHostIsNotFound) {
   for (const auto& c : cases) {
     const std::wstring& uri = c.uri;
     SCOPED_TRACE(testing::PrintToString(uri));
-    const std::wstring refusal = L"ERROR: File not found: " + (c.shown.empty() ? uri : c.shown) +
-                                 L" (addresses on another machine are not served)";
+    const std::wstring shown = c.shown.empty() ? uri : c.shown;
+    const std::wstring refusal = L"ERROR: File not found: " + shown + L" (addresses on another machine are not served)";
     test::LogCapture log;
     Check(uri, AnswerMainWindowRequest(uri, store_, folder_.path()), {404, L"", "", L""});
     EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"=== WebResourceRequested EVENT FIRED! ===",
-                                                       L"Intercepting URI: " + std::wstring(uri), refusal}));
+                                                       L"Intercepting URI: " + shown, refusal}));
     log.Clear();
     Check(uri, AnswerPopupRequest(uri, &store_), {404, L"", "", L""});
     Check(uri, AnswerPopupRequest(uri, nullptr), {404, L"", "", L""});
     EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{refusal, refusal}));
+  }
+}
+
+// Every line about a request holds the page's address and the name it decodes
+// to on one line, escaped: "%0D%0A" must not start a line of its own.
+TEST_F(ResourceAnswerTest, TheRequestsLinesCannotBeForged) {
+  for (const std::wstring uri : {L"file:///index.html/x%0D%0AERROR: forged?q=%0A", L"file:///x%0D%0Aforged.png",
+                                 L"file:///C:/x%0D%0Aforged.png", L"https://example.com/%0D%0Aforged"}) {
+    SCOPED_TRACE(testing::PrintToString(uri));
+    test::LogCapture log;
+    AnswerMainWindowRequest(uri, store_, folder_.path());
+    ASSERT_FALSE(log.Lines().empty());
+    for (const std::wstring& line : log.Lines())
+      EXPECT_EQ(line.find_first_of(L"\r\n"), std::wstring::npos) << WideToUtf8(line);
   }
 }
 
