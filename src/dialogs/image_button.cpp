@@ -6,7 +6,7 @@
 
 namespace qh {
 
-IBtn::IBtn(ui::Component* owner) : Image(owner) { SetBounds(Left(), Top(), 80, 25); }
+IBtn::IBtn(ui::Component* owner) : Image(owner) { SetBounds(Scaled(ui::Bounds{0, 0, 80, 25})); }
 
 void IBtn::MD() {
   if (pressed_) return;

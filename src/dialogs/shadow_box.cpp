@@ -10,6 +10,11 @@
 namespace qh {
 namespace {
 
+// The longest blur at 96 DPI: beyond it the box grows by hundreds of pixels and
+// each paint blurs them all. It scales with the window, as the blur does, so a
+// move to a monitor of another scale and back keeps the blur it had.
+constexpr int kLongestBlur = 50;
+
 class MemoryDC {
 public:
   explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
@@ -107,7 +112,7 @@ void TShadowBox::UpdateShadowBounds() {
 void TShadowBox::ChangeScale(int newDpi, int oldDpi) {
   offsetX_ = ui::ScaleSize(offsetX_, newDpi, oldDpi);
   offsetY_ = ui::ScaleSize(offsetY_, newDpi, oldDpi);
-  blur_ = std::clamp(ui::ScaleSize(blur_, newDpi, oldDpi), 0, 50);
+  blur_ = std::clamp(ui::ScaleSize(blur_, newDpi, oldDpi), 0, ui::ScaleSize(kLongestBlur, newDpi));
   GraphicControl::ChangeScale(newDpi, oldDpi);
   UpdateShadowBounds();
 }
@@ -127,8 +132,7 @@ void TShadowBox::SetShadowOffsetY(int value) {
 }
 
 void TShadowBox::SetShadowBlur(int value) {
-  // Beyond 50 the box grows by hundreds of pixels and each paint blurs them all.
-  value = std::clamp(value, 0, 50);
+  value = std::clamp(value, 0, ui::ScaleSize(kLongestBlur, Dpi()));
   if (value == blur_) return;
   blur_ = value;
   UpdateShadowBounds();

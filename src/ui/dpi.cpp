@@ -20,4 +20,12 @@ int WindowDpi(HWND window) {
   return ScreenDpi();
 }
 
+int SystemMetric(int index, int dpi) {
+  using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+  static const auto getSystemMetricsForDpi = reinterpret_cast<GetSystemMetricsForDpiFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+  if (getSystemMetricsForDpi) return getSystemMetricsForDpi(index, static_cast<UINT>(dpi));
+  return ScaleSize(GetSystemMetrics(index), dpi, ScreenDpi());
+}
+
 }  // namespace qh::ui

@@ -19,4 +19,9 @@ int WindowDpi(HWND window);
 // for a window, or a window's size carried to a monitor of another scale.
 inline int ScaleSize(int size, int toDpi, int fromDpi = kDesignDpi) { return MulDiv(size, toDpi, fromDpi); }
 
+// A system metric (GetSystemMetrics' index) as the system measures it at `dpi`:
+// the plain call answers for the screen's DPI only. Scaled from that where the
+// system cannot tell (before Windows 10 1607).
+int SystemMetric(int index, int dpi);
+
 }  // namespace qh::ui

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/button.h"
+#include "ui/dpi.h"
 #include "ui/style_manager.h"
 
 namespace qh::ui {
@@ -132,7 +133,7 @@ void SpinEdit::HandleDestroying() { StoreText(Text()); }
 
 void SpinEdit::Layout() {
   if (!edit_) return;
-  int arrows = GetSystemMetrics(SM_CXVSCROLL);
+  const int arrows = SystemMetric(SM_CXVSCROLL, Dpi());
   MoveWindow(edit_, 0, 0, std::max(ClientWidth() - arrows, 0), ClientHeight(), TRUE);
   MoveWindow(arrows_, std::max(ClientWidth() - arrows, 0), 0, arrows, ClientHeight(), TRUE);
 }

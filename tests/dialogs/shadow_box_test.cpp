@@ -5,6 +5,7 @@
 
 #include "dialogs/shadow_box.h"
 #include "ui/color.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
 #include "ui/label.h"
@@ -97,6 +98,23 @@ TEST(ShadowBoxTest, ScalesWithTheForm) {
   EXPECT_EQ(box.ShadowOffsetY(), -4);
   EXPECT_EQ(shadow.target->GetBounds(), (ui::Bounds{100, 80, 400, 200}));
   EXPECT_EQ(box.GetBounds(), (ui::Bounds{100 + 12 - 16, 80 - 4 - 16, 400 + 32, 200 + 32}));
+}
+
+// The blur's limit scales as the blur does: a move to a monitor of twice the
+// scale and back keeps a large blur whole instead of cutting it on the way.
+TEST(ShadowBoxTest, ALargeBlurComesBackFromAnotherScaleWhole) {
+  ShadowForm shadow;
+  TShadowBox& box = *shadow.box;
+  box.SetControl(shadow.target);
+  const int dpi = shadow.form.Dpi();
+  box.SetShadowBlur(ui::ScaleSize(40, dpi));
+  for (const int scale : {2, 1}) {
+    SCOPED_TRACE(scale);
+    RECT suggested{0, 0, 1000, 800};
+    SendMessageW(shadow.form.Handle(), WM_DPICHANGED, MAKEWPARAM(scale * dpi, scale * dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(box.ShadowBlur(), ui::ScaleSize(40 * scale, dpi));
+  }
 }
 
 TEST(ShadowBoxTest, FollowsMovesVisibilityAndParent) {
