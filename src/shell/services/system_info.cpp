@@ -216,14 +216,13 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
   const HANDLE answered[] = {pending->answered.get()};
   const DWORD waited = WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_);
   std::lock_guard<std::mutex> held(pending->lock);
-  if (waited == WAIT_OBJECT_0) return std::move(*pending->value);
-  if (!pending->value) {
-    try {
-      leftBehind_->Add(key);
-      pending->leftBehind = true;
-    } catch (const std::exception&) {
-      // Unrecorded, this one thread goes unlimited; the answer stands.
-    }
+  // An answer that came as the wait ended is an answer all the same.
+  if (pending->value) return std::move(*pending->value);
+  try {
+    leftBehind_->Add(key);
+    pending->leftBehind = true;
+  } catch (const std::exception&) {
+    // Unrecorded, this one thread goes unlimited; the answer stands.
   }
   return waited == kWaitStopped ? ErrorText(L"Stopped") : NoAnswerText(longest_);
 }
