@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "common/log.h"
+#include "common/path_text.h"
 #include "common/unique_handle.h"
 #include "startup/instance_messages.h"
 
@@ -47,16 +48,6 @@ std::wstring FilePathFromCopyData(const COPYDATASTRUCT& data) {
   return std::wstring(chars, wcsnlen(chars, limit));
 }
 
-std::wstring FullPathOf(const std::wstring& path) {
-  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
-}
-
 namespace {
 
 enum class HandOverOutcome {
@@ -78,7 +69,9 @@ HandOverOutcome SendHandOver(HWND target, const HandOverRequest& request, std::c
     case HandOverRequest::Kind::Activate:
       return PostMessageW(target, WM_QH_ACTIVATE_INSTANCE, 0, 0) ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
     case HandOverRequest::Kind::OpenFile: {
-      std::wstring path = FullPathOf(request.path);
+      // Full against this process's current folder: the running instance may
+      // have another one.
+      std::wstring path = AbsolutePath(request.path).wstring();
       COPYDATASTRUCT data{};
       data.dwData = kCopyDataFileTag;
       data.cbData = static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t));

@@ -8,10 +8,6 @@
 
 namespace qh {
 
-// Makes the path a full path against this process's current folder, so that the
-// running instance (which may have another current folder) opens the right file.
-std::wstring FullPathOf(const std::wstring& path);
-
 // How long a second instance waits for the running one to have a window and
 // take its request.
 inline constexpr std::chrono::seconds kHandOverBound{10};

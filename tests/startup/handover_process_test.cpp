@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/json.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "common/unique_handle.h"
@@ -245,7 +246,7 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
   ASSERT_NE(WaitForFirstWindow(), nullptr);
 
   RunSecond(L"second-path.log", {L"relative\\doc.txt"});
-  EXPECT_TRUE(WaitForPageToOpen(FullPathOf(L"relative\\doc.txt")));
+  EXPECT_TRUE(WaitForPageToOpen(AbsolutePath(L"relative\\doc.txt").wstring()));
 
   // An option, an empty argument, then a path of ten characters.
   RunSecond(L"second-options.log", {L"-x", L"", L"C:\\a\\b.txt"});
