@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "common/path_text.h"
+#include "common/text.h"
 #include "common/unique_handle.h"
 
 namespace qh {
@@ -40,10 +41,7 @@ constexpr size_t kLongestPlainPath = MAX_PATH - 1;
 // the whole name where it fits with the suffix, else its start (never half of
 // a surrogate pair), so that every destination has a temporary file beside it.
 std::wstring_view TemporaryStem(std::wstring_view name, size_t suffixLength) {
-  if (name.size() + suffixLength <= kLongestName) return name;
-  size_t kept = kLongestName > suffixLength ? kLongestName - suffixLength : 0;
-  if (kept > 0 && IS_HIGH_SURROGATE(name[kept - 1])) --kept;
-  return name.substr(0, kept);
+  return CutToLength(name, kLongestName > suffixLength ? kLongestName - suffixLength : 0);
 }
 
 constexpr std::wstring_view kLongForm = L"\\\\?\\";
