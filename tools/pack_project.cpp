@@ -78,17 +78,12 @@ fs::path SaveProjectAs(const fs::path& project, const fs::path& target) {
   // The file the save writes, whatever extension was asked for.
   const std::wstring written = ChangeFileExtension(manager.FCurrentProjectPath, L".web");
   if (manager.SaveCurrentProject()) return fs::path(manager.FCurrentProjectPath);
-  // The save overwrites only a project file it can read: it leaves anything
-  // else alone.
-  if (FileExists(written)) {
-    const ProjectFileKind kind = ClassifyProjectFile(written);
-    const bool kept = kind == ProjectFileKind::LegacyText ||
-                      (kind == ProjectFileKind::Consolidated && TProjectData().LoadFromFile(written));
-    if (!kept)
-      throw Failure(L"The project was not saved: " + written +
-                    L" is there and holds no project that could be kept (it is a file of another kind, or a damaged "
-                    L"one), so it was left as it is.");
-  }
+  // Why the save refused: by its own rule for the file it found there.
+  TProjectData found;
+  if (ExamineSaveTarget(written, found) == SaveTarget::LeftAlone)
+    throw Failure(L"The project was not saved: " + written +
+                  L" is there and holds no project that could be kept (it is a file of another kind, or a damaged "
+                  L"one), so it was left as it is.");
   throw Failure(L"The project was not saved: " + written + L" could not be written.");
 }
 

@@ -4,7 +4,9 @@
 
 #include "common/json.h"
 #include "common/text.h"
+#include "common/path_text.h"
 #include "common/text_file.h"
+#include "project_editing/consolidated_project.h"
 #include "startup/settings_text.h"
 
 namespace qh {
@@ -25,6 +27,17 @@ ProjectFileKind ClassifyProjectFile(const std::wstring& path) {
     return project ? ProjectFileKind::Consolidated : ProjectFileKind::Other;
   }
   return LooksLikeLegacyProjectText(*text) ? ProjectFileKind::LegacyText : ProjectFileKind::Other;
+}
+
+SaveTarget ExamineSaveTarget(const std::wstring& path, TProjectData& kept) {
+  if (!FileExists(path)) return SaveTarget::Free;
+  switch (ClassifyProjectFile(path)) {
+    case ProjectFileKind::Consolidated:
+      return kept.LoadFromFile(path) ? SaveTarget::ConsolidatedProject : SaveTarget::LeftAlone;
+    case ProjectFileKind::LegacyText: return SaveTarget::LegacyProject;
+    case ProjectFileKind::Other: break;
+  }
+  return SaveTarget::LeftAlone;
 }
 
 }  // namespace qh

@@ -38,20 +38,16 @@ bool TProjectManager::SaveCurrentProjectJSON() {
   if (FCurrentProjectPath.empty()) return false;
   const std::wstring target = ChangeFileExtension(FCurrentProjectPath, L".web");
   TProjectData data;
-  // An existing file is overwritten only when it is a project: a consolidated
-  // one keeps its file list, an older text one is converted; anything else (a
-  // damaged or foreign file, JSON of another kind) is left alone.
-  if (FileExists(target)) {
-    const ProjectFileKind kind = ClassifyProjectFile(target);
-    if (kind == ProjectFileKind::Consolidated && data.LoadFromFile(target)) {
-      DebugLog(L"SaveCurrentProjectJSON: Loaded existing data, preserving file management with " +
-               FileCount(data) + L" files");
-    } else if (kind == ProjectFileKind::LegacyText) {
-      DebugLog(L"SaveCurrentProjectJSON: Failed to load existing data, creating new");
-    } else {
-      DebugLog(L"SaveCurrentProjectJSON: Existing file is no project file, left as it is: " + target);
-      return false;
-    }
+  const SaveTarget existing = ExamineSaveTarget(target, data);
+  if (existing == SaveTarget::LeftAlone) {
+    DebugLog(L"SaveCurrentProjectJSON: Existing file is no project file, left as it is: " + target);
+    return false;
+  }
+  if (existing == SaveTarget::ConsolidatedProject) {
+    DebugLog(L"SaveCurrentProjectJSON: Loaded existing data, preserving file management with " +
+             FileCount(data) + L" files");
+  } else if (existing == SaveTarget::LegacyProject) {
+    DebugLog(L"SaveCurrentProjectJSON: Failed to load existing data, creating new");
   } else if (!FCurrent->FProjectFilePath.empty() && FileExists(FCurrent->FProjectFilePath) &&
              !SameFullPath(FCurrent->FProjectFilePath, target)) {
     if (data.LoadFromFile(FCurrent->FProjectFilePath))
