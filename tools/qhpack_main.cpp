@@ -49,7 +49,8 @@ int Pack(qh::PackRequest& request) {
   qh::PackSummary summary =
       project ? qh::PackApplication(request, *project) : qh::PackApplication(request);
   for (const std::filesystem::path& file : summary.leftOut)
-    Print(STD_OUTPUT_HANDLE, L"qhpack: left out " + file.wstring() + L", a temporary file of an unfinished save");
+    Print(STD_OUTPUT_HANDLE,
+          L"qhpack: left out " + file.wstring() + L", a temporary file of an unfinished save or pack");
   Print(STD_OUTPUT_HANDLE, L"qhpack: wrote " + request.out.wstring() + L" (" + std::to_wstring(summary.files) +
                                L" files, " + std::to_wstring(summary.enciphered) + L" enciphered)");
   return 0;

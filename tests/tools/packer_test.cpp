@@ -554,7 +554,7 @@ TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
       EXPECT_EQ(ArchiveNames(folder / c.written), (std::vector<std::string>{"index.html", "sub/page.html"}));
       for (const fs::path& temporary : temporaries)
         EXPECT_NE(printed.find("qhpack: left out " + WideToUtf8(temporary.wstring()) +
-                               ", a temporary file of an unfinished save\n"),
+                               ", a temporary file of an unfinished save or pack\n"),
                   std::string::npos)
             << printed;
     }
