@@ -8,6 +8,7 @@
 #include "dialogs/label3d.h"
 #include "support/recording_launcher.h"
 #include "support/pump.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
 #include "ui/panel.h"
@@ -55,8 +56,8 @@ struct Scene {
   }
 
   Shot Take() const {
-    ui::MemoryCanvas canvas(320, 200);
-    panel->PaintTo(canvas.dc(), {0, 0, 320, 200});
+    ui::MemoryCanvas canvas(panel->Width(), panel->Height());
+    panel->PaintTo(canvas.dc(), {0, 0, panel->Width(), panel->Height()});
     Shot shot{label->Width(), label->Height(), {}};
     for (int y = 0; y < shot.height; ++y)
       for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(canvas.Pixel(label->Left() + x, label->Top() + y));
@@ -135,6 +136,54 @@ TEST(Label3DTest, EachLookDrawsItsPassesBelowTheCaption) {
     s.label->SetShift(c.shift);
     ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, c.passes);
   }
+}
+
+// The passes' shifts are at 96 DPI: on a monitor of twice the scale the
+// relief is twice as deep, as the caption is twice as large.
+TEST(Label3DTest, PassesShiftFartherAtALargerScale) {
+  Scene s;
+  const int dpi = s.form.Dpi();
+  RECT suggested{0, 0, 1000, 800};
+  SendMessageW(s.form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(s.label->Width(), ui::ScaleSize(200, 2 * dpi));
+  const int one = ui::ScaleSize(1, 2 * dpi), three = ui::ScaleSize(3, 2 * dpi);
+  struct Case {
+    TTextStyle style;
+    int shift;
+    std::vector<Pass> passes;
+  };
+  const Case cases[] = {
+      {tsRaised, 1, {{one, one, kRecess}}},
+      {tsHeavyRecessed, 1, {{one, one, kRaise}, {-one, -one, kRecess}}},
+      {tsShadow, 3, {{three, three, kRecess}}},
+  };
+  Shot plain = s.TakeAs(tsNone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    s.label->SetShift(c.shift);
+    ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, c.passes);
+  }
+}
+
+// A frame's width and its step inwards are at 96 DPI too.
+TEST(Label3DTest, FramesStepInFartherAtALargerScale) {
+  Scene s;
+  s.label->SetCaption(L"");
+  s.label->SetTextStyle(tsNone);
+  s.label->SetBorder(true);
+  s.label->SetBorderType(btRecessed);
+  const int dpi = s.form.Dpi();
+  RECT suggested{0, 0, 1000, 800};
+  SendMessageW(s.form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(ui::ScaleSize(1, 2 * dpi), 2);
+  const int w = s.label->Width(), h = s.label->Height();
+  Shot shot = s.Take();
+  // Two pixels in from each side, the lines of a rectangle (0, 0, w - 5, h - 5).
+  EXPECT_EQ(shot.At(w / 2, 0), kRecess);
+  EXPECT_EQ(shot.At(w / 2, h - 5), kRaise);
+  EXPECT_EQ(shot.At(w - 5, h / 2), kRaise);
+  EXPECT_EQ(shot.At(w / 2, h - 3), kWhite);
+  EXPECT_EQ(shot.At(w - 3, h / 2), kWhite);
 }
 
 TEST(Label3DTest, DisabledGreysOnlyTheCaption) {

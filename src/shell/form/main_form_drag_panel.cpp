@@ -160,7 +160,7 @@ void TfrmMain::FormKeyDown(WORD& key, unsigned shift) {
     case Step::None: break;
     case Step::MoveForm:
       DragPanel->BringToFront();
-      SetBounds(Left() + outcome.dx, Top() + outcome.dy, Width(), Height());
+      SetBounds(Left() + Scaled(outcome.dx), Top() + Scaled(outcome.dy), Width(), Height());
       break;
     case Step::Show: ShowDragPanel(false); break;
     case Step::Hide: HideDragPanel(); break;

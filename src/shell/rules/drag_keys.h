@@ -8,7 +8,7 @@ namespace qh {
 struct DragKeyOutcome {
   enum class Step { None, MoveForm, Show, Hide };
   Step step = Step::None;
-  int dx = 0, dy = 0;     // MoveForm: the form moves by this much
+  int dx = 0, dy = 0;     // MoveForm: the form moves by this much at 96 DPI
   bool consumed = false;  // the key goes no further
 };
 

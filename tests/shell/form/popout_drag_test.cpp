@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/form/main_form_fixture.h"
+#include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
 #include "ui/message_loop.h"
@@ -247,6 +248,22 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
     EXPECT_FALSE(form->DragPanel->Visible());
     EXPECT_EQ(GetFocus(), field);
   }
+}
+
+// The arrows' step is at 96 DPI: on a monitor of twice the scale it is 10.
+TEST_F(DragOverlayTest, ArrowsStepByTheFormsScale) {
+  record().FWinFrameless = L"true";
+  Start();
+  const int dpi = form->Dpi();
+  RECT suggested{300, 200, 300 + 2 * form->Width(), 200 + 2 * form->Height()};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(form->Left(), 300);
+  HeldKeys held{VK_CONTROL, VK_MENU};
+  Key(WM_KEYDOWN, VK_CONTROL);
+  Key(WM_KEYDOWN, VK_RIGHT);
+  Key(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(form->Left(), 300 + ui::ScaleSize(5, 2 * dpi));
+  EXPECT_EQ(form->Top(), 200 - ui::ScaleSize(5, 2 * dpi));
 }
 
 TEST_F(DragOverlayTest, WindowWithAFrameHasNoOverlayAndKeysPass) {

@@ -56,6 +56,7 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
     POINT cursor;
     int monitors;
     bool atEdge;
+    int dpi = 96;  // the primary monitor's
   };
   const Case cases[] = {
       {epLeft, {40, 500}, 1, true},      {epLeft, {41, 500}, 1, false},     {epLeft, {0, 500}, 1, true},
@@ -68,11 +69,16 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
       {epBottom, {900, 1030}, 2, true},  {epBottom, {900, 1029}, 2, false},
       // Only the chosen edge counts.
       {epTop, {40, 500}, 1, false},      {epBottom, {900, 30}, 1, false},
+      // At twice the scale the band and the right edge's step are twice as wide.
+      {epLeft, {60, 500}, 2, true, 192}, {epLeft, {61, 500}, 2, false, 192},
+      {epRight, {1896, 500}, 2, true, 192}, {epRight, {1895, 500}, 2, false, 192},
+      {epRight, {1916, 500}, 1, true, 192}, {epRight, {1915, 500}, 1, false, 192},
+      {epBottom, {900, 1020}, 2, true, 192}, {epBottom, {900, 1019}, 2, false, 192},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "edge " << c.edge << " at " << c.cursor.x << "," << c.cursor.y << " with "
-                                    << c.monitors << " monitor(s)");
-    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors), c.atEdge);
+                                    << c.monitors << " monitor(s) at " << c.dpi << " DPI");
+    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors, c.dpi), c.atEdge);
   }
 }
 
