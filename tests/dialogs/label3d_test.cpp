@@ -64,6 +64,12 @@ struct Scene {
     return shot;
   }
 
+  // What the system sends when the form is moved to a monitor at `dpi`.
+  void MoveToDpi(int dpi) {
+    RECT suggested{0, 0, 1000, 800};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  }
+
   Shot TakeAs(TTextStyle style) {
     TTextStyle before = label->TextStyle();
     label->SetTextStyle(style);
@@ -129,39 +135,22 @@ TEST(Label3DTest, EachLookDrawsItsPassesBelowTheCaption) {
       {tsShadow, 3, {{3, 3, kRecess}}},
       {tsShadow, 1, {{1, 1, kRecess}}},
   };
-  Scene s;
-  Shot plain = s.TakeAs(tsNone);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    s.label->SetShift(c.shift);
-    ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, c.passes);
-  }
-}
-
-// The passes' shifts are at 96 DPI: on a monitor of twice the scale the
-// relief is twice as deep, as the caption is twice as large.
-TEST(Label3DTest, PassesShiftFartherAtALargerScale) {
+  // The shifts are at 96 DPI: on a monitor of twice the scale the relief is
+  // twice as deep, as the caption is twice as large.
   Scene s;
   const int dpi = s.form.Dpi();
-  RECT suggested{0, 0, 1000, 800};
-  SendMessageW(s.form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
-  ASSERT_EQ(s.label->Width(), ui::ScaleSize(200, 2 * dpi));
-  const int one = ui::ScaleSize(1, 2 * dpi), three = ui::ScaleSize(3, 2 * dpi);
-  struct Case {
-    TTextStyle style;
-    int shift;
-    std::vector<Pass> passes;
-  };
-  const Case cases[] = {
-      {tsRaised, 1, {{one, one, kRecess}}},
-      {tsHeavyRecessed, 1, {{one, one, kRaise}, {-one, -one, kRecess}}},
-      {tsShadow, 3, {{three, three, kRecess}}},
-  };
-  Shot plain = s.TakeAs(tsNone);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    s.label->SetShift(c.shift);
-    ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, c.passes);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "at " << scale * dpi << " DPI");
+    if (scale != 1) s.MoveToDpi(scale * dpi);
+    Shot plain = s.TakeAs(tsNone);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.style));
+      std::vector<Pass> passes;
+      for (const Pass& pass : c.passes)
+        passes.push_back({ui::ScaleSize(pass.dx, scale * dpi), ui::ScaleSize(pass.dy, scale * dpi), pass.color});
+      s.label->SetShift(c.shift);
+      ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, passes);
+    }
   }
 }
 
@@ -172,10 +161,8 @@ TEST(Label3DTest, FramesStepInFartherAtALargerScale) {
   s.label->SetTextStyle(tsNone);
   s.label->SetBorder(true);
   s.label->SetBorderType(btRecessed);
-  const int dpi = s.form.Dpi();
-  RECT suggested{0, 0, 1000, 800};
-  SendMessageW(s.form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
-  ASSERT_EQ(ui::ScaleSize(1, 2 * dpi), 2);
+  s.MoveToDpi(2 * s.form.Dpi());
+  ASSERT_EQ(s.form.Scaled(1), 2);
   const int w = s.label->Width(), h = s.label->Height();
   Shot shot = s.Take();
   // Two pixels in from each side, the lines of a rectangle (0, 0, w - 5, h - 5).
