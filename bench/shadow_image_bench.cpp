@@ -1,7 +1,8 @@
 // What one size change of a maximised 4K window at 200% costs the shadow box:
 // its image made anew at 3840 x 2160 at 192 DPI, for the default blur (5) and the
-// largest (50), both at 96 DPI and so 10 and 100 pixels here. Best of several
-// runs into a buffer allocated beforehand, as the box writes into its bitmap.
+// largest (50), both at 96 DPI and so 10 and 100 pixels here: a new bitmap and
+// the image built into it, as the box does at each size change. Best of
+// several runs.
 //
 //   wine build/bin/shadow_image_bench.exe           the image as the box makes it
 //   wine build/bin/shadow_image_bench.exe --whole   also the whole-box blur, once
@@ -15,6 +16,7 @@
 #include "dialogs/gblur.h"
 #include "dialogs/shadow_image.h"
 #include "ui/dpi.h"
+#include "ui/gdi.h"
 
 namespace {
 
@@ -45,7 +47,11 @@ int main(int argc, char** argv) {
   for (int designBlur : {5, 50}) {
     const int blur = qh::ui::ScaleSize(designBlur, kDpi);
     const qh::ShadowShape shape = ShapeFor(blur);
-    const double ms = BestMilliseconds(kRuns, [&] { qh::BuildShadowImage(shape, blur, 0x808080, pixels); });
+    const double ms = BestMilliseconds(kRuns, [&] {
+      void* bits = nullptr;
+      qh::ui::UniqueBitmap image = qh::ui::CreateBitmap32(kWidth, kHeight, &bits);
+      if (bits) qh::BuildShadowImage(shape, blur, 0x808080, {static_cast<uint32_t*>(bits), pixels.size()});
+    });
     std::printf("shadow %dx%d at %d DPI, blur %2d (%3d px), kernel %3d: %8.1f ms\n", kWidth, kHeight, kDpi, designBlur,
                 blur, qh::BuildBlurKernel(blur).size, ms);
     if (!whole) continue;
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
       std::vector<uint32_t> colored = qh::ColorizeShadowBitmap(drawn, 0x808080);
       std::memcpy(pixels.data(), colored.data(), colored.size() * sizeof(uint32_t));
     });
-    std::printf("  the whole box blurred:                                 %8.1f ms\n", wholeMs);
+    std::printf("  the whole box blurred, into memory allocated before:     %8.1f ms\n", wholeMs);
   }
   return 0;
 }
