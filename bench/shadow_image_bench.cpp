@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       std::vector<uint32_t> colored = qh::ColorizeShadowBitmap(drawn, 0x808080);
       std::memcpy(pixels.data(), colored.data(), colored.size() * sizeof(uint32_t));
     });
-    std::printf("  the whole box blurred, into memory allocated before:     %8.1f ms\n", wholeMs);
+    std::printf("  the whole box blurred, as it once was:                   %8.1f ms\n", wholeMs);
   }
   return 0;
 }
