@@ -8,9 +8,23 @@
 namespace qh {
 namespace {
 
-constexpr int kMaxKernel = 100;
+// The weights are first laid out this far at least, as they always were; a wider
+// Gaussian gets room for its whole cut kernel (the cut falls near 3.1 standard
+// deviations), so a large blur at twice the scale is the same blur, not one cut
+// short at a hundred pixels.
+constexpr int kLeastReach = 100;
+
+int ReachFor(double radius) { return std::max(kLeastReach, static_cast<int>(std::ceil(5 * radius))); }
 
 int ClampIndex(int low, int high, int index) { return std::clamp(index, low, high); }
+
+void Normalise(BlurKernel& kernel, int size) {
+  double sum = 0;
+  for (int j = -size; j <= size; ++j) sum += kernel.Weight(j);
+  for (int j = -size; j <= size; ++j) kernel.weights[static_cast<size_t>(j + kernel.reach)] /= static_cast<float>(sum);
+}
+
+}  // namespace
 
 // Rounded, not truncated: weights that sum to a hair under one would otherwise
 // turn white into 254 and lay a faint veil over the whole shadow box.
@@ -20,14 +34,6 @@ uint8_t ClampToByte(double value) {
   return static_cast<uint8_t>(value + 0.5);
 }
 
-void Normalise(BlurKernel& kernel, int size) {
-  double sum = 0;
-  for (int j = -size; j <= size; ++j) sum += kernel.Weight(j);
-  for (int j = -size; j <= size; ++j) kernel.weights[static_cast<size_t>(j + kMaxKernel)] /= static_cast<float>(sum);
-}
-
-}  // namespace
-
 DibPixels::DibPixels(int width, int height, int bitsPerPixel, uint8_t fill)
     : width(width), height(height), bitsPerPixel(bitsPerPixel) {
   bytes.assign(static_cast<size_t>(Stride()) * static_cast<size_t>(height), fill);
@@ -36,22 +42,24 @@ DibPixels::DibPixels(int width, int height, int bitsPerPixel, uint8_t fill)
 BlurKernel BuildBlurKernel(double radius) {
   BlurKernel kernel;
   if (!(radius > 0)) {
-    kernel.weights[kMaxKernel] = 1;
+    kernel.weights[0] = 1;
     return kernel;
   }
-  for (int j = -kMaxKernel; j <= kMaxKernel; ++j)
-    kernel.weights[static_cast<size_t>(j + kMaxKernel)] = static_cast<float>(std::exp(-(j / radius) * (j / radius) / 2));
-  Normalise(kernel, kMaxKernel);
+  kernel.reach = ReachFor(radius);
+  kernel.weights.assign(static_cast<size_t>(2 * kernel.reach + 1), 0.0f);
+  for (int j = -kernel.reach; j <= kernel.reach; ++j)
+    kernel.weights[static_cast<size_t>(j + kernel.reach)] = static_cast<float>(std::exp(-(j / radius) * (j / radius) / 2));
+  Normalise(kernel, kernel.reach);
   // Drop the outer weights that together stay below half a step of an 8-bit value.
-  int size = kMaxKernel;
+  int size = kernel.reach;
   double dropped = 0;
   while (dropped < 1.0 / (2 * 255) && size > 1) {
     dropped += 2 * kernel.Weight(size);
     --size;
   }
-  for (int j = size + 1; j <= kMaxKernel; ++j) {
-    kernel.weights[static_cast<size_t>(kMaxKernel + j)] = 0;
-    kernel.weights[static_cast<size_t>(kMaxKernel - j)] = 0;
+  for (int j = size + 1; j <= kernel.reach; ++j) {
+    kernel.weights[static_cast<size_t>(kernel.reach + j)] = 0;
+    kernel.weights[static_cast<size_t>(kernel.reach - j)] = 0;
   }
   Normalise(kernel, size);
   kernel.size = size;
@@ -92,18 +100,20 @@ void GBlur(DibPixels& bitmap, double radius) {
 
 std::vector<uint32_t> ColorizeShadowBitmap(const DibPixels& shadow, COLORREF color) {
   const int step = shadow.bitsPerPixel / 8;
-  const uint32_t red = GetRValue(color), green = GetGValue(color), blue = GetBValue(color);
   std::vector<uint32_t> result;
   result.reserve(static_cast<size_t>(shadow.width) * static_cast<size_t>(std::max(shadow.height, 0)));
   for (int y = 0; y < shadow.height; ++y) {
     const uint8_t* pixel = shadow.Row(y);
-    for (int x = 0; x < shadow.width; ++x, pixel += step) {
-      // Black gives 255 and white 0 by the same rule.
-      uint32_t alpha = 255 - (uint32_t{pixel[0]} + pixel[1] + pixel[2]) / 3;
-      result.push_back(alpha << 24 | (red * alpha / 255) << 16 | (green * alpha / 255) << 8 | blue * alpha / 255);
-    }
+    // Black gives 255 and white 0 by the same rule.
+    for (int x = 0; x < shadow.width; ++x, pixel += step)
+      result.push_back(ShadowPixel(255 - (uint32_t{pixel[0]} + pixel[1] + pixel[2]) / 3, color));
   }
   return result;
+}
+
+uint32_t ShadowPixel(uint32_t alpha, COLORREF color) {
+  const uint32_t red = GetRValue(color), green = GetGValue(color), blue = GetBValue(color);
+  return alpha << 24 | (red * alpha / 255) << 16 | (green * alpha / 255) << 8 | blue * alpha / 255;
 }
 
 }  // namespace qh

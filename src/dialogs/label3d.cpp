@@ -203,27 +203,28 @@ void TLabel3D::Paint(HDC dc) {
   DrawCaption(dc, client, flags);
 }
 
-// Every frame starts at the top-left corner; only its size shrinks.
+// Every frame starts at the top-left corner; only its size shrinks. The width
+// and the step inwards are at 96 DPI; the count of frames is the width's.
 void TLabel3D::DrawFrame(HDC dc) const {
   RECT r{0, 0, Width(), Height()};
+  const int penWidth = Scaled(FBorderWidth);
+  const int inset = Scaled(1);
   for (int i = 0; i < FBorderWidth; ++i) {
-    InflateRect(&r, -1, -1);
+    InflateRect(&r, -inset, -inset);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
     switch (FBorderType) {
       case btDefault: {
-        ui::UniquePen pen(CreatePen(FBorderStyle, FBorderWidth, FieldRgb(FBorderColor)));
+        ui::UniquePen pen(CreatePen(FBorderStyle, penWidth, FieldRgb(FBorderColor)));
         ui::SelectScope selected(dc, pen.get());
         Rectangle(dc, 0, 0, width, height);
         break;
       }
       case btRecessed:
-        DrawFrameLines(dc, {0, 0, width - 1, height - 1}, GetRecessColor(), GetRaiseColor(), FBorderStyle,
-                       FBorderWidth);
+        DrawFrameLines(dc, {0, 0, width - 1, height - 1}, GetRecessColor(), GetRaiseColor(), FBorderStyle, penWidth);
         break;
       case btRaised:
-        DrawFrameLines(dc, {0, 0, width - 1, height - 1}, GetRaiseColor(), GetRecessColor(), FBorderStyle,
-                       FBorderWidth);
+        DrawFrameLines(dc, {0, 0, width - 1, height - 1}, GetRaiseColor(), GetRecessColor(), FBorderStyle, penWidth);
         break;
     }
   }
@@ -241,15 +242,16 @@ void TLabel3D::DrawCaption(HDC dc, const RECT& rect, UINT flags) const {
   const COLORREF raise = GetRaiseColor();
   const COLORREF recess = GetRecessColor();
   if (fTextStyle != tsNone) {
+    // The passes' shifts are at 96 DPI, so the relief looks the same at any scale.
     const bool recessed = fTextStyle == tsRecessed || fTextStyle == tsHeavyRecessed;
-    const int d = fTextStyle == tsShadow ? FShift : 1;
+    const int d = Scaled(fTextStyle == tsShadow ? FShift : 1);
     RECT first = rect;
     OffsetRect(&first, d, d);
     DrawPass(dc, first, flags, recessed ? raise : recess,
              recessed ? MarkupColorMode::Lighten : MarkupColorMode::Darken);
     if (fTextStyle == tsLightRaised || fTextStyle == tsHeavyRecessed) {
       RECT second = rect;
-      OffsetRect(&second, -1, -1);
+      OffsetRect(&second, -Scaled(1), -Scaled(1));
       const bool light = fTextStyle == tsLightRaised;
       DrawPass(dc, second, flags, light ? raise : recess,
                light ? MarkupColorMode::Lighten : MarkupColorMode::Darken);

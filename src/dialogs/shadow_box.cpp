@@ -1,61 +1,23 @@
 #include "dialogs/shadow_box.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "dialogs/gblur.h"
+#include "dialogs/shadow_image.h"
 #include "ui/dpi.h"
 #include "ui/win_control.h"
 
 namespace qh {
 namespace {
 
-// The longest blur at 96 DPI: beyond it the box grows by hundreds of pixels and
-// each paint blurs them all. It scales with the window, as the blur does, so a
-// move to a monitor of another scale and back keeps the blur it had.
+// The longest blur at 96 DPI: beyond it the box grows by hundreds of pixels.
+// It scales with the window, as the blur does, so a move to a monitor of
+// another scale and back keeps the blur it had.
 constexpr int kLongestBlur = 50;
 
-class MemoryDC {
-public:
-  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-
-private:
-  HDC dc_;
-};
-
-// The shape of the shadow, black on white, as a 24-bit bitmap drawn by GDI.
-DibPixels DrawShadowShape(int width, int height, int margin) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  DibPixels shape(width, height, 24, 0xFF);
-  ui::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  MemoryDC memory(nullptr);
-  HDC dc = memory.get();
-  if (!bitmap || !dc) return shape;
-  {
-    ui::SelectScope selectBitmap(dc, bitmap.get());
-    RECT all{0, 0, width, height};
-    ui::FillSolid(dc, all, RGB(255, 255, 255));
-    ui::SelectScope pen(dc, GetStockObject(BLACK_PEN));
-    ui::SelectScope brush(dc, GetStockObject(BLACK_BRUSH));
-    RoundRect(dc, margin, margin, width - margin, height - margin, 10, 10);
-    GdiFlush();
-    std::memcpy(shape.bytes.data(), bits, shape.bytes.size());
-  }
-  return shape;
-}
+// The rounded rectangle's corner ellipses and the white room the box keeps
+// around the blur, at 96 DPI: they scale with the window.
+constexpr int kCorner = 10;
+constexpr int kMarginBeyondBlur = 4;
 
 }  // namespace
 
@@ -159,26 +121,27 @@ void TShadowBox::SetShadowVisible(bool value) {
   SetVisible(value && (!control_ || control_->Visible()));
 }
 
+int TShadowBox::Margin() const { return 2 * blur_ + Scaled(kMarginBeyondBlur); }
+
 void TShadowBox::MakeShadowImage(int width, int height, COLORREF color) {
-  DibPixels shape = DrawShadowShape(width, height, Margin());
-  GBlur(shape, blur_);
-  std::vector<uint32_t> pixels = ColorizeShadowBitmap(shape, color);
   void* bits = nullptr;
   image_ = ui::CreateBitmap32(width, height, &bits);
-  if (image_ && bits) std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+  if (!image_ || !bits) return;
+  BuildShadowImage({width, height, Margin(), Scaled(kCorner)}, blur_, color,
+                   {static_cast<uint32_t*>(bits), static_cast<size_t>(width) * static_cast<size_t>(height)});
 }
 
 void TShadowBox::Paint(HDC dc) {
   const int width = Width(), height = Height();
   if (width <= 0 || height <= 0) return;
   // A system colour is resolved first: the colouring needs its red, green and blue.
-  ImageKey key{width, height, blur_, ui::ColorToRgb(color_)};
+  ImageKey key{width, height, blur_, Dpi(), ui::ColorToRgb(color_)};
   if (!image_ || key != imageKey_) {
     MakeShadowImage(width, height, key.color);
     imageKey_ = key;
   }
   if (!image_) return;
-  MemoryDC source(dc);
+  ui::MemoryDC source(dc);
   if (!source.get()) return;
   ui::SelectScope select(source.get(), image_.get());
   BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(opacity_), AC_SRC_ALPHA};

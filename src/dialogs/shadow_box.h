@@ -32,7 +32,7 @@ public:
   void SetShadowVisible(bool value);
 
   // The room the box adds on each side of the target.
-  int Margin() const { return 2 * blur_ + 4; }
+  int Margin() const;
   void UpdateShadowBounds();
   void Paint(HDC dc) override;
   // The blurred image the last paint drew; none before the first.
@@ -59,7 +59,7 @@ private:
 
   // The blurred image is kept: blurring at every paint stalls resizing.
   struct ImageKey {
-    int width = 0, height = 0, blur = -1;
+    int width = 0, height = 0, blur = -1, dpi = 0;
     COLORREF color = CLR_INVALID;
     bool operator==(const ImageKey&) const = default;
   };

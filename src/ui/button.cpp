@@ -87,7 +87,8 @@ void Button::Draw(const DRAWITEMSTRUCT& item) {
                               : StyleColor::ButtonTextNormal;
   RECT area = item.rcItem;
   FillSolid(item.hDC, area, style.Get(face));
-  UniquePen pen(CreatePen(PS_SOLID, (default_ || (item.itemState & ODS_FOCUS)) ? 2 : 1,
+  // The border's width is at 96 DPI: twice as thick at twice the scale.
+  UniquePen pen(CreatePen(PS_SOLID, Scaled((default_ || (item.itemState & ODS_FOCUS)) ? 2 : 1),
                           style.Get(StyleColor::Border)));
   SelectScope penScope(item.hDC, pen.get());
   SelectScope brushScope(item.hDC, GetStockObject(NULL_BRUSH));

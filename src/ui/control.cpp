@@ -18,7 +18,9 @@ unsigned CurrentShiftState() {
   return shift;
 }
 
-Control::Control(Component* owner) : Component(owner) {}
+// The default margins are a design size too, made for the scale the control
+// starts at (its owner's), like the controls' default sizes.
+Control::Control(Component* owner) : Component(owner) { margins_ = Scaled(Margins{}); }
 
 Control::~Control() {
   if (parent_) parent_->RemoveControl(*this);

@@ -19,6 +19,7 @@ class Control;
 
 enum class Align { None, Top, Bottom, Left, Right, Client };
 
+// Defaults at 96 DPI.
 struct Margins {
   int left = 3, top = 3, right = 3, bottom = 3;
   bool operator==(const Margins&) const = default;

@@ -20,6 +20,17 @@ int WindowDpi(HWND window) {
   return ScreenDpi();
 }
 
+int MonitorDpi(HMONITOR monitor) {
+  // MONITOR_DPI_TYPE's effective DPI, the one windows on the monitor are told.
+  using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = reinterpret_cast<GetDpiForMonitorFunction>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor")));
+  UINT x = 0, y = 0;
+  if (getDpiForMonitor && monitor && SUCCEEDED(getDpiForMonitor(monitor, 0, &x, &y)) && y > 0)
+    return static_cast<int>(y);
+  return ScreenDpi();
+}
+
 int SystemMetric(int index, int dpi) {
   using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
   static const auto getSystemMetricsForDpi = reinterpret_cast<GetSystemMetricsForDpiFunction>(

@@ -15,6 +15,10 @@ int ScreenDpi();
 // the screen's where the system has no per-window DPI (before Windows 10 1607).
 int WindowDpi(HWND window);
 
+// The DPI of a monitor, for what lies on it but in no window of ours (a band
+// along its edge); the screen's where the system cannot tell (before 8.1).
+int MonitorDpi(HMONITOR monitor);
+
 // A size at `fromDpi` measured at `toDpi`: a design size (at kDesignDpi) made
 // for a window, or a window's size carried to a monitor of another scale.
 inline int ScaleSize(int size, int toDpi, int fromDpi = kDesignDpi) { return MulDiv(size, toDpi, fromDpi); }

@@ -63,6 +63,21 @@ private:
   HDC dc_;
 };
 
+// A memory device context, compatible with `compatible` (the screen when null).
+class MemoryDC {
+public:
+  explicit MemoryDC(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+  ~MemoryDC() {
+    if (dc_) DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC get() const { return dc_; }
+
+private:
+  HDC dc_;
+};
+
 // A 32-bit top-down device-independent bitmap; `bits` receives its pixels (BGRA).
 UniqueBitmap CreateBitmap32(int width, int height, void** bits = nullptr);
 

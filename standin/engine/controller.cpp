@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "standin/engine/event_args.h"
 #include "standin/engine/record.h"
@@ -233,13 +234,25 @@ public:
     restore_ = true;
     BYTE state[256];
     std::copy(std::begin(saved_), std::end(saved_), state);
-    auto hold = [&](const wchar_t* name, std::initializer_list<int> keys) {
-      bool down = modifiers.find(name) != std::wstring::npos;
-      for (int key : keys) state[key] = down ? 0x80 : 0;
+    for (int key : {VK_CONTROL, VK_LCONTROL, VK_SHIFT, VK_LSHIFT, VK_MENU, VK_LMENU, VK_RMENU}) state[key] = 0;
+    // "altgr" is the right Alt with the left Ctrl the system adds to it.
+    struct Modifier {
+      std::wstring_view name;
+      std::initializer_list<int> keys;
     };
-    hold(L"ctrl", {VK_CONTROL, VK_LCONTROL});
-    hold(L"shift", {VK_SHIFT, VK_LSHIFT});
-    hold(L"alt", {VK_MENU, VK_LMENU});
+    const Modifier kModifiers[] = {{L"ctrl", {VK_CONTROL, VK_LCONTROL}},
+                                   {L"shift", {VK_SHIFT, VK_LSHIFT}},
+                                   {L"alt", {VK_MENU, VK_LMENU}},
+                                   {L"altgr", {VK_CONTROL, VK_LCONTROL, VK_MENU, VK_RMENU}}};
+    std::wstring_view rest = modifiers;
+    while (!rest.empty()) {
+      const size_t plus = rest.find(L'+');
+      const std::wstring_view name = rest.substr(0, plus);
+      rest = plus == std::wstring_view::npos ? std::wstring_view() : rest.substr(plus + 1);
+      for (const Modifier& modifier : kModifiers)
+        if (modifier.name == name)
+          for (int key : modifier.keys) state[key] = 0x80;
+    }
     SetKeyboardState(state);
   }
   ~HeldModifiers() {
@@ -259,6 +272,7 @@ void Controller::RaiseAcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virt
                                      bool repeat) {
   if (closed_) return;
   bool released = kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP || kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP;
+  // "alt" and "altgr" alike: the key message tells Alt, not which one.
   bool alt = modifiers.find(L"alt") != std::wstring::npos;
   COREWEBVIEW2_PHYSICAL_KEY_STATUS status{1, MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC), FALSE, alt,
                                           repeat || released, released};

@@ -21,7 +21,10 @@ TEST(BlurKernelTest, CutToTheWeightsThatMatterAndNormalised) {
   EXPECT_NEAR(sum, 1.0, 1e-6);
   EXPECT_GT(kernel.Weight(0), kernel.Weight(1));
   EXPECT_EQ(kernel.Weight(15), 0);
-  EXPECT_EQ(BuildBlurKernel(50).size, 99);
+  // A large blur is not cut at a hundred pixels: at twice the scale it is
+  // twice as wide.
+  EXPECT_EQ(BuildBlurKernel(50).size, 154);
+  EXPECT_EQ(BuildBlurKernel(100).size, 309);
   for (double none : {0.0, -3.0}) {
     BlurKernel identity = BuildBlurKernel(none);
     EXPECT_EQ(identity.size, 0);

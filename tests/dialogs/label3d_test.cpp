@@ -8,6 +8,7 @@
 #include "dialogs/label3d.h"
 #include "support/recording_launcher.h"
 #include "support/pump.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 #include "ui/gdi.h"
 #include "ui/panel.h"
@@ -55,12 +56,18 @@ struct Scene {
   }
 
   Shot Take() const {
-    ui::MemoryCanvas canvas(320, 200);
-    panel->PaintTo(canvas.dc(), {0, 0, 320, 200});
+    ui::MemoryCanvas canvas(panel->Width(), panel->Height());
+    panel->PaintTo(canvas.dc(), {0, 0, panel->Width(), panel->Height()});
     Shot shot{label->Width(), label->Height(), {}};
     for (int y = 0; y < shot.height; ++y)
       for (int x = 0; x < shot.width; ++x) shot.pixels.push_back(canvas.Pixel(label->Left() + x, label->Top() + y));
     return shot;
+  }
+
+  // What the system sends when the form is moved to a monitor at `dpi`.
+  void MoveToDpi(int dpi) {
+    RECT suggested{0, 0, 1000, 800};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
   }
 
   Shot TakeAs(TTextStyle style) {
@@ -128,13 +135,42 @@ TEST(Label3DTest, EachLookDrawsItsPassesBelowTheCaption) {
       {tsShadow, 3, {{3, 3, kRecess}}},
       {tsShadow, 1, {{1, 1, kRecess}}},
   };
+  // The shifts are at 96 DPI: on a monitor of twice the scale the relief is
+  // twice as deep, as the caption is twice as large.
   Scene s;
-  Shot plain = s.TakeAs(tsNone);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    s.label->SetShift(c.shift);
-    ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, c.passes);
+  const int dpi = s.form.Dpi();
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "at " << scale * dpi << " DPI");
+    if (scale != 1) s.MoveToDpi(scale * dpi);
+    Shot plain = s.TakeAs(tsNone);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.style));
+      std::vector<Pass> passes;
+      for (const Pass& pass : c.passes)
+        passes.push_back({ui::ScaleSize(pass.dx, scale * dpi), ui::ScaleSize(pass.dy, scale * dpi), pass.color});
+      s.label->SetShift(c.shift);
+      ExpectPasses(plain, s.TakeAs(c.style), kInk, kInk, passes);
+    }
   }
+}
+
+// A frame's width and its step inwards are at 96 DPI too.
+TEST(Label3DTest, FramesStepInFartherAtALargerScale) {
+  Scene s;
+  s.label->SetCaption(L"");
+  s.label->SetTextStyle(tsNone);
+  s.label->SetBorder(true);
+  s.label->SetBorderType(btRecessed);
+  s.MoveToDpi(2 * s.form.Dpi());
+  ASSERT_EQ(s.form.Scaled(1), 2);
+  const int w = s.label->Width(), h = s.label->Height();
+  Shot shot = s.Take();
+  // Two pixels in from each side, the lines of a rectangle (0, 0, w - 5, h - 5).
+  EXPECT_EQ(shot.At(w / 2, 0), kRecess);
+  EXPECT_EQ(shot.At(w / 2, h - 5), kRaise);
+  EXPECT_EQ(shot.At(w - 5, h / 2), kRaise);
+  EXPECT_EQ(shot.At(w / 2, h - 3), kWhite);
+  EXPECT_EQ(shot.At(w - 3, h / 2), kWhite);
 }
 
 TEST(Label3DTest, DisabledGreysOnlyTheCaption) {

@@ -81,8 +81,8 @@ TEST(ShadowBoxTest, BoundsAroundTheTarget) {
   }
 }
 
-// Moved to a monitor at twice the scale, the shadow keeps its look: offsets
-// and blur grow with the target.
+// Moved to a monitor at twice the scale, the shadow keeps its look: offsets,
+// blur and the room around it grow with the target.
 TEST(ShadowBoxTest, ScalesWithTheForm) {
   ShadowForm shadow;
   TShadowBox& box = *shadow.box;
@@ -97,7 +97,9 @@ TEST(ShadowBoxTest, ScalesWithTheForm) {
   EXPECT_EQ(box.ShadowOffsetX(), 12);
   EXPECT_EQ(box.ShadowOffsetY(), -4);
   EXPECT_EQ(shadow.target->GetBounds(), (ui::Bounds{100, 80, 400, 200}));
-  EXPECT_EQ(box.GetBounds(), (ui::Bounds{100 + 12 - 16, 80 - 4 - 16, 400 + 32, 200 + 32}));
+  // The room beyond the blur scales too: 2 x 6 + 8.
+  const int margin = 2 * 6 + ui::ScaleSize(4, 2 * dpi);
+  EXPECT_EQ(box.GetBounds(), (ui::Bounds{100 + 12 - margin, 80 - 4 - margin, 400 + 2 * margin, 200 + 2 * margin}));
 }
 
 // The blur's limit scales as the blur does: a move to a monitor of twice the

@@ -104,9 +104,11 @@ TEST(ScaleTest, AMoveToAMonitorOfAnotherScaleLaysTheFormOutAgainWithItsFonts) {
   EXPECT_EQ(WindowFontHeight(*f.edit), ScaleSize(-12, 2 * dpi));
   EXPECT_EQ(HeightOf(f.label->FontHandle()), ScaleSize(-12, 2 * dpi));
   EXPECT_GE(f.label->Height(), 2 * labelHeight - 2);  // measured again with the larger font
-  // A control made now takes its default size at the form's scale.
+  // A control made now takes its default size and margins at the form's scale.
   auto* late = new Button(&f.form);
   EXPECT_EQ(late->GetBounds(), (Bounds{0, 0, ScaleSize(75, 2 * dpi), ScaleSize(25, 2 * dpi)}));
+  const int three = ScaleSize(3, 2 * dpi);
+  EXPECT_EQ(late->GetMargins(), (Margins{three, three, three, three}));
 
   // Back to the first monitor: the layout it had.
   f.MoveToMonitorAt(dpi, {100, 100, 100 + suggested.right / 2, 100 + suggested.bottom / 2});

@@ -182,13 +182,43 @@ protected:
 
   COLORREF ButtonFace(Button& button) {
     MemoryCanvas canvas(button.Width(), button.Height());
-    UINT id = static_cast<UINT>(GetDlgCtrlID(button.Handle()));
-    DRAWITEMSTRUCT item{ODT_BUTTON, id, 0, ODA_DRAWENTIRE, 0, button.Handle(), canvas.dc(),
-                        {0, 0, button.Width(), button.Height()}, 0};
-    SendMessageW(button.Parent()->Handle(), WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+    DrawButton(button, canvas, 0);
     return canvas.Pixel(button.Width() / 2, 3);
   }
+
+  // The rows of the border colour down from the top, in the middle of the button.
+  int BorderRows(Button& button, UINT state, COLORREF border) {
+    MemoryCanvas canvas(button.Width(), button.Height());
+    DrawButton(button, canvas, state);
+    int rows = 0;
+    while (rows < button.Height() && canvas.Pixel(button.Width() / 2, rows) == border) ++rows;
+    return rows;
+  }
+
+  void DrawButton(Button& button, MemoryCanvas& canvas, UINT state) {
+    UINT id = static_cast<UINT>(GetDlgCtrlID(button.Handle()));
+    DRAWITEMSTRUCT item{ODT_BUTTON, id, 0, ODA_DRAWENTIRE, state, button.Handle(), canvas.dc(),
+                        {0, 0, button.Width(), button.Height()}, 0};
+    SendMessageW(button.Parent()->Handle(), WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+  }
 };
+
+// The styled button's border is at 96 DPI: twice as thick at twice the scale.
+TEST_F(StyledFormTest, AStyledButtonsBorderScalesWithTheForm) {
+  Form form(nullptr);
+  form.SetClientSize(300, 200);
+  auto* button = new Button(&form);
+  button->SetParent(&form);
+  form.Handle();
+  const COLORREF border = Activate(L"CHARCOAL DARK SLATE").Get(StyleColor::Border);
+  // The pen straddles the edge, so the focus's border shows half its width.
+  const int focused = BorderRows(*button, ODS_FOCUS, border);
+  ASSERT_GT(focused, 0);
+  const int dpi = form.Dpi();
+  RECT suggested{0, 0, 1000, 800};
+  SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(BorderRows(*button, ODS_FOCUS, border), 2 * focused);
+}
 
 TEST_F(StyledFormTest, StyleColoursFormPanelLabelEditButtonAndProgressBar) {
   Form form(nullptr);

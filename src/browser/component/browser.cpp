@@ -7,6 +7,7 @@
 namespace qh {
 namespace {
 
+// The smallest client a page may ask for, at 96 DPI.
 constexpr int kMinimumClientExtent = 100;
 
 RECT VirtualDesktopRect() {
@@ -46,12 +47,12 @@ void TWVBrowser::MoveFormBy(int dx, int dy) {
 
 void TWVBrowser::ResizeFormWidthTo(int x) {
   if (ui::Form* form = OwningForm())
-    form->SetWidth(std::max(x, kMinimumClientExtent) + form->Width() - form->ClientWidth());
+    form->SetWidth(std::max(x, form->Scaled(kMinimumClientExtent)) + form->Width() - form->ClientWidth());
 }
 
 void TWVBrowser::ResizeFormHeightTo(int y) {
   if (ui::Form* form = OwningForm())
-    form->SetHeight(std::max(y, kMinimumClientExtent) + form->Height() - form->ClientHeight());
+    form->SetHeight(std::max(y, form->Scaled(kMinimumClientExtent)) + form->Height() - form->ClientHeight());
 }
 
 void TWVBrowser::SetFormLeftTo(int x) {

@@ -191,6 +191,9 @@ public:
   void DragPanelMouseMove(int x, int y);
   void DragPanelMouseUp();
   void DragPanelClick();
+  // Shown over the page, and hidden with the focus given back to where it was.
+  void ShowDragPanel(bool takeFocus);
+  void HideDragPanel();
   void FormKeyDown(WORD& key, unsigned shift);
   void FormKeyUp(WORD& key, unsigned shift);
 

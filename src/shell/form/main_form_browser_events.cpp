@@ -335,6 +335,7 @@ void TfrmMain::WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPresse
   key.ctrl = KeyDown(VK_CONTROL);
   key.shift = KeyDown(VK_SHIFT);
   key.alt = KeyDown(VK_MENU);
+  key.rightAlt = KeyDown(VK_RMENU);
   key.repeat = event.WasKeyDown();
 
   // Menu shortcuts work whatever the project says of the browser's keys. Alt
@@ -357,12 +358,8 @@ void TfrmMain::WVBrowser1AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPresse
   switches.escExit = SwitchIsTrue(record.FEscExit);
   switches.dragPanel = DragPanel != nullptr;
   AcceleratorOutcome outcome = MatchAcceleratorKey(key, switches);
-  if (outcome.dragPanel == DragPanelStep::Show) {
-    DragPanel->Show();
-    DragPanel->SetFocus();
-  } else if (outcome.dragPanel == DragPanelStep::Hide) {
-    DragPanel->Hide();
-  }
+  if (outcome.dragPanel == DragPanelStep::Show) ShowDragPanel(true);
+  else if (outcome.dragPanel == DragPanelStep::Hide) HideDragPanel();
   if (outcome.handled) event.SetHandled(true);
   RunAcceleratorAction(*this, outcome.action);
 }

@@ -21,6 +21,8 @@ int IntegerOr(const std::wstring& text, int fallback) {
   }
 }
 
+int AppMarginOf(const TProjectItem& record) { return IntegerOr(record.FAppMargin, 30); }
+
 ShadowLook ShadowLookOf(const TProjectItem& record) {
   ShadowLook look;
   look.visible = SwitchIsTrue(record.FUseShadow);

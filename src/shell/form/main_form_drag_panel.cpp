@@ -1,6 +1,9 @@
-// The drag overlay of a frameless window: Ctrl+Alt shows a half-transparent
-// panel over the page, by which the user moves a window that has no caption.
+// The drag overlay of a frameless window: Ctrl with the left Alt shows a half-
+// transparent panel over the page, by which the user moves a window that has no
+// caption.
 #include <windows.h>
+
+#include <utility>
 
 #include "common/log.h"
 #include "shell/rules/drag_keys.h"
@@ -27,6 +30,7 @@ constexpr const wchar_t* kOverlayText =
 struct DragState {
   bool dragging = false;
   POINT start{};
+  HWND focusBefore = nullptr;  // where the focus was when the overlay came up
 };
 DragState drag;
 
@@ -129,29 +133,43 @@ void TfrmMain::DragPanelClick() {
   if (DragPanel->Visible()) DragPanel->SetFocus();
 }
 
+void TfrmMain::ShowDragPanel(bool takeFocus) {
+  if (!DragPanel->Visible()) drag.focusBefore = GetFocus();
+  DragPanel->BringToFront();
+  DragPanel->Show();
+  if (takeFocus) DragPanel->SetFocus();
+}
+
+// The focus goes back only from the overlay (or the form, which the system
+// gives it to as the overlay hides): one the user put elsewhere stays there.
+void TfrmMain::HideDragPanel() {
+  if (!DragPanel->Visible()) return;
+  DragPanel->SendToBack();
+  DragPanel->Hide();
+  const HWND before = std::exchange(drag.focusBefore, nullptr);
+  if (!before || !IsWindow(before) || !IsWindowVisible(before)) return;
+  const HWND focus = GetFocus();
+  if (!focus || focus == DragPanel->HandleIfAllocated() || focus == HandleIfAllocated()) ::SetFocus(before);
+}
+
 void TfrmMain::FormKeyDown(WORD& key, unsigned shift) {
   using Step = DragKeyOutcome::Step;
-  const DragKeyOutcome outcome = DragOverlayKeyDown(DragPanel != nullptr, DragPanel && DragPanel->Visible(), key, shift);
+  const DragKeyOutcome outcome = DragOverlayKeyDown(DragPanel != nullptr, DragPanel && DragPanel->Visible(), key, shift,
+                                                    GetKeyState(VK_RMENU) < 0);
   switch (outcome.step) {
     case Step::None: break;
     case Step::MoveForm:
       DragPanel->BringToFront();
-      SetBounds(Left() + outcome.dx, Top() + outcome.dy, Width(), Height());
+      SetBounds(Left() + Scaled(outcome.dx), Top() + Scaled(outcome.dy), Width(), Height());
       break;
-    case Step::Show:
-      DragPanel->BringToFront();
-      DragPanel->Show();
-      break;
-    case Step::Hide:
-      DragPanel->SendToBack();
-      DragPanel->Hide();
-      break;
+    case Step::Show: ShowDragPanel(false); break;
+    case Step::Hide: HideDragPanel(); break;
   }
   if (outcome.consumed) key = 0;
 }
 
 void TfrmMain::FormKeyUp(WORD& key, unsigned) {
-  if (DragOverlayHidesOnKeyUp(DragPanel != nullptr, key)) DragPanel->Hide();
+  if (DragOverlayHidesOnKeyUp(DragPanel != nullptr, key)) HideDragPanel();
 }
 
 }  // namespace qh

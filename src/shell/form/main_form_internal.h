@@ -19,6 +19,9 @@ bool SwitchIsNotFalse(std::wstring_view value);
 // An integer text, else `fallback`.
 int IntegerOr(const std::wstring& text, int fallback);
 
+// The room around the page, at 96 DPI: the window's size adds it on each side.
+int AppMarginOf(const TProjectItem& record);
+
 struct ShadowLook {
   bool visible = false;
   std::optional<ui::Color> color;  // none: the shadow box's own default

@@ -6,6 +6,7 @@
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_internal.h"
 #include "shell/rules/popout_edge.h"
+#include "ui/dpi.h"
 #include "ui/menu.h"
 #include "ui/range_controls.h"
 #include "ui/timer.h"
@@ -26,9 +27,11 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   FMouseTimer->SetEnabled(false);
   POINT cursor{};
   GetCursorPos(&cursor);
+  const HMONITOR primaryMonitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
   MONITORINFO primary{sizeof(primary)};
-  GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &primary);
-  const bool atEdge = CursorAtEdge(edge, cursor, primary.rcWork, GetSystemMetrics(SM_CMONITORS));
+  GetMonitorInfoW(primaryMonitor, &primary);
+  const bool atEdge =
+      CursorAtEdge(edge, cursor, primary.rcWork, GetSystemMetrics(SM_CMONITORS), ui::MonitorDpi(primaryMonitor));
   if (atEdge && !FMouseInForm) {
     if (edge == epRight) DebugLog(L"Triggering right edge popup");
     BringTheWindowUp();

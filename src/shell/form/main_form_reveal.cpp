@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kFadeMs = 500;
 
 void SetPanelMargins(TfrmMain& form) {
-  int margin = form.Scaled(IntegerOr(form.Project().FAppMargin, 30));
+  const int margin = form.Scaled(AppMarginOf(form.Project()));
   form.WebPanel->SetMargins({margin, margin, margin, margin});
   form.WebPanel->Parent()->Realign();
 }

@@ -135,7 +135,7 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
   rules.center = SwitchIsTrue(record.FCenterWin);
   // The project's sizes are at 96 DPI; a stored place was measured on this
   // machine's screens and is taken as it is.
-  int margin = Scaled(IntegerOr(record.FAppMargin, 30));
+  int margin = Scaled(AppMarginOf(record));
   rules.clientSize = SIZE{Scaled(IntegerOr(record.FWinWidth, 900)) + 2 * margin,
                           Scaled(IntegerOr(record.FWinHeight, 500)) + 2 * margin};
   UserSettingValues stored;

@@ -2,14 +2,16 @@
 
 #include <array>
 
+#include "shell/rules/drag_keys.h"
+
 namespace qh {
 namespace {
 
 enum class When {
   Always,
   AltNotCtrl,
-  CtrlAndAlt,
-  NotCtrlAndAlt,
+  DragAccelerator,
+  NotDragAccelerator,
   CtrlShift,
   CtrlNotShift,
   ShiftNotCtrl,
@@ -32,8 +34,8 @@ constexpr uint32_t kAnyKey = 0;
 constexpr std::array kRows = {
     Row{112 /* F1 */, When::Always, Effect::Help},
     Row{'W', When::AltNotCtrl, Effect::UrlInput},
-    Row{kAnyKey, When::CtrlAndAlt, Effect::ShowDragPanel},
-    Row{kAnyKey, When::NotCtrlAndAlt, Effect::HideDragPanel},
+    Row{kAnyKey, When::DragAccelerator, Effect::ShowDragPanel},
+    Row{kAnyKey, When::NotDragAccelerator, Effect::HideDragPanel},
     Row{27 /* Esc */, When::EscExitOn, Effect::EscExit},
     Row{123 /* F12 */, When::Always, Effect::DeveloperGate},
     Row{'C', When::CtrlShift, Effect::DeveloperGate},
@@ -54,8 +56,8 @@ bool Holds(When when, const AcceleratorKey& key, const AcceleratorSwitches& swit
   switch (when) {
     case When::Always: return true;
     case When::AltNotCtrl: return key.alt && !key.ctrl;
-    case When::CtrlAndAlt: return key.ctrl && key.alt;
-    case When::NotCtrlAndAlt: return !(key.ctrl && key.alt);
+    case When::DragAccelerator: return IsDragAccelerator(key.ctrl, key.alt, key.rightAlt);
+    case When::NotDragAccelerator: return !IsDragAccelerator(key.ctrl, key.alt, key.rightAlt);
     case When::CtrlShift: return key.ctrl && key.shift;
     case When::CtrlNotShift: return key.ctrl && !key.shift;
     case When::ShiftNotCtrl: return key.shift && !key.ctrl;

@@ -11,6 +11,7 @@ struct AcceleratorKey {
   uint32_t key = 0;  // virtual key
   KeyEventKind kind = KeyEventKind::KeyDown;
   bool ctrl = false, shift = false, alt = false;
+  bool rightAlt = false;  // the Alt held is (or includes) the right one, AltGr
   bool repeat = false;  // the key was already down (auto-repeat)
 };
 

@@ -1,13 +1,15 @@
 #include "shell/rules/popout_edge.h"
 
+#include "ui/dpi.h"
+
 namespace qh {
 
-bool CursorAtEdge(TEdgePosition edge, POINT cursor, const RECT& workArea, int monitorCount) {
-  const LONG margin = monitorCount > 1 ? 10 : 0;
+bool CursorAtEdge(TEdgePosition edge, POINT cursor, const RECT& workArea, int monitorCount, int dpi) {
+  const LONG margin = monitorCount > 1 ? ui::ScaleSize(10, dpi) : 0;
   switch (edge) {
     case epLeft: return cursor.x <= workArea.left + margin;
     case epTop: return cursor.y <= workArea.top + margin;
-    case epRight: return cursor.x >= workArea.right - margin - 2;
+    case epRight: return cursor.x >= workArea.right - margin - ui::ScaleSize(2, dpi);
     case epBottom: return cursor.y >= workArea.bottom - margin;
   }
   return false;

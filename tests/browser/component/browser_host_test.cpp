@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
+#include "ui/dpi.h"
 #include "ui/form.h"
 
 namespace qh {
@@ -70,6 +72,18 @@ TEST_F(FormMovingTest, SizesSetTheClientAreaWithAMinimumOf100) {
     browser->ResizeFormHeightTo(c.asked);
     EXPECT_EQ(form->ClientHeight(), c.client);
   }
+}
+
+// The minimum is at 96 DPI: on a monitor of twice the scale it is 200.
+TEST_F(FormMovingTest, TheMinimumSizeScalesWithTheForm) {
+  const int dpi = form->Dpi();
+  RECT suggested{100, 100, 900, 700};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(form->Dpi(), 2 * dpi);
+  browser->ResizeFormWidthTo(50);
+  EXPECT_EQ(form->ClientWidth(), ui::ScaleSize(100, 2 * dpi));
+  browser->ResizeFormHeightTo(150);
+  EXPECT_EQ(form->ClientHeight(), std::max(150, ui::ScaleSize(100, 2 * dpi)));
 }
 
 TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {

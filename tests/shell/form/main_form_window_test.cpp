@@ -29,6 +29,7 @@
 #include "support/standin_deliveries.h"
 #include "support/standin_run.h"
 #include "ui/menu.h"
+#include "ui/panel.h"
 #include "ui/style.h"
 #include "ui/style_manager.h"
 #include "ui/tray_icon.h"
@@ -156,6 +157,33 @@ TEST_F(MainFormWindowTest, MenuShortcutsWorkWithTheBrowserKeysOff) {
   EXPECT_EQ(clicks, 1);
   json::Value f12 = RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 123}", "acceleratorKey");
   EXPECT_FALSE(Flag(f12, "handled"));
+}
+
+// On the page, AltGr types "@" or "{": the key goes on to the page and the drag
+// overlay stays hidden. Ctrl with the left Alt shows it and takes the focus,
+// which goes back to the page as the overlay hides.
+TEST_F(MainFormWindowTest, AltGrReachesThePageAndTheDragOverlayGivesTheFocusBack) {
+  record().FAreBrowserAcceleratorKeysEnabled = L"True";
+  record().FWinFrameless = L"true";
+  Start();
+  ASSERT_NE(form->DragPanel, nullptr);
+  const HWND page = form->WebPanel->Handle();
+  SetFocus(page);
+  ASSERT_EQ(GetFocus(), page);
+  for (const wchar_t* arguments : {L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"altgr\"}",
+                                   L"{\"kind\": 0, \"virtualKey\": 81, \"modifiers\": \"altgr\"}"}) {
+    json::Value line = RaiseAndRecord(L"AcceleratorKeyPressed", arguments, "acceleratorKey");
+    EXPECT_FALSE(Flag(line, "handled"));
+    EXPECT_FALSE(form->DragPanel->Visible());
+    EXPECT_EQ(GetFocus(), page);
+  }
+  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"ctrl+alt\"}",
+                 "acceleratorKey");
+  EXPECT_TRUE(form->DragPanel->Visible());
+  EXPECT_EQ(GetFocus(), form->DragPanel->Handle());
+  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 1, \"virtualKey\": 18}", "acceleratorKey");
+  EXPECT_FALSE(form->DragPanel->Visible());
+  EXPECT_EQ(GetFocus(), page);
 }
 
 TEST_F(MainFormWindowTest, NewWindowsFollowThePopupAction) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/form/main_form_fixture.h"
+#include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
 #include "ui/message_loop.h"
@@ -202,6 +203,67 @@ TEST_F(DragOverlayTest, CtrlAltShowsArrowsMoveEscOrReleaseHides) {
   }
   Key(WM_KEYUP, VK_MENU);
   EXPECT_FALSE(form->DragPanel->Visible());
+}
+
+// AltGr is the right Alt with a Ctrl the system adds: it types characters, and
+// neither its Ctrl nor the key it types touches the overlay.
+TEST_F(DragOverlayTest, AltGrLeavesTheOverlayHiddenAndItsKeysPass) {
+  record().FWinFrameless = L"true";
+  Start();
+  HeldKeys held{VK_CONTROL, VK_LCONTROL, VK_MENU, VK_RMENU};
+  Key(WM_KEYDOWN, VK_CONTROL);
+  EXPECT_FALSE(form->DragPanel->Visible());
+  for (WORD typed : {WORD{'Q'}, WORD{'7'}, WORD{VK_OEM_4}}) {
+    WORD key = typed;
+    form->FormKeyDown(key, ui::ssCtrl | ui::ssAlt);
+    EXPECT_EQ(key, typed);
+  }
+  EXPECT_FALSE(form->DragPanel->Visible());
+}
+
+// The overlay takes the focus when clicked (and when shown from the page); as
+// it hides, the focus goes back to the window that had it, the page's field.
+TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
+  record().FWinFrameless = L"true";
+  Start();
+  const HWND field = form->WebPanel->Handle();
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+  };
+  const Case cases[] = {{"Esc", WM_KEYDOWN, VK_ESCAPE}, {"Alt released", WM_KEYUP, VK_MENU}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+    {
+      HeldKeys held{VK_CONTROL, VK_MENU};
+      Key(WM_KEYDOWN, VK_CONTROL);
+      ASSERT_TRUE(form->DragPanel->Visible());
+      form->DragPanelClick();
+      ASSERT_EQ(GetFocus(), form->DragPanel->Handle());
+    }
+    Key(c.message, c.key);
+    EXPECT_FALSE(form->DragPanel->Visible());
+    EXPECT_EQ(GetFocus(), field);
+  }
+}
+
+// The arrows' step is at 96 DPI: on a monitor of twice the scale it is 10.
+TEST_F(DragOverlayTest, ArrowsStepByTheFormsScale) {
+  record().FWinFrameless = L"true";
+  Start();
+  const int dpi = form->Dpi();
+  RECT suggested{300, 200, 300 + 2 * form->Width(), 200 + 2 * form->Height()};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(form->Left(), 300);
+  HeldKeys held{VK_CONTROL, VK_MENU};
+  Key(WM_KEYDOWN, VK_CONTROL);
+  Key(WM_KEYDOWN, VK_RIGHT);
+  Key(WM_KEYDOWN, VK_UP);
+  EXPECT_EQ(form->Left(), 300 + ui::ScaleSize(5, 2 * dpi));
+  EXPECT_EQ(form->Top(), 200 - ui::ScaleSize(5, 2 * dpi));
 }
 
 TEST_F(DragOverlayTest, WindowWithAFrameHasNoOverlayAndKeysPass) {

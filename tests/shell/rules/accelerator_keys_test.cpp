@@ -8,7 +8,8 @@ namespace {
 using Action = AcceleratorAction;
 using Kind = KeyEventKind;
 
-enum Mods { None = 0, Ctrl = 1, Shift = 2, Alt = 4 };
+// AltGr: the system reports the right Alt with a Ctrl of its own.
+enum Mods { None = 0, Ctrl = 1, Shift = 2, Alt = 4, AltGr = Ctrl | Alt | 8 };
 
 AcceleratorKey Key(uint32_t key, int mods, Kind kind = Kind::KeyDown, bool repeat = false) {
   AcceleratorKey k;
@@ -17,6 +18,7 @@ AcceleratorKey Key(uint32_t key, int mods, Kind kind = Kind::KeyDown, bool repea
   k.ctrl = mods & Ctrl;
   k.shift = mods & Shift;
   k.alt = mods & Alt;
+  k.rightAlt = (mods & AltGr) == AltGr;
   k.repeat = repeat;
   return k;
 }
@@ -73,7 +75,7 @@ TEST(AcceleratorKeyTest, FirstMatchingRowDecides) {
   }
 }
 
-TEST(AcceleratorKeyTest, DragPanelFollowsCtrlAltAndTheTableGoesOn) {
+TEST(AcceleratorKeyTest, DragPanelFollowsCtrlWithTheLeftAltAndTheTableGoesOn) {
   AcceleratorSwitches panel;
   panel.dragPanel = true;
   struct Case {
@@ -87,6 +89,10 @@ TEST(AcceleratorKeyTest, DragPanelFollowsCtrlAltAndTheTableGoesOn) {
       {"any other key hides it", Key('A', None), DragPanelStep::Hide, false},
       {"the developer rows still act", Key(123, None), DragPanelStep::Hide, true},
       {"F1 comes before the panel", Key(112, None), DragPanelStep::None, true},
+      // AltGr types "@" or "{" and its key goes on to the page.
+      {"AltGr+Q hides it", Key('Q', AltGr), DragPanelStep::Hide, false},
+      {"AltGr's own Ctrl hides it", Key(17, AltGr), DragPanelStep::Hide, false},
+      {"AltGr+7 on a system key", Key('7', AltGr, Kind::SystemKeyDown), DragPanelStep::Hide, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

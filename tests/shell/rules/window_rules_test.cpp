@@ -56,6 +56,7 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
     POINT cursor;
     int monitors;
     bool atEdge;
+    int dpi = 96;  // the primary monitor's
   };
   const Case cases[] = {
       {epLeft, {40, 500}, 1, true},      {epLeft, {41, 500}, 1, false},     {epLeft, {0, 500}, 1, true},
@@ -68,11 +69,16 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
       {epBottom, {900, 1030}, 2, true},  {epBottom, {900, 1029}, 2, false},
       // Only the chosen edge counts.
       {epTop, {40, 500}, 1, false},      {epBottom, {900, 30}, 1, false},
+      // At twice the scale the band and the right edge's step are twice as wide.
+      {epLeft, {60, 500}, 2, true, 192}, {epLeft, {61, 500}, 2, false, 192},
+      {epRight, {1896, 500}, 2, true, 192}, {epRight, {1895, 500}, 2, false, 192},
+      {epRight, {1916, 500}, 1, true, 192}, {epRight, {1915, 500}, 1, false, 192},
+      {epBottom, {900, 1020}, 2, true, 192}, {epBottom, {900, 1019}, 2, false, 192},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "edge " << c.edge << " at " << c.cursor.x << "," << c.cursor.y << " with "
-                                    << c.monitors << " monitor(s)");
-    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors), c.atEdge);
+                                    << c.monitors << " monitor(s) at " << c.dpi << " DPI");
+    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors, c.dpi), c.atEdge);
   }
 }
 
@@ -118,6 +124,24 @@ TEST(RoundedCornersTest, PreferenceOnlyFromTheFirstBuildThatHasIt) {
   DestroyWindow(window);
 }
 
+TEST(DragKeysTest, OnlyCtrlWithTheLeftAltIsTheAccelerator) {
+  struct Case {
+    bool ctrl, alt, rightAlt;
+    bool accelerator;
+  };
+  const Case cases[] = {
+      {true, true, false, true},    // Ctrl with the left Alt
+      {true, true, true, false},    // AltGr, or AltGr with the left Alt as well
+      {false, true, true, false},   // the right Alt alone
+      {false, true, false, false},  // Alt alone
+      {true, false, false, false},  // Ctrl alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ctrl " << c.ctrl << " alt " << c.alt << " right Alt " << c.rightAlt);
+    EXPECT_EQ(IsDragAccelerator(c.ctrl, c.alt, c.rightAlt), c.accelerator);
+  }
+}
+
 TEST(DragKeysTest, KeyRowsWithAndWithoutTheOverlay) {
   using Step = DragKeyOutcome::Step;
   const unsigned ctrlAlt = ui::ssCtrl | ui::ssAlt;
@@ -125,36 +149,44 @@ TEST(DragKeysTest, KeyRowsWithAndWithoutTheOverlay) {
     bool exists, visible;
     WORD key;
     unsigned shift;
+    bool rightAlt;  // AltGr
     Step step;
     int dx, dy;
     bool consumed;
   };
   const Case cases[] = {
       // A window with a frame has no overlay: nothing is taken.
-      {false, false, VK_CONTROL, ui::ssCtrl | ui::ssAlt, Step::None, 0, 0, false},
-      {false, false, VK_ESCAPE, 0, Step::None, 0, 0, false},
-      {false, false, VK_LEFT, ctrlAlt, Step::None, 0, 0, false},
-      // Ctrl going down while Alt is held shows it.
-      {true, false, VK_CONTROL, ctrlAlt, Step::Show, 0, 0, true},
-      {true, false, VK_CONTROL, ui::ssCtrl, Step::None, 0, 0, false},
-      {true, false, VK_MENU, ctrlAlt, Step::None, 0, 0, false},
-      // Shown with both held: arrows move 5 pixels, any other key is taken too.
-      {true, true, VK_LEFT, ctrlAlt, Step::MoveForm, -5, 0, true},
-      {true, true, VK_UP, ctrlAlt, Step::MoveForm, 0, -5, true},
-      {true, true, VK_RIGHT, ctrlAlt, Step::MoveForm, 5, 0, true},
-      {true, true, VK_DOWN, ctrlAlt | ui::ssShift, Step::MoveForm, 0, 5, true},
-      {true, true, 'A', ctrlAlt, Step::Show, 0, 0, true},
-      {true, true, VK_ESCAPE, ctrlAlt, Step::Show, 0, 0, true},
+      {false, false, VK_CONTROL, ui::ssCtrl | ui::ssAlt, false, Step::None, 0, 0, false},
+      {false, false, VK_ESCAPE, 0, false, Step::None, 0, 0, false},
+      {false, false, VK_LEFT, ctrlAlt, false, Step::None, 0, 0, false},
+      // Ctrl going down while the left Alt is held shows it.
+      {true, false, VK_CONTROL, ctrlAlt, false, Step::Show, 0, 0, true},
+      {true, false, VK_CONTROL, ui::ssCtrl, false, Step::None, 0, 0, false},
+      {true, false, VK_MENU, ctrlAlt, false, Step::None, 0, 0, false},
+      // Shown with both held: arrows move 5 pixels at 96 DPI, any other key is
+      // taken too.
+      {true, true, VK_LEFT, ctrlAlt, false, Step::MoveForm, -5, 0, true},
+      {true, true, VK_UP, ctrlAlt, false, Step::MoveForm, 0, -5, true},
+      {true, true, VK_RIGHT, ctrlAlt, false, Step::MoveForm, 5, 0, true},
+      {true, true, VK_DOWN, ctrlAlt | ui::ssShift, false, Step::MoveForm, 0, 5, true},
+      {true, true, 'A', ctrlAlt, false, Step::Show, 0, 0, true},
+      {true, true, VK_ESCAPE, ctrlAlt, false, Step::Show, 0, 0, true},
       // Arrows without both modifiers pass; Esc hides a shown overlay only.
-      {true, true, VK_LEFT, ui::ssCtrl, Step::None, 0, 0, false},
-      {true, true, VK_ESCAPE, 0, Step::Hide, 0, 0, true},
-      {true, false, VK_ESCAPE, 0, Step::None, 0, 0, false},
-      {true, false, VK_LEFT, ctrlAlt, Step::None, 0, 0, false},
+      {true, true, VK_LEFT, ui::ssCtrl, false, Step::None, 0, 0, false},
+      {true, true, VK_ESCAPE, 0, false, Step::Hide, 0, 0, true},
+      {true, false, VK_ESCAPE, 0, false, Step::None, 0, 0, false},
+      {true, false, VK_LEFT, ctrlAlt, false, Step::None, 0, 0, false},
+      // AltGr reports as Ctrl+Alt and types characters: its Ctrl never shows
+      // the overlay, and with the overlay up its keys are not taken.
+      {true, false, VK_CONTROL, ctrlAlt, true, Step::None, 0, 0, false},
+      {true, true, 'Q', ctrlAlt, true, Step::None, 0, 0, false},
+      {true, true, VK_LEFT, ctrlAlt, true, Step::None, 0, 0, false},
+      {true, true, VK_ESCAPE, ctrlAlt, true, Step::Hide, 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "exists " << c.exists << " visible " << c.visible << " key " << c.key
-                                    << " shift " << c.shift);
-    const DragKeyOutcome outcome = DragOverlayKeyDown(c.exists, c.visible, c.key, c.shift);
+                                    << " shift " << c.shift << " right Alt " << c.rightAlt);
+    const DragKeyOutcome outcome = DragOverlayKeyDown(c.exists, c.visible, c.key, c.shift, c.rightAlt);
     EXPECT_EQ(outcome.step, c.step);
     EXPECT_EQ(outcome.dx, c.dx);
     EXPECT_EQ(outcome.dy, c.dy);
