@@ -66,18 +66,17 @@ private:
   std::thread thread_;
 };
 
-// Stands for a first instance that holds the one-instance lock but has not made
-// its main window yet (a start that takes a while), or whose window is closing:
-// the window comes and goes when the test says, and records what reaches it.
-class StartingFirstInstance {
+// Stands for the main window of another instance: it comes and goes when the
+// test says, and records what reaches it. It answers files and activations as
+// an open window does, or the first few as a closing one does.
+class FakeMainWindow {
 public:
   struct Received {
     UINT message;
     std::wstring path;  // of a copy-data message
   };
 
-  StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
-      : lock_(mutexName), windowClass_(std::move(windowClass)) {
+  explicit FakeMainWindow(std::wstring windowClass) : windowClass_(std::move(windowClass)) {
     WNDCLASSEXW windowType{sizeof(windowType)};
     windowType.lpfnWndProc = Procedure;
     windowType.hInstance = GetModuleHandleW(nullptr);
@@ -85,12 +84,13 @@ public:
     EXPECT_NE(RegisterClassExW(&windowType), 0);
   }
 
-  ~StartingFirstInstance() {
+  ~FakeMainWindow() {
     EndWindow();
     UnregisterClassW(windowClass_.c_str(), GetModuleHandleW(nullptr));
   }
 
-  // The window answers the first `notTaken` files as a closing window does.
+  // The window answers the first `notTaken` files and activations as a
+  // closing window does.
   void MakeWindow(int notTaken = 0) {
     notTaken_ = notTaken;
     window_ = CreateWindowExW(0, windowClass_.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
@@ -103,36 +103,57 @@ public:
     window_ = nullptr;
   }
 
-  HeldLock& lock() { return lock_; }
   const std::vector<Received>& received() const { return received_; }
 
 private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-      auto* self = static_cast<StartingFirstInstance*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      auto* self = static_cast<FakeMainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<StartingFirstInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && (message == WM_QH_ACTIVATE_INSTANCE || message == WM_QH_CLOSE_INSTANCE)) {
-      self->received_.push_back({message, {}});
-      return 0;
-    }
-    if (self && message == WM_COPYDATA) {
-      self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
-      if (self->notTaken_ > 0) {
-        --self->notTaken_;
+    auto* self = reinterpret_cast<FakeMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+      case WM_QH_CLOSE_INSTANCE:
+        self->received_.push_back({message, {}});
         return 0;
-      }
-      return 1;
+      case WM_QH_ACTIVATE_INSTANCE:
+        self->received_.push_back({message, {}});
+        return self->Answer();
+      case WM_COPYDATA:
+        self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
+        return self->Answer();
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
   }
 
-  HeldLock lock_;
+  LRESULT Answer() {
+    if (notTaken_ <= 0) return 1;
+    --notTaken_;
+    return 0;
+  }
+
   std::wstring windowClass_;
   HWND window_ = nullptr;
   int notTaken_ = 0;
   std::vector<Received> received_;
+};
+
+// Stands for a first instance that holds the one-instance lock but has not made
+// its main window yet (a start that takes a while), or whose window is closing.
+class StartingFirstInstance : public FakeMainWindow {
+public:
+  StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
+      : FakeMainWindow(std::move(windowClass)), lock_(mutexName) {}
+
+  // The window goes before the lock, as a closing instance's does.
+  ~StartingFirstInstance() { EndWindow(); }
+
+  HeldLock& lock() { return lock_; }
+
+private:
+  HeldLock lock_;
 };
 
 // Runs the real program, packaged with the packer: a first instance with a
@@ -264,7 +285,7 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
 struct StartingCase {
   const char* name;
   std::vector<std::wstring> args;
-  StartingFirstInstance::Received expected;
+  FakeMainWindow::Received expected;
   // Files the window answers as not taken before it takes one.
   int notTaken = 0;
 };
@@ -283,7 +304,7 @@ TEST_P(StartingFirstHandOverTest, RequestWaitsForTheWindow) {
   EXPECT_TRUE(test::PumpUntil([&] { return first.received().size() >= handOvers; }, 15s));
   EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
   ASSERT_EQ(first.received().size(), handOvers);
-  for (const StartingFirstInstance::Received& received : first.received()) {
+  for (const FakeMainWindow::Received& received : first.received()) {
     EXPECT_EQ(received.message, c.expected.message);
     EXPECT_EQ(received.path, c.expected.path);
   }
@@ -297,6 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartingCase{"File", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}},
                     StartingCase{"FileNotTakenOnce", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}, 1},
                     StartingCase{"Activation", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}},
+                    StartingCase{"ActivationNotTakenOnce", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}, 1},
                     StartingCase{"Close", {L"/CLOSE", L"C:\\ignored.txt"}, {WM_QH_CLOSE_INSTANCE, L""}}),
     [](const testing::TestParamInfo<StartingCase>& info) { return std::string(info.param.name); });
 
@@ -359,6 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"NoWindowFileAbandoned", FirstWindow::None, LetGo::Abandon, {L"C:\\held\\doc.txt"},
                    L"C:\\\\held\\\\doc.txt"},
         EndingCase{"NoWindowActivation", FirstWindow::None, LetGo::Release, {L"-options"}, L"-options"},
+        EndingCase{"ClosingWindowActivation", FirstWindow::Closing, LetGo::Release, {L"-options"}, L"-options"},
         EndingCase{"NoWindowCloseReleased", FirstWindow::None, LetGo::Release, {L"/CLOSE", L"C:\\ignored.txt"}, L""},
         EndingCase{"NoWindowCloseAbandoned", FirstWindow::None, LetGo::Abandon, {L"/CLOSE"}, L""}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
@@ -385,11 +408,24 @@ TEST_F(HandOverProcessTest, OfTwoWaitingInstancesOneStartsAndTheOtherHandsItsFil
   EXPECT_EQ((oneStarted ? *one : *other).WaitForExit(30s), std::optional<unsigned long>(0));
 }
 
-// The real program: closed, and a document opened while it closes. Deleting
-// its user data, the first keeps its window for a while, closing; the second
-// may come then, or once that window has gone, or once the first has ended
-// (the rows above hold each of these): whichever, the document reaches a page.
-TEST_F(HandOverProcessTest, FileOpenedWhileTheFirstClosesReachesAPage) {
+struct ClosingCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  // What the second instance's page is told among its arguments.
+  std::wstring argument;
+  // What the first logs when it does not take the request.
+  std::wstring refusal;
+};
+
+class WhileTheFirstClosesTest : public HandOverProcessTest, public testing::WithParamInterface<ClosingCase> {};
+
+// The real program: closed, and a document opened, or the program started
+// again from its shortcut, while it closes. Deleting its user data, the first
+// keeps its window for a while, closing; the second may come then, or once that
+// window has gone, or once the first has ended (the rows above hold each of
+// these): whichever, a page comes up, and is given the document.
+TEST_P(WhileTheFirstClosesTest, TheSecondReachesAPage) {
+  const ClosingCase& c = GetParam();
   Package("True", true);
   AskForTheCommandLine();
   auto first = Start(L"first.log", {});
@@ -399,18 +435,25 @@ TEST_F(HandOverProcessTest, FileOpenedWhileTheFirstClosesReachesAPage) {
   ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
   PostMessageW(window, WM_QH_CLOSE_INSTANCE, 0, 0);
   ASSERT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance: closing"));
-  auto second = Start(L"second.log", {L"C:\\late\\doc.txt"});
+  auto second = Start(L"second.log", c.args);
   EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
-  EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"C:\\\\late\\\\doc.txt"); }, 30s));
+  EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(c.argument); }, 30s));
   EXPECT_FALSE(PageOpened(L"C:\\late\\doc.txt"));
   RunSecond(L"closer.log", {L"/CLOSE"});
   EXPECT_EQ(second->WaitForExit(30s), std::optional<unsigned long>(0));
-  const bool refused = Log(L"first.log").find(L"the hand-over of C:\\late\\doc.txt is not taken") != std::wstring::npos;
+  const bool refused = Log(L"first.log").find(c.refusal) != std::wstring::npos;
   const bool waited = Log(L"second.log").find(L"HandOver: the running instance let go") != std::wstring::npos;
   std::printf("the second instance came %s\n", refused  ? "while the first's window was closing"
                                                 : waited ? "while the first held its lock"
                                                          : "after the first had ended");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WhileTheFirstClosesTest,
+    testing::Values(ClosingCase{"File", {L"C:\\late\\doc.txt"}, L"C:\\\\late\\\\doc.txt",
+                                L"the hand-over of C:\\late\\doc.txt is not taken"},
+                    ClosingCase{"PlainStart", {L"-plain"}, L"-plain", L"the activation is not taken"}),
+    [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {
   StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));

@@ -64,14 +64,17 @@ std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
   return 1;
 }
 
+// The second instance waits for the answer, as for a file: a closing window
+// answers "not taken", and the second instance then starts in its place once
+// this one has ended.
 std::optional<LRESULT> TfrmMain::WMActivateInstance(WPARAM, LPARAM) {
   if (CloseUnderway()) {
-    DebugLog(L"WMActivateInstance: the window is closing; dropped");
+    DebugLog(L"WMActivateInstance: the window is closing; the activation is not taken");
     return 0;
   }
   DebugLog(L"WMActivateInstance: bringing the window up");
   BringTheWindowUp();
-  return 0;
+  return 1;
 }
 
 // Posted by the second instance, so closing here runs outside its wait.
