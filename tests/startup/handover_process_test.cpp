@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -155,6 +156,9 @@ public:
 private:
   HeldLock lock_;
 };
+
+// The command line a restart gives the new instance.
+const std::vector<std::wstring> kRestartArgs = {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"};
 
 // Runs the real program, packaged with the packer: a first instance with a
 // window, then second instances that hand their request over and end.
@@ -319,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartingCase{"FileNotTakenOnce", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}, 1},
                     StartingCase{"Activation", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}},
                     StartingCase{"ActivationNotTakenOnce", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}, 1},
+                    // Another instance took the lock while the restarted one's
+                    // predecessor closed: the restarted one gives way to it.
+                    StartingCase{"Restart", kRestartArgs, {WM_QH_ACTIVATE_INSTANCE, L""}},
                     StartingCase{"Close", {L"/CLOSE", L"C:\\ignored.txt"}, {WM_QH_CLOSE_INSTANCE, L""}}),
     [](const testing::TestParamInfo<StartingCase>& info) { return std::string(info.param.name); });
 
@@ -382,6 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
                    L"C:\\\\held\\\\doc.txt"},
         EndingCase{"NoWindowActivation", FirstWindow::None, LetGo::Release, {L"-options"}, L"-options"},
         EndingCase{"ClosingWindowActivation", FirstWindow::Closing, LetGo::Release, {L"-options"}, L"-options"},
+        // A restart finds the lock held: by an instance that closes or ends.
+        EndingCase{"ClosingWindowRestart", FirstWindow::Closing, LetGo::Abandon, kRestartArgs, L"HARBOUR MIST"},
+        EndingCase{"NoWindowRestart", FirstWindow::None, LetGo::Release, kRestartArgs, L"HARBOUR MIST"},
         EndingCase{"NoWindowCloseReleased", FirstWindow::None, LetGo::Release, {L"/CLOSE", L"C:\\ignored.txt"}, L""},
         EndingCase{"NoWindowCloseAbandoned", FirstWindow::None, LetGo::Abandon, {L"/CLOSE"}, L""}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
@@ -454,6 +464,88 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"the hand-over of C:\\late\\doc.txt is not taken"},
                     ClosingCase{"PlainStart", {L"-plain"}, L"-plain", L"the activation is not taken"}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
+// A second instance that waits for the one-instance lock, as one does once the
+// first's closing window has not taken its request: it takes the lock the
+// moment the first lets go of it, and keeps it until it goes.
+class WaitingForTheLock {
+public:
+  explicit WaitingForTheLock(const std::wstring& name) {
+    std::promise<bool> opened;
+    std::future<bool> isOpened = opened.get_future();
+    thread_ = std::thread([this, name, opened = std::move(opened)]() mutable {
+      UniqueHandle lock(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+      opened.set_value(static_cast<bool>(lock));
+      if (!lock) return;
+      const HANDLE either[] = {lock.get(), stop_.get()};
+      const DWORD waited = WaitForMultipleObjects(2, either, FALSE, INFINITE);
+      if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED_0) return;
+      taken_ = true;
+      WaitForSingleObject(stop_.get(), INFINITE);
+      ReleaseMutex(lock.get());
+    });
+    opened_ = isOpened.get();
+  }
+  ~WaitingForTheLock() {
+    SetEvent(stop_.get());
+    thread_.join();
+  }
+
+  bool opened() const { return opened_; }
+  bool taken() const { return taken_; }
+
+private:
+  UniqueHandle stop_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<bool> taken_{false};
+  bool opened_ = false;
+  std::thread thread_;
+};
+
+// A style switch restarts the real program while a second instance waits for
+// the lock (here the test stands for it): the second takes the lock as the
+// first lets go of it, and the restarted program hands its activation to the
+// second's window instead of running beside it.
+TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
+  test::ScopedProgramEnd restarted(program_);
+  // Loaded, the page asks for its command line; it switches the style once the
+  // test hands it a file.
+  std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                      test::WaitScriptStep("openFileByPath(", 60000) +
+                      test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                       {{"styleName", L"harbour mist"}}));
+  steps.erase(steps.find_last_of(','));
+  std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+  auto first = Start(L"first.log", {});
+  HWND window = WaitForFirstWindow();
+  ASSERT_NE(window, nullptr);
+  WaitingForTheLock second(SingleInstanceMutexName(guid_));
+  ASSERT_TRUE(second.opened());
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
+
+  const std::wstring path = L"C:\\go.txt";
+  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                      const_cast<wchar_t*>(path.c_str())};
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer),
+            0);
+  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+  FakeMainWindow secondWindow(BuildAppInstanceIdFor(program_.wstring()));
+  secondWindow.MakeWindow();
+  ASSERT_TRUE(test::PumpUntil([&] { return !secondWindow.received().empty(); }, 30s));
+  EXPECT_EQ(secondWindow.received().front().message, WM_QH_ACTIVATE_INSTANCE);
+  EXPECT_EQ(first->WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(test::PumpUntil([&] { return test::ProcessesOf(program_).empty(); }, 30s));
+
+  // The restarted program logs to the same file as the first.
+  const std::wstring log = Log(L"first.log");
+  EXPECT_NE(log.find(L"Entry: another instance holds the one-instance lock after the restart"), std::wstring::npos)
+      << WideToUtf8(log);
+  size_t windows = 0;
+  for (size_t at = log.find(L"MainWindow: created"); at != std::wstring::npos;
+       at = log.find(L"MainWindow: created", at + 1))
+    ++windows;
+  EXPECT_EQ(windows, 1u) << "the restarted program made a window beside the second's";
+}
 
 TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {
   StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
