@@ -139,8 +139,12 @@ uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target
   return CopyOpenFile(from.get(), kToCopy, source, target, stop);
 }
 
-void PutKeptAttributes(const std::wstring& path, uint32_t attributes, std::wstring_view what) {
-  if (attributes && !SetFileAttributesW(path.c_str(), attributes)) FailWithLastError(what);
+void PutKeptAttributes(HANDLE file, uint32_t attributes, std::wstring_view what) {
+  if (!attributes) return;
+  // Times of zero stay as they are.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = attributes;
+  if (!SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic))) FailWithLastError(what);
 }
 
 void CopyFileWhole(const std::wstring& source, const std::wstring& destination, const StopCheck& stop) {
@@ -170,15 +174,19 @@ void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& desti
   ReplacingFile moved(destination);
   const uint32_t kept = CopyOpenFile(held.get(), kToMove, source, moved.temporary().wstring(), stop);
   ThrowIfStopped(stop);
-  if (!moved.PlaceIfFree()) FailWithLastError(what);
+  // The copy is undone through this handle and never by the destination's
+  // name, which another program may have given a file of its own by then.
+  const UniqueHandle placed = moved.PlaceIfFree();
+  if (!placed) FailWithLastError(what);
   // Two whole files now: the source goes, or else the copy goes again.
   try {
-    PutKeptAttributes(destination, kept, what);
+    PutKeptAttributes(placed.get(), kept, what);
     // Through the handle held since the copy began, never by name; a
     // read-only mark does not keep it, as a rename on one volume moves it too.
     if (!DeleteOpenFileEvenIfReadOnly(held.get())) FailWithLastError(what);
   } catch (...) {
-    DeleteEvenIfReadOnly(destination);
+    if (!DeleteOpenFileEvenIfReadOnly(placed.get()))
+      DebugLog(L"Move: the copy at " + destination + L" could not be taken back: " + SystemErrorText(GetLastError()));
     throw;
   }
 }

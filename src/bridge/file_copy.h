@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,9 @@ namespace qh::bridge {
 // and the system's wording.
 uint32_t CopyFileInPieces(const std::wstring& source, const std::wstring& target, const StopCheck& stop);
 
-// Sets what CopyFileInPieces kept on the copy. Throws qh::Failure after `what`.
-void PutKeptAttributes(const std::wstring& path, uint32_t attributes, std::wstring_view what);
+// Sets what CopyFileInPieces kept on the copy, open with FILE_WRITE_ATTRIBUTES.
+// Throws qh::Failure after `what`.
+void PutKeptAttributes(HANDLE file, uint32_t attributes, std::wstring_view what);
 
 // `destination` becomes a whole copy of `source`, replacing a file of that name,
 // or stays as it was; nothing is left beside it. Throws qh::Failure.
@@ -29,8 +32,10 @@ void CopyFileWhole(const std::wstring& source, const std::wstring& destination, 
 // read to its deletion so that no one else may write, rename or replace it, and
 // is deleted through that hold; a source another program has open for writing
 // (or holds without letting it be deleted) is not moved, with the system's
-// sharing error. A failure or a stop leaves the source whole and nothing under
-// the destination's name. Throws qh::Failure.
+// sharing error. A failure or a stop leaves the source whole and nothing of
+// the move under the destination's name; a copy already placed there is
+// taken back through a handle held on it, so that a file another program has
+// put under that name meanwhile stays. Throws qh::Failure.
 void MoveFileAcrossVolumes(const std::wstring& source, const std::wstring& destination, const StopCheck& stop);
 
 }  // namespace qh::bridge

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/path_text.h"
@@ -158,11 +160,26 @@ void ReplacingFile::Commit() {
   committed_ = true;
 }
 
-bool ReplacingFile::PlaceIfFree() {
+// Renamed through the handle it returns, not by name: a handle opened before
+// another handle's rename still names the old path where the system deletes by
+// the name a handle knows (as Wine does), and would not take the file away.
+UniqueHandle ReplacingFile::PlaceIfFree() {
   FlushAppended();
-  if (!MoveFileExW(temporary_.c_str(), destination_.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  UniqueHandle placed(CreateFileW(temporary_.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  0, nullptr));
+  if (!placed) return placed;
+  const std::wstring& name = destination_.native();
+  std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), rename->FileName);
+  rename->FileName[name.size()] = L'\0';
+  if (!SetFileInformationByHandle(placed.get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size())))
+    return UniqueHandle();
   committed_ = true;
-  return true;
+  return placed;
 }
 
 void ReplaceFileContents(const std::filesystem::path& destination, std::string_view bytes) {

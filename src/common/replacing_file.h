@@ -29,9 +29,12 @@ public:
   // leave an empty file where the old one was. Throws qh::Failure.
   void Commit();
   // Instead of Commit, where an existing file must stay: puts the temporary file
-  // under the destination's name only while no file has it. False, with the
-  // system's error, when it cannot; the temporary file then goes with this.
-  bool PlaceIfFree();
+  // under the destination's name only while no file has it. Returns a handle on
+  // the placed file with the access DeleteOpenFileEvenIfReadOnly needs, which
+  // takes this file away and never another that came to bear its name; null,
+  // with the system's error, when it cannot be placed (the temporary file then
+  // goes with this).
+  UniqueHandle PlaceIfFree();
 
 private:
   void FlushAppended();

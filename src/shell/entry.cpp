@@ -54,6 +54,22 @@ bool HandOverToRunningInstance(const TProjectItem& record, const std::vector<std
   return HandOverToRunningWindow(AppInstanceId(), ChooseHandOver(args)) != HandOverResult::RunningInstanceGone;
 }
 
+// A restarted program hands nothing over, but takes the mutex its predecessor
+// let go of, so that the instances after it still find one. Another instance
+// may have taken it meanwhile (one started while the predecessor closed, or
+// waiting for it then): this one then waits for the mutex as a second instance
+// does, and hands its activation to that instance instead of running beside it.
+// A window opened beside the others ("--NEW-WINDOW", which its restart passes
+// on) stays beside them. Returns true when this process must end.
+bool RestartGivesWay(const TProjectItem& record, const std::optional<std::wstring>& instanceMode,
+                     const std::vector<std::wstring>& args) {
+  if (HasNewWindowSwitch(args) || !DecideOneInstance(record.FOneInstance, instanceMode, {})) return false;
+  if (CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID)) != MutexOutcome::AlreadyExists) return false;
+  DebugLog(L"Entry: another instance holds the one-instance lock after the restart");
+  return HandOverToRunningWindow(AppInstanceId(), {HandOverRequest::Kind::Activate, {}}) !=
+         HandOverResult::RunningInstanceGone;
+}
+
 int RunEntrySteps(const std::vector<std::wstring>& args) {
   auto manager = std::make_unique<TProjectManager>();
   if (!manager->LoadProjectFromResource(kSettingsResourceName)) {
@@ -65,10 +81,7 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
   std::optional<std::wstring> instanceMode = ReadInstanceModeFile(record.FGUID);
   bool oneInstance = DecideOneInstance(record.FOneInstance, instanceMode, args);
   if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
-  // A restarted program hands nothing over, but takes the mutex its
-  // predecessor let go of, so that the instances after it still find one.
-  if (IsRestartCommandLine(args) && DecideOneInstance(record.FOneInstance, instanceMode, {}))
-    CreateSingleInstanceMutex(SingleInstanceMutexName(record.FGUID));
+  if (IsRestartCommandLine(args) && RestartGivesWay(record, instanceMode, args)) return 0;
   if (IsCloseRequest(args)) return 0;
   ui::App().SetTitle(kProductName);
   int exitCode = RunMainForm(*manager, args);

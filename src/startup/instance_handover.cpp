@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 
 #include "common/log.h"
 #include "common/path_text.h"
@@ -58,16 +59,27 @@ enum class HandOverOutcome {
   TimedOut,
 };
 
-// The path is sent and answered, so that it is known to have arrived; a window
-// that never answers is given up at `timeout`. The running instance may still be
-// starting and not yet reading its messages, so a silent spell is not taken as
-// a hang.
+// Sent and answered, so that it is known to have arrived; a window that never
+// answers is given up at `timeout`. The running instance may still be starting
+// and not yet reading its messages, so a silent spell is not taken as a hang.
+HandOverOutcome SendAndWait(HWND target, UINT message, LPARAM lParam, std::chrono::milliseconds timeout) {
+  DWORD_PTR answer = 0;
+  SetLastError(ERROR_SUCCESS);
+  LRESULT sent = SendMessageTimeoutW(target, message, 0, lParam, SMTO_BLOCK,
+                                     static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1)),
+                                     &answer);
+  if (sent) return answer ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
+  return GetLastError() == ERROR_TIMEOUT ? HandOverOutcome::TimedOut : HandOverOutcome::NotTaken;
+}
+
+// The activation is sent and answered as the path is: posted, it would count
+// as taken, and a closing window would drop it with no instance left to show.
 HandOverOutcome SendHandOver(HWND target, const HandOverRequest& request, std::chrono::milliseconds timeout) {
   switch (request.kind) {
     case HandOverRequest::Kind::Close:
       return PostMessageW(target, WM_QH_CLOSE_INSTANCE, 0, 0) ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
     case HandOverRequest::Kind::Activate:
-      return PostMessageW(target, WM_QH_ACTIVATE_INSTANCE, 0, 0) ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
+      return SendAndWait(target, WM_QH_ACTIVATE_INSTANCE, 0, timeout);
     case HandOverRequest::Kind::OpenFile: {
       // Full against this process's current folder: the running instance may
       // have another one.
@@ -76,16 +88,25 @@ HandOverOutcome SendHandOver(HWND target, const HandOverRequest& request, std::c
       data.dwData = kCopyDataFileTag;
       data.cbData = static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t));
       data.lpData = path.data();
-      DWORD_PTR answer = 0;
-      SetLastError(ERROR_SUCCESS);
-      LRESULT sent = SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK,
-                                         static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1)),
-                                         &answer);
-      if (sent) return answer ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
-      return GetLastError() == ERROR_TIMEOUT ? HandOverOutcome::TimedOut : HandOverOutcome::NotTaken;
+      return SendAndWait(target, WM_COPYDATA, reinterpret_cast<LPARAM>(&data), timeout);
     }
   }
   return HandOverOutcome::NotTaken;
+}
+
+// Every window of the class is asked in turn: a closing one (of an instance
+// that restarts, say) may stand beside the one that takes the request. None
+// when there is no window at all.
+std::optional<HandOverOutcome> OfferToEachWindow(const std::wstring& windowClass, const HandOverRequest& request,
+                                                 std::chrono::steady_clock::time_point deadline) {
+  std::optional<HandOverOutcome> outcome;
+  for (HWND target = FindWindowExW(nullptr, nullptr, windowClass.c_str(), nullptr); target;
+       target = FindWindowExW(nullptr, target, windowClass.c_str(), nullptr)) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    outcome = SendHandOver(target, request, left);
+    if (*outcome != HandOverOutcome::NotTaken) break;
+  }
+  return outcome;
 }
 
 std::wstring Describe(const HandOverRequest& request) {
@@ -107,12 +128,10 @@ HandOverResult HandOverToRunningWindow(const std::wstring& windowClass, const Ha
   bool windowSeen = false;
   bool waitLogged = false;
   for (;;) {
-    if (HWND target = FindWindowW(windowClass.c_str(), nullptr)) {
+    if (std::optional<HandOverOutcome> outcome = OfferToEachWindow(windowClass, request, deadline)) {
       windowSeen = true;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      HandOverOutcome outcome = SendHandOver(target, request, left);
-      if (outcome == HandOverOutcome::Taken) return HandOverResult::Taken;
-      if (outcome == HandOverOutcome::TimedOut) break;
+      if (*outcome == HandOverOutcome::Taken) return HandOverResult::Taken;
+      if (*outcome == HandOverOutcome::TimedOut) break;
     } else if (!waitLogged) {
       DebugLog(L"HandOver: the running instance has no window yet; waiting for it");
       waitLogged = true;

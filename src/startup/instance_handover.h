@@ -24,8 +24,8 @@ enum class HandOverResult {
 // Hands the request to the running instance's main window, found by its class
 // name. That window may not exist yet: the running instance holds the
 // one-instance mutex from its first step but makes its window later. A closing
-// window does not take a file, and its instance lets go of the mutex as it
-// ends; meanwhile this process waits on the mutex kept by
+// window takes neither a file nor an activation, and its instance lets go of
+// the mutex as it ends; meanwhile this process waits on the mutex kept by
 // CreateSingleInstanceMutex.
 HandOverResult HandOverToRunningWindow(const std::wstring& windowClass, const HandOverRequest& request,
                                        std::chrono::milliseconds bound = kHandOverBound);

@@ -271,9 +271,15 @@ TEST(FileWorkTest, ALongestNameAndALongestPathMove) {
 namespace refused_deletion {
 
 decltype(&SetFileInformationByHandle) setInformation = nullptr;
+// The deletions still to be refused, the first the source's.
+int refusals = 0;
+// Another program at work as the source's deletion is refused.
+std::function<void()> meanwhile;
 
 BOOL WINAPI Set(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD size) {
-  if (kind == FileDispositionInfo) {
+  if (kind == FileDispositionInfo && refusals > 0) {
+    --refusals;
+    if (meanwhile) meanwhile();
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -285,19 +291,23 @@ BOOL WINAPI Set(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info, DWORD s
 // A source another program has open for writing, or holds without letting it be
 // deleted, is not moved: the system's sharing error, both files as they were.
 // One whose deletion is refused once its copy is placed takes the copy back, and
-// keeps its read-only mark.
+// keeps its read-only mark. The copy goes back through a handle on it: a file
+// another program put under the destination's name by then stays.
 TEST(FileWorkTest, AMoveWhoseSourceMustStayLeavesBothAsTheyWere) {
   const struct {
     const char* name;
     DWORD access;  // of another program's handle; 0: none
     DWORD share;
     bool deletionRefused;
+    // Another program moves the placed copy aside and puts its own file in its place.
+    bool replacedMeanwhile;
   } cases[] = {
-      {"open for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+      {"open for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, false, false},
       {"open for appending, sharing everything", FILE_APPEND_DATA,
-       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false},
-      {"open for reading, not to be deleted", GENERIC_READ, FILE_SHARE_READ, false},
-      {"its deletion refused", 0, 0, true},
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false},
+      {"open for reading, not to be deleted", GENERIC_READ, FILE_SHARE_READ, false, false},
+      {"its deletion refused", 0, 0, true, false},
+      {"its deletion refused, the destination another's by then", 0, 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,7 +322,14 @@ TEST(FileWorkTest, AMoveWhoseSourceMustStayLeavesBothAsTheyWere) {
         c.access ? CreateFileW(source.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, 0, nullptr) : nullptr);
     ASSERT_EQ(bool(held), c.access != 0);
     std::optional<qh::test::ScopedImportPatch> refuse;
+    bool replaced = false;
     if (c.deletionRefused) {
+      refused_deletion::refusals = 1;
+      refused_deletion::meanwhile = [&] {
+        if (!c.replacedMeanwhile) return;
+        replaced = MoveFileExW(destination.c_str(), (scratch.path() / L"aside.bin").c_str(), 0) &&
+                   scratch.Write(L"b.bin", "theirs") == destination;
+      };
       refuse.emplace("kernel32.dll", "SetFileInformationByHandle", reinterpret_cast<void*>(refused_deletion::Set),
                      reinterpret_cast<void**>(&refused_deletion::setInformation));
       ASSERT_TRUE(refuse->patched());
@@ -325,7 +342,21 @@ TEST(FileWorkTest, AMoveWhoseSourceMustStayLeavesBothAsTheyWere) {
                                     SystemErrorText(c.deletionRefused ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
       EXPECT_EQ(failure.message(), expected);
     }
-    EXPECT_EQ(FilesUnder(scratch.path()), (std::map<std::wstring, std::string>{{L"a.bin", "held"}}));
+    refuse.reset();
+    refused_deletion::meanwhile = nullptr;
+    EXPECT_EQ(replaced, c.replacedMeanwhile);
+    std::map<std::wstring, std::string> expected{{L"a.bin", "held"}};
+    if (c.replacedMeanwhile) expected[L"b.bin"] = "theirs";
+    std::map<std::wstring, std::string> files = FilesUnder(scratch.path());
+    // Wine deletes through a handle by the name that handle last gave the file,
+    // and only while that name is still the file's: the copy another handle
+    // moved aside stays there. The system takes it away wherever it is.
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    if (c.replacedMeanwhile && underWine && files.contains(L"aside.bin")) {
+      EXPECT_EQ(files[L"aside.bin"], "held");
+      files.erase(L"aside.bin");
+    }
+    EXPECT_EQ(files, expected);
     EXPECT_EQ(GetFileAttributesW(source.c_str()) & FILE_ATTRIBUTE_READONLY,
               c.deletionRefused ? DWORD{FILE_ATTRIBUTE_READONLY} : 0u);
   }

@@ -452,12 +452,17 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     PostMessageW(window, WM_QH_ACTIVATE_INSTANCE, 0, 0);
     ASSERT_TRUE(test::PumpUntil([&] { return !IsWindowVisible(window); }, 10s));
     DWORD_PTR handOverAnswer = 1;
-    std::thread handOver([window, &handOverAnswer] {
+    // Sent after the file: an activation that finds the window gone is not taken either.
+    bool activationTaken = true;
+    std::thread handOver([window, &handOverAnswer, &activationTaken] {
       const std::wstring path = L"C:\\late.txt";
       COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
                           const_cast<wchar_t*>(path.c_str())};
       SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
                           &handOverAnswer);
+      DWORD_PTR answer = 0;
+      activationTaken =
+          SendMessageTimeoutW(window, WM_QH_ACTIVATE_INSTANCE, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) && answer;
     });
     bool shown = false;
     while (child.Running()) {
@@ -470,6 +475,7 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     const std::wstring log = Log();
     EXPECT_NE(log.find(L"the hand-over of C:\\late.txt is not taken"), std::wstring::npos) << WideToUtf8(log);
     EXPECT_EQ(handOverAnswer, 0u);
+    EXPECT_FALSE(activationTaken) << "a second instance would count its plain start as taken";
     EXPECT_FALSE(Ran(L"openFileByPath("));
     EXPECT_FALSE(Ran(L"onNotificationClick"));
   }

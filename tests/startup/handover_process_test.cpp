@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -66,18 +67,17 @@ private:
   std::thread thread_;
 };
 
-// Stands for a first instance that holds the one-instance lock but has not made
-// its main window yet (a start that takes a while), or whose window is closing:
-// the window comes and goes when the test says, and records what reaches it.
-class StartingFirstInstance {
+// Stands for the main window of another instance: it comes and goes when the
+// test says, and records what reaches it. It answers files and activations as
+// an open window does, or the first few as a closing one does.
+class FakeMainWindow {
 public:
   struct Received {
     UINT message;
     std::wstring path;  // of a copy-data message
   };
 
-  StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
-      : lock_(mutexName), windowClass_(std::move(windowClass)) {
+  explicit FakeMainWindow(std::wstring windowClass) : windowClass_(std::move(windowClass)) {
     WNDCLASSEXW windowType{sizeof(windowType)};
     windowType.lpfnWndProc = Procedure;
     windowType.hInstance = GetModuleHandleW(nullptr);
@@ -85,12 +85,13 @@ public:
     EXPECT_NE(RegisterClassExW(&windowType), 0);
   }
 
-  ~StartingFirstInstance() {
+  ~FakeMainWindow() {
     EndWindow();
     UnregisterClassW(windowClass_.c_str(), GetModuleHandleW(nullptr));
   }
 
-  // The window answers the first `notTaken` files as a closing window does.
+  // The window answers the first `notTaken` files and activations as a
+  // closing window does.
   void MakeWindow(int notTaken = 0) {
     notTaken_ = notTaken;
     window_ = CreateWindowExW(0, windowClass_.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
@@ -103,37 +104,61 @@ public:
     window_ = nullptr;
   }
 
-  HeldLock& lock() { return lock_; }
   const std::vector<Received>& received() const { return received_; }
 
 private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-      auto* self = static_cast<StartingFirstInstance*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      auto* self = static_cast<FakeMainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<StartingFirstInstance*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self && (message == WM_QH_ACTIVATE_INSTANCE || message == WM_QH_CLOSE_INSTANCE)) {
-      self->received_.push_back({message, {}});
-      return 0;
-    }
-    if (self && message == WM_COPYDATA) {
-      self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
-      if (self->notTaken_ > 0) {
-        --self->notTaken_;
+    auto* self = reinterpret_cast<FakeMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+      case WM_QH_CLOSE_INSTANCE:
+        self->received_.push_back({message, {}});
         return 0;
-      }
-      return 1;
+      case WM_QH_ACTIVATE_INSTANCE:
+        self->received_.push_back({message, {}});
+        return self->Answer();
+      case WM_COPYDATA:
+        self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
+        return self->Answer();
+      default:
+        return DefWindowProcW(window, message, wParam, lParam);
     }
-    return DefWindowProcW(window, message, wParam, lParam);
   }
 
-  HeldLock lock_;
+  LRESULT Answer() {
+    if (notTaken_ <= 0) return 1;
+    --notTaken_;
+    return 0;
+  }
+
   std::wstring windowClass_;
   HWND window_ = nullptr;
   int notTaken_ = 0;
   std::vector<Received> received_;
 };
+
+// Stands for a first instance that holds the one-instance lock but has not made
+// its main window yet (a start that takes a while), or whose window is closing.
+class StartingFirstInstance : public FakeMainWindow {
+public:
+  StartingFirstInstance(const std::wstring& mutexName, std::wstring windowClass)
+      : FakeMainWindow(std::move(windowClass)), lock_(mutexName) {}
+
+  // The window goes before the lock, as a closing instance's does.
+  ~StartingFirstInstance() { EndWindow(); }
+
+  HeldLock& lock() { return lock_; }
+
+private:
+  HeldLock lock_;
+};
+
+// The command line a restart gives the new instance.
+const std::vector<std::wstring> kRestartArgs = {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"};
 
 // Runs the real program, packaged with the packer: a first instance with a
 // window, then second instances that hand their request over and end.
@@ -264,7 +289,7 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
 struct StartingCase {
   const char* name;
   std::vector<std::wstring> args;
-  StartingFirstInstance::Received expected;
+  FakeMainWindow::Received expected;
   // Files the window answers as not taken before it takes one.
   int notTaken = 0;
 };
@@ -283,7 +308,7 @@ TEST_P(StartingFirstHandOverTest, RequestWaitsForTheWindow) {
   EXPECT_TRUE(test::PumpUntil([&] { return first.received().size() >= handOvers; }, 15s));
   EXPECT_EQ(second->WaitForExit(15s), std::optional<unsigned long>(0));
   ASSERT_EQ(first.received().size(), handOvers);
-  for (const StartingFirstInstance::Received& received : first.received()) {
+  for (const FakeMainWindow::Received& received : first.received()) {
     EXPECT_EQ(received.message, c.expected.message);
     EXPECT_EQ(received.path, c.expected.path);
   }
@@ -297,6 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StartingCase{"File", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}},
                     StartingCase{"FileNotTakenOnce", {L"C:\\held\\doc.txt"}, {WM_COPYDATA, L"C:\\held\\doc.txt"}, 1},
                     StartingCase{"Activation", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}},
+                    StartingCase{"ActivationNotTakenOnce", {L"-options"}, {WM_QH_ACTIVATE_INSTANCE, L""}, 1},
+                    // Another instance took the lock while the restarted one's
+                    // predecessor closed: the restarted one gives way to it.
+                    StartingCase{"Restart", kRestartArgs, {WM_QH_ACTIVATE_INSTANCE, L""}},
                     StartingCase{"Close", {L"/CLOSE", L"C:\\ignored.txt"}, {WM_QH_CLOSE_INSTANCE, L""}}),
     [](const testing::TestParamInfo<StartingCase>& info) { return std::string(info.param.name); });
 
@@ -359,6 +388,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"NoWindowFileAbandoned", FirstWindow::None, LetGo::Abandon, {L"C:\\held\\doc.txt"},
                    L"C:\\\\held\\\\doc.txt"},
         EndingCase{"NoWindowActivation", FirstWindow::None, LetGo::Release, {L"-options"}, L"-options"},
+        EndingCase{"ClosingWindowActivation", FirstWindow::Closing, LetGo::Release, {L"-options"}, L"-options"},
+        // A restart finds the lock held: by an instance that closes or ends.
+        EndingCase{"ClosingWindowRestart", FirstWindow::Closing, LetGo::Abandon, kRestartArgs, L"HARBOUR MIST"},
+        EndingCase{"NoWindowRestart", FirstWindow::None, LetGo::Release, kRestartArgs, L"HARBOUR MIST"},
         EndingCase{"NoWindowCloseReleased", FirstWindow::None, LetGo::Release, {L"/CLOSE", L"C:\\ignored.txt"}, L""},
         EndingCase{"NoWindowCloseAbandoned", FirstWindow::None, LetGo::Abandon, {L"/CLOSE"}, L""}),
     [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
@@ -385,11 +418,24 @@ TEST_F(HandOverProcessTest, OfTwoWaitingInstancesOneStartsAndTheOtherHandsItsFil
   EXPECT_EQ((oneStarted ? *one : *other).WaitForExit(30s), std::optional<unsigned long>(0));
 }
 
-// The real program: closed, and a document opened while it closes. Deleting
-// its user data, the first keeps its window for a while, closing; the second
-// may come then, or once that window has gone, or once the first has ended
-// (the rows above hold each of these): whichever, the document reaches a page.
-TEST_F(HandOverProcessTest, FileOpenedWhileTheFirstClosesReachesAPage) {
+struct ClosingCase {
+  const char* name;
+  std::vector<std::wstring> args;
+  // What the second instance's page is told among its arguments.
+  std::wstring argument;
+  // What the first logs when it does not take the request.
+  std::wstring refusal;
+};
+
+class WhileTheFirstClosesTest : public HandOverProcessTest, public testing::WithParamInterface<ClosingCase> {};
+
+// The real program: closed, and a document opened, or the program started
+// again from its shortcut, while it closes. Deleting its user data, the first
+// keeps its window for a while, closing; the second may come then, or once that
+// window has gone, or once the first has ended (the rows above hold each of
+// these): whichever, a page comes up, and is given the document.
+TEST_P(WhileTheFirstClosesTest, TheSecondReachesAPage) {
+  const ClosingCase& c = GetParam();
   Package("True", true);
   AskForTheCommandLine();
   auto first = Start(L"first.log", {});
@@ -399,17 +445,106 @@ TEST_F(HandOverProcessTest, FileOpenedWhileTheFirstClosesReachesAPage) {
   ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
   PostMessageW(window, WM_QH_CLOSE_INSTANCE, 0, 0);
   ASSERT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance: closing"));
-  auto second = Start(L"second.log", {L"C:\\late\\doc.txt"});
+  auto second = Start(L"second.log", c.args);
   EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
-  EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"C:\\\\late\\\\doc.txt"); }, 30s));
+  EXPECT_TRUE(test::PumpUntil([&] { return PageGotArgument(c.argument); }, 30s));
   EXPECT_FALSE(PageOpened(L"C:\\late\\doc.txt"));
   RunSecond(L"closer.log", {L"/CLOSE"});
   EXPECT_EQ(second->WaitForExit(30s), std::optional<unsigned long>(0));
-  const bool refused = Log(L"first.log").find(L"the hand-over of C:\\late\\doc.txt is not taken") != std::wstring::npos;
+  const bool refused = Log(L"first.log").find(c.refusal) != std::wstring::npos;
   const bool waited = Log(L"second.log").find(L"HandOver: the running instance let go") != std::wstring::npos;
   std::printf("the second instance came %s\n", refused  ? "while the first's window was closing"
                                                 : waited ? "while the first held its lock"
                                                          : "after the first had ended");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, WhileTheFirstClosesTest,
+    testing::Values(ClosingCase{"File", {L"C:\\late\\doc.txt"}, L"C:\\\\late\\\\doc.txt",
+                                L"the hand-over of C:\\late\\doc.txt is not taken"},
+                    ClosingCase{"PlainStart", {L"-plain"}, L"-plain", L"the activation is not taken"}),
+    [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
+
+// A second instance that waits for the one-instance lock, as one does once the
+// first's closing window has not taken its request: it takes the lock the
+// moment the first lets go of it, and keeps it until it goes.
+class WaitingForTheLock {
+public:
+  explicit WaitingForTheLock(const std::wstring& name) {
+    std::promise<bool> opened;
+    std::future<bool> isOpened = opened.get_future();
+    thread_ = std::thread([this, name, opened = std::move(opened)]() mutable {
+      UniqueHandle lock(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+      opened.set_value(static_cast<bool>(lock));
+      if (!lock) return;
+      const HANDLE either[] = {lock.get(), stop_.get()};
+      const DWORD waited = WaitForMultipleObjects(2, either, FALSE, INFINITE);
+      if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED_0) return;
+      taken_ = true;
+      WaitForSingleObject(stop_.get(), INFINITE);
+      ReleaseMutex(lock.get());
+    });
+    opened_ = isOpened.get();
+  }
+  ~WaitingForTheLock() {
+    SetEvent(stop_.get());
+    thread_.join();
+  }
+
+  bool opened() const { return opened_; }
+  bool taken() const { return taken_; }
+
+private:
+  UniqueHandle stop_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<bool> taken_{false};
+  bool opened_ = false;
+  std::thread thread_;
+};
+
+// A style switch restarts the real program while a second instance waits for
+// the lock (here the test stands for it): the second takes the lock as the
+// first lets go of it, and the restarted program hands its activation to the
+// second's window instead of running beside it.
+TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
+  test::ScopedProgramEnd restarted(program_);
+  // Loaded, the page asks for its command line; it switches the style once the
+  // test hands it a file.
+  std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                      test::WaitScriptStep("openFileByPath(", 60000) +
+                      test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                       {{"styleName", L"harbour mist"}}));
+  steps.erase(steps.find_last_of(','));
+  std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+  auto first = Start(L"first.log", {});
+  HWND window = WaitForFirstWindow();
+  ASSERT_NE(window, nullptr);
+  WaitingForTheLock second(SingleInstanceMutexName(guid_));
+  ASSERT_TRUE(second.opened());
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
+
+  const std::wstring path = L"C:\\go.txt";
+  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                      const_cast<wchar_t*>(path.c_str())};
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer),
+            0);
+  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+  FakeMainWindow secondWindow(BuildAppInstanceIdFor(program_.wstring()));
+  secondWindow.MakeWindow();
+  ASSERT_TRUE(test::PumpUntil([&] { return !secondWindow.received().empty(); }, 30s));
+  EXPECT_EQ(secondWindow.received().front().message, WM_QH_ACTIVATE_INSTANCE);
+  EXPECT_EQ(first->WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_TRUE(test::PumpUntil([&] { return test::ProcessesOf(program_).empty(); }, 30s));
+
+  // The restarted program logs to the same file as the first.
+  const std::wstring log = Log(L"first.log");
+  EXPECT_NE(log.find(L"Entry: another instance holds the one-instance lock after the restart"), std::wstring::npos)
+      << WideToUtf8(log);
+  size_t windows = 0;
+  for (size_t at = log.find(L"MainWindow: created"); at != std::wstring::npos;
+       at = log.find(L"MainWindow: created", at + 1))
+    ++windows;
+  EXPECT_EQ(windows, 1u) << "the restarted program made a window beside the second's";
 }
 
 TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {

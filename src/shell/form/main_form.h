@@ -170,6 +170,10 @@ public:
   // A close was allowed and has begun: the window is hidden or about to be
   // freed, and nothing may show it again or start new work in it.
   bool CloseUnderway() const { return FCloseStarted || FClosing; }
+  // A second instance's request is answered "not taken" from the moment the
+  // new instance of a restart may run: that one or the second instance itself
+  // is to take it (main_form_messages.cpp).
+  bool TakesHandOvers() const { return !CloseUnderway() && !FRestarting; }
 
   // Builds, fills and shows the about box; returns when it closes.
   void About1Click();
@@ -419,7 +423,7 @@ public:
 
   // Settings are written back only when this process read them.
   bool FUserSettingsLoaded = false;
-  // A restart started the new instance, which takes the folders over.
+  // A restart is starting the new instance, which takes the folders over.
   bool FRestarting = false;
   // The main browser's document shown: its number, its trust and the replies
   // held while a navigation is pending (main_form_browser_events.cpp).

@@ -64,14 +64,17 @@ std::optional<LRESULT> TfrmMain::WMRestoreWindow(WPARAM, LPARAM) {
   return 1;
 }
 
+// The second instance waits for the answer, as for a file: a closing window
+// answers "not taken", and the second instance then starts in its place once
+// this one has ended.
 std::optional<LRESULT> TfrmMain::WMActivateInstance(WPARAM, LPARAM) {
-  if (CloseUnderway()) {
-    DebugLog(L"WMActivateInstance: the window is closing; dropped");
+  if (!TakesHandOvers()) {
+    DebugLog(L"WMActivateInstance: the window is closing; the activation is not taken");
     return 0;
   }
   DebugLog(L"WMActivateInstance: bringing the window up");
   BringTheWindowUp();
-  return 0;
+  return 1;
 }
 
 // Posted by the second instance, so closing here runs outside its wait.
@@ -90,7 +93,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
-  if (CloseUnderway()) {
+  if (!TakesHandOvers()) {
     DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is not taken");
     return 0;
   }
@@ -144,26 +147,33 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The new process must be able to take the one-instance mutex and find the
 // settings of this one, so both are handed over before it starts; when it
-// cannot start, this process keeps running as it was.
+// cannot start, this process keeps running as it was. From the moment the
+// mutex is let go, a second instance's request is left to whichever instance
+// takes the mutex: this one would drop it as it closes.
 bool RestartApplication(const std::wstring& parameters) {
   TfrmMain* form = frmMain;
   if (form) {
     form->SaveUserSettings();
     form->SaveFormPosition();
+    form->FRestarting = true;
   }
   bool heldMutex = SingleInstanceMutex() != nullptr;
   ReleaseSingleInstanceMutex();
-  LaunchRequest request{L"open", RunningExecutablePath(), parameters, L"", SW_SHOWNORMAL};
+  // A window opened beside the others stays beside them: without the switch
+  // its new instance would give way to the one that holds the mutex.
+  std::wstring line = parameters;
+  if (form && HasNewWindowSwitch(form->FArguments)) line += L" --NEW-WINDOW";
+  LaunchRequest request{L"open", RunningExecutablePath(), line, L"", SW_SHOWNORMAL};
   INT_PTR answer = Launcher().Launch(request);
   if (answer <= 32) {
     DebugLog(L"RestartApplication: the program did not start again (shell error " + std::to_wstring(answer) +
              L"); this instance goes on");
     if (heldMutex) CreateSingleInstanceMutex(SingleInstanceMutexName(CurrentProjectGuid));
+    if (form) form->FRestarting = false;
     return false;
   }
   if (form) {
     // The new instance works in the same folders: closing leaves them to it.
-    form->FRestarting = true;
     ReallyCloseFlag = true;
     form->Close();
   } else {

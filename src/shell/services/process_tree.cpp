@@ -1,6 +1,7 @@
 #include "shell/services/process_tree.h"
 
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +53,10 @@ bool EndChildrenOnce(std::vector<Member>& tree, std::vector<UniqueHandle>& held)
     UniqueHandle child(
         OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
     if (!child) continue;
+    // The entry names the process that had the id when the snapshot was
+    // taken; by the time it is opened the id may be another's, begun within
+    // the same tick of the clock, which the times below cannot tell apart.
+    if (ParentProcessId(child.get()) != entry.th32ParentProcessID) continue;
     const FILETIME begun = LifeOf(child.get()).created;
     if (!ChildOfMember(tree, entry.th32ParentProcessID, begun, listed)) continue;
     tree.push_back({entry.th32ProcessID, child.get()});
@@ -63,6 +68,13 @@ bool EndChildrenOnce(std::vector<Member>& tree, std::vector<UniqueHandle>& held)
 }
 
 }  // namespace
+
+std::optional<DWORD> ParentProcessId(HANDLE process) {
+  PROCESS_BASIC_INFORMATION basic{};
+  if (!NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr)))
+    return std::nullopt;
+  return static_cast<DWORD>(basic.InheritedFromUniqueProcessId);
+}
 
 bool BegunAsChildOf(const ProcessLife& parent, const FILETIME& begun, const FILETIME& listed) {
   // An id is used again once its process is gone: a process that names it began

@@ -1012,20 +1012,33 @@ TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenIt
   ASSERT_EQ(CreateSingleInstanceMutex(mutexName), MutexOutcome::Created);
   StartMaximizedFlag = true;
   bool mutexFree = false, saved = false;
+  // Once the mutex is let go, another instance's request is the new
+  // instance's, or that instance's own: this window would drop it closing.
+  LRESULT activationTaken = 1;
   launcher.answer = [&](const LaunchRequest&) -> INT_PTR {
     mutexFree = !test::NamedMutexExists(mutexName);
     saved = RegReadBool(userState_->settingsKey() + L"\\Settings", L"StartMax", false);
+    activationTaken = SendMessageW(form->Handle(), WM_QH_ACTIVATE_INSTANCE, 0, 0);
     return SE_ERR_FNF;
   };
   std::wstring line = StyleNameRestartLine(L"Harbour Mist", L"file:///index.html");
   EXPECT_FALSE(RestartApplication(line));
   EXPECT_TRUE(mutexFree);
   EXPECT_TRUE(saved);
+  EXPECT_EQ(activationTaken, 0);
   ASSERT_EQ(launcher.requests.size(), 1u);
   EXPECT_EQ(launcher.requests[0].verb, L"open");
   EXPECT_EQ(launcher.requests[0].parameters, line);
   EXPECT_NE(SingleInstanceMutex(), nullptr);
   EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(SendMessageW(form->Handle(), WM_QH_ACTIVATE_INSTANCE, 0, 0), 1) << "still running, it takes them again";
+
+  // A window opened beside the others stays beside them after its restart.
+  form->FArguments = {L"C:\\doc.txt", L"--new-window"};
+  EXPECT_FALSE(RestartApplication(line));
+  ASSERT_EQ(launcher.requests.size(), 2u);
+  EXPECT_EQ(launcher.requests[1].parameters, line + L" --NEW-WINDOW");
+  form->FArguments.clear();
 
   // A launch that starts closes this instance and leaves the folders to the new one.
   launcher.answer = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <chrono>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "common/unique_handle.h"
 #include "shell/services/process_tree.h"
 #include "support/child_process.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -80,6 +82,53 @@ TEST(ProcessTreeTest, EndsThreeLevelsAndNothingBeside) {
         << "still runs";
   }
   EXPECT_TRUE(besideRan) << "a process beside the tree was ended";
+}
+
+namespace another_parent {
+
+decltype(&NtQueryInformationProcess) query = nullptr;
+
+// Every process says another started it: as one does that took over the id
+// of a listed child between the snapshot and its opening.
+NTSTATUS NTAPI Query(HANDLE process, PROCESSINFOCLASS kind, PVOID info, ULONG size, PULONG returned) {
+  const NTSTATUS status = query(process, kind, info, size, returned);
+  if (NT_SUCCESS(status) && kind == ProcessBasicInformation)
+    static_cast<PROCESS_BASIC_INFORMATION*>(info)->InheritedFromUniqueProcessId += 4;
+  return status;
+}
+
+}  // namespace another_parent
+
+// A process the snapshot lists under a member's id is ended only when it names
+// that member as its parent itself: by then its id may be another process's.
+// The top, ended first, is never in doubt.
+TEST(ProcessTreeTest, AListedChildThatNamesAnotherParentIsSpared) {
+  const std::wstring tree = L"QhProcessTreeOther" + std::to_wstring(GetCurrentProcessId());
+  UniqueHandle top;
+  {
+    test::ScopedEnvironment name(kNameVariable, tree.c_str());
+    top = StartLevel(1);
+  }
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return NamedMutexExists(LevelName(tree, kLevels)); }))
+      << "the helpers never all ran";
+  EXPECT_EQ(ParentProcessId(top.get()), GetCurrentProcessId());
+  {
+    test::ScopedImportPatch otherParent("ntdll.dll", "NtQueryInformationProcess",
+                                        reinterpret_cast<void*>(another_parent::Query),
+                                        reinterpret_cast<void**>(&another_parent::query));
+    ASSERT_TRUE(otherParent.patched());
+    EndProcessTree(top.get());
+  }
+  EXPECT_TRUE(Within(std::chrono::seconds(3), [&] { return !NamedMutexExists(LevelName(tree, 1)); }));
+  for (int level = 2; level <= kLevels; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(NamedMutexExists(LevelName(tree, level))) << "ended though it named another parent";
+  }
+  // They do name the top, truly: ended now.
+  EndProcessTree(top.get());
+  for (int level = 2; level <= kLevels; ++level)
+    EXPECT_TRUE(Within(std::chrono::seconds(3), [&] { return !NamedMutexExists(LevelName(tree, level)); }));
 }
 
 // A process names its parent only by id, which the system gives again once
