@@ -28,11 +28,11 @@ ShownDocument::~ShownDocument() {
   for (const HeldStatement& held : heldHostStatements_.statements) LogHeldDropped(L"the window closed first", held.what);
 }
 
-void ShownDocument::NavigationRequested() { ++requested_; }
+// A flag, not a count: the engine tells no start of a navigation that another
+// replaced before it began, and a count would then wait for ever.
+void ShownDocument::NavigationRequested() { requested_ = true; }
 
-void ShownDocument::NavigationRefused() {
-  if (requested_) --requested_;
-}
+void ShownDocument::NavigationRefused() { requested_ = false; }
 
 // A redirect starts its navigation again under the same number. A start is
 // what the turn after a cancelled end waited to see: that end's document is
@@ -41,7 +41,7 @@ void ShownDocument::NavigationStarted(uint64_t navigation) {
   awaitingTurn_ = false;
   if (std::find(pending_.begin(), pending_.end(), navigation) != pending_.end()) return;
   pending_.push_back(navigation);
-  if (requested_) --requested_;
+  requested_ = false;
 }
 
 ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstring address, bool trusted) {

@@ -128,7 +128,7 @@ private:
     std::vector<HeldStatement> Take();
   };
 
-  bool Pending() const { return !pending_.empty() || requested_ > 0 || awaitingTurn_; }
+  bool Pending() const { return !pending_.empty() || requested_ || awaitingTurn_; }
   std::vector<std::wstring> TakeHostStatements();
   size_t DropHostStatements(std::wstring_view reason);
   Released Release(bool replies);
@@ -143,8 +143,8 @@ private:
   bool committedEnded_ = false;
   // Its cancelled end waits for the next engine turn.
   bool awaitingTurn_ = false;
-  // The host's own navigation calls whose start the engine has not told yet.
-  size_t requested_ = 0;
+  // The host called the engine to navigate; the engine has not told a start since.
+  bool requested_ = false;
   std::wstring loadedFrom_;
   std::vector<std::wstring> addresses_;
   // In the order they started: a commit ends those that started before it.
