@@ -65,7 +65,7 @@ void TfrmMain::LogBrowserGone(size_t statements) const {
 bool TfrmMain::NavigateOwn(const std::function<bool()>& navigate) {
   FDocument.NavigationRequested();
   if (navigate()) return true;
-  FDocument.NavigationRefused();
+  RunNavigationEndReleased(FDocument.NavigationRefused());
   return false;
 }
 

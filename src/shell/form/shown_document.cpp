@@ -32,7 +32,10 @@ ShownDocument::~ShownDocument() {
 // replaced before it began, and a count would then wait for ever.
 void ShownDocument::NavigationRequested() { requested_ = true; }
 
-void ShownDocument::NavigationRefused() { requested_ = false; }
+ShownDocument::Released ShownDocument::NavigationRefused() {
+  requested_ = false;
+  return Release(true);
+}
 
 // A redirect starts its navigation again under the same number. A start is
 // what the turn after a cancelled end waited to see: that end's document is

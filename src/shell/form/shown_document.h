@@ -37,11 +37,6 @@ public:
   // The address the document shown was loaded from.
   const std::wstring& LoadedFrom() const { return loadedFrom_; }
 
-  // The host itself asked the engine to navigate (the start page, a reload,
-  // "open here"): the navigation counts as pending from the call, before the
-  // engine tells its start; a refused call takes that back.
-  void NavigationRequested();
-  void NavigationRefused();
   void NavigationStarted(uint64_t navigation);
 
   struct Dropped {
@@ -73,6 +68,12 @@ public:
     // another navigation started: call TurnPassed from a posted task.
     bool awaitTurn = false;
   };
+  // The host itself asked the engine to navigate (a menu, "open here", a
+  // reload): the navigation counts as pending from the call, before the
+  // engine tells its start; a refused call takes that back, and releases
+  // what waited for it.
+  void NavigationRequested();
+  Released NavigationRefused();
   // The document that `navigation` brought has its content loaded: its own
   // scripts have run and defined their hooks, so it is ready for the host's
   // statements, which are released unless another navigation is pending.

@@ -14,7 +14,7 @@ using Route = ShownDocument::ReplyRoute;
 
 // One event the host hears, or one statement it sends.
 struct Step {
-  enum Kind { Start, Requested, Commit, CommitStranger, Loaded, End, Cancelled, Turn, Reply, ReplyShown, Host } kind;
+  enum Kind { Start, Requested, Refused, Commit, CommitStranger, Loaded, End, Cancelled, Turn, Reply, ReplyShown, Host } kind;
   uint64_t navigation = 0;
   const wchar_t* statement = nullptr;
 };
@@ -30,6 +30,7 @@ Step Cancelled(uint64_t navigation) { return {Step::Cancelled, navigation}; }
 Step Turn() { return {Step::Turn}; }
 // The host called the engine to navigate; the start is still to come.
 Step Requested() { return {Step::Requested}; }
+Step Refused() { return {Step::Refused}; }
 // A reply to a request of the page loaded first.
 Step Reply(const wchar_t* statement) { return {Step::Reply, 0, statement}; }
 // A reply to a request of the page shown at that step.
@@ -64,6 +65,11 @@ Outcome Play(const std::vector<Step>& steps, bool blank = false) {
     switch (step.kind) {
       case Step::Start: shown.NavigationStarted(step.navigation); break;
       case Step::Requested: shown.NavigationRequested(); break;
+      case Step::Refused: {
+        const std::vector<std::wstring> released = shown.NavigationRefused().hostStatements;
+        outcome.ran.insert(outcome.ran.end(), released.begin(), released.end());
+        break;
+      }
       case Step::Commit:
       case Step::CommitStranger: {
         const bool own = step.kind == Step::Commit;
@@ -190,6 +196,10 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        {Start(2), Commit(2), Loaded(2), Requested(), Cancelled(2), Turn(), Host(L"h"), Start(3), CommitStranger(3)},
        {L"loaded 2"},
        1},
+      {"a call of the host's that the engine refused leaves nothing pending",
+       {Requested(), Host(L"h"), Refused(), Host(L"h2")},
+       {L"h", L"h2"},
+       0},
       {"a fragment navigation during the load runs the end-of-load script at the load's end only",
        {Start(2), Commit(2), Loaded(2), Start(3), End(3), Host(L"h"), End(2)},
        {L"loaded 2", L"h", L"end 2"},
