@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "standin/engine/dispatcher.h"
+
 namespace qh::standin {
 
 CallArgument::CallArgument(const wchar_t* text)
@@ -37,12 +39,14 @@ bool ControlState::Offers(std::wstring_view name, std::wstring_view family, unsi
 }
 
 HRESULT ControlState::PropertyFailure(std::wstring_view member) {
+  if (!OnEngineThread(member)) return RPC_E_WRONG_THREAD;
   std::lock_guard guard(lock_);
   auto failure = failedCalls_.find(std::wstring(member));
   return failure == failedCalls_.end() ? S_OK : failure->second;
 }
 
 HRESULT ControlState::Enter(std::wstring_view member, CallArguments arguments) {
+  if (!OnEngineThread(member)) return RPC_E_WRONG_THREAD;
   std::wstring line(member);
   line += L'(';
   bool first = true;
@@ -56,6 +60,11 @@ HRESULT ControlState::Enter(std::wstring_view member, CallArguments arguments) {
   calls_.push_back(std::move(line));
   auto failure = failedCalls_.find(std::wstring(member));
   return failure == failedCalls_.end() ? S_OK : failure->second;
+}
+
+void ControlState::RecordRefusal(std::wstring line) {
+  std::lock_guard guard(lock_);
+  calls_.push_back(std::move(line));
 }
 
 HRESULT ControlState::CompletionResult(std::wstring_view operation) {
@@ -156,6 +165,17 @@ void ControlState::Reset() {
   scriptResults_.clear();
   devToolsResults_.clear();
   calls_.clear();
+  cancelledAfterStart_ = false;
+}
+
+void ControlState::SetCancelledCompletionAfterStart(bool after) {
+  std::lock_guard guard(lock_);
+  cancelledAfterStart_ = after;
+}
+
+bool ControlState::CancelledCompletionAfterStart() {
+  std::lock_guard guard(lock_);
+  return cancelledAfterStart_;
 }
 
 HRESULT UnsupportedCall(const wchar_t* member, CallArguments arguments) {

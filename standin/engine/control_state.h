@@ -70,8 +70,14 @@ public:
   void FailCall(std::wstring member, HRESULT result);
   void FailCompletion(std::wstring operation, HRESULT result);
   void DelayCompletion(std::wstring operation, std::chrono::milliseconds delay);
+  // A superseded navigation's cancelled completion comes after the next
+  // navigation's start instead of before it: the engine leaves the order open.
+  void SetCancelledCompletionAfterStart(bool after);
+  bool CancelledCompletionAfterStart();
   void SetScriptResult(std::wstring fragment, std::wstring resultJson);
   void SetDevToolsResult(std::wstring method, std::wstring resultJson);
+  // A call line for a call that was refused before it was made.
+  void RecordRefusal(std::wstring line);
   std::vector<std::wstring> Calls();
   void ClearCalls();
   void Reset();
@@ -86,6 +92,7 @@ private:
   std::vector<std::pair<std::wstring, std::wstring>> scriptResults_;
   std::map<std::wstring, std::wstring> devToolsResults_;
   std::vector<std::wstring> calls_;
+  bool cancelledAfterStart_ = false;
 };
 
 // The default of every member the stand-in does not implement: logged (so that a

@@ -73,8 +73,12 @@ HRESULT Controller::put_Bounds(RECT bounds) {
 
 HRESULT Controller::get_ZoomFactor(double* zoomFactor) { return CopyOut(zoom_, zoomFactor); }
 
-void Controller::SetZoom(double zoom) {
-  if (zoom == zoom_) return;
+// As the engine's documentation says: a factor the host sets takes effect at
+// once and raises no ZoomFactorChanged; only a zoom of the user's own does.
+void Controller::SetZoom(double zoom) { zoom_ = zoom; }
+
+void Controller::ZoomByUser(double zoom) {
+  if (!(zoom > 0) || zoom == zoom_) return;
   zoom_ = zoom;
   ComPtr<Controller> self(this);
   Dispatcher::Post([self] {

@@ -61,6 +61,8 @@ public:
   WebView& webView() { return *webView_; }
   bool visible() const { return visible_; }
   double zoom() const { return zoom_; }
+  // The user zooms (keys, pinch): ZoomFactorChanged follows from the message loop.
+  void ZoomByUser(double zoom);
   RECT bounds() const { return bounds_; }
   // Raised by a test through the control interface.
   // `modifiers` names the keys held ("ctrl", "shift", "alt", in any order and

@@ -7,6 +7,8 @@
 
 #include "common/failure.h"
 #include "common/log.h"
+#include "standin/engine/control_state.h"
+#include "standin/engine/record.h"
 
 namespace qh::standin {
 namespace {
@@ -16,6 +18,7 @@ constexpr UINT kRetire = WM_APP + 2;
 constexpr wchar_t kClassName[] = L"QuillhavenStandinDispatcher";
 
 std::atomic<long> liveObjects{0};
+std::atomic<DWORD> engineThread{0};
 std::atomic<long> delivered{0};
 
 struct State {
@@ -92,13 +95,17 @@ HWND EnsureWindow() {
 
 }  // namespace
 
+// The queue is the engine's own: work queued from another thread would run
+// on the engine's thread as if the engine had sent it.
 void Dispatcher::Post(std::function<void()> task) {
+  if (!OnEngineThread(L"the dispatcher queue")) return;
   HWND window = EnsureWindow();
   GetState().tasks.push_back(std::move(task));
   PostMessageW(window, kRunTask, 0, 0);
 }
 
 UINT_PTR Dispatcher::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (!OnEngineThread(L"the dispatcher queue")) return 0;
   HWND window = EnsureWindow();
   State& state = GetState();
   UINT_PTR id = state.nextTimer++;
@@ -108,6 +115,7 @@ UINT_PTR Dispatcher::PostDelayed(std::chrono::milliseconds delay, std::function<
 }
 
 void Dispatcher::Cancel(UINT_PTR id) {
+  if (!OnEngineThread(L"the dispatcher queue")) return;
   State& state = GetState();
   if (state.timers.erase(id) && state.window) KillTimer(state.window, id);
 }
@@ -130,10 +138,23 @@ long PendingCount() {
   return static_cast<long>(state.tasks.size() + state.timers.size());
 }
 
-void ObjectCreated() { ++liveObjects; }
+void ObjectCreated() {
+  if (liveObjects++ == 0) engineThread = GetCurrentThreadId();
+}
 
 void ObjectDestroyed() {
   if (--liveObjects == 0) Dispatcher::ObjectsGone();
+}
+
+bool OnEngineThread(std::wstring_view member) {
+  const DWORD owner = engineThread;
+  const DWORD caller = GetCurrentThreadId();
+  if (liveObjects == 0 || owner == 0 || owner == caller) return true;
+  ControlState::Get().RecordRefusal(std::wstring(member) + L" refused: called from another thread");
+  RecordLine("wrongThread").Add("member", member).Add("thread", int64_t{caller}).Add("engineThread", int64_t{owner}).Write();
+  DebugLog(L"Stand-in: " + std::wstring(member) + L" was called from thread " + std::to_wstring(caller) +
+           L", not from the engine's thread " + std::to_wstring(owner) + L": refused");
+  return false;
 }
 
 HINSTANCE StandinModule() {

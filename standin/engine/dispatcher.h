@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string_view>
 
 namespace qh::standin {
 
@@ -26,6 +27,13 @@ public:
 // event), and those queued or timed that have not run yet.
 long DeliveredCount();
 long PendingCount();
+
+// The engine answers only the thread that made it: the one that made the
+// first of the stand-in objects now alive. A call from another thread is
+// refused with RPC_E_WRONG_THREAD and recorded (a `wrongThread` line, a call
+// line and a debug line), so that a host call from a worker fails the test
+// that makes it. True when the calling thread may go on.
+bool OnEngineThread(std::wstring_view member);
 
 // Counts every live stand-in object, for DllCanUnloadNow.
 long LiveObjectCount();

@@ -111,6 +111,15 @@ void ApplyLimits(std::string_view json, bool record) {
       return true;
     });
   }
+  if (const auto* order = MemberOf(document, "cancelledCompletion", rapidjson::kStringType)) {
+    const std::string value = order->GetString();
+    if (value == "afterStart" || value == "beforeStart") {
+      state.SetCancelledCompletionAfterStart(value == "afterStart");
+      if (record) RecordLimit("cancelledCompletion", Utf8ToWide(value), std::nullopt);
+    } else {
+      DebugLog(L"Stand-in: the limits' cancelledCompletion is neither afterStart nor beforeStart");
+    }
+  }
   auto loadDelay = document.FindMember("loadDelayMs");
   if (loadDelay != document.MemberEnd()) {
     if (std::optional<int64_t> delay = CountOf(loadDelay->value, "loadDelayMs", std::wstring(kLoadCompletion))) {

@@ -8,7 +8,8 @@
 
 namespace qh::standin {
 
-// Applies the JSON object `json` (versionCaps, refuse, completionDelayMs, loadDelayMs);
+// Applies the JSON object `json` (versionCaps, refuse, completionDelayMs,
+// cancelledCompletion, loadDelayMs);
 // each limit applied is recorded as a `limit` line when `record` holds.
 void ApplyLimits(std::string_view json, bool record = true);
 void ApplyLimitsFromEnvironment();

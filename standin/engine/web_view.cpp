@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,7 @@ struct WebView::Navigation {
   std::optional<std::string> content;  // set for NavigateToString
   std::chrono::milliseconds delay{0};   // how long the answer takes (a page's slow link)
   bool committed = false;               // its document is shown
+  std::optional<UINT64> cancels;        // the one it ended, told after its start
 };
 
 // A DevTools event source: the host can subscribe; a test raises its events.
@@ -280,22 +282,32 @@ HRESULT WebView::Stop() {
 
 void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content,
                               std::chrono::milliseconds delay) {
-  // A navigation that starts while another runs ends the earlier one as cancelled.
-  if (currentNavigation_) {
-    UINT64 previous = currentNavigation_->id;
-    ComPtr<WebView> self(this);
-    Dispatcher::Post([self, previous] {
-      self->CompleteNavigation(previous, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
-    });
-  }
   auto navigation =
       std::make_shared<Navigation>(Navigation{++navigationCounter_, std::move(uri), kind, std::move(content), delay});
-  currentNavigation_ = navigation;
   ComPtr<WebView> self(this);
+  // A navigation that starts while another runs ends the earlier one as
+  // cancelled: that end comes before its start, or, under the limit, after.
+  if (currentNavigation_) {
+    UINT64 previous = currentNavigation_->id;
+    if (ControlState::Get().CancelledCompletionAfterStart())
+      navigation->cancels = previous;
+    else
+      Dispatcher::Post([self, previous] {
+        self->CompleteNavigation(previous, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+      });
+  }
+  currentNavigation_ = navigation;
   Dispatcher::Post([self, navigation] {
-    if (self->currentNavigation_ != navigation) return;
+    auto tellCancelled = [self, navigation] {
+      if (!navigation->cancels) return;
+      Dispatcher::Post([self, previous = *navigation->cancels] {
+        self->CompleteNavigation(previous, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
+      });
+    };
+    if (self->currentNavigation_ != navigation) return tellCancelled();
     auto args = Make<NavigationStartingArgs>(navigation->uri, navigation->id, navigation->kind, false);
     self->NavigationStarting_.Raise(static_cast<ICoreWebView2*>(self.get()), args.get());
+    tellCancelled();
     if (self->currentNavigation_ != navigation) return;
     if (args->cancelled()) {
       self->currentNavigation_.reset();
@@ -325,18 +337,37 @@ void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kin
 
 // A link to a part of the document shown: the address changes, the document stays.
 void WebView::MoveWithinDocument(const std::shared_ptr<Navigation>& navigation) {
-  ICoreWebView2* sender = this;
   source_ = navigation->uri;
   if (!history_.empty()) history_.resize(historyIndex_ + 1);
   history_.push_back(source_);
   historyIndex_ = history_.size() - 1;
-  SourceChanged_.Raise(sender, Make<SourceChangedArgs>(false).get());
-  if (currentNavigation_ != navigation) return;
-  HistoryChanged_.Raise(sender, ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
-  if (currentNavigation_ != navigation) return;
-  currentNavigation_.reset();
-  CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
-  if (script_) script_->OnNavigationCompleted(*this, source_);
+  PlayInTurns(navigation, {[this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(false).get()); },
+                           [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
+                           [this, navigation] {
+                             currentNavigation_.reset();
+                             CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
+                             if (script_) script_->OnNavigationCompleted(*this, source_);
+                           }});
+}
+
+// As the engine delivers them: each event of a navigation in a message-loop
+// turn of its own, so that the host's work and the page's messages can come
+// between them; none once another navigation has taken its place.
+void WebView::PlayInTurns(const std::shared_ptr<Navigation>& navigation, std::deque<std::function<void()>> steps) {
+  auto left = std::make_shared<std::deque<std::function<void()>>>(std::move(steps));
+  struct Player {
+    static void Next(ComPtr<WebView> self, std::shared_ptr<Navigation> navigation,
+                     std::shared_ptr<std::deque<std::function<void()>>> left) {
+      Dispatcher::Post([self, navigation, left] {
+        if (self->closed_ || self->currentNavigation_ != navigation || left->empty()) return;
+        std::function<void()> step = std::move(left->front());
+        left->pop_front();
+        step();
+        if (!left->empty()) Next(self, navigation, left);
+      });
+    }
+  };
+  Player::Next(ComPtr<WebView>(this), navigation, left);
 }
 
 // An answer the browser saves instead of showing, or one with nothing to show:
@@ -354,7 +385,6 @@ void WebView::KeepDocument(const std::shared_ptr<Navigation>& navigation, const 
 
 void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer) {
   if (currentNavigation_ != navigation) return;
-  ICoreWebView2* sender = this;
   bool served = answer.source != L"none";
   bool success = served && answer.status >= 200 && answer.status < 400;
   bool aboutPage = navigation->uri.rfind(L"about:", 0) == 0;
@@ -374,24 +404,12 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
   // The waiting scripts run in the new document, after its document scripts.
   CreateDocument();
   RunWaitingScripts();
-  SourceChanged_.Raise(sender, Make<SourceChangedArgs>(true).get());
-  if (currentNavigation_ != navigation) return;
-  ContentLoading_.Raise(sender, Make<ContentLoadingArgs>(!success, navigation->id).get());
-  if (currentNavigation_ != navigation) return;
-  HistoryChanged_.Raise(sender, ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
-  if (currentNavigation_ != navigation) return;
 
   std::wstring title = source_;
   const std::string& body = answer.body;
   size_t open = body.find("<title>");
   size_t close = open == std::string::npos ? std::string::npos : body.find("</title>", open);
   if (close != std::string::npos) title = Utf8ToWide(body.substr(open + 7, close - open - 7));
-  SetDocumentTitle(title);
-  if (currentNavigation_ != navigation) return;
-
-  DOMContentLoaded_.Raise(sender, Make<DomContentLoadedArgs>(navigation->id).get());
-  if (currentNavigation_ != navigation) return;
-  if (script_) script_->OnContentLoaded(*this, source_);
 
   // A page whose pictures come slowly: the load ends later, and a navigation
   // that starts meanwhile ends it as cancelled.
@@ -403,11 +421,26 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
     self->CompleteNavigation(navigation->id, success, error, status);
     if (self->script_) self->script_->OnNavigationCompleted(*self, self->source_);
   };
+  std::deque<std::function<void()>> steps{
+      [this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(true).get()); },
+      [this, navigation, success] {
+        ContentLoading_.Raise(this, Make<ContentLoadingArgs>(!success, navigation->id).get());
+      },
+      [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
+      [this, title] { SetDocumentTitle(title); },
+      [this, navigation] {
+        DOMContentLoaded_.Raise(this, Make<DomContentLoadedArgs>(navigation->id).get());
+        if (currentNavigation_ == navigation && script_) script_->OnContentLoaded(*this, source_);
+      }};
   const std::chrono::milliseconds loadDelay = LoadDelay();
   if (loadDelay.count() > 0)
-    Dispatcher::PostDelayed(loadDelay, std::move(complete));
+    steps.back() = [this, navigation, complete, loadDelay, contentLoaded = std::move(steps.back())] {
+      contentLoaded();
+      if (currentNavigation_ == navigation) Dispatcher::PostDelayed(loadDelay, complete);
+    };
   else
-    complete();
+    steps.push_back(complete);
+  PlayInTurns(navigation, std::move(steps));
 }
 
 void WebView::CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status) {

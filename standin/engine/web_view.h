@@ -3,6 +3,7 @@
 // history, scripts, filters, mappings, settings) and raises the events a real
 // navigation raises, always from the message loop.
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -218,6 +219,7 @@ private:
   void StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content,
                        std::chrono::milliseconds delay = {});
   void MoveWithinDocument(const std::shared_ptr<Navigation>& navigation);
+  void PlayInTurns(const std::shared_ptr<Navigation>& navigation, std::deque<std::function<void()>> steps);
   void KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer);
   void FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer);
   void CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status);

@@ -265,6 +265,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     controller_->RaiseAcceleratorKey(static_cast<COREWEBVIEW2_KEY_EVENT_KIND>(arguments.Number("kind")),
                                      static_cast<UINT>(arguments.Number("virtualKey")), arguments.Text("modifiers"),
                                      arguments.Flag("repeat"));
+  } else if (name == L"ZoomFactorChanged" && controller_) {
+    controller_->ZoomByUser(static_cast<double>(arguments.Number("zoomPercent", 100)) / 100);
   } else if (name == L"MoveFocusRequested" && controller_) {
     controller_->RaiseMoveFocusRequested(static_cast<COREWEBVIEW2_MOVE_FOCUS_REASON>(arguments.Number("reason")));
   } else if (name == L"NewBrowserVersionAvailable") {

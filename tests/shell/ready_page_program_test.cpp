@@ -174,5 +174,60 @@ TEST_F(ReadyPageProgramTest, WhatWaitsForAPendingNavigationStaysWithinTheBound) 
   ExpectNoWaitRanOut();
 }
 
+// The page leaves itself for another site's page while its own load still
+// runs, so the engine ends that load as cancelled; whether that end comes
+// before the next navigation's start or after it, on an engine with
+// DOMContentLoaded or on the first one, nothing the host sends reaches the
+// other site's page: not the end-of-load script of the load that was cut,
+// nor a hotkey held for a page that was never ready.
+TEST_F(ReadyPageProgramTest, NothingReachesTheNextSitesPageWhateverTheOrderOfACancelledLoadsEnd) {
+  struct Row {
+    const char* name;
+    const wchar_t* limits;
+    bool readyAtContent;  // the engine tells DOMContentLoaded
+  };
+  const Row rows[] = {
+      {"cancelled end before the start", LR"({"loadDelayMs": 4000})", true},
+      {"cancelled end after the start", LR"({"loadDelayMs": 4000, "cancelledCompletion": "afterStart"})", true},
+      {"first engine, cancelled end before the start", LR"({"loadDelayMs": 4000, "versionCaps": {"ICoreWebView2": 1}})",
+       false},
+      {"first engine, cancelled end after the start",
+       LR"({"loadDelayMs": 4000, "versionCaps": {"ICoreWebView2": 1}, "cancelledCompletion": "afterStart"})", false},
+  };
+  const std::filesystem::path program = Package();
+  const std::string other = "https://site.example/other";
+  WritePage(R"([{"match": "index.html", "at": "domContentLoaded", "steps": [)" + RegisterHotkey() +
+            test::WaitScriptStep(kPause, 1500) + R"({"serve": ")" + other +
+            R"(", "args": {"headers": {"Content-Type": "text/html"}, "body": "<title>Other</title>"}},
+        {"navigate": ")" + other + R"("}]},
+      {"match": "site.example", "at": "domContentLoaded", "steps": [{"navigate": "file:///second.html"}]},
+      {"match": "second.html", "steps": [{"post": "web.app.close"}]}])");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    test::ChildProcess child(program, {}, Environment(row.limits));
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(test::PumpUntil([&] { return PlaceOf(Scripts(), L"window.hk(") < Scripts().size(); }, 30s));
+    ASSERT_NE(Window(program), nullptr);
+    PostMessageW(Window(program), WM_HOTKEY, kHotkey, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
+    EXPECT_EQ(child.WaitForExit(40s), std::optional<unsigned long>(0));
+
+    std::vector<std::wstring> endsOfLoad;
+    bool hotkeyRan = false;
+    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script")) {
+      const std::wstring text = RecordMember(line, "text");
+      const std::wstring document = RecordMember(line, "document");
+      EXPECT_EQ(document.find(L"site.example"), std::wstring::npos) << WideToUtf8(text);
+      if (text.find(Utf8ToWide(kEndOfLoad)) == 0) endsOfLoad.push_back(document);
+      if (text.find(L"onHotkey(7)") != std::wstring::npos) {
+        hotkeyRan = true;
+        EXPECT_EQ(document, L"file:///index.html");
+      }
+    }
+    EXPECT_EQ(endsOfLoad, std::vector<std::wstring>{L"file:///second.html"}) << "once, at the end of a whole load";
+    EXPECT_EQ(hotkeyRan, row.readyAtContent) << "held for a page never ready, then dropped with it";
+  }
+}
+
 }  // namespace
 }  // namespace qh

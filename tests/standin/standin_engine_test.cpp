@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "standin/browser_session.h"
@@ -144,6 +145,8 @@ TEST_F(StandinEngine, LeavesOutAMalformedLimitWithADebugLine) {
       {"refuse that is no list", R"({"refuse": "ICoreWebView2_11"})", L"the limits' refuse has the wrong type"},
       {"a refused name that is no string", R"({"refuse": [11, "ICoreWebView2_11"]})",
        L"the limits' refuse holds a name that is no string"},
+      {"an order of the cancelled end that is none", R"({"cancelledCompletion": "later"})",
+       L"the limits' cancelledCompletion is neither afterStart nor beforeStart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,14 +245,142 @@ TEST_F(StandinEngine, DeliversEventsAndCompletionsFromTheMessageLoopInNavigation
                                       "DocumentTitleChanged", "DOMContentLoaded", "NavigationCompleted"}),
             seen);
 
+  // Each document event comes in a message-loop turn of its own: what the
+  // host posts at one runs before the next.
+  static std::vector<std::string>* posted;
+  posted = &seen;
+  WNDCLASSW windowClass{};
+  windowClass.lpszClassName = L"StandinEngineTestTurns";
+  windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != WM_APP) return DefWindowProcW(window, message, wParam, lParam);
+    posted->push_back("posted");
+    return 0;
+  };
+  RegisterClassW(&windowClass);
+  HWND turns = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(turns);
+  auto postAtSource = MakeCallback<ICoreWebView2SourceChangedEventHandler>([&](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) {
+    PostMessageW(turns, WM_APP, 0, 0);
+    return S_OK;
+  });
+  webView->add_SourceChanged(postAtSource.get(), &token);
+  seen.clear();
+  ASSERT_EQ(S_OK, webView->Navigate(L"file:///second.html"));
+  ASSERT_TRUE(PumpUntil([&] { return !seen.empty() && seen.back() == "NavigationCompleted"; }));
+  EXPECT_EQ((std::vector<std::string>{"NavigationStarting", "SourceChanged", "posted", "ContentLoading",
+                                      "HistoryChanged", "DOMContentLoaded", "NavigationCompleted"}),
+            seen);
+  webView->remove_SourceChanged(token);
+  DestroyWindow(turns);
+
+  // A zoom the host sets raises nothing, as in the engine; the user's own does.
   seen.clear();
   insideCall = true;
   ASSERT_EQ(S_OK, webView->ExecuteScript(L"window.answer()", scriptDone.get()));
   ASSERT_EQ(S_OK, session->controller->put_ZoomFactor(1.25));
+  ASSERT_EQ(S_OK, control_->RaiseEvent(-1, L"ZoomFactorChanged", L"{\"zoomPercent\": 150}"));
   insideCall = false;
   EXPECT_TRUE(seen.empty());
   ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ((std::vector<std::string>{"ExecuteScriptCompleted", "ZoomFactorChanged"}), seen);
   EXPECT_EQ(L"42", scriptResult);
+  double factor = 0;
+  session->controller->get_ZoomFactor(&factor);
+  EXPECT_DOUBLE_EQ(factor, 1.5);
+}
+
+// The engine leaves open whether a superseded navigation's cancelled end comes
+// before the next one's start or after it; the limit gives either.
+TEST_F(StandinEngine, TellsASupersededNavigationsCancelledEndBeforeOrAfterTheNextStart) {
+  struct Case {
+    const char* limits;
+    std::vector<std::string> first;
+  };
+  const Case cases[] = {
+      {R"({"loadDelayMs": 2000})", {"cancelled 1", "start 2"}},
+      {R"({"loadDelayMs": 2000, "cancelledCompletion": "afterStart"})", {"start 2", "cancelled 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limits);
+    control_->Reset();
+    ApplyLimitsJson(c.limits);
+    auto session = NewSession();
+    ASSERT_TRUE(session->ready());
+    ServeFiles(*session);
+    std::vector<std::string> seen;
+    EventRegistrationToken token{};
+    auto starting = MakeCallback<ICoreWebView2NavigationStartingEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          seen.push_back("start " + std::to_string(id));
+          return S_OK;
+        });
+    auto loaded = MakeCallback<ICoreWebView2DOMContentLoadedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs*) {
+          seen.push_back("loaded");
+          return S_OK;
+        });
+    auto completed = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+          UINT64 id = 0;
+          COREWEBVIEW2_WEB_ERROR_STATUS status{};
+          args->get_NavigationId(&id);
+          args->get_WebErrorStatus(&status);
+          if (status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED) seen.push_back("cancelled " + std::to_string(id));
+          return S_OK;
+        });
+    session->webView->add_NavigationStarting(starting.get(), &token);
+    session->webView.query<ICoreWebView2_2>()->add_DOMContentLoaded(loaded.get(), &token);
+    session->webView->add_NavigationCompleted(completed.get(), &token);
+    ASSERT_EQ(S_OK, session->webView->Navigate(L"file:///index.html"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() == 2; }));
+    seen.clear();
+    ASSERT_EQ(S_OK, session->webView->Navigate(L"file:///second.html"));
+    ASSERT_TRUE(PumpUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 2), c.first);
+    session->webView->Stop();
+    ASSERT_TRUE(PumpUntilDelivered());
+  }
+}
+
+// The engine answers only the thread that made it; the stand-in refuses a
+// call from another, its member calls, property reads and its queue alike,
+// and records it, so that a host call from a worker fails its test.
+TEST_F(StandinEngine, RefusesAndRecordsACallFromAnotherThread) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  control_->Reset();
+  ICoreWebView2* webView = session->webView.get();
+  HRESULT navigated = S_OK, read = S_OK, zoomed = S_OK;
+  bool queued = false;
+  std::thread([&] {
+    navigated = webView->Navigate(L"file:///index.html");
+    LPWSTR source = nullptr;
+    read = webView->get_Source(&source);
+    CoTaskMemFree(source);
+    zoomed = session->controller->put_ZoomFactor(2.0);
+    standin::Dispatcher::Post([&] { queued = true; });
+  }).join();
+  EXPECT_EQ(navigated, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(read, RPC_E_WRONG_THREAD);
+  EXPECT_EQ(zoomed, RPC_E_WRONG_THREAD);
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_FALSE(queued) << "work queued from another thread never runs";
+  EXPECT_EQ(State()["source"].GetString(), std::string("about:blank"));
+
+  LPWSTR calls = nullptr;
+  ASSERT_EQ(S_OK, control_->GetCalls(&calls));
+  const std::wstring text = TakeString(calls);
+  for (const wchar_t* line : {L"ICoreWebView2::Navigate refused: called from another thread",
+                              L"a property read refused: called from another thread",
+                              L"ICoreWebView2Controller::put_ZoomFactor refused: called from another thread",
+                              L"the dispatcher queue refused: called from another thread"})
+    EXPECT_NE(text.find(line), std::wstring::npos) << WideToUtf8(line) << " in\n" << WideToUtf8(text);
+
+  // The engine's own thread goes on as before.
+  EXPECT_EQ(S_OK, webView->Navigate(L"file:///index.html"));
 }
 
 TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {

@@ -167,7 +167,11 @@ double TWVBrowserBase::ZoomFactor() const { return Initialized() ? FCoreWebView2
 void TWVBrowserBase::SetZoomFactor(double aValue) {
   // A factor of 0, below 0, NaN or infinite would leave the page unreadable or
   // make the engine fail: it is never sent.
-  if (Initialized() && IsSendableZoomFactor(aValue)) FCoreWebView2Controller->SetZoomFactor(aValue);
+  if (!Initialized() || !IsSendableZoomFactor(aValue)) return;
+  FCoreWebView2Controller->SetZoomFactor(aValue);
+  // The engine tells no change of a factor set here, only the user's own: the
+  // step follows it now.
+  UpdateZoomStep();
 }
 bool TWVBrowserBase::AllowExternalDrop() const { QH_WV_CONTROLLER_CALL(AllowExternalDrop()); }
 void TWVBrowserBase::SetAllowExternalDrop(bool aValue) {

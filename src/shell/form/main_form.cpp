@@ -118,7 +118,7 @@ void TfrmMain::CreateComponents() {
   startTimer = new ui::Timer(this);
   startTimer->SetName(L"startTimer");
 
-  // Both 1 x 1 until the first navigation completes.
+  // Both 1 x 1 until the first page's content has loaded (LayOutPageArea).
   WebPanel = new ui::Panel(this);
   WebPanel->SetName(L"WebPanel");
   WebPanel->SetBevelOuter(ui::Bevel::None);

@@ -126,8 +126,13 @@ public:
   // hand-over path): run only while the browser is available, in one of the
   // application's own pages once it is ready; held before the first page and
   // while a navigation is pending, then run in the page still shown or in the
-  // next one when that is the application's, else dropped.
-  void RunHostStatement(const std::wstring& statement);
+  // next one when that is the application's, else dropped. `what` names what
+  // it carries for the line of a drop after it was held. False when it is
+  // dropped at once.
+  bool RunHostStatement(const std::wstring& statement, std::wstring_view what = {});
+  // The host's own navigation (a menu, "open here", a reload): pending from
+  // the call, before the engine tells its start.
+  bool NavigateOwn(const std::function<bool()>& navigate);
   // The project's scripts at the load of the document shown: for that
   // document only, when it is one of the application's own, routed as its
   // replies are.
@@ -219,10 +224,15 @@ public:
   // The project's end-of-load script when the completion calls for it, then
   // the host's statements that it released.
   void RunNavigationCompletedScript(const ShownDocument::Released& released);
-  // Runs the replies held while the navigation was pending when it ended
-  // without a new document; returns what else it released.
   ShownDocument::Released DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
+  // What a navigation's end released: the replies held, the end-of-load
+  // script, the host's statements; or, after a cancelled end, the same a turn
+  // later.
+  void RunNavigationEndReleased(const ShownDocument::Released& released);
   void RunReleasedStatements(const std::vector<std::wstring>& statements);
+  // The page area takes the window once the first page can be shown.
+  void LayOutPageArea();
+  void LogBrowserGone(size_t statements) const;
   void WVBrowser1DOMContentLoaded(ICoreWebView2DOMContentLoadedEventArgs* args);
   void WVBrowser1DocumentTitleChanged();
   void WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEventArgs* args);

@@ -36,16 +36,20 @@ std::wstring TfrmMain::DocumentScript() const {
 
 PageTrust TfrmMain::OwnPages() const { return PageTrust(FContentStore.get(), Project().FHomePage); }
 
-void TfrmMain::RunHostStatement(const std::wstring& statement) {
+bool TfrmMain::RunHostStatement(const std::wstring& statement, std::wstring_view what) {
   // Before the first page, what comes waits for it while the engine starts.
-  if (!BrowserAvailable() && FDocument.Serial() != 0) return;
+  if (!BrowserAvailable() && FDocument.Serial() != 0) {
+    LogBrowserGone(1);
+    return false;
+  }
   // Decided when the document came, from where it came: an address the page
   // rewrote since says nothing.
-  switch (FDocument.RouteHostStatement(statement)) {
+  switch (FDocument.RouteHostStatement(statement, what)) {
     case ShownDocument::ReplyRoute::Run: WVBrowser1->ExecuteScript(statement, 0); break;
     case ShownDocument::ReplyRoute::Held: break;
-    case ShownDocument::ReplyRoute::Dropped: LogHostStatementsDropped(); break;
+    case ShownDocument::ReplyRoute::Dropped: LogHostStatementsDropped(); return false;
   }
+  return true;
 }
 
 void TfrmMain::LogHostStatementsDropped() const {
@@ -53,16 +57,28 @@ void TfrmMain::LogHostStatementsDropped() const {
            PageTextForLog(FDocument.LoadedFrom()));
 }
 
+void TfrmMain::LogBrowserGone(size_t statements) const {
+  if (statements)
+    DebugLog(L"Statements not run: the browser has gone (" + std::to_wstring(statements) + L")");
+}
+
+bool TfrmMain::NavigateOwn(const std::function<bool()>& navigate) {
+  FDocument.NavigationRequested();
+  if (navigate()) return true;
+  RunNavigationEndReleased(FDocument.NavigationRefused());
+  return false;
+}
+
 // The project's scripts belong to the document whose load they follow: the
 // next document runs its own.
 void TfrmMain::RunDocumentStatement(const std::wstring& statement) {
-  if (!BrowserAvailable()) return;
+  if (!BrowserAvailable()) return LogBrowserGone(1);
   if (!FDocument.Trusted()) return LogHostStatementsDropped();
   RunReplyInPage(FDocument.Serial(), statement);
 }
 
 void TfrmMain::RunReplyInPage(uint64_t document, const std::wstring& statement) {
-  if (!BrowserAvailable()) return;
+  if (!BrowserAvailable()) return LogBrowserGone(1);
   switch (FDocument.Route(document, statement)) {
     case ShownDocument::ReplyRoute::Run: WVBrowser1->ExecuteScript(statement, 0); break;
     case ShownDocument::ReplyRoute::Held: break;

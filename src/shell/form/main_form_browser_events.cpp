@@ -62,7 +62,7 @@ void RunAcceleratorAction(TfrmMain& form, AcceleratorAction action) {
         std::wstring address;
         if (ShowUrlInputDialog(address, Translate(L"0543"), Translate(L"0544"), &form) && !alive.expired() &&
             form.BrowserAvailable())
-          form.WVBrowser1->Navigate(address);
+          form.NavigateOwn([&] { return form.WVBrowser1->Navigate(address); });
         break;
       }
       case AcceleratorAction::EscExit:
@@ -190,7 +190,7 @@ void TfrmMain::SetUpStatusBar() {
 }
 
 // After the completion of a navigation that ended the load of the document
-// shown, or brought none while it was shown: the project's script. Then what
+// shown, or brought none once it had loaded: the project's script. Then what
 // the host held, should this end be what made the page ready (an engine that
 // tells no content loaded) or a navigation pending meanwhile have ended.
 void TfrmMain::RunNavigationCompletedScript(const ShownDocument::Released& released) {
@@ -201,28 +201,42 @@ void TfrmMain::RunNavigationCompletedScript(const ShownDocument::Released& relea
 
 ShownDocument::Released TfrmMain::DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args) {
   UINT64 navigation = 0;
-  if (!args || FAILED(args->get_NavigationId(&navigation))) return {.endOfLoad = true};
-  ShownDocument::Released released = FDocument.NavigationEnded(navigation);
+  if (!args || FAILED(args->get_NavigationId(&navigation))) return {.endOfLoad = true, .layOut = true};
+  COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+  const bool cancelled =
+      SUCCEEDED(args->get_WebErrorStatus(&status)) && status == COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED;
+  return FDocument.NavigationEnded(navigation, cancelled);
+}
+
+// The turn after a cancelled end runs once the engine's messages already
+// queued have: a navigation's start among them is heard first.
+void TfrmMain::RunNavigationEndReleased(const ShownDocument::Released& released) {
   RunReleasedStatements(released.replies);
   if (released.hostStatementsDropped) LogHostStatementsDropped();
-  return released;
+  RunNavigationCompletedScript(released);
+  if (!released.awaitTurn) return;
+  ui::PostToUiThread([this, alive = LifeToken()] {
+    if (!alive.expired()) RunNavigationEndReleased(FDocument.TurnPassed());
+  });
 }
 
 void TfrmMain::RunReleasedStatements(const std::vector<std::wstring>& statements) {
-  for (const std::wstring& statement : statements)
-    if (BrowserAvailable()) WVBrowser1->ExecuteScript(statement, 0);
+  if (!BrowserAvailable()) return LogBrowserGone(statements.size());
+  for (const std::wstring& statement : statements) WVBrowser1->ExecuteScript(statement, 0);
 }
 
 // The page's own scripts have run and defined its hooks: what the host held
 // for it (dropped files, hand-over paths, hotkeys, menu and tray clicks) goes
-// to it now, after the project's script, without waiting for its pictures. A
-// late DOMContentLoaded of a document a later commit superseded runs nothing:
-// its script would run in the document shown now.
+// to it now, after the project's script, without waiting for its pictures,
+// and the first page shows. A late DOMContentLoaded of a document a later
+// commit superseded runs nothing: its script would run in the document shown
+// now.
 void TfrmMain::WVBrowser1DOMContentLoaded(ICoreWebView2DOMContentLoadedEventArgs* args) {
   UINT64 navigation = 0;
   const bool known = args && SUCCEEDED(args->get_NavigationId(&navigation));
   const ShownDocument::Released released =
       known ? FDocument.ContentLoaded(navigation) : ShownDocument::Released{.contentLoaded = true};
+  if (released.layOut) LayOutPageArea();
   if (released.contentLoaded)
     RunDocumentStatement(
         Lines({Project().FJavaScript2,
@@ -250,7 +264,7 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
     case NewWindowAction::Block: break;
     case NewWindowAction::NavigateHere:
       if (OpensHere(address, OwnPages()))
-        WVBrowser1->Navigate(address);
+        NavigateOwn([&] { return WVBrowser1->Navigate(address); });
       else
         DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
       break;

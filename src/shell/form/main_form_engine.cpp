@@ -216,14 +216,21 @@ void TfrmMain::WVBrowser1AfterCreated() {
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
   const ShownDocument::Released released = DocumentNavigationCompleted(args);
-  if (!FBrowserExpanded) {
-    FBrowserExpanded = true;
-    WebPanel->SetAlign(ui::Align::Client);
-    WVWindowParent1->SetAlign(ui::Align::Client);
-    if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
-  }
+  if (released.layOut) LayOutPageArea();
   StopProgressAnimation();
-  RunNavigationCompletedScript(released);
+  RunNavigationEndReleased(released);
+}
+
+// At the first page's DOMContentLoaded, or the first navigation's end where
+// the engine tells no content loaded (or that end comes first): a page whose
+// pictures never end loading (a camera stream, a long poll) still shows.
+void TfrmMain::LayOutPageArea() {
+  if (FBrowserExpanded) return;
+  FBrowserExpanded = true;
+  WebPanel->SetAlign(ui::Align::Client);
+  WVWindowParent1->SetAlign(ui::Align::Client);
+  if (!Project().FUserAgent.empty()) WVBrowser1->SetUserAgent(Project().FUserAgent);
+  StopProgressAnimation();
 }
 
 // The message box's loop may not run inside the engine's callback: closing
@@ -246,7 +253,7 @@ void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args
     case ProcessFailureStep::None: break;
     case ProcessFailureStep::Reload:
       ui::PostToUiThread([this, alive = LifeToken()] {
-        if (!alive.expired() && BrowserAvailable()) WVBrowser1->Refresh();
+        if (!alive.expired() && BrowserAvailable()) NavigateOwn([this] { return WVBrowser1->Refresh(); });
       });
       break;
     case ProcessFailureStep::BrowserGone: EngineProcessGone(); break;

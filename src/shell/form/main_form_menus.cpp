@@ -221,13 +221,13 @@ void TfrmMain::Repeat1Click() { RunEditingCommand(ecRedo); }
 void TfrmMain::Print1Click() { RunEditingCommand(ecPrint); }
 
 void TfrmMain::mnuHomeClick() {
-  if (BrowserAvailable()) WVBrowser1->Navigate(WVBrowser1->DefaultURL);
+  if (BrowserAvailable()) NavigateOwn([this] { return WVBrowser1->Navigate(WVBrowser1->DefaultURL); });
 }
 void TfrmMain::mnuBackClick() {
-  if (BrowserAvailable() && WVBrowser1->CanGoBack()) WVBrowser1->GoBack();
+  if (BrowserAvailable() && WVBrowser1->CanGoBack()) NavigateOwn([this] { return WVBrowser1->GoBack(); });
 }
 void TfrmMain::mnuForwardClick() {
-  if (BrowserAvailable() && WVBrowser1->CanGoForward()) WVBrowser1->GoForward();
+  if (BrowserAvailable() && WVBrowser1->CanGoForward()) NavigateOwn([this] { return WVBrowser1->GoForward(); });
 }
 void TfrmMain::debugMessagesMemDblClick() {
   if (debugMessagesMem->Visible()) debugMessagesMem->Hide();
@@ -241,7 +241,7 @@ void TfrmMain::Help1Click() {
       if (!BrowserAvailable()) break;
       BringTheWindowUp();
       WVWindowParent1->SetFocus();
-      WVBrowser1->Navigate(record.FWebsite);
+      NavigateOwn([&] { return WVBrowser1->Navigate(record.FWebsite); });
       break;
     case HelpAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(record.FWebsite); break;
     case HelpAction::DefaultBrowser:

@@ -97,7 +97,12 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
     DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is not taken");
     return 0;
   }
-  if (!path.empty()) RunHostStatement(OpenFileByPathStatement(path));
+  // A hand-over dropped at once (another site's page is shown, the browser
+  // has gone) is not taken; one held and dropped later says so in the log.
+  if (!path.empty() && !RunHostStatement(OpenFileByPathStatement(path), L"the hand-over of " + PageTextForLog(path))) {
+    DebugLog(L"WMCopyData: the hand-over of " + PageTextForLog(path) + L" is not taken");
+    return 0;
+  }
   BringTheWindowUp();
   return 1;
 }

@@ -7,10 +7,44 @@
 #include "common/log.h"
 
 namespace qh {
+namespace {
 
-// A redirect starts its navigation again under the same number.
+constexpr std::wstring_view kStrangerShown = L"another site's page is shown";
+
+void LogHeldDropped(std::wstring_view reason, const std::wstring& what) {
+  if (!what.empty()) DebugLog(L"Host statement dropped, " + std::wstring(reason) + L": " + what);
+}
+
+std::wstring BoundText() {
+  return std::to_wstring(ShownDocument::kHeldHostStatements) + L" statements or " +
+         std::to_wstring(ShownDocument::kHeldHostCharacters) + L" characters";
+}
+
+}  // namespace
+
+// What a hand-over still held when the window goes never reaches the page;
+// the second instance was told it was taken.
+ShownDocument::~ShownDocument() {
+  for (const HeldStatement& held : heldHostStatements_.statements) LogHeldDropped(L"the window closed first", held.what);
+}
+
+// A flag, not a count: the engine tells no start of a navigation that another
+// replaced before it began, and a count would then wait for ever.
+void ShownDocument::NavigationRequested() { requested_ = true; }
+
+ShownDocument::Released ShownDocument::NavigationRefused() {
+  requested_ = false;
+  return Release(true);
+}
+
+// A redirect starts its navigation again under the same number. A start is
+// what the turn after a cancelled end waited to see: that end's document is
+// being left, and what was held waits for the next one.
 void ShownDocument::NavigationStarted(uint64_t navigation) {
-  if (std::find(pending_.begin(), pending_.end(), navigation) == pending_.end()) pending_.push_back(navigation);
+  awaitingTurn_ = false;
+  if (std::find(pending_.begin(), pending_.end(), navigation) != pending_.end()) return;
+  pending_.push_back(navigation);
+  requested_ = false;
 }
 
 ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstring address, bool trusted) {
@@ -20,7 +54,8 @@ ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstrin
   ++serial_;
   trusted_ = trusted;
   ready_ = false;
-  heldOverflowLogged_ = false;
+  awaitingTurn_ = false;
+  heldReplies_.overflowLogged = heldHostStatements_.overflowLogged = false;
   committedBy_ = navigation;
   committedEnded_ = false;
   loadedFrom_ = std::move(address);
@@ -35,8 +70,8 @@ ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstrin
   }
   if (superseded_.size() > kSupersededKept)
     superseded_.erase(superseded_.begin(), superseded_.end() - kSupersededKept);
-  Dropped dropped{std::exchange(heldReplies_, {}).size(), 0};
-  if (!trusted) dropped.hostStatements = TakeHostStatements().size();
+  Dropped dropped{heldReplies_.Take().size(), 0};
+  if (!trusted) dropped.hostStatements = DropHostStatements(kStrangerShown);
   return dropped;
 }
 
@@ -47,40 +82,71 @@ void ShownDocument::AddressChanged(std::wstring address) {
 }
 
 // DOMContentLoaded of an earlier document can come late; only the one shown
-// counts.
+// counts. Replies wait for navigations, not for content: they stay held.
 ShownDocument::Released ShownDocument::ContentLoaded(uint64_t navigation) {
   if (committedBy_ != navigation) return {};
   ready_ = true;
-  Released released = Release();
+  Released released = Release(false);
   released.contentLoaded = true;
+  released.layOut = LayOutOnce();
   return released;
 }
 
-ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation) {
+// The end-of-load script runs once, at the end of the document's own load: a
+// link to a part of the page, a 204 or a download that ends while the page
+// still loads would run it mid-load; the end of a navigation that a commit
+// superseded says nothing of the document shown; and the shown document's
+// end while another navigation is pending belongs to a document being left
+// (the script runs at that one's end should it bring no document).
+// A cancelled end may come before the start of the navigation that cancelled
+// it: the engine would run what is released now in that navigation's
+// document, which may be another site's, so it waits a turn.
+ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation, bool cancelled) {
   std::erase(pending_, navigation);
   const bool broughtShown = committedBy_ == navigation;
   const bool superseded = std::erase(superseded_, navigation) > 0;
-  if (broughtShown) ready_ = committedEnded_ = true;
-  Released released = Release();
-  // A superseded navigation's late end says nothing of the document shown:
-  // its end-of-load script would run there mid-load, and again at its own end.
-  released.endOfLoad = broughtShown || !superseded;
+  const bool layOut = LayOutOnce();
+  Released released;
+  if (broughtShown) {
+    ready_ = committedEnded_ = true;
+    if (cancelled && !Pending()) {
+      awaitingTurn_ = true;
+      released.awaitTurn = true;
+    } else {
+      released = Release(true);
+      released.endOfLoad = !Pending();
+    }
+  } else {
+    released = Release(true);
+    released.endOfLoad = !superseded && !Pending() && (committedEnded_ || !committedBy_);
+  }
+  released.layOut = layOut;
+  return released;
+}
+
+ShownDocument::Released ShownDocument::TurnPassed() {
+  if (!std::exchange(awaitingTurn_, false)) return {};
+  Released released = Release(true);
+  released.endOfLoad = !Pending();
   return released;
 }
 
 // A link to a part of the page or a 204 that ends while an earlier navigation
 // is still pending releases nothing held for that one.
-ShownDocument::Released ShownDocument::Release() {
+ShownDocument::Released ShownDocument::Release(bool replies) {
   Released released;
-  if (!pending_.empty()) return released;
-  released.replies = std::exchange(heldReplies_, {});
+  if (Pending()) return released;
+  if (replies)
+    for (HeldStatement& held : heldReplies_.Take()) released.replies.push_back(std::move(held.statement));
   if (!ready_) return released;
   if (trusted_)
     released.hostStatements = TakeHostStatements();
   else
-    released.hostStatementsDropped = TakeHostStatements().size();
+    released.hostStatementsDropped = DropHostStatements(kStrangerShown);
   return released;
 }
+
+bool ShownDocument::LayOutOnce() { return !std::exchange(laidOut_, true); }
 
 bool ShownDocument::Shows(std::wstring_view source) const {
   return std::find(addresses_.begin(), addresses_.end(), source) != addresses_.end();
@@ -88,44 +154,57 @@ bool ShownDocument::Shows(std::wstring_view source) const {
 
 ShownDocument::ReplyRoute ShownDocument::Route(uint64_t document, const std::wstring& statement) {
   if (document != serial_) return ReplyRoute::Dropped;
-  if (pending_.empty()) return ReplyRoute::Run;
-  heldReplies_.push_back(statement);
+  if (!Pending()) return ReplyRoute::Run;
+  if (!heldReplies_.Push({statement, {}}).empty() && !std::exchange(heldReplies_.overflowLogged, true))
+    DebugLog(L"Replies held while a navigation is pending passed the bound (" + BoundText() +
+             L"): the oldest are dropped");
   return ReplyRoute::Held;
 }
 
 // Sent while a navigation is pending, the engine would run it in whatever
 // document comes next, which may be another site's: it waits to see which.
 // Before the first page it waits for that one.
-ShownDocument::ReplyRoute ShownDocument::RouteHostStatement(const std::wstring& statement) {
-  if (serial_ != 0 && pending_.empty() && !trusted_) return ReplyRoute::Dropped;
-  if (serial_ != 0 && pending_.empty() && ready_) return ReplyRoute::Run;
-  HoldHostStatement(statement);
+ShownDocument::ReplyRoute ShownDocument::RouteHostStatement(const std::wstring& statement, std::wstring_view what) {
+  if (serial_ != 0 && !Pending() && !trusted_) return ReplyRoute::Dropped;
+  if (serial_ != 0 && !Pending() && ready_) return ReplyRoute::Run;
+  const std::vector<HeldStatement> pushedOut = heldHostStatements_.Push({statement, std::wstring(what)});
+  if (!pushedOut.empty() && !std::exchange(heldHostStatements_.overflowLogged, true))
+    DebugLog(L"Host statements held for a page not yet ready passed the bound (" + BoundText() +
+             L"): the oldest are dropped");
+  for (const HeldStatement& held : pushedOut) LogHeldDropped(L"the held statements passed their bound", held.what);
   return ReplyRoute::Held;
 }
 
-// The newest always stays, however long: it is one statement, not a growing list.
-void ShownDocument::HoldHostStatement(const std::wstring& statement) {
-  heldHostStatements_.push_back(statement);
-  heldHostCharacters_ += statement.size();
-  size_t dropped = 0;
-  while (heldHostStatements_.size() > 1 &&
-         (heldHostStatements_.size() > kHeldHostStatements || heldHostCharacters_ > kHeldHostCharacters)) {
-    heldHostCharacters_ -= heldHostStatements_.front().size();
-    heldHostStatements_.pop_front();
-    ++dropped;
+std::vector<ShownDocument::HeldStatement> ShownDocument::HeldList::Push(HeldStatement held) {
+  characters += held.statement.size();
+  statements.push_back(std::move(held));
+  std::vector<HeldStatement> pushedOut;
+  while (statements.size() > 1 && (statements.size() > kHeldHostStatements || characters > kHeldHostCharacters)) {
+    characters -= statements.front().statement.size();
+    pushedOut.push_back(std::move(statements.front()));
+    statements.pop_front();
   }
-  if (dropped && !std::exchange(heldOverflowLogged_, true))
-    DebugLog(L"Host statements held for a page not yet ready passed the bound (" +
-             std::to_wstring(kHeldHostStatements) + L" statements or " + std::to_wstring(kHeldHostCharacters) +
-             L" characters): the oldest are dropped");
+  return pushedOut;
+}
+
+std::vector<ShownDocument::HeldStatement> ShownDocument::HeldList::Take() {
+  std::vector<HeldStatement> taken(std::make_move_iterator(statements.begin()),
+                                   std::make_move_iterator(statements.end()));
+  statements.clear();
+  characters = 0;
+  return taken;
 }
 
 std::vector<std::wstring> ShownDocument::TakeHostStatements() {
-  std::vector<std::wstring> taken(std::make_move_iterator(heldHostStatements_.begin()),
-                                  std::make_move_iterator(heldHostStatements_.end()));
-  heldHostStatements_.clear();
-  heldHostCharacters_ = 0;
+  std::vector<std::wstring> taken;
+  for (HeldStatement& held : heldHostStatements_.Take()) taken.push_back(std::move(held.statement));
   return taken;
+}
+
+size_t ShownDocument::DropHostStatements(std::wstring_view reason) {
+  const std::vector<HeldStatement> dropped = heldHostStatements_.Take();
+  for (const HeldStatement& held : dropped) LogHeldDropped(reason, held.what);
+  return dropped.size();
 }
 
 }  // namespace qh

@@ -19,11 +19,16 @@ namespace qh {
 // Used on the window's thread only.
 class ShownDocument {
 public:
-  // What the host holds of its own statements, whatever keeps the page from
-  // being ready (a navigation that never answers, a page that never loads):
-  // past either bound the oldest go.
+  // What the host holds of its own statements, and of replies, whatever keeps
+  // the page from being ready (a navigation that never answers, a page that
+  // never loads): past either bound the oldest go.
   static constexpr size_t kHeldHostStatements = 256;
   static constexpr size_t kHeldHostCharacters = size_t{1} << 20;
+
+  ShownDocument() = default;
+  ShownDocument(const ShownDocument&) = delete;
+  ShownDocument& operator=(const ShownDocument&) = delete;
+  ~ShownDocument();
 
   // The document's number, counted from 1; 0 before the first commit.
   uint64_t Serial() const { return serial_; }
@@ -51,21 +56,37 @@ public:
     std::vector<std::wstring> hostStatements;  // to run now, after the project's script of the moment
     size_t hostStatementsDropped = 0;          // the page shown is not the application's
     // The project's end-of-load script runs for this completion: it ended the
-    // load of the document shown, or brought none while that was shown.
+    // load of the document shown, or brought none once that had loaded.
     bool endOfLoad = false;
     // The project's DOMContentLoaded script runs: the content loaded is the
     // document shown's, not that of one a later commit superseded.
     bool contentLoaded = false;
+    // The page area is laid out now: the first document's content has
+    // loaded, or a navigation ended first.
+    bool layOut = false;
+    // Nothing is released until the next engine turn has shown whether
+    // another navigation started: call TurnPassed from a posted task.
+    bool awaitTurn = false;
   };
+  // The host itself asked the engine to navigate (a menu, "open here", a
+  // reload): the navigation counts as pending from the call, before the
+  // engine tells its start; a refused call takes that back, and releases
+  // what waited for it.
+  void NavigationRequested();
+  Released NavigationRefused();
   // The document that `navigation` brought has its content loaded: its own
-  // scripts have run and defined their hooks, so it is ready for what the host
-  // held, which is released unless another navigation is pending.
+  // scripts have run and defined their hooks, so it is ready for the host's
+  // statements, which are released unless another navigation is pending.
   Released ContentLoaded(uint64_t navigation);
-  // A navigation ended, whatever its outcome. Once no navigation is pending
+  // A navigation ended, whatever its outcome (`cancelled`: the engine ended it
+  // because another started or it was stopped). Once no navigation is pending
   // any more, what was held for the document shown is released. The end of
   // the navigation that brought the document makes it ready too, for an
   // engine that tells no content loaded.
-  Released NavigationEnded(uint64_t navigation);
+  Released NavigationEnded(uint64_t navigation, bool cancelled = false);
+  // The engine turn after a cancelled end of the shown document's navigation
+  // has passed: unless a navigation started meanwhile, its end is released.
+  Released TurnPassed();
 
   // A message that says it came from `source` came from the document shown:
   // the address it was loaded from or one it moved to since. Two documents
@@ -75,14 +96,16 @@ public:
   enum class ReplyRoute { Run, Held, Dropped };
   // Where a reply to a request of document `document` goes: it runs when that
   // document is shown and no navigation is pending; it is held while one is
-  // pending (this keeps it); it is dropped when another document is shown.
+  // pending (this keeps it, within the bounds); it is dropped when another
+  // document is shown.
   ReplyRoute Route(uint64_t document, const std::wstring& statement);
   // Where a statement the host sends on its own goes: it runs in one of the
   // application's pages once that is ready and no navigation is pending; it is
   // held before the first page, while a navigation is pending or while the page
   // is still loading (this keeps it, within the bounds); it is dropped when the
-  // page shown is another's.
-  ReplyRoute RouteHostStatement(const std::wstring& statement);
+  // page shown is another's. `what` names what it carries for the log line
+  // of a drop that comes after it was held (empty: no line of its own).
+  ReplyRoute RouteHostStatement(const std::wstring& statement, std::wstring_view what = {});
 
 private:
   // Enough for a page that moves between a few addresses of its own; one that
@@ -91,25 +114,45 @@ private:
   // Navigations a commit superseded whose late end is still to come.
   static constexpr size_t kSupersededKept = 16;
 
-  void HoldHostStatement(const std::wstring& statement);
+  struct HeldStatement {
+    std::wstring statement;
+    std::wstring what;
+  };
+  // Held statements within the bounds, the newest always kept: it is one
+  // statement, not a growing list.
+  struct HeldList {
+    std::deque<HeldStatement> statements;
+    size_t characters = 0;
+    bool overflowLogged = false;
+    // Pushes, then returns those that the bounds pushed out.
+    std::vector<HeldStatement> Push(HeldStatement held);
+    std::vector<HeldStatement> Take();
+  };
+
+  bool Pending() const { return !pending_.empty() || requested_ || awaitingTurn_; }
   std::vector<std::wstring> TakeHostStatements();
-  Released Release();
+  size_t DropHostStatements(std::wstring_view reason);
+  Released Release(bool replies);
+  bool LayOutOnce();
 
   uint64_t serial_ = 0;
   bool trusted_ = false;
   bool ready_ = false;
-  bool heldOverflowLogged_ = false;
+  bool laidOut_ = false;
   std::optional<uint64_t> committedBy_;
   // The navigation that brought the document shown has ended.
   bool committedEnded_ = false;
+  // Its cancelled end waits for the next engine turn.
+  bool awaitingTurn_ = false;
+  // The host called the engine to navigate; the engine has not told a start since.
+  bool requested_ = false;
   std::wstring loadedFrom_;
   std::vector<std::wstring> addresses_;
   // In the order they started: a commit ends those that started before it.
   std::vector<uint64_t> pending_;
   std::vector<uint64_t> superseded_;
-  std::vector<std::wstring> heldReplies_;
-  std::deque<std::wstring> heldHostStatements_;
-  size_t heldHostCharacters_ = 0;
+  HeldList heldReplies_;
+  HeldList heldHostStatements_;
 };
 
 }  // namespace qh

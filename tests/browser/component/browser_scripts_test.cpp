@@ -86,13 +86,14 @@ TEST_F(BrowserWithEngine, SendsItsDevToolsCallsWithTheirExactParameters) {
             }));
 }
 
+// The engine raises ZoomFactorChanged for the user's own zoom only, never for
+// a factor the host sets: the step follows both.
 TEST_F(BrowserWithEngine, ZoomStepsFollowTheEngineAndBadFactorsAreNeverSent) {
   ASSERT_TRUE(CreateAndWait());
   int changes = 0;
   browser->OnZoomFactorChanged = [&](TWVBrowserBase*) { ++changes; };
   browser->IncZoomStep();
   EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.1);
-  ASSERT_TRUE(test::PumpUntil([&] { return changes == 1; }));
   EXPECT_EQ(browser->ZoomStep(), 7) << "110 % read back with rounding is still its own step";
   browser->ResetZoom();
   browser->DecZoomStep();
@@ -101,14 +102,21 @@ TEST_F(BrowserWithEngine, ZoomStepsFollowTheEngineAndBadFactorsAreNeverSent) {
   browser->SetZoomPct(120);
   EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.2);
   EXPECT_EQ(browser->ZoomStep(), 16);
-  ASSERT_TRUE(test::PumpUntil([&] { return changes == 4; }));
-  EXPECT_EQ(browser->ZoomStep(), 8);
   browser->IncZoomStep();
-  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.5);
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.25) << "from between 110 and 125 up to 125";
+  browser->SetZoomFactor(1.2);
+  EXPECT_EQ(browser->ZoomStep(), 8) << "a factor set directly snaps to the nearest step";
+
+  ASSERT_HRESULT_SUCCEEDED(control->RaiseEvent(-1, L"ZoomFactorChanged", L"{\"zoomPercent\": 160}"));
+  ASSERT_TRUE(test::PumpUntil([&] { return changes == 1; }));
+  EXPECT_EQ(browser->ZoomStep(), 9) << "the user's zoom snaps to the nearest step";
+  browser->IncZoomStep();
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.75);
+  EXPECT_EQ(changes, 1) << "the host's own zooms raised nothing";
 
   for (double bad : {20.0, 600.0}) browser->SetZoomPct(bad);
   for (double bad : {0.0, -1.0, std::nan("")}) browser->SetZoomFactor(bad);
-  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.5);
+  EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 1.75);
   browser->SetZoomStep(15);
   browser->IncZoomStep();
   EXPECT_DOUBLE_EQ(browser->ZoomFactor(), 5.0);

@@ -1083,6 +1083,16 @@ TEST_F(MainFormWindowTest, HandedOverPathsNotificationsAndHotkeysReachThePage) {
   SendMessageW(form->Handle(), WM_HOTKEY, 8, 0);
   EXPECT_TRUE(test::PumpUntil([&] { return Ran(L"web.events.onHotkey(7);"); }));
   EXPECT_FALSE(Ran(L"web.events.onHotkey(8);"));
+
+  // Another site's page is shown (an error page here): a path it would never
+  // reach is answered as not taken at once, so the second instance knows.
+  test::LogCapture log;
+  const uint64_t before = form->FDocument.Serial();
+  ASSERT_TRUE(form->WVBrowser1->Navigate(L"https://nowhere.example/"));
+  ASSERT_TRUE(test::PumpUntil([&] { return form->FDocument.Serial() > before && !form->WVBrowser1->IsNavigating(); }));
+  EXPECT_EQ(send(L"C:\\late\\b.txt"), 0);
+  EXPECT_TRUE(log.Contains(L"the hand-over of C:\\late\\b.txt is not taken"));
+  EXPECT_FALSE(Ran(L"openFileByPath(\"C:\\\\late"));
 }
 
 }  // namespace

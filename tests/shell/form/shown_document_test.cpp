@@ -14,7 +14,7 @@ using Route = ShownDocument::ReplyRoute;
 
 // One event the host hears, or one statement it sends.
 struct Step {
-  enum Kind { Start, Commit, CommitStranger, Loaded, End, Reply, ReplyShown, Host } kind;
+  enum Kind { Start, Requested, Refused, Commit, CommitStranger, Loaded, End, Cancelled, Turn, Reply, ReplyShown, Host } kind;
   uint64_t navigation = 0;
   const wchar_t* statement = nullptr;
 };
@@ -24,6 +24,13 @@ Step CommitStranger(uint64_t navigation) { return {Step::CommitStranger, navigat
 // DOMContentLoaded of the document that navigation brought.
 Step Loaded(uint64_t navigation) { return {Step::Loaded, navigation}; }
 Step End(uint64_t navigation) { return {Step::End, navigation}; }
+// The engine ended it as cancelled: another navigation started, or a stop.
+Step Cancelled(uint64_t navigation) { return {Step::Cancelled, navigation}; }
+// The task the host posted at a cancelled end runs.
+Step Turn() { return {Step::Turn}; }
+// The host called the engine to navigate; the start is still to come.
+Step Requested() { return {Step::Requested}; }
+Step Refused() { return {Step::Refused}; }
 // A reply to a request of the page loaded first.
 Step Reply(const wchar_t* statement) { return {Step::Reply, 0, statement}; }
 // A reply to a request of the page shown at that step.
@@ -33,18 +40,22 @@ Step Host(const wchar_t* statement) { return {Step::Host, 0, statement}; }
 struct Outcome {
   // In the order they ran; "end N": the project's end-of-load script ran for
   // the end of navigation N; "loaded N": its DOMContentLoaded script ran for
-  // the content of navigation N's document.
+  // the content of navigation N's document; "layout": the page area is laid out.
   std::vector<std::wstring> ran;
   size_t dropped = 0;
 };
 
-// Starts on the application's page, loaded by navigation 1.
-Outcome Play(const std::vector<Step>& steps) {
+// Starts on the application's page, loaded by navigation 1, unless `blank`:
+// then on nothing shown yet.
+Outcome Play(const std::vector<Step>& steps, bool blank = false) {
   ShownDocument shown;
-  shown.NavigationStarted(1);
-  shown.Committed(1, L"file:///index.html", true);
-  shown.NavigationEnded(1);
+  if (!blank) {
+    shown.NavigationStarted(1);
+    shown.Committed(1, L"file:///index.html", true);
+    shown.NavigationEnded(1);
+  }
   const uint64_t first = shown.Serial();
+  uint64_t cancelled = 0;  // the end a turn passes for
   Outcome outcome;
   auto routed = [&](Route route, const wchar_t* statement) {
     if (route == Route::Run) outcome.ran.push_back(statement);
@@ -53,6 +64,12 @@ Outcome Play(const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     switch (step.kind) {
       case Step::Start: shown.NavigationStarted(step.navigation); break;
+      case Step::Requested: shown.NavigationRequested(); break;
+      case Step::Refused: {
+        const std::vector<std::wstring> released = shown.NavigationRefused().hostStatements;
+        outcome.ran.insert(outcome.ran.end(), released.begin(), released.end());
+        break;
+      }
       case Step::Commit:
       case Step::CommitStranger: {
         const bool own = step.kind == Step::Commit;
@@ -61,12 +78,19 @@ Outcome Play(const std::vector<Step>& steps) {
         break;
       }
       case Step::Loaded:
-      case Step::End: {
-        ShownDocument::Released released = step.kind == Step::End ? shown.NavigationEnded(step.navigation)
-                                                                  : shown.ContentLoaded(step.navigation);
+      case Step::End:
+      case Step::Cancelled:
+      case Step::Turn: {
+        const ShownDocument::Released released =
+            step.kind == Step::Loaded ? shown.ContentLoaded(step.navigation)
+            : step.kind == Step::Turn ? shown.TurnPassed()
+                                      : shown.NavigationEnded(step.navigation, step.kind == Step::Cancelled);
+        if (released.layOut) outcome.ran.push_back(L"layout");
         outcome.ran.insert(outcome.ran.end(), released.replies.begin(), released.replies.end());
         if (released.contentLoaded) outcome.ran.push_back(L"loaded " + std::to_wstring(step.navigation));
-        if (released.endOfLoad) outcome.ran.push_back(L"end " + std::to_wstring(step.navigation));
+        if (step.kind == Step::Cancelled) cancelled = step.navigation;
+        const uint64_t ended = step.kind == Step::Turn ? cancelled : step.navigation;
+        if (released.endOfLoad) outcome.ran.push_back(L"end " + std::to_wstring(ended));
         outcome.ran.insert(outcome.ran.end(), released.hostStatements.begin(), released.hostStatements.end());
         outcome.dropped += released.hostStatementsDropped;
         break;
@@ -125,9 +149,10 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        {Start(2), Commit(2), ReplyShown(L"r"), Loaded(2), End(2)},
        {L"r", L"loaded 2", L"end 2"},
        0},
-      {"a reply to the page shown waits while a navigation started before its commit is pending",
+      {"a reply to the page shown waits while a navigation started before its commit is pending; the "
+       "end-of-load script runs once, at the end of that one",
        {Start(2), Start(3), Commit(2), ReplyShown(L"r"), End(2), End(3)},
-       {L"end 2", L"r", L"end 3"},
+       {L"r", L"end 3"},
        0},
       {"another site commits: everything held is dropped, and what comes later",
        {Start(2), Reply(L"r"), Host(L"h"), CommitStranger(2), Host(L"h2"), End(2), Host(L"h3")},
@@ -135,11 +160,11 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        4},
       {"a fragment or a 204 that ends while an earlier navigation is pending releases nothing",
        {Start(2), Reply(L"r"), Host(L"h"), Start(3), End(3), CommitStranger(2)},
-       {L"end 3"},
+       {},
        2},
       {"two pending that end without a document: released at the last end",
        {Start(2), Start(3), Reply(L"r"), Host(L"h"), End(2), End(3)},
-       {L"end 2", L"r", L"end 3", L"h"},
+       {L"r", L"end 3", L"h"},
        0},
       {"a commit ends the navigations started before it",
        {Start(2), Start(3), Host(L"h"), Commit(3), End(3), Host(L"h2")},
@@ -147,8 +172,46 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        0},
       {"one started while another commits stays pending",
        {Start(2), Start(3), Commit(2), End(2), Host(L"h"), CommitStranger(3)},
-       {L"end 2"},
+       {},
        1},
+      // The engine leaves open whether a superseded navigation's cancelled end
+      // comes before or after the next one's start.
+      {"a cancelled end before the next start releases nothing: the next page is another site's",
+       {Start(2), Commit(2), Host(L"h"), Cancelled(2), Host(L"h2"), Start(3), Turn(), CommitStranger(3)},
+       {},
+       2},
+      {"a cancelled end after the next start releases nothing either",
+       {Start(2), Commit(2), Host(L"h"), Start(3), Cancelled(2), Turn(), CommitStranger(3)},
+       {},
+       1},
+      {"a cancelled end with no navigation after it (a stop) releases everything a turn later",
+       {Start(2), Commit(2), Host(L"h"), Cancelled(2), Host(L"h2"), ReplyShown(L"r"), Turn(), Host(L"h3")},
+       {L"r", L"end 2", L"h", L"h2", L"h3"},
+       0},
+      {"the next start brings no document: its end releases what was held, with the end-of-load script once",
+       {Start(2), Commit(2), Host(L"h"), Cancelled(2), Start(3), Turn(), End(3)},
+       {L"end 3", L"h"},
+       0},
+      {"the host's own navigation is pending from its call, before the engine tells its start",
+       {Start(2), Commit(2), Loaded(2), Requested(), Cancelled(2), Turn(), Host(L"h"), Start(3), CommitStranger(3)},
+       {L"loaded 2"},
+       1},
+      {"a call of the host's that the engine refused leaves nothing pending",
+       {Requested(), Host(L"h"), Refused(), Host(L"h2")},
+       {L"h", L"h2"},
+       0},
+      {"a fragment navigation during the load runs the end-of-load script at the load's end only",
+       {Start(2), Commit(2), Loaded(2), Start(3), End(3), Host(L"h"), End(2)},
+       {L"loaded 2", L"h", L"end 2"},
+       0},
+      {"a fragment navigation that cancels the load, its start after the cancelled end",
+       {Start(2), Commit(2), Loaded(2), Cancelled(2), Start(3), Turn(), End(3)},
+       {L"loaded 2", L"end 3"},
+       0},
+      {"a fragment navigation that cancels the load, its start before the cancelled end",
+       {Start(2), Commit(2), Loaded(2), Start(3), Cancelled(2), End(3)},
+       {L"loaded 2", L"end 3"},
+       0},
       {"from another site's page, a statement reaches the application's page it goes back to",
        {Start(2), CommitStranger(2), End(2), Host(L"h"), Start(3), Host(L"h2"), Commit(3), End(3)},
        {L"end 2", L"end 3", L"h2"},
@@ -163,6 +226,32 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
     const Outcome outcome = Play(row.steps);
     EXPECT_EQ(outcome.ran, row.ran);
     EXPECT_EQ(outcome.dropped, row.dropped);
+  }
+}
+
+// The page area waits for the first page's content, not for its whole load
+// (a picture that never ends would keep the window empty for good); an engine
+// that tells no content loaded, or a first navigation that brings no page,
+// lays it out at the navigation's end.
+TEST(ShownDocumentTest, ThePageAreaIsLaidOutOnceAtTheFirstPagesContent) {
+  struct Row {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::wstring> ran;
+  };
+  const Row rows[] = {
+      {"at DOMContentLoaded, long before the load ends",
+       {Start(1), Commit(1), Loaded(1), End(1), Start(2), Commit(2), Loaded(2)},
+       {L"layout", L"loaded 1", L"end 1", L"loaded 2"}},
+      {"at the navigation's end on an engine without DOMContentLoaded", {Start(1), Commit(1), End(1)}, {L"layout", L"end 1"}},
+      {"a first navigation that fails before any document", {Start(1), End(1)}, {L"layout", L"end 1"}},
+      {"not at a superseded document's late DOMContentLoaded",
+       {Start(1), Commit(1), Start(2), Commit(2), Loaded(1), Loaded(2)},
+       {L"layout", L"loaded 2"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(Play(row.steps, true).ran, row.ran);
   }
 }
 
@@ -192,15 +281,14 @@ TEST(ShownDocumentTest, HeldHostStatementsStayWithinTheBoundsAndReachTheFirstPag
   const std::wstring large(ShownDocument::kHeldHostCharacters / 2 + 1, L'x');
   shown.NavigationStarted(2);
   shown.Committed(2, L"file:///second.html", true);
-  for (wchar_t last : {L'a', L'b', L'c'}) shown.RouteHostStatement(large + last);
-  // One statement beyond the size is still held, alone: it is not a growing list.
-  const std::wstring huge(ShownDocument::kHeldHostCharacters * 2, L'y');
-  shown.RouteHostStatement(large + L'd');
+  for (wchar_t last : {L'a', L'b', L'c', L'd'}) shown.RouteHostStatement(large + last);
   EXPECT_EQ(overflowLines(), 2);
   released = shown.ContentLoaded(2).hostStatements;
   ASSERT_EQ(released.size(), 1u);
   EXPECT_EQ(released[0].back(), L'd');
 
+  // One statement beyond the size is still held, alone: it is not a growing list.
+  const std::wstring huge(ShownDocument::kHeldHostCharacters * 2, L'y');
   shown.NavigationStarted(3);
   shown.RouteHostStatement(huge);
   shown.Committed(3, L"file:///third.html", true);
@@ -208,6 +296,70 @@ TEST(ShownDocumentTest, HeldHostStatementsStayWithinTheBoundsAndReachTheFirstPag
   ASSERT_EQ(released.size(), 1u);
   EXPECT_EQ(released[0].size(), huge.size());
   EXPECT_EQ(overflowLines(), 2);
+}
+
+// Replies held while a navigation is pending keep the host statements'
+// bounds; each list keeps its newest statement whatever its size.
+TEST(ShownDocumentTest, FewHeldStatementsAndRepliesAreKeptAsTheBoundsSay) {
+  const size_t half = ShownDocument::kHeldHostCharacters / 2 + 1;
+  struct Row {
+    const char* name;
+    std::vector<size_t> sizes;
+    std::vector<size_t> kept;  // indices into sizes
+  };
+  const Row rows[] = {
+      {"one statement", {10}, {0}},
+      {"one statement beyond the size", {ShownDocument::kHeldHostCharacters * 2}, {0}},
+      {"two statements within the bounds", {10, 20}, {0, 1}},
+      {"two statements beyond the size together: the newer stays", {half, half}, {1}},
+  };
+  for (const bool replies : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (replies ? " (replies)" : " (host statements)"));
+      ShownDocument shown;
+      shown.NavigationStarted(1);
+      shown.Committed(1, L"file:///index.html", true);
+      shown.NavigationStarted(2);
+      std::vector<std::wstring> sent;
+      for (size_t size : row.sizes) {
+        sent.push_back(std::wstring(size, static_cast<wchar_t>(L'a' + sent.size())));
+        EXPECT_EQ(replies ? shown.Route(shown.Serial(), sent.back()) : shown.RouteHostStatement(sent.back()), Route::Held);
+      }
+      shown.ContentLoaded(1);
+      const ShownDocument::Released released = shown.NavigationEnded(2);
+      std::vector<std::wstring> expected;
+      for (size_t index : row.kept) expected.push_back(sent[index]);
+      EXPECT_EQ(replies ? released.replies : released.hostStatements, expected);
+    }
+  }
+  ShownDocument shown;
+  shown.NavigationStarted(1);
+  for (size_t i = 0; i <= ShownDocument::kHeldHostStatements; ++i) shown.Route(0, L"r" + std::to_wstring(i));
+  const std::vector<std::wstring> released = shown.NavigationEnded(1).replies;
+  ASSERT_EQ(released.size(), ShownDocument::kHeldHostStatements);
+  EXPECT_EQ(released.front(), L"r1");
+}
+
+// The second instance was told its hand-over was taken: a drop that comes
+// later says why in the log.
+TEST(ShownDocumentTest, AHeldHandOverThatIsDroppedLaterIsLoggedWithItsReason) {
+  test::LogCapture log;
+  {
+    ShownDocument shown;
+    shown.NavigationStarted(1);
+    EXPECT_EQ(shown.RouteHostStatement(L"s1", L"hand-over one"), Route::Held);
+    shown.Committed(1, L"https://site.example/", false);
+    EXPECT_TRUE(log.Contains(L"Host statement dropped, another site's page is shown: hand-over one"));
+
+    shown.NavigationStarted(2);
+    shown.RouteHostStatement(L"s2", L"hand-over two");
+    for (size_t i = 0; i < ShownDocument::kHeldHostStatements; ++i) shown.RouteHostStatement(L"h");
+    EXPECT_TRUE(log.Contains(L"Host statement dropped, the held statements passed their bound: hand-over two"));
+
+    shown.RouteHostStatement(L"s3", L"hand-over three");
+    EXPECT_EQ(shown.RouteHostStatement(L"s4"), Route::Held);
+  }
+  EXPECT_TRUE(log.Contains(L"Host statement dropped, the window closed first: hand-over three"));
 }
 
 TEST(ShownDocumentTest, TrustAndAddressesAreTheCommittedDocuments) {
