@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/failure.h"
 #include "common/path_text.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
 
@@ -19,7 +21,7 @@ namespace {
 // The system's error is taken before anything else can replace it.
 [[noreturn]] void Fail(const wchar_t* what, const std::filesystem::path& file) {
   DWORD error = GetLastError();
-  throw Failure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")");
+  throw SystemFailure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")", error);
 }
 
 constexpr std::wstring_view kTemporaryMark = L".qh-";
