@@ -33,7 +33,8 @@ constexpr const char* kProject =
 
 std::vector<std::string> ArchiveNames(const fs::path& exe) {
   const std::string file = ReadFileBytes(exe).value_or("");
-  const ZipArchive archive = ZipArchive::Open(std::string_view(file).substr(static_cast<size_t>(ReadPeImage(file).end)));
+  const std::string_view appended = std::string_view(file).substr(static_cast<size_t>(ReadPeImage(file).end));
+  const ZipArchive archive = ZipArchive::Open(appended);
   std::vector<std::string> names;
   for (const ZipEntry& entry : archive.entries()) names.push_back(WideToUtf8(entry.name));
   std::sort(names.begin(), names.end());
@@ -151,8 +152,8 @@ TEST(PackerGuardTest, TheOutputReplacesOnlyAPackage) {
   const fs::path earlier = scratch.path() / L"earlier.exe";
   const std::string package = EarlierPackage(scratch, L"old.html");
   scratch.Write(L"earlier.exe", package);
-  const PackerRun packing =
-      RunPacker(scratch, {L"--runtime", runtime.wstring(), L"--project", project.wstring(), L"--out", earlier.wstring()});
+  const PackerRun packing = RunPacker(
+      scratch, {L"--runtime", runtime.wstring(), L"--project", project.wstring(), L"--out", earlier.wstring()});
   EXPECT_EQ(packing.code, 0ul) << packing.printed;
   EXPECT_EQ(ArchiveNames(earlier), std::vector<std::string>{"index.html"});
 }

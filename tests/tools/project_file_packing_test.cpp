@@ -358,7 +358,8 @@ TEST(ProjectFilePackingTest, TheCommandLineSaysWhatItNeeds) {
   } cases[] = {
       {"help", {L"--help"}, 0, usage},
       {"nothing", {}, 2, usage},
-      {"a project alone", {web.wstring()}, 2, "qhpack: Every argument belongs to an option: " + WideToUtf8(web.wstring())},
+      {"a project alone", {web.wstring()}, 2,
+       "qhpack: Every argument belongs to an option: " + WideToUtf8(web.wstring())},
       {"an option without its value", {L"--project"}, 2, "qhpack: --project needs a value"},
       {"a home page on the web without --app", {L"--runtime", Runtime(), L"--project", web.wstring()}, 2,
        "qhpack: --app is needed: the project's home page is a web address (https://example.com/), which names no "
