@@ -41,20 +41,29 @@ bool MayComeFromProject(const PackRequest& request, const PathOption& option) {
 
 }  // namespace
 
+bool AsksForUsage(const std::vector<std::wstring>& args) {
+  if (args.empty()) return true;
+  for (const std::wstring& arg : args)
+    if (arg == L"--help" || arg == L"-h" || arg == L"/?" || arg == L"-?") return true;
+  return false;
+}
+
 PackRequest ParsePackArguments(const std::vector<std::wstring>& args) {
   PackRequest request;
   for (size_t i = 0; i < args.size(); i += 2) {
     const std::wstring& option = args[i];
-    if (i + 1 >= args.size() || args[i + 1].empty()) throw Failure(option + L" needs a value");
-    const std::wstring& value = args[i + 1];
-    if (option == L"--encrypt") {
-      request.encrypt.push_back(value);
-      continue;
-    }
+    // A file named alone ("qhpack app.web") is no option that lacks its value.
+    if (!option.starts_with(L"--")) throw Failure(L"Every argument belongs to an option: " + option);
     const PathOption* known = nullptr;
     for (const PathOption& candidate : kPathOptions)
       if (option == candidate.name) known = &candidate;
-    if (!known) throw Failure(L"Unknown option: " + option);
+    if (!known && option != L"--encrypt") throw Failure(L"Unknown option: " + option);
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw Failure(option + L" needs a value");
+    const std::wstring& value = args[i + 1];
+    if (!known) {
+      request.encrypt.push_back(value);
+      continue;
+    }
     std::filesystem::path& target = request.*known->member;
     if (!target.empty()) throw Failure(option + L" is given twice");
     target = value;

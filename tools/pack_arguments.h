@@ -12,6 +12,9 @@ inline constexpr const wchar_t* kPackUsage =
     L"[--encrypt <pattern>]...\n"
     L"       qhpack.exe --project <project file> --save-project <file.web>";
 
+// Whether the command line asks for the usage: nothing at all, or a help option.
+bool AsksForUsage(const std::vector<std::wstring>& args);
+
 // The packer's command line (the arguments after the program's path). Throws
 // qh::Failure naming what is wrong.
 PackRequest ParsePackArguments(const std::vector<std::wstring>& args);

@@ -2,7 +2,9 @@
 
 #include "common/failure.h"
 #include "common/json.h"
+#include "common/file_url.h"
 #include "common/path_text.h"
+#include "common/replacing_file.h"
 #include "project_editing/consolidated_project.h"
 #include "project_editing/project_file_kind.h"
 
@@ -14,8 +16,10 @@ namespace fs = std::filesystem;
 // A file is read for what its whole text holds: the older text loader takes
 // any text and would make a project of defaults (a new GUID and content
 // password) from a JSON file it mistook for its own, or from no project at all.
-// Older text projects are read with their folder as the projects folder.
-void LoadInto(TProjectManager& manager, const fs::path& file) {
+// An older text project is read from the file named, whatever its extension:
+// another file of its name beside it may be a JSON project. `guidMade` tells
+// whether it named no GUID.
+void LoadInto(TProjectManager& manager, const fs::path& file, bool* guidMade = nullptr) {
   std::wstring path = AbsolutePath(file).wstring();
   if (!FileExists(path)) throw Failure(L"Project file not found: " + file.wstring());
   bool loaded = false;
@@ -24,8 +28,7 @@ void LoadInto(TProjectManager& manager, const fs::path& file) {
       loaded = manager.LoadProjectFromPath(path);
       break;
     case ProjectFileKind::LegacyText:
-      manager.FProjectsFolder = FolderPartOf(path);
-      loaded = manager.LoadProject(std::wstring(FileNameWithoutExtension(path)));
+      loaded = manager.LoadTextProjectFromPath(path, guidMade);
       break;
     case ProjectFileKind::Other:
       throw Failure(L"Project file is neither a JSON project nor an older Key=value project: " + file.wstring());
@@ -39,7 +42,7 @@ bool IsWebProjectFile(const fs::path& file) { return SameTextIgnoreCase(file.ext
 
 PackProject LoadWebProject(const fs::path& file) {
   PackProject project;
-  LoadInto(project.manager, file);
+  LoadInto(project.manager, file, &project.guidMade);
   project.settingsText = json::Write(project.manager.ProjectToJSON(*project.manager.FCurrent));
   return project;
 }
@@ -59,6 +62,10 @@ void CompleteFromProject(PackRequest& request, const PackProject& project) {
   for (const Derived& d : derived) {
     fs::path& target = request.*d.member;
     if (!target.empty()) continue;
+    // A page on the web lies in no folder of the disk.
+    if (d.member == &PackRequest::app && IsWebUrl(record.FHomePage))
+      throw Failure(L"--app is needed: the project's home page is a web address (" + record.FHomePage +
+                    L"), which names no application folder");
     std::wstring value;
     try {
       value = (record.*d.derive)();
@@ -77,6 +84,9 @@ fs::path SaveProjectAs(const fs::path& project, const fs::path& target) {
   manager.FCurrentProjectPath = AbsolutePath(target).wstring();
   // The file the save writes, whatever extension was asked for.
   const std::wstring written = ChangeFileExtension(manager.FCurrentProjectPath, L".web");
+  // Abandoned by a save that was ended before it could clean up: it holds the
+  // content password in clear.
+  RemoveAbandonedTemporariesOf(written);
   if (manager.SaveCurrentProject()) return fs::path(manager.FCurrentProjectPath);
   // Why the save refused: by its own rule for the file it found there.
   TProjectData found;
@@ -84,7 +94,8 @@ fs::path SaveProjectAs(const fs::path& project, const fs::path& target) {
     throw Failure(L"The project was not saved: " + written +
                   L" is there and holds no project that could be kept (it is a file of another kind, or a damaged "
                   L"one), so it was left as it is.");
-  throw Failure(L"The project was not saved: " + written + L" could not be written.");
+  throw Failure(L"The project was not saved: " + written + L" could not be written" +
+                (manager.FSaveError.empty() ? L"." : L": " + manager.FSaveError));
 }
 
 }  // namespace qh

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "common/failure.h"
+#include "common/file_read.h"
+#include "common/system_error.h"
 #include "common/file_identity.h"
 #include "common/path_text.h"
 #include "common/json.h"
@@ -16,6 +18,7 @@
 #include "content/password_resource.h"
 #include "common/pe_image.h"
 #include "content/zip_archive.h"
+#include "project_editing/project_file_kind.h"
 #include "startup/project_ids.h"
 #include "startup/project_json.h"
 #include "startup/project_manager.h"
@@ -24,6 +27,7 @@
 #include "tools/language_index.h"
 #include "tools/pack_project.h"
 #include "tools/package_glob.h"
+#include "tools/withheld_files.h"
 #include "tools/zip_writer.h"
 
 namespace qh {
@@ -33,6 +37,52 @@ namespace fs = std::filesystem;
 
 std::wstring SystemMessage(DWORD error) {
   return L" (system error " + std::to_wstring(error) + L")";
+}
+
+bool Absent(const fs::path& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Who one of the packer's own files is. Without it the packer could not tell
+// that file in the folder it packs, or under the output it replaces, so it
+// refuses rather than pack on.
+FileIdentity KnownIdentity(const fs::path& path, const wchar_t* what) {
+  std::optional<FileIdentity> identity = IdentityOf(path);
+  if (!identity)
+    throw Failure(std::wstring(L"Cannot tell which file the ") + what + L" is (" + SystemErrorText(GetLastError()) +
+                  L"): " + path.wstring());
+  return *identity;
+}
+
+bool IsInsideFolder(const fs::path& file, const fs::path& folder) {
+  const std::optional<FileIdentity> top = IdentityOf(folder);
+  if (!top) return false;
+  for (fs::path at = AbsolutePath(file).parent_path(); at.has_relative_path(); at = at.parent_path())
+    if (IdentityOf(at) == top) return true;
+  return IdentityOf(AbsolutePath(file).root_path()) == top;
+}
+
+// The output replaces only a package the packer made. Anything else there is
+// the user's: the project file or the runtime, replaced, would be gone, and a
+// file of the application would be packed and then overwritten.
+void CheckOutputMayBeReplaced(const PackRequest& request) {
+  if (Absent(request.out)) return;
+  const FileIdentity out = KnownIdentity(request.out, L"output");
+  std::wstring what;
+  if (out == KnownIdentity(request.project, L"project file"))
+    what = L"the project file";
+  else if (out == KnownIdentity(request.runtime, L"runtime"))
+    what = L"the runtime";
+  else if (IsPackage(request.out))
+    return;
+  else if (IsInsideFolder(request.out, request.app))
+    what = L"a file of the application folder";
+  else
+    what = L"a file that is no package";
+  throw Failure(L"The output " + request.out.wstring() + L" is " + what +
+                L", and the packer replaces only a package it made: the file was left as it is. Name another output.");
 }
 
 void CheckInputs(const PackRequest& request) {
@@ -47,6 +97,7 @@ void CheckInputs(const PackRequest& request) {
     throw Failure(L"The output must name a file: " + request.out.wstring());
   fs::path folder = AbsolutePath(request.out).parent_path();
   if (!fs::is_directory(folder, error)) throw Failure(L"Output folder not found: " + folder.wstring());
+  CheckOutputMayBeReplaced(request);
 }
 
 // The GUID names the single-instance lock, the data folder and the registry key
@@ -112,7 +163,8 @@ struct AppFile {
 // folder, a short name, another letter case or prefix.
 class OwnFiles {
 public:
-  explicit OwnFiles(const PackRequest& request) : files_{Own(request.out), Own(request.project)} {}
+  explicit OwnFiles(const PackRequest& request)
+      : files_{Own(request.out, L"output", Absent(request.out)), Own(request.project, L"project file", false)} {}
   bool Holds(const fs::path& file, uint64_t size) const {
     for (const Own& own : files_)
       if (own.identity && own.size == size && IdentityOf(file) == own.identity) return true;
@@ -120,12 +172,15 @@ public:
   }
 
 private:
-  // The size spares asking every file of the folder who it is.
+  // The size spares asking every file of the folder who it is. An output not
+  // yet made has no identity and nothing to leave out.
   struct Own {
-    explicit Own(const fs::path& path) : identity(IdentityOf(path)) {
+    Own(const fs::path& path, const wchar_t* what, bool absent) {
+      if (absent) return;
+      identity = KnownIdentity(path, what);
       std::error_code error;
-      if (identity) size = fs::file_size(path, error);
-      if (error) identity.reset();
+      size = fs::file_size(path, error);
+      if (error) throw Failure(std::wstring(L"Cannot tell the size of the ") + what + L": " + path.wstring());
     }
     std::optional<FileIdentity> identity;
     uint64_t size = 0;
@@ -139,19 +194,23 @@ std::vector<AppFile> ListAppFiles(const PackRequest& request, PackSummary& summa
   std::vector<AppFile> files;
   for (const AppFolderFile& file : AppFolderFiles(folder)) {
     const fs::path& path = file.path;
-    // What a save or a pack left half made: a copy of a project file holds its
-    // content password in clear.
-    if (IsReplacingTemporary(path)) {
-      summary.leftOut.push_back(path);
-      continue;
-    }
     std::error_code error;
     uint64_t size = fs::file_size(path, error);
     if (error) throw Failure(L"Application file cannot be read: " + path.wstring());
     if (own.Holds(path, size)) continue;
+    // Another project or an earlier package beside the application: either
+    // opens every enciphered entry.
+    if (std::optional<std::wstring> why = WhyWithheld(path)) {
+      summary.leftOut.push_back({path, std::move(*why)});
+      continue;
+    }
     files.push_back({path, file.name, size});
   }
   if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
+  // The count is checked before any file is read and compressed.
+  if (files.size() > kMaxZipEntries)
+    throw Failure(L"The application has too many files for a ZIP archive: " + std::to_wstring(files.size()) +
+                  L", at most " + std::to_wstring(kMaxZipEntries));
   // A stable order, so the same input gives the same archive.
   std::sort(files.begin(), files.end(), [](const AppFile& a, const AppFile& b) { return a.name < b.name; });
   return files;
@@ -180,15 +239,11 @@ private:
 
 constexpr std::wstring_view kCipherSuffix = L".qhvx";
 
-// Enciphered entries carry ".qhvx" and the content password: the project's
-// content hash exactly as stored, or its GUID when the hash is blank.
-std::string BuildArchive(const PackRequest& request, const TProjectItem& record, PackSummary& summary) {
+// Every check that needs no file's bytes comes before any file is read: a
+// file too large for the runtime may also be too large to read.
+std::vector<AppFile> PlanArchive(const PackRequest& request, PackSummary& summary) {
   std::vector<AppFile> files = ListAppFiles(request, summary);
   std::vector<bool> patternUsed(request.encrypt.size(), false);
-  // Never blank: the GUID is a plain folder name.
-  std::wstring password = ContentPasswordOf(record);
-  // Every check that needs no file's bytes comes before any file is read: a
-  // file too large for the runtime may also be too large to read.
   ReaderLimits planned;
   for (AppFile& file : files) {
     for (size_t i = 0; i < request.encrypt.size(); ++i) {
@@ -210,24 +265,38 @@ std::string BuildArchive(const PackRequest& request, const TProjectItem& record,
   // A mistyped pattern would silently ship plain files.
   for (size_t i = 0; i < request.encrypt.size(); ++i)
     if (!patternUsed[i]) throw Failure(L"--encrypt pattern matches no file: " + request.encrypt[i]);
+  return files;
+}
 
-  ZipWriter zip;
+// Enciphered entries carry ".qhvx" and the content password: the project's
+// content hash exactly as stored, or its GUID when the hash is blank. Each
+// entry goes to the output as it is made: the archive is never held whole.
+void WriteArchive(const std::vector<AppFile>& files, const PackRequest& request, const TProjectItem& record,
+                  ReplacingFile& output, PackSummary& summary) {
+  // Never blank: the GUID is a plain folder name.
+  const std::wstring password = ContentPasswordOf(record);
+  ZipWriter zip([&](std::string_view bytes) { output.Append(bytes); }, request.stop);
   ReaderLimits written;
   for (const AppFile& file : files) {
-    std::optional<std::string> bytes = ReadFileBytes(file.path);
-    if (!bytes) throw Failure(L"Application file cannot be read: " + file.path.wstring());
+    std::string bytes;
+    try {
+      bytes = ReadWholeFile(file.path.wstring(), request.stop);
+    } catch (const Failure& failure) {
+      ThrowIfStopped(request.stop);
+      throw Failure(L"Application file cannot be read: " + file.path.wstring() + L" (" + failure.message() + L")");
+    }
     std::string name = WideToUtf8(file.name);
     if (file.encipher) {
-      *bytes = THTMLEncryption::EncryptBytes(*bytes, password);
+      bytes = THTMLEncryption::EncryptBytes(bytes, password);
       name += WideToUtf8(kCipherSuffix);
       ++summary.enciphered;
     }
     // What is stored: enciphering adds bytes, and the file may have grown.
-    written.Check(file, bytes->size());
-    zip.Add(name, *bytes, DosTimeOf(file.path));
+    written.Check(file, bytes.size());
+    zip.Add(name, bytes, DosTimeOf(file.path));
     ++summary.files;
   }
-  return zip.Finish();
+  zip.Finish();
 }
 
 void WriteResource(HANDLE update, const wchar_t* name, const std::string& bytes) {
@@ -266,19 +335,20 @@ uint64_t ImageEnd(std::string_view file) {
 }
 
 // The archive starts exactly where the image ends: whatever stood after the image
-// (a symbol table, an earlier archive) is cut off, a short file padded.
-void AppendArchive(const ReplacingFile& output, const std::string& archive) {
-  std::optional<std::string> image = ReadFileBytes(output.temporary());
-  if (!image) throw Failure(L"Cannot read the temporary output: " + output.temporary().wstring());
-  image->resize(static_cast<size_t>(ImageEnd(*image)), '\0');
-  image->append(archive);
-  output.Write(*image);
+// (a symbol table, an earlier archive) is cut off, a short file padded. The
+// temporary file is written again from its start, the image first.
+void StartWithImage(ReplacingFile& output) {
+  std::string image = ReadWholeFile(output.temporary().wstring());
+  image.resize(static_cast<size_t>(ImageEnd(image)), '\0');
+  output.Append(image);
 }
 
 PackSummary PackChecked(const PackRequest& request, const PackProject& project) {
   CheckHomePage(request.app, project.manager.FCurrent->FHomePage);
+  // Abandoned by a pack that was ended before it could clean up.
+  RemoveAbandonedTemporariesOf(request.out);
   PackSummary summary;
-  std::string archive = BuildArchive(request, *project.manager.FCurrent, summary);
+  const std::vector<AppFile> files = PlanArchive(request, summary);
 
   // A fresh settings password for every package.
   std::wstring settingsPassword = NewGuidString();
@@ -297,16 +367,26 @@ PackSummary PackChecked(const PackRequest& request, const PackProject& project) 
     throw Failure(L"Cannot copy the runtime to " + output.temporary().wstring() + SystemMessage(GetLastError()));
   SetFileAttributesW(output.temporary().c_str(), FILE_ATTRIBUTE_NORMAL);
   WriteResources(output.temporary(), settings, ScramblePassword(settingsPassword), languageIndex);
-  AppendArchive(output, archive);
+  StartWithImage(output);
+  WriteArchive(files, request, *project.manager.FCurrent, output, summary);
+  ThrowIfStopped(request.stop);
   output.Commit();
   return summary;
 }
 
 }  // namespace
 
+// An older text project is read from the file named, whatever its extension.
 PackProject LoadPackProject(const fs::path& file) {
-  if (IsWebProjectFile(file)) {
+  if (IsWebProjectFile(file) || ClassifyProjectFile(AbsolutePath(file).wstring()) == ProjectFileKind::LegacyText) {
     PackProject project = LoadWebProject(file);
+    // A GUID made at every pack would give each build a new data folder (its
+    // users' storage and settings left behind) and a new one-instance lock.
+    if (project.guidMade)
+      throw Failure(L"The project file has no \"GUID\" line, so every pack would give the application a new "
+                    L"identity (its data folder and its one-instance lock): " + file.wstring() +
+                    L". Add the line \"GUID=" + NewGuidString() +
+                    L"\" to it, or save it as a JSON project with --save-project, which keeps the GUID it gets.");
     CheckGuid(project.manager.FCurrent->FGUID);
     return project;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_read.h"
 #include "startup/project_manager.h"
 
 namespace qh {
@@ -14,6 +15,9 @@ struct PackRequest {
   std::filesystem::path out;      // the packaged executable to write
   std::vector<std::wstring> encrypt;  // patterns of files to encipher
   std::filesystem::path saveProject;  // a project file to save the project as
+  // Asked between files and pieces of them: true ends the pack, the output left
+  // as it was and the temporary file gone.
+  StopCheck stop;
 };
 
 // The project a package is made from: its record (the manager's current one)
@@ -21,6 +25,8 @@ struct PackRequest {
 struct PackProject {
   TProjectManager manager;
   std::string settingsText;
+  // An older text project without a GUID line got a new one at this reading.
+  bool guidMade = false;
 };
 
 // A project JSON as it is, or a ".web" project file (consolidated or older text)
@@ -28,11 +34,16 @@ struct PackProject {
 // qh::Failure with a message for the user.
 PackProject LoadPackProject(const std::filesystem::path& file);
 
+// A file of the application folder that is not the application's.
+struct LeftOutFile {
+  std::filesystem::path path;
+  std::wstring why;
+};
+
 struct PackSummary {
   size_t files = 0;
   size_t enciphered = 0;
-  // Temporary files of an unfinished save or pack found in the folder, not packed.
-  std::vector<std::filesystem::path> leftOut;
+  std::vector<LeftOutFile> leftOut;
 };
 
 // Writes the packaged executable: a copy of the runtime with the enciphered

@@ -28,12 +28,7 @@ void Put32(std::string& out, uint32_t value) {
 
 // Sizes, offsets and counts must fit the classic fields: this writer has no
 // 64-bit extension records.
-//
-// A count of 0xFFFF in the end record tells a reader to look for the 64-bit
-// record, so the classic fields hold one entry fewer than they can count.
-constexpr size_t kMaxEntries = 0xFFFE;
-
-uint32_t Narrow32(size_t value) {
+uint32_t Narrow32(uint64_t value) {
   if (value >= std::numeric_limits<uint32_t>::max())
     throw Failure(L"The application is too large for a ZIP archive (4 GiB)");
   return static_cast<uint32_t>(value);
@@ -41,7 +36,7 @@ uint32_t Narrow32(size_t value) {
 
 // In pieces: zlib counts bytes in 32-bit units on Windows, and an entry may be
 // larger than that.
-std::string Deflate(std::string_view bytes) {
+std::string Deflate(std::string_view bytes, const StopCheck& stop) {
   constexpr size_t kPiece = size_t{1} << 20;
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -51,6 +46,10 @@ std::string Deflate(std::string_view bytes) {
   int result = Z_OK;
   int flush = Z_NO_FLUSH;
   while (result == Z_OK && flush != Z_FINISH) {
+    if (stop && stop()) {
+      deflateEnd(&stream);
+      ThrowIfStopped(stop);
+    }
     size_t piece = std::min(bytes.size() - consumed, kPiece);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + consumed));
     stream.avail_in = static_cast<uInt>(piece);
@@ -78,16 +77,24 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
+ZipWriter::ZipWriter(Sink sink, StopCheck stop) : sink_(std::move(sink)), stop_(std::move(stop)) {}
+
+void ZipWriter::Put(std::string_view bytes) {
+  sink_(bytes);
+  written_ += bytes.size();
+}
+
 void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosTime) {
-  if (count_ == kMaxEntries) throw Failure(L"The application has too many files for a ZIP archive");
+  if (count_ == kMaxZipEntries) throw Failure(L"The application has too many files for a ZIP archive");
   uint32_t size = Narrow32(bytes.size());
   uint32_t crc = Crc32(bytes);
-  std::string deflated = bytes.empty() ? std::string() : Deflate(bytes);
+  std::string deflated = bytes.empty() ? std::string() : Deflate(bytes, stop_);
   bool stored = deflated.size() >= bytes.size();
   std::string_view data = stored ? bytes : std::string_view(deflated);
   uint16_t method = stored ? kMethodStored : kMethodDeflate;
   uint16_t flags = IsAscii(name) ? 0 : kFlagUtf8Name;
-  uint32_t offset = Narrow32(entries_.size());
+  uint32_t offset = Narrow32(written_);
+  Narrow32(written_ + 30 + name.size() + data.size());
   auto common = [&](std::string& out) {
     Put16(out, kVersion);
     Put16(out, flags);
@@ -100,10 +107,12 @@ void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosT
     Put16(out, 0);  // extra field length
   };
 
-  Put32(entries_, 0x04034B50);
-  common(entries_);
-  entries_.append(name);
-  entries_.append(data);
+  std::string header;
+  Put32(header, 0x04034B50);
+  common(header);
+  header.append(name);
+  Put(header);
+  Put(data);
 
   Put32(directory_, 0x02014B50);
   Put16(directory_, kVersion);  // made by: MS-DOS attributes, version 2.0
@@ -117,24 +126,22 @@ void ZipWriter::Add(std::string_view name, std::string_view bytes, uint32_t dosT
   ++count_;
 }
 
-std::string ZipWriter::Finish() {
-  uint32_t directoryOffset = Narrow32(entries_.size());
+void ZipWriter::Finish() {
+  uint32_t directoryOffset = Narrow32(written_);
   uint32_t directorySize = Narrow32(directory_.size());
-  Narrow32(entries_.size() + directory_.size() + 22);
-  std::string archive = std::move(entries_);
-  archive.append(directory_);
-  Put32(archive, 0x06054B50);
-  Put16(archive, 0);  // this disk
-  Put16(archive, 0);  // disk of the directory
-  Put16(archive, static_cast<uint32_t>(count_));
-  Put16(archive, static_cast<uint32_t>(count_));
-  Put32(archive, directorySize);
-  Put32(archive, directoryOffset);
-  Put16(archive, 0);  // comment length
-  entries_.clear();
+  Narrow32(written_ + directory_.size() + 22);
+  std::string end;
+  Put32(end, 0x06054B50);
+  Put16(end, 0);  // this disk
+  Put16(end, 0);  // disk of the directory
+  Put16(end, static_cast<uint32_t>(count_));
+  Put16(end, static_cast<uint32_t>(count_));
+  Put32(end, directorySize);
+  Put32(end, directoryOffset);
+  Put16(end, 0);  // comment length
+  Put(directory_);
+  Put(end);
   directory_.clear();
-  count_ = 0;
-  return archive;
 }
 
 }  // namespace qh

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "common/failure.h"
 #include "common/path_text.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/unique_handle.h"
 
@@ -21,7 +23,7 @@ namespace {
 // The system's error is taken before anything else can replace it.
 [[noreturn]] void Fail(const wchar_t* what, const std::filesystem::path& file) {
   DWORD error = GetLastError();
-  throw Failure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")");
+  throw SystemFailure(what + file.wstring() + L" (system error " + std::to_wstring(error) + L")", error);
 }
 
 constexpr std::wstring_view kTemporaryMark = L".qh-";
@@ -192,16 +194,36 @@ bool IsReplacingTemporary(const std::filesystem::path& file) {
   return TemporaryOwner(file.filename().wstring()).has_value();
 }
 
-void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+namespace {
+
+// Those whose name `named` takes: every one, or those of one destination.
+void RemoveAbandoned(const std::filesystem::path& folder, const std::function<bool(std::wstring_view)>& named) {
   // A folder that cannot be listed keeps what it has: nothing of this may fail the caller.
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    const std::optional<DWORD> owner = TemporaryOwner(entry->path().filename().wstring());
+    const std::wstring name = entry->path().filename().wstring();
+    const std::optional<DWORD> owner = TemporaryOwner(name);
     std::error_code kind;
-    if (owner && *owner != GetCurrentProcessId() && entry->is_regular_file(kind) && ProcessHasEnded(*owner))
+    if (owner && *owner != GetCurrentProcessId() && named(name) && entry->is_regular_file(kind) &&
+        ProcessHasEnded(*owner))
       DeleteFileW(entry->path().c_str());
   }
+}
+
+}  // namespace
+
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
+  RemoveAbandoned(folder, [](std::wstring_view) { return true; });
+}
+
+void RemoveAbandonedTemporariesOf(const std::filesystem::path& destination) {
+  const std::filesystem::path full = AbsolutePath(destination);
+  const std::wstring destinationName = full.filename().wstring();
+  RemoveAbandoned(full.parent_path(), [&](std::wstring_view name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    return SameTextIgnoreCase(name.substr(0, mark), TemporaryStem(destinationName, name.size() - mark));
+  });
 }
 
 }  // namespace qh

@@ -56,5 +56,7 @@ bool IsReplacingTemporary(const std::filesystem::path& file);
 // (killed before it could commit or clean up) left there. Those of running
 // processes, this one included, stay.
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
+// The same for the temporary files of one destination only.
+void RemoveAbandonedTemporariesOf(const std::filesystem::path& destination);
 
 }  // namespace qh

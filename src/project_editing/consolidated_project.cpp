@@ -11,6 +11,7 @@
 #include "common/log.h"
 #include "common/path_text.h"
 #include "common/replacing_file.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "project_editing/path_utils.h"
@@ -350,13 +351,16 @@ bool TProjectData::LoadFromFile(std::wstring_view FilePath) {
 
 // Written beside the file and then put in its place: a failed save leaves the
 // previous file whole.
-bool TProjectData::SaveToFile(std::wstring_view FilePath) const {
+bool TProjectData::SaveToFile(std::wstring_view FilePath, std::wstring* Why) const {
   try {
     ReplaceFileContents(std::wstring(FilePath), json::WriteIndented(ToJSON()));
     return true;
+  } catch (const SystemFailure& failure) {
+    if (Why) *Why = SystemErrorText(failure.error());
   } catch (...) {
-    return false;
+    if (Why) *Why = DescribeCurrentException();
   }
+  return false;
 }
 
 }  // namespace qh

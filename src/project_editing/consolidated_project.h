@@ -73,7 +73,9 @@ public:
   void Clear();
   // Never throw: false, with the reason in the debug output for loading.
   bool LoadFromFile(std::wstring_view FilePath);
-  bool SaveToFile(std::wstring_view FilePath) const;
+  // False when the file cannot be written, with the system's reason in Why
+  // when it is given.
+  bool SaveToFile(std::wstring_view FilePath, std::wstring* Why = nullptr) const;
 
   std::wstring FFileVersion = L"3.0";
   json::Value FProject = json::Value::Object();

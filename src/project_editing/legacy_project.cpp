@@ -69,16 +69,20 @@ bool IsPlainProjectName(std::wstring_view name) {
 
 bool TProjectManager::LoadProject(const std::wstring& Project) {
   if (FProjectsFolder.empty() || !IsPlainProjectName(Project)) return false;
-  std::wstring path = CombinePath(FProjectsFolder, Project + L".web");
+  return LoadTextProjectFromPath(CombinePath(FProjectsFolder, Project + L".web"));
+}
+
+bool TProjectManager::LoadTextProjectFromPath(const std::wstring& path, bool* GuidMade) {
   if (!FileExists(path)) return false;
   std::wstring text = ReadProjectText(path);
-  auto record = std::make_unique<TProjectItem>(Project, L"Version: 1.00", L"");
+  auto record = std::make_unique<TProjectItem>(std::wstring(FileNameWithoutExtension(path)), L"Version: 1.00", L"");
   ForEachLine(text, [&](std::wstring_view line) {
     if (IsSectionHeader(line)) return;
     size_t equals = line.find(L'=');
     if (equals == std::wstring_view::npos) return;
     ApplyLegacyLine(*record, TrimView(line.substr(0, equals)), Trim(line.substr(equals + 1)));
   });
+  if (GuidMade) *GuidMade = record->FGUID.empty();
   if (record->FGUID.empty()) record->FGUID = NewGuidString();
   if (record->FContentHash.empty()) record->FContentHash = NewGuidString();
   if (record->FStyle.empty()) record->FStyle = L"Charcoal Dark Slate";

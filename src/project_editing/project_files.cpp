@@ -65,7 +65,7 @@ bool TProjectManager::SaveCurrentProjectJSON() {
   data.FFileManagement.FVersion = FCurrent->FVersion;
   data.FFileManagement.FAuthor = FCurrent->FAuthor;
   data.FFileManagement.FModified = ProjectDateTimeNow();
-  if (!data.SaveToFile(target)) {
+  if (!data.SaveToFile(target, &FSaveError)) {
     DebugLog(L"SaveCurrentProjectJSON: Failed to save consolidated format to " + target);
     return false;
   }

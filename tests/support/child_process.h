@@ -26,6 +26,8 @@ public:
   // The exit code once the process has ended within the time-out.
   std::optional<unsigned long> WaitForExit(std::chrono::milliseconds timeout);
   bool Running() const;
+  // The process, for what a test does to it beyond waiting.
+  HANDLE get() const { return process_.get(); }
 
 private:
   UniqueHandle process_;

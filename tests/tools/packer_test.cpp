@@ -307,7 +307,11 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
   folder.Write(L"app\\index.html", "<p>x</p>");
   fs::create_directories(folder.path() / L"empty");
   fs::path good = folder.Write(L"good.json", ProjectJson("h", "{G}"));
-  fs::path out = folder.Write(L"out\\app.exe", "previous");
+  // An earlier package, which is all the output may replace.
+  const fs::path out = folder.path() / L"out" / L"app.exe";
+  fs::create_directories(out.parent_path());
+  PackApplication({runtime, app, good, out, {}});
+  const std::optional<std::string> previous = ReadFileBytes(out);
   // Passes the first look at its headers, fails once its resources are written,
   // after the temporary output exists.
   std::string headersOnly(64, '\0');
@@ -423,7 +427,7 @@ TEST(PackerTest, ErrorsLeaveTheOutputAsItWas) {
     EXPECT_NE(message.find(c.message), std::wstring::npos) << testing::PrintToString(message);
     // The packer program reports the same failure by its exit code.
     EXPECT_EQ(test::RunPacker(CommandLineOf(c.request)), std::optional<unsigned long>(1));
-    EXPECT_EQ(ReadFileBytes(out), std::optional<std::string>("previous"));
+    EXPECT_EQ(ReadFileBytes(out), previous);
     EXPECT_EQ(FolderContents(out.parent_path()), std::vector<fs::path>{L"app.exe"});
   }
   EXPECT_FALSE(fs::exists(folder.path() / L"none"));
@@ -517,9 +521,11 @@ TEST(PackerTest, ThePackerLeavesItsOwnFilesOutOfThePackage) {
   scratch.Write(L"Packed Application\\index.html", "<p>x</p>");
   scratch.Write(L"Packed Application\\sub\\page.html", "<p>y</p>");
   scratch.Write(L"Packed Application\\demo.web", project);
+  // A save that was ended, and a pack that still runs (this test's process).
   const std::vector<fs::path> temporaries = {
       scratch.Write(L"Packed Application\\demo.web.qh-4000000000-1.tmp", project),
-      scratch.Write(L"Packed Application\\demo.exe.qh-4000000001-2.tmp", "half an output"),
+      scratch.Write(L"Packed Application\\demo.exe.qh-" + std::to_wstring(GetCurrentProcessId()) + L"-2.tmp",
+                    "half an output"),
   };
   const test::ScopedDriveLetter drive(folder);
   ASSERT_FALSE(drive.root().empty()) << "no drive letter can be made here";
@@ -689,11 +695,12 @@ TEST(PackerTest, PatternsWithManyStarsAreMatchedAtOnce) {
 // A count of 0xFFFF in the end record sends readers looking for a 64-bit
 // record, which the packer never writes: its archive stops one entry short.
 TEST(PackerTest, AnArchiveHoldsAtMost65534Entries) {
-  ZipWriter writer;
+  std::string archive;
+  ZipWriter writer([&](std::string_view bytes) { archive.append(bytes); });
   for (int i = 0; i < 65534; ++i) writer.Add("f" + std::to_string(i), "", 0);
   EXPECT_EQ(FailureOf([&] { writer.Add("one-too-many", "", 0); }),
             L"The application has too many files for a ZIP archive");
-  const std::string archive = writer.Finish();
+  writer.Finish();
   const size_t end = archive.size() - 22;  // the end record, without a comment
   ASSERT_EQ(archive.substr(end, 4), "PK\x05\x06");
   EXPECT_EQ(LittleEndianAt<uint16_t>(archive, end + 8), 65534);

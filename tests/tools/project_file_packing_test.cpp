@@ -6,8 +6,10 @@
 
 #include "common/failure.h"
 #include "common/json.h"
+#include "common/system_error.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "common/unique_handle.h"
 #include "startup/project_ids.h"
 #include "startup/project_manager.h"
 #include "support/app_user_state.h"
@@ -214,7 +216,8 @@ TEST(ProjectFilePackingTest, ARefusedSaveNamesTheFileAndWhy) {
       {"asked as it is named", kept, kept.wstring() + kind},
       {"asked under another extension", scratch.path() / L"other.json", kept.wstring() + kind},
       {"in a folder that is not there", scratch.path() / L"none" / L"new.json",
-       (scratch.path() / L"none" / L"new.web").wstring() + L" could not be written."},
+       (scratch.path() / L"none" / L"new.web").wstring() + L" could not be written: " +
+           SystemErrorText(ERROR_PATH_NOT_FOUND)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -282,6 +285,122 @@ TEST(ProjectFilePackingTest, AProjectFileIsReadByWhatItHoldsNotByItsFirstLine) {
     EXPECT_EQ(test::FilesUnder(scratch.path()),
               (std::map<std::wstring, std::string>{{L"demo.web", c.text}, {L"index.html", "<p>x</p>"}}));
   }
+}
+
+// An older text project is read from the file named, whatever its extension,
+// though a project of its name stands beside it: packed, saved over that JSON
+// project (whose file list the save keeps) and saved to a new name, it is the
+// same project.
+TEST(ProjectFilePackingTest, AnOlderTextProjectIsReadFromThePathGiven) {
+  test::ScratchFolder scratch;
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const fs::path text = scratch.Write(L"notes.bak", "Version: 1.00\r\nAppTitle=Notes\r\nGUID={N}\r\nWinWidth=700\r\n");
+  const std::string json = R"({"project": {"appTitle": "Json", "guid": "{J}"},)"
+                           R"( "fileManagement": {"files": [{"relativePath": "app\\index.html"}]}})";
+  const fs::path beside = scratch.Write(L"notes.web", json);
+  const fs::path exe = scratch.path() / L"notes.exe";
+  ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", text.wstring(), L"--app",
+                       (scratch.path() / L"app").wstring(), L"--out", exe.wstring()}),
+            0ul);
+  EXPECT_EQ(PackedRecord(exe)->FGUID, L"{N}");
+  EXPECT_EQ(PackedRecord(exe)->FAppTitle, L"Notes");
+  for (const fs::path& target : {beside, scratch.path() / L"new.web"}) {
+    SCOPED_TRACE(WideToUtf8(target.wstring()));
+    ASSERT_EQ(RunPacker({L"--project", text.wstring(), L"--save-project", target.wstring()}), 0ul);
+    TProjectManager saved;
+    ASSERT_TRUE(saved.LoadProjectFromPath(target.wstring()));
+    EXPECT_EQ(saved.FCurrent->FGUID, L"{N}");
+    EXPECT_EQ(saved.FCurrent->FAppTitle, L"Notes");
+    EXPECT_EQ(saved.FCurrent->FWinWidth, L"700");
+  }
+  EXPECT_NE(ReadFileBytes(beside).value_or("").find("\"relativePath\": \"app\\\\index.html\""), std::string::npos);
+}
+
+// A GUID made at every pack would give every build a new data folder and a new
+// one-instance lock: a text project without one is refused, with a GUID to
+// add, and nothing is written. Saved as a JSON project it keeps the GUID it
+// gets there, build after build.
+TEST(ProjectFilePackingTest, ATextProjectWithoutAGuidIsNotPacked) {
+  test::ScratchFolder scratch;
+  scratch.Write(L"index.html", "<p>x</p>");
+  const fs::path text = scratch.Write(L"old.web", "AppTitle=Old\r\nHomePage=index.html\r\n");
+  const fs::path output = scratch.path() / L"output.txt";
+  EXPECT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", text.wstring()}, output), 1ul);
+  const std::string printed = test::FileBytes(output);
+  EXPECT_TRUE(std::regex_search(printed, std::regex("no \"GUID\" line.*Add the line \"GUID=\\{[0-9A-F-]{36}\\}\"")))
+      << printed;
+  EXPECT_FALSE(fs::exists(scratch.path() / L"old.exe"));
+
+  const fs::path saved = scratch.path() / L"saved.web";
+  ASSERT_EQ(RunPacker({L"--project", text.wstring(), L"--save-project", saved.wstring()}), 0ul);
+  std::wstring guid;
+  for (int build = 1; build <= 2; ++build) {
+    SCOPED_TRACE(build);
+    ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", saved.wstring()}), 0ul);
+    const std::wstring packed = PackedRecord(scratch.path() / L"saved.exe")->FGUID;
+    EXPECT_FALSE(packed.empty());
+    if (build == 2) EXPECT_EQ(packed, guid);
+    guid = packed;
+  }
+}
+
+// What the command line lacks is said as such: a project named alone and a
+// request for help get the usage, a home page on the web asks for --app.
+TEST(ProjectFilePackingTest, TheCommandLineSaysWhatItNeeds) {
+  test::ScratchFolder scratch;
+  const fs::path web = scratch.Write(L"web.web", R"({"project": {"guid": "{G}", "homePage": "https://example.com/"}})");
+  const std::string usage = "usage: qhpack.exe --runtime <exe>";
+  const struct {
+    const char* what;
+    std::vector<std::wstring> args;
+    unsigned long code;
+    std::string said;
+  } cases[] = {
+      {"help", {L"--help"}, 0, usage},
+      {"nothing", {}, 2, usage},
+      {"a project alone", {web.wstring()}, 2,
+       "qhpack: Every argument belongs to an option: " + WideToUtf8(web.wstring())},
+      {"an option without its value", {L"--project"}, 2, "qhpack: --project needs a value"},
+      {"a home page on the web without --app", {L"--runtime", Runtime(), L"--project", web.wstring()}, 2,
+       "qhpack: --app is needed: the project's home page is a web address (https://example.com/), which names no "
+       "application folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path output = scratch.path() / L"output.txt";
+    EXPECT_EQ(RunPacker(c.args, output), c.code);
+    const std::string printed = test::FileBytes(output);
+    EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+    if (c.code) EXPECT_NE(printed.find(usage), std::string::npos) << printed;
+    if (c.said.find("needs a value") == std::string::npos)
+      EXPECT_EQ(printed.find("needs a value"), std::string::npos) << printed;
+    fs::remove(output);
+  }
+  EXPECT_FALSE(fs::exists(scratch.path() / L"web.exe"));
+}
+
+// A save the system refuses says why in the system's words, and the project
+// file stays as it was.
+TEST(ProjectFilePackingTest, AFailedSaveNamesTheSystemsReason) {
+  test::ScratchFolder scratch;
+  const fs::path source = scratch.Write(L"demo.web", kConsolidated);
+  const fs::path locked = scratch.Write(L"locked.web", kConsolidated);
+  const fs::path output = scratch.path() / L"output.txt";
+  {
+    // Open elsewhere, readable but not to be replaced.
+    const UniqueHandle held(
+        CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(RunPacker({L"--project", source.wstring(), L"--save-project", locked.wstring()}, output), 1ul);
+  }
+  const std::string printed = test::FileBytes(output);
+  const std::string refused = "qhpack: error: The project was not saved: " + WideToUtf8(locked.wstring()) +
+                              " could not be written: ";
+  EXPECT_TRUE(printed == refused + WideToUtf8(SystemErrorText(ERROR_SHARING_VIOLATION)) + "\n" ||
+              printed == refused + WideToUtf8(SystemErrorText(ERROR_ACCESS_DENIED)) + "\n")
+      << printed;
+  EXPECT_EQ(ReadFileBytes(locked), std::string(kConsolidated));
+  EXPECT_EQ(test::FilesUnder(scratch.path()).size(), 3u);
 }
 
 TEST(PackArgumentsTest, ProjectFilesMayLeaveOutTheFolderAndTheOutput) {
