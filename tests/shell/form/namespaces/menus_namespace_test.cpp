@@ -196,6 +196,32 @@ TEST_F(MenusNamespace, RequestsStayWithinTheFreeCommandIds) {
   EXPECT_EQ(AppTop().Count(), 6);
 }
 
+// One request builds at most 10,000 items, far more than a real menu holds,
+// sub-items and separators counted: past it the request is refused whole and
+// the menu stays as it was.
+TEST_F(MenusNamespace, OneRequestBuildsAtMostTenThousandItems) {
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(kFileMenu)), Answer(true, L"Menu created successfully"));
+  const std::string nested = R"([{"id":50,"caption":"All","items":)" + Separators(10000) + "}]";
+  struct Case {
+    const wchar_t* type;
+    std::string items;
+  };
+  const Case refused[] = {
+      {L"web.appMenu.createMenu", Separators(10001)},
+      {L"web.appMenu.updateMenu", nested},
+      {L"web.trayMenu.createMenu", nested},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.type)));
+    EXPECT_EQ(Request(c.type, Items(c.items.c_str())),
+              Answer(false, L"A menu request may build at most 10000 items; this one needs 10001"));
+    EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+  }
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(Separators(10000).c_str())),
+            Answer(true, L"Menu created successfully"));
+  EXPECT_EQ(AppTop().Count(), 10000);
+}
+
 // A picture of the store becomes the item's icon, at the same index in the
 // menus' image list; an update can give an icon too.
 TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
