@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "content/picture_decoder.h"
 #include "fixtures.h"
 #include "support/package_builder.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -165,17 +167,60 @@ TEST(PictureDecoderTest, AnIconWhoseHeadersLieIsRefused) {
   }
 }
 
+template <typename Work>
+auto AnsweredWithinASecond(Work work) {
+  auto started = std::chrono::steady_clock::now();
+  auto answer = work();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  return answer;
+}
+
+// What the decoder asks of the C runtime's heap (the libraries' buffers and the
+// frames alike), counted as it asks: the cost of a file, not its time.
+std::atomic<uint64_t> g_bytesAsked{0};
+void* g_malloc = nullptr;
+void* g_calloc = nullptr;
+void* __cdecl CountedMalloc(size_t size) {
+  g_bytesAsked += size;
+  return reinterpret_cast<void*(__cdecl*)(size_t)>(g_malloc)(size);
+}
+void* __cdecl CountedCalloc(size_t count, size_t size) {
+  g_bytesAsked += count * size;
+  return reinterpret_cast<void*(__cdecl*)(size_t, size_t)>(g_calloc)(count, size);
+}
+
+std::optional<DecodedImage> DecodeCounted(const std::string& bytes, uint64_t& asked) {
+  test::ScopedImportPatch malloc("msvcrt.dll", "malloc", reinterpret_cast<void*>(&CountedMalloc), &g_malloc);
+  test::ScopedImportPatch calloc("msvcrt.dll", "calloc", reinterpret_cast<void*>(&CountedCalloc), &g_calloc);
+  EXPECT_TRUE(malloc.patched());
+  g_bytesAsked = 0;
+  std::optional<DecodedImage> image = DecodePicture(bytes);
+  asked = g_bytesAsked;
+  return image;
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+  std::string bytes(4, '\0');
+  test::Poke32(bytes, 0, _byteswap_ulong(static_cast<uint32_t>(data.size())));
+  bytes += type + data;
+  uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), data.size() + 4));
+  bytes += std::string(4, '\0');
+  test::Poke32(bytes, bytes.size() - 4, _byteswap_ulong(crc));
+  return bytes;
+}
+
+std::string Compressed(const std::string& bytes) {
+  std::string packed(compressBound(static_cast<uLong>(bytes.size())), '\0');
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(bytes.data()),
+            static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
+  packed.resize(packedSize);
+  return packed;
+}
+
 // A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
 std::string SquarePng(int side, uint32_t rgba) {
-  auto chunk = [](const char* type, const std::string& data) {
-    std::string bytes(4, '\0');
-    test::Poke32(bytes, 0, _byteswap_ulong(static_cast<uint32_t>(data.size())));
-    bytes += type + data;
-    uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), data.size() + 4));
-    bytes += std::string(4, '\0');
-    test::Poke32(bytes, bytes.size() - 4, _byteswap_ulong(crc));
-    return bytes;
-  };
+  const auto chunk = PngChunk;
   std::string header(13, '\0');
   test::Poke32(header, 0, _byteswap_ulong(static_cast<uint32_t>(side)));
   test::Poke32(header, 4, _byteswap_ulong(static_cast<uint32_t>(side)));
@@ -187,12 +232,145 @@ std::string SquarePng(int side, uint32_t rgba) {
     for (int x = 0; x < side; ++x)
       for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
   }
-  std::string packed(compressBound(static_cast<uLong>(pixels.size())), '\0');
-  uLongf packedSize = static_cast<uLongf>(packed.size());
-  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
-           static_cast<uLong>(pixels.size()));
-  packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", Compressed(pixels)) +
+         chunk("IEND", "");
+}
+
+// A one-pixel picture behind chunks it does not need: compressed text that
+// inflates to 16 MB a chunk (a file of a thousand of them was minutes of work
+// and gigabytes on the window's thread), plain text and a suggested palette.
+// They are skipped unread, and the pixel is what it was.
+TEST(PictureDecoderTest, ChunksThePictureDoesNotNeedAreSkippedUnread) {
+  const std::string inflated = Compressed(std::string(16 << 20, 'x'));
+  const std::string png = SquarePng(1, 0x3366CCFF);
+  constexpr size_t kAfterHeader = 8 + 25;
+  std::string chunks;
+  for (int i = 0; i < 150; ++i) {
+    chunks += PngChunk("zTXt", std::string("Comment\0\0", 9) + inflated);
+    chunks += PngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + inflated);
+  }
+  chunks += PngChunk("tEXt", std::string("Comment\0", 8) + std::string(1 << 20, 't'));
+  chunks += PngChunk("sPLT", std::string("colours\0\x08", 9) + std::string(6 << 16, '\x40'));
+  const std::string file = png.substr(0, kAfterHeader) + chunks + png.substr(kAfterHeader);
+  uint64_t asked = 0;
+  const std::optional<DecodedImage> image = DecodeCounted(file, asked);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->width, 1);
+  ExpectPixels(image->frames[0].pixels, {0xFF3366CC}, 0);
+  EXPECT_LT(asked, uint64_t{1} << 20);
+}
+
+// A GIF of one colour table: black, white.
+std::string GifScreen(uint16_t width, uint16_t height) {
+  std::string gif("GIF89a\0\0\0\0\x80\0\0" "\0\0\0\xFF\xFF\xFF", 19);
+  test::Poke16(gif, 6, width);
+  test::Poke16(gif, 8, height);
+  return gif;
+}
+
+// One white pixel at (x, y), to be disposed of as `disposal` says.
+std::string GifDot(uint16_t x, uint16_t y, int disposal) {
+  std::string control("\x21\xF9\x04\0\x0A\0\0\0", 8);
+  control[3] = static_cast<char>(disposal << 2);
+  std::string frame("\x2C\0\0\0\0\1\0\1\0\0" "\x02\x02\x4C\x01\0", 15);
+  test::Poke16(frame, 1, x);
+  test::Poke16(frame, 3, y);
+  return control + frame;
+}
+
+// A large screen around one small frame costs one canvas: neither a saved copy
+// nor a copy for the frame handed out (there were three, 768 MB for this file
+// of 40 bytes).
+TEST(PictureDecoderTest, ALargeScreenAroundATinyFrameCostsOneCanvas) {
+  const std::string file = GifScreen(8000, 8000) + GifDot(0, 0, 3) + ";";
+  uint64_t asked = 0;
+  const std::optional<DecodedImage> image = DecodeCounted(file, asked);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 8000);
+  ASSERT_EQ(image->frames.size(), 1u);
+  EXPECT_EQ(image->frames[0].pixels[0], kWhite);
+  EXPECT_EQ(image->frames[0].pixels[1], 0u);
+  EXPECT_LT(asked, uint64_t{8000} * 8000 * 4 + (8u << 20));
+}
+
+// Each frame says where it differs from the one before: its own patch, and the
+// patch of a frame before it that was cleared or restored. A frame that
+// restores puts back what was under it, whatever came between.
+TEST(PictureDecoderTest, EachFrameOfAnAnimationSaysWhatItChanges) {
+  const std::string file = GifScreen(8, 8) + GifDot(0, 0, 1) + GifDot(5, 5, 2) + GifDot(2, 3, 3) +
+                           GifDot(7, 0, 0) + ";";
+  const std::optional<DecodedImage> image = DecodePicture(file);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->frames.size(), 4u);
+  const struct {
+    PixelArea changed;
+    std::vector<std::pair<int, int>> white;
+  } frames[] = {
+      {{0, 0, 8, 8}, {{0, 0}}},
+      {{5, 5, 6, 6}, {{0, 0}, {5, 5}}},
+      {{2, 3, 6, 6}, {{0, 0}, {2, 3}}},         // (5, 5) cleared
+      {{2, 0, 8, 4}, {{0, 0}, {7, 0}}},         // (2, 3) restored
+  };
+  for (size_t i = 0; i < image->frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const DecodedFrame& frame = image->frames[i];
+    EXPECT_EQ(frame.changed, frames[i].changed);
+    std::vector<uint32_t> expected(64, 0);
+    for (auto [x, y] : frames[i].white) expected[y * 8 + x] = kWhite;
+    ExpectPixels(frame.pixels, expected, 0);
+  }
+}
+
+// A progressive JPEG of a few bytes over a frame it declares: the coefficients
+// the library holds count in the picture's bytes (8192 x 8192 of three
+// components are 384 MB beside a frame of 256), and the scans in the work
+// allowed for the frame's area, whose floor never reaches a large frame (17
+// scans over 32 megapixels were let through).
+std::string ProgressiveJpeg(uint16_t width, uint16_t height, int components, int scans) {
+  auto segment = [](char marker, std::string body) {
+    std::string bytes("\xFF\0\0\0", 4);
+    bytes[1] = marker;
+    test::Poke16(bytes, 2, _byteswap_ushort(static_cast<uint16_t>(body.size() + 2)));
+    return bytes + body;
+  };
+  std::string frame("\x08\0\0\0\0", 5);
+  test::Poke16(frame, 1, _byteswap_ushort(height));
+  test::Poke16(frame, 3, _byteswap_ushort(width));
+  frame += static_cast<char>(components);
+  std::string scan(1, static_cast<char>(components));
+  for (int c = 1; c <= components; ++c) {
+    frame += std::string{static_cast<char>(c), '\x11', '\0'};
+    scan += std::string{static_cast<char>(c), '\0'};
+  }
+  scan += std::string(3, '\0');  // the DC's first scan
+  // One quantisation table of ones, the usual table of DC codes.
+  const std::string dcCodes("\0\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0"
+                            "\0\1\2\3\4\5\6\7\x08\x09\x0A\x0B", 29);
+  std::string file = "\xFF\xD8" + segment('\xDB', std::string(1, '\0') + std::string(64, '\1')) +
+                     segment('\xC4', dcCodes) + segment('\xC2', frame);
+  for (int i = 0; i < scans; ++i) file += segment('\xDA', scan);
+  return file;
+}
+
+TEST(PictureDecoderTest, AProgressiveJpegCostsNoMoreThanThePictureAllows) {
+  const struct {
+    uint16_t width, height;
+    int components, scans;
+    bool shown;
+  } cases[] = {
+      {1024, 1024, 3, 1, true},   {8192, 8192, 3, 1, false},  {4096, 4096, 3, 1, true},
+      {1024, 1024, 1, 17, true},  {8192, 4096, 1, 16, true}, {8192, 4096, 1, 17, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.components << " components, "
+                                    << c.scans << " scans");
+    uint64_t asked = 0;
+    const std::optional<DecodedImage> image =
+        DecodeCounted(ProgressiveJpeg(c.width, c.height, c.components, c.scans), asked);
+    EXPECT_EQ(image.has_value(), c.shown);
+    if (image) EXPECT_EQ(image->width, c.width);
+    EXPECT_LT(asked, uint64_t{300} << 20);
+  }
 }
 
 // An icon file of these pictures, each with the directory's width and height.
@@ -262,14 +440,6 @@ std::string TinyFramesGif(int frames, uint16_t side = 1) {
   for (size_t field : {5u, 7u}) test::Poke16(frame, field, side);
   for (int i = 0; i < frames; ++i) gif += frame;
   return gif + ";";
-}
-
-template <typename Work>
-auto AnsweredWithinASecond(Work work) {
-  auto started = std::chrono::steady_clock::now();
-  auto answer = work();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-  return answer;
 }
 
 // Each frame costs something however small it is: an animation of thousands of

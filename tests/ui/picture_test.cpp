@@ -5,6 +5,7 @@
 #include "content/picture_decoder.h"
 #include "support/manual_clock.h"
 #include "ui/form.h"
+#include "ui/bitmap_pixels.h"
 #include "ui/gdi.h"
 #include "ui/image.h"
 #include "ui/panel.h"
@@ -32,7 +33,7 @@ std::optional<Picture> DecodeGif() {
 }
 
 COLORREF At(const Picture& picture, size_t frame, int x, int y) {
-  DWORD pixel = picture.FrameAt(frame).pixels.pixels[static_cast<size_t>(y) * picture.Width() + x];
+  DWORD pixel = picture.FrameAt(frame).pixels[static_cast<size_t>(y) * picture.Width() + x];
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
@@ -52,6 +53,28 @@ TEST(PictureTest, GifFramesAreComposedOverTheCanvasWithTheirDelays) {
   EXPECT_EQ(At(*picture, 1, 3, 2), RGB(255, 0, 0));
   EXPECT_EQ(At(*picture, 1, 3, 3), RGB(0, 0, 255));
   EXPECT_EQ(At(*picture, 1, 0, 0), RGB(255, 0, 0));
+}
+
+// The one bitmap is refilled only where the next frame changes; whatever order
+// the frames are asked in, it holds the frame asked for.
+TEST(PictureTest, TheBitmapHoldsEachFrameAskedForWhenOnlyChangesAreCopied) {
+  DecodedImage image{4, 4, {}};
+  auto frame = [](std::vector<uint32_t> pixels, PixelArea changed) { return DecodedFrame{std::move(pixels), 100, changed}; };
+  std::vector<uint32_t> red(16, 0xFFFF0000);
+  std::vector<uint32_t> patched = red;
+  patched[1 * 4 + 2] = 0xFF00FF00;
+  std::vector<uint32_t> moved = red;
+  moved[3 * 4 + 0] = 0xFF0000FF;
+  image.frames = {frame(red, {0, 0, 4, 4}), frame(patched, {2, 1, 3, 2}), frame(moved, {0, 1, 3, 4})};
+  auto picture = Picture::FromDecoded(image);
+  ASSERT_TRUE(picture);
+  for (size_t index : {0u, 1u, 2u, 0u, 2u, 1u, 2u, 0u, 0u}) {
+    SCOPED_TRACE(index);
+    std::optional<Pixels> shown = ReadBitmapPixels(picture->Bitmap(index));
+    ASSERT_TRUE(shown);
+    const std::vector<uint32_t>& expected = image.frames[index].pixels;
+    EXPECT_EQ(std::vector<uint32_t>(shown->pixels.begin(), shown->pixels.end()), expected);
+  }
 }
 
 TEST(PictureTest, FramesOfDifferentSizesAreRefused) {
@@ -195,7 +218,7 @@ TEST(PictureTest, IconsKeepTheirTransparency) {
   DestroyIcon(icon);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
-  const auto& pixels = picture->FrameAt(0).pixels.pixels;
+  const auto& pixels = picture->FrameAt(0).pixels;
   EXPECT_EQ(pixels[0] >> 24, 0u);     // masked: transparent
   EXPECT_EQ(pixels[2] >> 24, 0xFFu);  // shown: opaque
   EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x00FF00u);

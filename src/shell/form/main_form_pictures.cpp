@@ -35,7 +35,7 @@ ui::Picture MessagePicture(int width, int height, COLORREF brush, const std::wst
 ui::Picture DecodeOrThrow(std::string_view bytes) {
   std::optional<DecodedImage> image = DecodePicture(bytes);
   if (!image) throw std::runtime_error("The picture could not be decoded");
-  std::optional<ui::Picture> picture = ui::Picture::FromDecoded(*image);
+  std::optional<ui::Picture> picture = ui::Picture::FromDecoded(std::move(*image));
   if (!picture) throw std::runtime_error("The picture could not be decoded");
   return std::move(*picture);
 }
