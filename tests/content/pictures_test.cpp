@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -570,9 +571,73 @@ TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor)
   }
   EXPECT_EQ(pictures_.Count(), 4);
 
-  // A path that failed is not remembered: once the file is there, it is found.
+  // A path that failed is remembered for the request only: once the file is
+  // there, the next request finds it.
   folder_.Write(L"missing.png", Fixture(L"picture.png"));
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"missing.png"), -1);
+  pictures_.ForgetFailures();
   EXPECT_GE(pictures_.LoadImageIntoCollection(L"missing.png"), 0);
+}
+
+// The reads of the folder's files, counted: what asking for a picture costs.
+std::atomic<int> g_fileReads{0};
+void* g_readFile = nullptr;
+BOOL WINAPI CountedReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+  ++g_fileReads;
+  return reinterpret_cast<decltype(&ReadFile)>(g_readFile)(file, buffer, size, read, overlapped);
+}
+
+// A file of the folder is one file whatever spelling names it, and a request
+// that names it on a thousand items reads it once: a picture is decoded and kept
+// once, a file that is no picture is refused once (each was read and refused
+// for every item, a minute on the window's thread for 2,000 of them). The next
+// request tries a refused file again, once.
+TEST_F(ImageCollectionTest, AFileIsReadOnceForEverySpellingAndEveryItemOfARequest) {
+  folder_.Write(L"icon.png", "no picture at all");
+  folder_.Write(L"good.png", Fixture(L"picture.png"));
+  test::ScopedImportPatch patch("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&CountedReadFile), &g_readFile);
+  ASSERT_TRUE(patch.patched());
+  struct Case {
+    std::vector<std::wstring> spellings;
+    bool shown;
+  };
+  const Case cases[] = {
+      {{L"icon.png", L"ICON.png", L"icon.png.", L"/icon.png", L".\\Icon.PNG"}, false},
+      {{L"good.png", L"GOOD.PNG", L"good.png.", L"\\good.png"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.spellings[0]));
+    for (int request = 0; request < 2; ++request) {
+      pictures_.ForgetFailures();
+      g_fileReads = 0;
+      const int count = pictures_.Count();
+      std::set<int> indices;
+      for (int item = 0; item < 1000; ++item)
+        indices.insert(pictures_.LoadImageIntoCollection(c.spellings[item % c.spellings.size()]));
+      ASSERT_EQ(indices.size(), 1u);
+      EXPECT_EQ(*indices.begin() >= 0, c.shown);
+      // The first request reads the file once; a picture is not read again.
+      EXPECT_EQ(g_fileReads > 0, request == 0 || !c.shown);
+      EXPECT_LE(g_fileReads, 2);
+      EXPECT_EQ(pictures_.Count(), c.shown && request == 0 ? count + 1 : count);
+    }
+  }
+}
+
+// What the collection keeps is the first frame, made as small as the window
+// asks: an animation of a large canvas is not kept whole for the window's life.
+TEST_F(ImageCollectionTest, KeepsTheFirstFrameAsTheWindowAsksForIt) {
+  store_.Store(L"animated.gif", Fixture(L"animated.gif"));
+  std::vector<std::pair<int, size_t>> given;  // width, frames
+  ImageCollection pictures(store_, folder_.path(), [&](DecodedImage image) {
+    given.emplace_back(image.width, image.frames.size());
+    return DecodedImage{1, 1, {{{kBlue}, 0, {0, 0, 1, 1}}}};
+  });
+  const int index = pictures.LoadImageIntoCollection(L"animated.gif");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(given, (std::vector<std::pair<int, size_t>>{{2, 1}}));
+  EXPECT_EQ(pictures.Image(index).width, 1);
+  ExpectPixels(pictures.Image(index).frames[0].pixels, {kBlue}, 0);
 }
 
 // A picture file is read whole on the window's thread: one past the limit is
