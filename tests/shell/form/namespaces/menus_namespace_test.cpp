@@ -3,6 +3,8 @@
 
 #include "shell/form/namespaces/namespace_form_fixture.h"
 #include "content/fixtures.h"
+#include "content/image_collection.h"
+#include "ui/dpi.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
 #include "ui/shortcut.h"
@@ -235,6 +237,13 @@ TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
   ASSERT_GE(icon, 0);
   EXPECT_LT(icon, form->FAppMenuImageList->Count());
   EXPECT_NE(form->FAppMenuImageList->Bitmap(icon), nullptr);
+  // 24 x 24 at the design DPI, at the window's scale, and kept at that size.
+  const int side = ui::ScaleSize(24, form->Dpi());
+  EXPECT_EQ(form->FAppMenuImageList->Width(), side);
+  EXPECT_EQ(form->FAppMenuImageList->Height(), side);
+  const DecodedImage& kept = form->FImageCollection->Image(icon);
+  EXPECT_EQ(kept.width, side);
+  EXPECT_EQ(kept.frames.size(), 1u);
   ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":2,"image":"icons/open.png"}])")),
             Answer(true, L"Menu updated successfully"));
   const int updated = form->FMenuItems.at(2)->ImageIndex();
