@@ -15,6 +15,7 @@
 #include "content/picture_decoder.h"
 #include "fixtures.h"
 #include "support/package_builder.h"
+#include "support/crafted_pictures.h"
 #include "support/import_patch.h"
 #include "support/scratch.h"
 
@@ -200,28 +201,9 @@ std::optional<DecodedImage> DecodeCounted(const std::string& bytes, uint64_t& as
   return image;
 }
 
-std::string PngChunk(const char* type, const std::string& data) {
-  std::string bytes(4, '\0');
-  test::Poke32(bytes, 0, _byteswap_ulong(static_cast<uint32_t>(data.size())));
-  bytes += type + data;
-  uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), data.size() + 4));
-  bytes += std::string(4, '\0');
-  test::Poke32(bytes, bytes.size() - 4, _byteswap_ulong(crc));
-  return bytes;
-}
-
-std::string Compressed(const std::string& bytes) {
-  std::string packed(compressBound(static_cast<uLong>(bytes.size())), '\0');
-  uLongf packedSize = static_cast<uLongf>(packed.size());
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(bytes.data()),
-            static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION);
-  packed.resize(packedSize);
-  return packed;
-}
-
 // A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
 std::string SquarePng(int side, uint32_t rgba) {
-  const auto chunk = PngChunk;
+  const auto chunk = test::PngChunk;
   std::string header(13, '\0');
   test::Poke32(header, 0, _byteswap_ulong(static_cast<uint32_t>(side)));
   test::Poke32(header, 4, _byteswap_ulong(static_cast<uint32_t>(side)));
@@ -233,7 +215,7 @@ std::string SquarePng(int side, uint32_t rgba) {
     for (int x = 0; x < side; ++x)
       for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
   }
-  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", Compressed(pixels)) +
+  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", test::Compressed(pixels)) +
          chunk("IEND", "");
 }
 
@@ -242,17 +224,7 @@ std::string SquarePng(int side, uint32_t rgba) {
 // and gigabytes on the window's thread), plain text and a suggested palette.
 // They are skipped unread, and the pixel is what it was.
 TEST(PictureDecoderTest, ChunksThePictureDoesNotNeedAreSkippedUnread) {
-  const std::string inflated = Compressed(std::string(16 << 20, 'x'));
-  const std::string png = SquarePng(1, 0x3366CCFF);
-  constexpr size_t kAfterHeader = 8 + 25;
-  std::string chunks;
-  for (int i = 0; i < 150; ++i) {
-    chunks += PngChunk("zTXt", std::string("Comment\0\0", 9) + inflated);
-    chunks += PngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + inflated);
-  }
-  chunks += PngChunk("tEXt", std::string("Comment\0", 8) + std::string(1 << 20, 't'));
-  chunks += PngChunk("sPLT", std::string("colours\0\x08", 9) + std::string(6 << 16, '\x40'));
-  const std::string file = png.substr(0, kAfterHeader) + chunks + png.substr(kAfterHeader);
+  const std::string file = test::TextChunksPng(SquarePng(1, 0x3366CCFF), 150);
   uint64_t asked = 0;
   const std::optional<DecodedImage> image = DecodeCounted(file, asked);
   ASSERT_TRUE(image.has_value());
@@ -261,29 +233,11 @@ TEST(PictureDecoderTest, ChunksThePictureDoesNotNeedAreSkippedUnread) {
   EXPECT_LT(asked, uint64_t{1} << 20);
 }
 
-// A GIF of one colour table: black, white.
-std::string GifScreen(uint16_t width, uint16_t height) {
-  std::string gif("GIF89a\0\0\0\0\x80\0\0" "\0\0\0\xFF\xFF\xFF", 19);
-  test::Poke16(gif, 6, width);
-  test::Poke16(gif, 8, height);
-  return gif;
-}
-
-// One white pixel at (x, y), to be disposed of as `disposal` says.
-std::string GifDot(uint16_t x, uint16_t y, int disposal) {
-  std::string control("\x21\xF9\x04\0\x0A\0\0\0", 8);
-  control[3] = static_cast<char>(disposal << 2);
-  std::string frame("\x2C\0\0\0\0\1\0\1\0\0" "\x02\x02\x4C\x01\0", 15);
-  test::Poke16(frame, 1, x);
-  test::Poke16(frame, 3, y);
-  return control + frame;
-}
-
 // A large screen around one small frame costs one canvas: neither a saved copy
 // nor a copy for the frame handed out (there were three, 768 MB for this file
 // of 40 bytes).
 TEST(PictureDecoderTest, ALargeScreenAroundATinyFrameCostsOneCanvas) {
-  const std::string file = GifScreen(8000, 8000) + GifDot(0, 0, 3) + ";";
+  const std::string file = test::GifScreen(8000, 8000) + test::GifDot(0, 0, 3) + ";";
   uint64_t asked = 0;
   const std::optional<DecodedImage> image = DecodeCounted(file, asked);
   ASSERT_TRUE(image.has_value());
@@ -298,8 +252,8 @@ TEST(PictureDecoderTest, ALargeScreenAroundATinyFrameCostsOneCanvas) {
 // patch of a frame before it that was cleared or restored. A frame that
 // restores puts back what was under it, whatever came between.
 TEST(PictureDecoderTest, EachFrameOfAnAnimationSaysWhatItChanges) {
-  const std::string file = GifScreen(8, 8) + GifDot(0, 0, 1) + GifDot(5, 5, 2) + GifDot(2, 3, 3) +
-                           GifDot(7, 0, 0) + ";";
+  const std::string file = test::GifScreen(8, 8) + test::GifDot(0, 0, 1) + test::GifDot(5, 5, 2) + test::GifDot(2, 3, 3) +
+                           test::GifDot(7, 0, 0) + ";";
   const std::optional<DecodedImage> image = DecodePicture(file);
   ASSERT_TRUE(image.has_value());
   ASSERT_EQ(image->frames.size(), 4u);
@@ -327,32 +281,6 @@ TEST(PictureDecoderTest, EachFrameOfAnAnimationSaysWhatItChanges) {
 // components are 384 MB beside a frame of 256), and the scans in the work
 // allowed for the frame's area, whose floor never reaches a large frame (17
 // scans over 32 megapixels were let through).
-std::string ProgressiveJpeg(uint16_t width, uint16_t height, int components, int scans) {
-  auto segment = [](char marker, std::string body) {
-    std::string bytes("\xFF\0\0\0", 4);
-    bytes[1] = marker;
-    test::Poke16(bytes, 2, _byteswap_ushort(static_cast<uint16_t>(body.size() + 2)));
-    return bytes + body;
-  };
-  std::string frame("\x08\0\0\0\0", 5);
-  test::Poke16(frame, 1, _byteswap_ushort(height));
-  test::Poke16(frame, 3, _byteswap_ushort(width));
-  frame += static_cast<char>(components);
-  std::string scan(1, static_cast<char>(components));
-  for (int c = 1; c <= components; ++c) {
-    frame += std::string{static_cast<char>(c), '\x11', '\0'};
-    scan += std::string{static_cast<char>(c), '\0'};
-  }
-  scan += std::string(3, '\0');  // the DC's first scan
-  // One quantisation table of ones, the usual table of DC codes.
-  const std::string dcCodes("\0\0\1\5\1\1\1\1\1\1\0\0\0\0\0\0\0"
-                            "\0\1\2\3\4\5\6\7\x08\x09\x0A\x0B", 29);
-  std::string file = "\xFF\xD8" + segment('\xDB', std::string(1, '\0') + std::string(64, '\1')) +
-                     segment('\xC4', dcCodes) + segment('\xC2', frame);
-  for (int i = 0; i < scans; ++i) file += segment('\xDA', scan);
-  return file;
-}
-
 TEST(PictureDecoderTest, AProgressiveJpegCostsNoMoreThanThePictureAllows) {
   const struct {
     uint16_t width, height;
@@ -367,7 +295,7 @@ TEST(PictureDecoderTest, AProgressiveJpegCostsNoMoreThanThePictureAllows) {
                                     << c.scans << " scans");
     uint64_t asked = 0;
     const std::optional<DecodedImage> image =
-        DecodeCounted(ProgressiveJpeg(c.width, c.height, c.components, c.scans), asked);
+        DecodeCounted(test::ProgressiveJpeg(c.width, c.height, c.components, c.scans), asked);
     EXPECT_EQ(image.has_value(), c.shown);
     if (image) EXPECT_EQ(image->width, c.width);
     EXPECT_LT(asked, uint64_t{300} << 20);
