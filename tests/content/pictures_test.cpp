@@ -201,30 +201,12 @@ std::optional<DecodedImage> DecodeCounted(const std::string& bytes, uint64_t& as
   return image;
 }
 
-// A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
-std::string SquarePng(int side, uint32_t rgba) {
-  const auto chunk = test::PngChunk;
-  std::string header(13, '\0');
-  test::Poke32(header, 0, _byteswap_ulong(static_cast<uint32_t>(side)));
-  test::Poke32(header, 4, _byteswap_ulong(static_cast<uint32_t>(side)));
-  header[8] = 8;  // bits per channel
-  header[9] = 6;  // RGBA
-  std::string pixels;
-  for (int y = 0; y < side; ++y) {
-    pixels += '\0';
-    for (int x = 0; x < side; ++x)
-      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
-  }
-  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", test::Compressed(pixels)) +
-         chunk("IEND", "");
-}
-
 // A one-pixel picture behind chunks it does not need: compressed text that
 // inflates to 16 MB a chunk (a file of a thousand of them was minutes of work
 // and gigabytes on the window's thread), plain text and a suggested palette.
 // They are skipped unread, and the pixel is what it was.
 TEST(PictureDecoderTest, ChunksThePictureDoesNotNeedAreSkippedUnread) {
-  const std::string file = test::TextChunksPng(SquarePng(1, 0x3366CCFF), 150);
+  const std::string file = test::TextChunksPng(test::SquarePng(1, 0x3366CCFF), 150);
   uint64_t asked = 0;
   const std::optional<DecodedImage> image = DecodeCounted(file, asked);
   ASSERT_TRUE(image.has_value());
@@ -331,7 +313,7 @@ std::string IconFile(const std::vector<IconEntry>& entries) {
 TEST(PictureDecoderTest, AnIconOfSeveralPicturesShowsItsLargestWhenEveryOneIsSound) {
   const std::string icon = Fixture(L"picture.ico");
   const IconEntry bitmap{3, 2, icon.substr(22)};  // the fixture's one 3 x 2 picture
-  const IconEntry png{4, 4, SquarePng(4, 0x3366CCFF)};
+  const IconEntry png{4, 4, test::SquarePng(4, 0x3366CCFF)};
   IconEntry damagedBitmap = bitmap;
   test::Poke32(damagedBitmap.bytes, 8, 0x80000000u);  // the height
   const IconEntry cutPng{4, 4, png.bytes.substr(0, 20)};

@@ -34,6 +34,22 @@ std::string Compressed(const std::string& bytes) {
   return packed;
 }
 
+std::string SquarePng(int side, uint32_t rgba) {
+  std::string header(13, '\0');
+  Poke32(header, 0, BigEndian32(static_cast<uint32_t>(side)));
+  Poke32(header, 4, BigEndian32(static_cast<uint32_t>(side)));
+  header[8] = 8;  // bits per channel
+  header[9] = 6;  // RGBA
+  std::string pixels;
+  for (int y = 0; y < side; ++y) {
+    pixels += '\0';
+    for (int x = 0; x < side; ++x)
+      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
+  }
+  return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", Compressed(pixels)) +
+         PngChunk("IEND", "");
+}
+
 std::string TextChunksPng(const std::string& png, int pairs) {
   constexpr size_t kAfterHeader = 8 + 25;  // the signature, then IHDR
   const std::string inflated = Compressed(std::string(16 << 20, 'x'));

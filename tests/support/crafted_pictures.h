@@ -11,6 +11,8 @@ namespace qh::test {
 std::string PngChunk(const char* type, const std::string& data);
 // zlib's stream of `bytes`, compressed as far as it goes.
 std::string Compressed(const std::string& bytes);
+// A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
+std::string SquarePng(int side, uint32_t rgba);
 // `png` with `pairs` zTXt and iTXt chunks after its header, each inflating to
 // 16 MB, then a tEXt of 1 MB and a suggested palette of 64 Ki entries.
 std::string TextChunksPng(const std::string& png, int pairs);
