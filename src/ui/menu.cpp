@@ -88,10 +88,15 @@ void MenuItem::DestroyBuilt() {
   ForgetBuiltBelow();
 }
 
-// DestroyMenu took the pop-ups below with it.
+// DestroyMenu took the pop-ups below with it, except one of an item added
+// since the menu was last built, which is not in it yet.
 void MenuItem::ForgetBuiltBelow() {
-  for (MenuItem* item : items_)
-    if (std::exchange(item->subMenu_, nullptr)) item->ForgetBuiltBelow();
+  for (MenuItem* item : items_) {
+    if (!item->subMenu_) continue;
+    if (IsMenu(item->subMenu_)) DestroyMenu(item->subMenu_);
+    item->subMenu_ = nullptr;
+    item->ForgetBuiltBelow();
+  }
 }
 
 // Nothing is asked of the built menus here: they were emptied or destroyed

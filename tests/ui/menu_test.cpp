@@ -262,6 +262,29 @@ TEST(MenuTest, ClearingAndRebuildingALargeMenuPassesOverNoItem) {
   EXPECT_EQ(g_menuSteps, 0u);
 }
 
+// A pop-up goes with its item, whether the menu above it was built with it
+// inside, or the item came with its own pop-up after that build.
+TEST(MenuTest, EveryBuiltPopupIsDestroyedWithItsMenu) {
+  Form form(nullptr);
+  auto* menu = new PopupMenu(&form);
+  MenuItem* top = AddItem(form, menu->Items(), L"Top");
+  MenuItem* inside = AddItem(form, *top, L"Inside");
+  AddItem(form, *inside, L"Leaf");
+  auto* standalone = new PopupMenu(&form);
+  MenuItem* later = AddItem(form, standalone->Items(), L"Later");
+  AddItem(form, *later, L"Leaf");
+  const HMENU topMenu = GetSubMenu(menu->Handle(), 0);
+  const HMENU insideMenu = GetSubMenu(topMenu, 0);
+  const HMENU laterMenu = GetSubMenu(standalone->Handle(), 0);
+  ASSERT_TRUE(IsMenu(insideMenu));
+  ASSERT_TRUE(IsMenu(laterMenu));
+  top->Add(*later);  // moved, its pop-up with it, not yet in the built menu
+  delete menu;
+  EXPECT_FALSE(IsMenu(topMenu));
+  EXPECT_FALSE(IsMenu(insideMenu));
+  EXPECT_FALSE(IsMenu(laterMenu));
+}
+
 // The window takes its menu bar along when it is destroyed; the bar is the
 // menu object's to destroy, once, whoever frees the form.
 TEST(MenuTest, AFormsMenuBarIsDestroyedOnlyByItsMenu) {
