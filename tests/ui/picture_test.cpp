@@ -203,6 +203,43 @@ TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
   form.Hide();
 }
 
+// A frame that changes a patch of a large canvas repaints the patch where it
+// lands, stretched with the picture (and a pixel round it, which stretching
+// blends in), not the whole picture.
+TEST(ImageTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
+  test::ManualClock clock;
+  Form form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* image = new Image(&form);
+  image->SetParent(&form);
+  image->SetBounds(10, 20, 200, 100);
+  image->SetStretch(true);
+  DecodedImage canvas{100, 50, {}};
+  std::vector<uint32_t> patched(100 * 50, 0xFFFF0000);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 30; x < 35; ++x) patched[y * 100 + x] = 0xFF00FF00;
+  canvas.frames.push_back({std::vector<uint32_t>(100 * 50, 0xFFFF0000), 100, {0, 0, 100, 50}});
+  canvas.frames.push_back({patched, 100, {30, 10, 35, 20}});
+  image->SetPicture(*Picture::FromDecoded(std::move(canvas)));
+  image->SetAnimate(true);
+  form.Show();
+  HWND window = form.Handle();
+  UpdateWindow(window);
+  ValidateRect(window, nullptr);
+  clock.Advance(100);
+  ASSERT_EQ(image->CurrentFrame(), 1u);
+  RECT repainted{};
+  ASSERT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+  const RECT expected{10 + 60 - 1, 20 + 20 - 1, 10 + 70 + 1, 20 + 40 + 1};
+  EXPECT_TRUE(EqualRect(&repainted, &expected))
+      << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
+  MemoryCanvas shown(200, 100);
+  image->Paint(shown.dc());
+  EXPECT_EQ(shown.Pixel(65, 30), RGB(0, 255, 0));
+  EXPECT_EQ(shown.Pixel(20, 80), RGB(255, 0, 0));
+  form.Hide();
+}
+
 TEST(PictureTest, IconsKeepTheirTransparency) {
   // A 2 x 2 icon whose top row is masked out.
   BYTE andMask[] = {0xFF, 0, 0, 0, 0x00, 0, 0, 0};  // rows padded to 32 bits
