@@ -171,27 +171,43 @@ TEST(ImageTest, FramesOfTenMillisecondsOrLessShowForATenthOfASecond) {
   }
 }
 
-TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
+// An image of 200 x 100 at (10, 20) of a form, its animation on a manual clock.
+class ImageRepaintTest : public testing::Test {
+protected:
+  ImageRepaintTest() {
+    form.SetBounds(0, 0, 400, 300);
+    image->SetParent(&form);
+    image->SetBounds(10, 20, 200, 100);
+  }
+  ~ImageRepaintTest() override { form.Hide(); }
+
+  // Shows the form, lets the first frame of the animation pass and answers the
+  // part of the window the next frame marks for repainting.
+  RECT RepaintedByTheNextFrame() {
+    image->SetAnimate(true);
+    form.Show();
+    HWND window = form.Handle();
+    UpdateWindow(window);
+    ValidateRect(window, nullptr);
+    clock.Advance(100);
+    EXPECT_EQ(image->CurrentFrame(), 1u);
+    RECT repainted{};
+    EXPECT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+    return repainted;
+  }
+
   test::ManualClock clock;
-  Form form(nullptr);
-  form.SetBounds(0, 0, 400, 300);
-  auto* image = new Image(&form);
-  image->SetParent(&form);
-  image->SetBounds(10, 20, 200, 100);
+  Form form{nullptr};
+  Image* image = new Image(&form);
+};
+
+TEST_F(ImageRepaintTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
   image->SetCenter(true);
   std::vector<Picture::Frame> frames;
   frames.push_back({Solid(20, 10, 0xFFFF0000), 0});
   frames.push_back({Solid(20, 10, 0xFF00FF00), 0});
   image->SetPicture(*Picture::FromFrames(std::move(frames)));
-  image->SetAnimate(true);
-  form.Show();
-  HWND window = form.Handle();
-  UpdateWindow(window);
-  ValidateRect(window, nullptr);
-  clock.Advance(100);
-  ASSERT_EQ(image->CurrentFrame(), 1u);
-  RECT repainted{};
-  ASSERT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+  const RECT repainted = RepaintedByTheNextFrame();
   const RECT expected{10 + 90, 20 + 45, 10 + 110, 20 + 55};
   EXPECT_TRUE(EqualRect(&repainted, &expected))
       << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
@@ -200,19 +216,12 @@ TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
   MemoryCanvas canvas(200, 100);
   image->Paint(canvas.dc());
   EXPECT_EQ(canvas.Pixel(100, 50), RGB(0, 255, 0));
-  form.Hide();
 }
 
 // A frame that changes a patch of a large canvas repaints the patch where it
 // lands, stretched with the picture (and a pixel round it, which stretching
 // blends in), not the whole picture.
-TEST(ImageTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
-  test::ManualClock clock;
-  Form form(nullptr);
-  form.SetBounds(0, 0, 400, 300);
-  auto* image = new Image(&form);
-  image->SetParent(&form);
-  image->SetBounds(10, 20, 200, 100);
+TEST_F(ImageRepaintTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
   image->SetStretch(true);
   DecodedImage canvas{100, 50, {}};
   std::vector<uint32_t> patched(100 * 50, 0xFFFF0000);
@@ -221,15 +230,7 @@ TEST(ImageTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
   canvas.frames.push_back({std::vector<uint32_t>(100 * 50, 0xFFFF0000), 100, {0, 0, 100, 50}});
   canvas.frames.push_back({patched, 100, {30, 10, 35, 20}});
   image->SetPicture(*Picture::FromDecoded(std::move(canvas)));
-  image->SetAnimate(true);
-  form.Show();
-  HWND window = form.Handle();
-  UpdateWindow(window);
-  ValidateRect(window, nullptr);
-  clock.Advance(100);
-  ASSERT_EQ(image->CurrentFrame(), 1u);
-  RECT repainted{};
-  ASSERT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+  const RECT repainted = RepaintedByTheNextFrame();
   const RECT expected{10 + 60 - 1, 20 + 20 - 1, 10 + 70 + 1, 20 + 40 + 1};
   EXPECT_TRUE(EqualRect(&repainted, &expected))
       << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
@@ -237,7 +238,6 @@ TEST(ImageTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
   image->Paint(shown.dc());
   EXPECT_EQ(shown.Pixel(65, 30), RGB(0, 255, 0));
   EXPECT_EQ(shown.Pixel(20, 80), RGB(255, 0, 0));
-  form.Hide();
 }
 
 TEST(PictureTest, IconsKeepTheirTransparency) {
