@@ -73,6 +73,9 @@ void RefuseWithoutRoom(size_t needed, size_t room) {
   if (needed > room)
     throw Failure(L"The menus have room for " + std::to_wstring(room) + L" more items; the request needs " +
                   std::to_wstring(needed));
+  if (needed > kMostMenuItemsPerRequest)
+    throw Failure(L"A menu request may build at most " + std::to_wstring(kMostMenuItemsPerRequest) +
+                  L" items; this one needs " + std::to_wstring(needed));
 }
 
 void AddNewIds(std::set<int>& known, const std::vector<int>& ids) {

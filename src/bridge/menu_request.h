@@ -42,7 +42,12 @@ void CollectCreatedIds(const MenuItemOrder& order, std::vector<int>& ids);
 // as each takes a command id.
 size_t ItemsToBuild(const MenuItemOrder& order);
 
-// Throws qh::Failure saying so when `needed` items are more than there is room for.
+// The most items one request may build: a real menu never comes near, and a
+// request far past it would hold the window's thread while it builds.
+inline constexpr size_t kMostMenuItemsPerRequest = 10000;
+
+// Throws qh::Failure saying so when `needed` items are more than there is room
+// for, or more than one request may build.
 void RefuseWithoutRoom(size_t needed, size_t room);
 
 // Adds `ids` to `known`; "Duplicates not allowed" (qh::Failure) when one is there

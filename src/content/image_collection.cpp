@@ -41,8 +41,24 @@ bool Inside(const std::filesystem::path& path, const std::filesystem::path& fold
 
 }  // namespace
 
-ImageCollection::ImageCollection(const ContentStore& store, std::filesystem::path exeFolder)
-    : store_(store), exeFolder_(LexicallyNormal(AbsolutePath(exeFolder))) {}
+ImageCollection::ImageCollection(const ContentStore& store, std::filesystem::path exeFolder, Keep keep)
+    : store_(store), exeFolder_(LexicallyNormal(AbsolutePath(exeFolder))), keep_(std::move(keep)) {}
+
+// Only the first frame is ever shown beside a menu item.
+int ImageCollection::Add(std::wstring name, DecodedImage image) {
+  image.frames.resize(1);
+  image.frames.shrink_to_fit();
+  if (keep_) image = keep_(std::move(image));
+  indexOfName_.emplace(name, Count());
+  pictures_.emplace_back(std::move(name), std::move(image));
+  return Count() - 1;
+}
+
+void ImageCollection::ForgetFailures() {
+  failedPaths_.clear();
+  failedNames_.clear();
+  failedFiles_.clear();
+}
 
 // The first of the four names that a binary entry holds, or empty.
 std::wstring ImageCollection::StoreNameOf(std::wstring_view ImagePath) const {
@@ -86,10 +102,9 @@ std::wstring ImageCollection::ResolveImagePath(std::wstring_view ImagePath) cons
   return std::wstring(ImagePath);
 }
 
-int ImageCollection::IndexOfName(std::wstring_view name) const {
-  for (size_t i = 0; i < pictures_.size(); ++i)
-    if (pictures_[i].first == name) return static_cast<int>(i);
-  return -1;
+int ImageCollection::IndexOfName(const std::wstring& name) const {
+  const auto known = indexOfName_.find(name);
+  return known == indexOfName_.end() ? -1 : known->second;
 }
 
 int ImageCollection::LoadImageFromVFSToCollection(std::wstring_view AFileName) {
@@ -98,30 +113,47 @@ int ImageCollection::LoadImageFromVFSToCollection(std::wstring_view AFileName) {
   // One entry asked for by several names ("/icons/a.png", "ICONS/A.PNG") is
   // decoded and kept once, under the name the store gives it.
   if (int known = IndexOfName(entry->name); known >= 0) return known;
+  if (failedNames_.contains(entry->name)) return -1;
   std::optional<DecodedImage> image = DecodePicture(entry->bytes);
-  if (!image) return -1;
-  pictures_.emplace_back(entry->name, std::move(*image));
-  return Count() - 1;
+  if (!image) {
+    failedNames_.insert(entry->name);
+    return -1;
+  }
+  return Add(entry->name, std::move(*image));
+}
+
+// A file of the folder by its identity: "icon.png", "ICON.png" and "icon.png."
+// are one file, read and decoded once, or refused once.
+int ImageCollection::LoadFile(const std::filesystem::path& file) {
+  const std::optional<FileIdentity> identity = IdentityOf(file);
+  if (!identity || failedFiles_.contains(*identity)) return -1;
+  if (auto known = indexOfFile_.find(*identity); known != indexOfFile_.end()) return known->second;
+  std::optional<DecodedImage> image = DecodePictureFile(file);
+  if (!image) {
+    failedFiles_.insert(*identity);
+    return -1;
+  }
+  const int index = Add(file.wstring(), std::move(*image));
+  indexOfFile_.emplace(*identity, index);
+  return index;
 }
 
 int ImageCollection::LoadImageIntoCollection(std::wstring_view ImagePath) {
   if (ImagePath.empty()) return -1;
   std::wstring asked(ImagePath);
   if (auto known = indexOfPath_.find(asked); known != indexOfPath_.end()) return known->second;
+  if (failedPaths_.contains(asked)) return -1;
   int index = -1;
   std::wstring resolved = ResolveImagePath(ImagePath);
   if (ImageExistsInVFS(resolved)) {
     index = LoadImageFromVFSToCollection(resolved);
   } else if (std::filesystem::path file = FileInsideFolder(resolved); !file.empty()) {
-    index = IndexOfName(file.wstring());
-    if (index < 0) {
-      if (std::optional<DecodedImage> image = DecodePictureFile(file)) {
-        pictures_.emplace_back(file.wstring(), std::move(*image));
-        index = Count() - 1;
-      }
-    }
+    index = LoadFile(file);
   }
-  if (index >= 0) indexOfPath_.emplace(std::move(asked), index);
+  if (index >= 0)
+    indexOfPath_.emplace(std::move(asked), index);
+  else
+    failedPaths_.insert(std::move(asked));
   return index;
 }
 

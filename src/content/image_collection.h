@@ -1,13 +1,18 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/decoded_image.h"
+#include "common/file_identity.h"
 
 namespace qh {
 
@@ -19,10 +24,14 @@ inline constexpr uint64_t kLongestPictureFile = uint64_t{64} << 20;
 
 // The named pictures the window's own menus draw their icons from, found in the
 // content store (binary entries only) or in the executable's folder, decoded
-// once and kept for the life of the main window.
+// once and kept for the life of the main window as the menus show them: the
+// first frame, made as small as `keep` makes it. A file of the folder is known
+// by its identity, whatever spelling names it; a picture that cannot be had is
+// not asked for again until ForgetFailures.
 class ImageCollection {
 public:
-  ImageCollection(const ContentStore& store, std::filesystem::path exeFolder);
+  using Keep = std::function<DecodedImage(DecodedImage)>;
+  ImageCollection(const ContentStore& store, std::filesystem::path exeFolder, Keep keep = {});
 
   // Whether a binary entry answers to the path as given, with "/" turned into
   // "\", or without a leading "/".
@@ -34,8 +43,11 @@ public:
   // whatever name it is asked by; its index, or -1.
   int LoadImageFromVFSToCollection(std::wstring_view AFileName);
   // The index of the picture for ImagePath, registered on first use; -1 when it
-  // cannot be had (then it is tried again next time).
+  // cannot be had (then it is tried again after ForgetFailures).
   int LoadImageIntoCollection(std::wstring_view ImagePath);
+  // A request of the page starts: the names and files that failed before are
+  // tried again, once, since the page may have put them there meanwhile.
+  void ForgetFailures();
 
   int Count() const { return static_cast<int>(pictures_.size()); }
   const std::wstring& Name(int index) const { return pictures_[index].first; }
@@ -44,12 +56,26 @@ public:
 private:
   std::wstring StoreNameOf(std::wstring_view ImagePath) const;
   std::filesystem::path FileInsideFolder(std::wstring_view ImagePath) const;
-  int IndexOfName(std::wstring_view name) const;
+  int IndexOfName(const std::wstring& name) const;
+  int LoadFile(const std::filesystem::path& file);
+  int Add(std::wstring name, DecodedImage image);
+
+  struct IdentityOrder {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+      return std::tie(a.volume, a.indexHigh, a.indexLow) < std::tie(b.volume, b.indexHigh, b.indexLow);
+    }
+  };
 
   const ContentStore& store_;
   std::filesystem::path exeFolder_;
+  Keep keep_;
   std::vector<std::pair<std::wstring, DecodedImage>> pictures_;
   std::unordered_map<std::wstring, int> indexOfPath_;  // the path asked for -> index
+  std::unordered_map<std::wstring, int> indexOfName_;  // the name kept -> index
+  std::map<FileIdentity, int, IdentityOrder> indexOfFile_;
+  // What failed since ForgetFailures: paths as asked, store names, files.
+  std::set<std::wstring> failedPaths_, failedNames_;
+  std::set<FileIdentity, IdentityOrder> failedFiles_;
 };
 
 }  // namespace qh

@@ -22,6 +22,11 @@ namespace qh {
 namespace {
 
 constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+// What a picture may hold while it decodes, its frame and the decoding
+// library's own buffers together: the frame at the largest size, and a little
+// for the library's working rows.
+constexpr uint64_t kPictureBytes = kMaxPixels * 4;
+constexpr uint64_t kLibraryWorkingBytes = uint64_t{16} << 20;
 // What one animation frame costs at the least, in pixels of work, whatever its
 // size: composing, converting and keeping a frame has a price of its own, so a
 // canvas of one pixel may not buy millions of frames. Caps an animation at
@@ -47,8 +52,10 @@ DecodedFrame* NewFrame(DecodedImage& image, uint32_t width, uint32_t height) {
   try {
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
-    image.frames.emplace_back().pixels.resize(size_t{width} * height);
-    return &image.frames.back();
+    DecodedFrame& frame = image.frames.emplace_back();
+    frame.pixels.resize(size_t{width} * height);
+    frame.changed = {0, 0, image.width, image.height};
+    return &frame;
   } catch (const std::bad_alloc&) {
     image.frames.clear();
     return nullptr;
@@ -71,6 +78,14 @@ void ReadPngBytes(png_structp png, png_bytep out, size_t length) {
 }
 
 [[noreturn]] void JumpOnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// Chunks the picture does not need, skipped unread: a file of a thousand
+// compressed text chunks would otherwise be inflated and kept whole. iCCP
+// stays, as the colour handling asks whether it is the sRGB profile.
+constexpr png_byte kSkippedPngChunks[] = "tEXt\0zTXt\0iTXt\0sPLT";
+// The most one ancillary chunk may take, inflated: far beyond any colour
+// profile, far below what a crafted one could ask.
+constexpr png_alloc_size_t kLargestPngChunk = png_alloc_size_t{4} << 20;
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
 class PngReader {
@@ -92,6 +107,8 @@ public:
     if (!info_) return false;
     png_set_read_fn(png_, &source, ReadPngBytes);
     if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kSkippedPngChunks, 4);
+    png_set_chunk_malloc_max(png_, kLargestPngChunk);
     png_read_info(png_, info_);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
@@ -152,15 +169,15 @@ void IgnoreJpegMessage(j_common_ptr) {}
 // Each scan of a progressive JPEG passes over the whole frame, however few
 // bytes it takes: a small file of a thousand scans over a large frame would
 // hold the window for a minute. Pictures from encoders use a dozen or so, so
-// the scans allowed shrink with the frame's area (a few seconds' work at most)
-// but never below what any encoder writes.
+// the scans allowed shrink with the frame's area, to a few seconds' work at
+// most whatever the frame: a frame of 16 megapixels still has the 32 scans
+// of any encoder, one of 64 has 8.
 constexpr int kMaxJpegScans = 256;
-constexpr int kMinJpegScans = 32;
 constexpr unsigned long long kJpegScanPixelBudget = 1ull << 29;
 
 int JpegScansAllowed(unsigned width, unsigned height) {
   const unsigned long long pixels = std::max(1ull, 1ull * width * height);
-  return static_cast<int>(std::clamp<unsigned long long>(kJpegScanPixelBudget / pixels, kMinJpegScans, kMaxJpegScans));
+  return static_cast<int>(std::clamp<unsigned long long>(kJpegScanPixelBudget / pixels, 1, kMaxJpegScans));
 }
 
 void RefuseEndlessScans(j_common_ptr info) {
@@ -172,6 +189,12 @@ void RefuseEndlessScans(j_common_ptr info) {
 // The library reports errors by a long jump back here: nothing in this frame
 // between the jump's start and its target has a destructor to skip, and the
 // picture being filled belongs to the caller.
+//
+// A progressive picture is held whole as coefficients, two bytes a sample,
+// before its first row comes out: 8192 x 8192 declared in a few bytes makes
+// 384 MB of them. The library may take what the frame leaves of the picture's
+// bytes; past that it refuses the picture (it has nowhere else to put them),
+// before the frame is made.
 bool DecodeJpegInto(std::string_view bytes, DecodedImage* image) {
   jpeg_decompress_struct info;
   std::memset(&info, 0, sizeof(info));  // destroying it is safe before it is created
@@ -190,14 +213,18 @@ bool DecodeJpegInto(std::string_view bytes, DecodedImage* image) {
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGRA;  // alpha comes out opaque
-  DecodedFrame* frame = SizeAllowed(info.image_width, info.image_height)
-                            ? NewFrame(*image, info.image_width, info.image_height)
-                            : nullptr;
+  if (!SizeAllowed(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  const uint64_t frameBytes = uint64_t{info.image_width} * info.image_height * 4;
+  info.mem->max_memory_to_use = static_cast<long>(kPictureBytes - frameBytes + kLibraryWorkingBytes);
+  jpeg_start_decompress(&info);
+  DecodedFrame* frame = NewFrame(*image, info.output_width, info.output_height);
   if (!frame) {
     jpeg_destroy_decompress(&info);
     return false;
   }
-  jpeg_start_decompress(&info);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(frame->pixels.data() + size_t{info.output_scanline} * info.output_width);
     jpeg_read_scanlines(&info, &row, 1);
@@ -321,7 +348,11 @@ private:
   // The frames of a GIF are patches over one canvas: each is drawn at its place
   // over what the previous frame left, after that frame's disposal (keep it,
   // clear its patch, or restore what was under it). Every frame handed out is
-  // the whole canvas, as a viewer shows it.
+  // the whole canvas, as a viewer shows it, with the area that changed.
+  //
+  // A large canvas around small frames costs one canvas: what a frame that
+  // restores will cover is saved for that frame alone, and the last frame
+  // takes the canvas itself rather than a copy.
   std::optional<DecodedImage> Animation(IWICBitmapDecoder* decoder, UINT frames) {
     auto screen = Metadata(decoder, nullptr);
     auto first = Frame(decoder, 0);
@@ -334,15 +365,28 @@ private:
     DecodedImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
-    std::vector<uint32_t> canvas(size_t{width} * height, 0), saved;
-    RECT previous{};
+    std::vector<uint32_t> canvas, saved;
+    try {
+      canvas.assign(size_t{width} * height, 0);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+    PixelArea previous{};
     UINT previousDisposal = 0;
+    auto rows = [&](const PixelArea& area, auto work) {
+      for (int y = area.top; y < area.bottom; ++y)
+        work(canvas.begin() + (size_t{static_cast<UINT>(y)} * width + area.left), area.right - area.left);
+    };
     for (UINT i = 0; i < frames; ++i) {
       if (previousDisposal == 2) {
-        for (LONG y = previous.top; y < previous.bottom; ++y)
-          std::fill(canvas.begin() + y * width + previous.left, canvas.begin() + y * width + previous.right, 0);
+        rows(previous, [](auto row, int count) { std::fill_n(row, count, 0); });
       } else if (previousDisposal == 3 && !saved.empty()) {
-        canvas = saved;
+        auto from = saved.begin();
+        rows(previous, [&](auto row, int count) {
+          std::copy_n(from, count, row);
+          from += count;
+        });
+        saved.clear();
       }
       auto frame = Frame(decoder, i);
       if (!frame) return std::nullopt;
@@ -355,19 +399,40 @@ private:
       // budget above counts the canvas, and a frame may declare any size.
       std::optional<Pixels> patch = Convert(frame.get(), width - left, height - top);
       if (!patch) return std::nullopt;
-      if (disposal == 3) saved = canvas;
-      UINT right = left + patch->width, bottom = top + patch->height;
-      for (UINT y = top; y < bottom; ++y)
-        for (UINT x = left; x < right; ++x) {
-          uint32_t pixel = patch->bgra[size_t{y - top} * patch->width + (x - left)];
-          if (pixel >> 24) canvas[size_t{y} * width + x] = pixel;  // GIF pixels are opaque or not there
-        }
-      previous = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
-                  static_cast<LONG>(bottom)};
+      const PixelArea area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + patch->width),
+                           static_cast<int>(top + patch->height)};
+      if (disposal == 3) {
+        saved.reserve(size_t{patch->width} * patch->height);
+        rows(area, [&](auto row, int count) { saved.insert(saved.end(), row, row + count); });
+      }
+      for (UINT y = 0; y < patch->height; ++y) {
+        const uint32_t* from = patch->bgra.data() + size_t{y} * patch->width;
+        uint32_t* to = canvas.data() + size_t{top + y} * width + left;
+        for (UINT x = 0; x < patch->width; ++x)
+          if (from[x] >> 24) to[x] = from[x];  // GIF pixels are opaque or not there
+      }
+      const bool previousUndone = previousDisposal == 2 || previousDisposal == 3;
+      DecodedFrame shown{{}, delay * 10,
+                         i == 0           ? PixelArea{0, 0, image.width, image.height}
+                         : previousUndone ? Union(previous, area)
+                                          : area};
+      try {
+        shown.pixels = i + 1 == frames ? std::move(canvas) : canvas;
+      } catch (const std::bad_alloc&) {
+        return std::nullopt;
+      }
+      image.frames.push_back(std::move(shown));
+      previous = area;
       previousDisposal = disposal;
-      image.frames.push_back({canvas, delay * 10});
     }
     return image;
+  }
+
+  // The smallest area holding both; an empty one adds nothing.
+  static PixelArea Union(const PixelArea& a, const PixelArea& b) {
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    if (b.right <= b.left || b.bottom <= b.top) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
   }
 
   ComPtr<IWICImagingFactory> factory_;

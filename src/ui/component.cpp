@@ -14,7 +14,38 @@ void Erase(std::vector<Component*>& list, Component* item) {
 }  // namespace
 
 Component::Component(Component* owner) : owner_(owner) {
-  if (owner_) owner_->components_.push_back(this);
+  if (!owner_) return;
+  slot_ = owner_->components_.size();
+  owner_->components_.push_back(this);
+}
+
+std::span<Component* const> Component::Components() const {
+  CloseHoles();
+  return components_;
+}
+
+void Component::CloseHoles() const {
+  if (!holes_) return;
+  size_t kept = 0;
+  for (Component* component : components_)
+    if (component) {
+      component->slot_ = kept;
+      components_[kept++] = component;
+    }
+  components_.resize(kept);
+  holes_ = 0;
+}
+
+// Holes at the end go at once, so the list's last entry is always a component.
+void Component::Release(Component& owned) {
+  if (owned.slot_ >= components_.size() || components_[owned.slot_] != &owned) return;
+  components_[owned.slot_] = nullptr;
+  ++holes_;
+  while (!components_.empty() && !components_.back()) {
+    components_.pop_back();
+    --holes_;
+  }
+  if (holes_ * 2 > components_.size()) CloseHoles();
 }
 
 Component::~Component() {
@@ -28,7 +59,7 @@ Component::~Component() {
   }
   for (Component* watched : watched_) Erase(watched->listeners_, this);
   if (owner_) {
-    Erase(owner_->components_, this);
+    owner_->Release(*this);
     if (!owner_->destroying_) owner_->ComponentRemoved(*this);
   }
 }
@@ -42,15 +73,14 @@ void Component::SetName(std::wstring name) {
 
 int Component::ComponentIndex() const {
   if (!owner_) return -1;
-  auto& list = owner_->components_;
-  auto found = std::find(list.begin(), list.end(), this);
-  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+  owner_->CloseHoles();
+  return static_cast<int>(slot_);
 }
 
 Component* Component::FindComponent(std::wstring_view name) const {
   if (name.empty()) return nullptr;
   for (Component* component : components_)
-    if (component->name_ == name) return component;
+    if (component && component->name_ == name) return component;
   return nullptr;
 }
 

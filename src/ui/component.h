@@ -26,7 +26,7 @@ public:
   void SetTag(int tag) { tag_ = tag; }
 
   // Owned components in index order: the order of creation.
-  std::span<Component* const> Components() const { return components_; }
+  std::span<Component* const> Components() const;
   int ComponentIndex() const;
   // Exact, case-sensitive name match among the owned components.
   Component* FindComponent(std::wstring_view name) const;
@@ -50,9 +50,16 @@ protected:
 
 private:
   void Unlink(Component& other);
+  void Release(Component& owned);
+  void CloseHoles() const;
 
   Component* owner_;
-  std::vector<Component*> components_;
+  // A component that goes leaves a hole in its owner's list, closed when the
+  // holes are half the list or the list is read: a form that drops thousands of
+  // menu items, in any order, pays for none of them a search of the list.
+  mutable std::vector<Component*> components_;
+  mutable size_t holes_ = 0;
+  mutable size_t slot_ = 0;  // where this component is in its owner's list
   std::vector<Component*> listeners_;  // told when this goes
   std::vector<Component*> watched_;    // this is told when they go
   std::wstring name_;

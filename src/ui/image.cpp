@@ -83,16 +83,29 @@ void Image::NextFrame() {
   Schedule();
 }
 
-// A new frame changes only the pixels the picture covers, not the rest of the
-// control (a background picture's control is the whole window).
+// A new frame changes only the pixels of the area it changes, where the
+// picture lands, not the rest of the control (a background picture's control
+// is the whole window) nor the rest of a large canvas.
 void Image::InvalidatePicture() {
   WinControl* parent = Parent();
   HWND window = parent ? parent->HandleIfAllocated() : nullptr;
   if (!window) return;
   RECT picture = DestRect();
+  const PixelArea changed = picture_.FrameAt(frame_).changed;
+  const int64_t width = std::max(picture_.Width(), 1), height = std::max(picture_.Height(), 1);
+  const int64_t shownWidth = std::max<LONG>(picture.right - picture.left, 0);
+  const int64_t shownHeight = std::max<LONG>(picture.bottom - picture.top, 0);
+  auto scaled = [](int64_t at, int64_t shown, int64_t whole, bool up) {
+    return static_cast<LONG>((std::max<int64_t>(at, 0) * shown + (up ? whole - 1 : 0)) / whole);
+  };
+  RECT part{picture.left + scaled(changed.left, shownWidth, width, false),
+            picture.top + scaled(changed.top, shownHeight, height, false),
+            picture.left + scaled(changed.right, shownWidth, width, true),
+            picture.top + scaled(changed.bottom, shownHeight, height, true)};
+  InflateRect(&part, 1, 1);  // a stretched picture blends each pixel with those beside it
   RECT control{0, 0, Width(), Height()};
-  RECT area;
-  if (!IntersectRect(&area, &picture, &control)) return;
+  RECT shown, area;
+  if (!IntersectRect(&shown, &picture, &part) || !IntersectRect(&area, &shown, &control)) return;
   OffsetRect(&area, Left(), Top());
   InvalidateRect(window, &area, FALSE);
 }

@@ -34,8 +34,11 @@ UINT NextCommand() {
   throw Failure(L"Every menu command id is in use");
 }
 
+// From the end: the system moves every item after the one removed, so taking
+// the first each time costs the square of the count. Removing leaves each
+// item's own pop-up alive; it is its item's to destroy.
 void RemoveAll(HMENU menu) {
-  while (GetMenuItemCount(menu) > 0) RemoveMenu(menu, 0, MF_BYPOSITION);
+  for (int position = GetMenuItemCount(menu); position-- > 0;) RemoveMenu(menu, position, MF_BYPOSITION);
 }
 
 HWND HiddenOwnerWindow() {
@@ -69,11 +72,42 @@ size_t FreeMenuCommands() { return kCommandCount - LiveCommands().size(); }
 MenuItem::MenuItem(Component* owner, std::wstring caption)
     : Component(owner), caption_(std::move(caption)), command_(NextCommand()) {}
 
+// The item leaves its parent's built menu first, then destroys its own pop-up
+// in one step, with every pop-up below it, so that its sub-items (taken from
+// the end) search neither the built menus nor their list.
 MenuItem::~MenuItem() {
-  while (!items_.empty()) delete items_.back();
   if (parent_) parent_->Remove(*this);
-  if (subMenu_) DestroyMenu(subMenu_);
+  DestroyBuilt();
+  DeleteItems();
   LiveCommands().erase(command_);
+}
+
+void MenuItem::DestroyBuilt() {
+  if (!subMenu_) return;
+  DestroyMenu(std::exchange(subMenu_, nullptr));
+  ForgetBuiltBelow();
+}
+
+// DestroyMenu took the pop-ups below with it, except one of an item added
+// since the menu was last built, which is not in it yet.
+void MenuItem::ForgetBuiltBelow() {
+  for (MenuItem* item : items_) {
+    if (!item->subMenu_) continue;
+    if (IsMenu(item->subMenu_)) DestroyMenu(item->subMenu_);
+    item->subMenu_ = nullptr;
+    item->ForgetBuiltBelow();
+  }
+}
+
+// Nothing is asked of the built menus here: they were emptied or destroyed
+// whole before.
+void MenuItem::DeleteItems() {
+  while (!items_.empty()) {
+    MenuItem* item = items_.back();
+    items_.pop_back();
+    item->parent_ = nullptr;
+    delete item;
+  }
 }
 
 Menu* MenuItem::OwningMenu() const {
@@ -102,9 +136,11 @@ void MenuItem::Insert(int index, MenuItem& item) {
   Changed();
 }
 
+// Searched from the end, where removals mostly are.
 void MenuItem::Remove(MenuItem& item) {
-  auto found = std::find(items_.begin(), items_.end(), &item);
-  if (found == items_.end()) return;
+  auto last = std::find(items_.rbegin(), items_.rend(), &item);
+  if (last == items_.rend()) return;
+  auto found = std::prev(last.base());
   // Out of the built menu at once: the item's own pop-up may be destroyed next.
   HMENU built = menu_ ? menu_->handle_ : subMenu_;
   if (built) RemoveMenu(built, item.command_, MF_BYCOMMAND);
@@ -114,7 +150,10 @@ void MenuItem::Remove(MenuItem& item) {
 }
 
 void MenuItem::Clear() {
-  while (!items_.empty()) delete items_.back();
+  if (items_.empty()) return;
+  if (HMENU built = menu_ ? menu_->handle_ : subMenu_) RemoveAll(built);
+  DeleteItems();
+  Changed();
 }
 
 void MenuItem::SetCaption(std::wstring caption) {
@@ -236,10 +275,15 @@ Menu::Menu(Component* owner) : Component(owner), root_(std::make_unique<MenuItem
   root_->menu_ = this;
 }
 
+// The built menu goes whole, its pop-ups with it, before the items: none of
+// them then takes itself out of it one by one.
 Menu::~Menu() {
   closing_ = true;
+  if (handle_) {
+    DestroyMenu(std::exchange(handle_, nullptr));
+    root_->ForgetBuiltBelow();
+  }
   root_.reset();
-  if (handle_) DestroyMenu(handle_);
 }
 
 HMENU Menu::Handle() {

@@ -82,6 +82,9 @@ private:
   void Changed();
   Menu* OwningMenu() const;
   void AppendTo(HMENU menu, const ImageList* images);
+  void DestroyBuilt();
+  void ForgetBuiltBelow();
+  void DeleteItems();
   HMENU SubMenu(const ImageList* images);
 
   Menu* menu_ = nullptr;  // set on a menu's root item only

@@ -38,9 +38,9 @@ std::optional<Picture> Picture::FromIcon(HICON icon) {
 }
 
 Picture Picture::FromPixels(Pixels pixels) {
-  Picture picture;
-  picture.frames_.push_back({std::move(pixels), 0});
-  return picture;
+  std::vector<Frame> frames;
+  frames.push_back({std::move(pixels), 0});
+  return FromFrames(std::move(frames)).value_or(Picture());
 }
 
 std::optional<Picture> Picture::FromFrames(std::vector<Frame> frames) {
@@ -50,29 +50,47 @@ std::optional<Picture> Picture::FromFrames(std::vector<Frame> frames) {
         frame.pixels.pixels.size() != static_cast<size_t>(frame.pixels.width) * frame.pixels.height)
       return std::nullopt;
   Picture picture;
-  picture.frames_ = std::move(frames);
+  picture.image_.width = frames[0].pixels.width;
+  picture.image_.height = frames[0].pixels.height;
+  for (Frame& frame : frames) {
+    const std::vector<DWORD> pixels = std::move(frame.pixels.pixels);
+    picture.image_.frames.push_back({std::vector<uint32_t>(pixels.begin(), pixels.end()), frame.delayMs,
+                                     {0, 0, picture.image_.width, picture.image_.height}});
+  }
   return picture;
 }
 
-std::optional<Picture> Picture::FromDecoded(const DecodedImage& image) {
-  std::vector<Frame> frames;
-  frames.reserve(image.frames.size());
+std::optional<Picture> Picture::FromDecoded(DecodedImage image) {
+  if (image.frames.empty() || image.width <= 0 || image.height <= 0) return std::nullopt;
+  const size_t size = static_cast<size_t>(image.width) * image.height;
   for (const DecodedFrame& frame : image.frames)
-    frames.push_back({Pixels{image.width, image.height, std::vector<DWORD>(frame.pixels.begin(), frame.pixels.end())},
-                      frame.delayMs});
-  return FromFrames(std::move(frames));
+    if (frame.pixels.size() != size) return std::nullopt;
+  Picture picture;
+  picture.image_ = std::move(image);
+  return picture;
 }
 
 HBITMAP Picture::Bitmap(size_t index) const {
-  if (index >= frames_.size()) return nullptr;
+  if (index >= FrameCount()) return nullptr;
   if (bitmap_ && bitmapFrame_ == index) return bitmap_.get();
   if (!bitmap_) {
     bitmap_ = CreateBitmap32(Width(), Height(), &bitmapBits_);
     if (!bitmap_) return nullptr;
   }
-  const Pixels& pixels = frames_[index].pixels;
+  const DecodedFrame& frame = image_.frames[index];
+  const PixelArea whole{0, 0, Width(), Height()};
+  PixelArea area = filled_ && bitmapFrame_ + 1 == index ? frame.changed : whole;
+  area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, whole.right),
+          std::min(area.bottom, whole.bottom)};
   GdiFlush();  // nothing still queued may draw into the bitmap while it is refilled
-  std::memcpy(bitmapBits_, pixels.pixels.data(), pixels.pixels.size() * sizeof(DWORD));
+  auto* bits = static_cast<uint32_t*>(bitmapBits_);
+  for (int y = area.top; y < area.bottom; ++y) {
+    const size_t row = static_cast<size_t>(y) * Width();
+    if (area.right > area.left)
+      std::memcpy(bits + row + area.left, frame.pixels.data() + row + area.left,
+                  static_cast<size_t>(area.right - area.left) * sizeof(uint32_t));
+  }
+  filled_ = true;
   bitmapFrame_ = index;
   return bitmap_.get();
 }

@@ -13,7 +13,8 @@
 namespace qh::ui {
 
 // A still or animated picture: frames of premultiplied 32-bit pixels, all of one
-// size, each shown for its delay.
+// size, each shown for its delay and knowing where it differs from the one
+// before.
 class Picture {
 public:
   struct Frame {
@@ -29,24 +30,27 @@ public:
   static Picture FromPixels(Pixels pixels);
   // Frames already composed to full size; they must share one size.
   static std::optional<Picture> FromFrames(std::vector<Frame> frames);
-  // A picture the content store decoded (every format, GIF frames included).
-  static std::optional<Picture> FromDecoded(const DecodedImage& image);
+  // A picture the content store decoded (every format, GIF frames included),
+  // taken over rather than copied.
+  static std::optional<Picture> FromDecoded(DecodedImage image);
 
-  bool Empty() const { return frames_.empty(); }
-  int Width() const { return Empty() ? 0 : frames_[0].pixels.width; }
-  int Height() const { return Empty() ? 0 : frames_[0].pixels.height; }
-  size_t FrameCount() const { return frames_.size(); }
-  const Frame& FrameAt(size_t index) const { return frames_.at(index); }
+  bool Empty() const { return image_.frames.empty(); }
+  int Width() const { return Empty() ? 0 : image_.width; }
+  int Height() const { return Empty() ? 0 : image_.height; }
+  size_t FrameCount() const { return image_.frames.size(); }
+  const DecodedFrame& FrameAt(size_t index) const { return image_.frames.at(index); }
   // A bitmap holding one frame. There is one bitmap for the whole picture,
   // refilled when another frame is asked for: an animation of many frames keeps
-  // its pixels once and one GDI handle, not a bitmap per frame.
+  // its pixels once and one GDI handle, not a bitmap per frame. Going on to the
+  // next frame refills only the area that frame changes.
   HBITMAP Bitmap(size_t index) const;
 
 private:
-  std::vector<Frame> frames_;
+  DecodedImage image_;
   mutable UniqueBitmap bitmap_;
   mutable void* bitmapBits_ = nullptr;
-  mutable size_t bitmapFrame_ = 0;  // the frame bitmap_ holds, when it exists
+  mutable size_t bitmapFrame_ = 0;  // the frame bitmap_ holds, when filled_
+  mutable bool filled_ = false;
 };
 
 }  // namespace qh::ui

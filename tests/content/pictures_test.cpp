@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,8 @@
 #include "content/picture_decoder.h"
 #include "fixtures.h"
 #include "support/package_builder.h"
+#include "support/crafted_pictures.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -165,34 +169,119 @@ TEST(PictureDecoderTest, AnIconWhoseHeadersLieIsRefused) {
   }
 }
 
-// A PNG of `side` x `side` opaque pixels of one colour (8-bit RGBA, no filter).
-std::string SquarePng(int side, uint32_t rgba) {
-  auto chunk = [](const char* type, const std::string& data) {
-    std::string bytes(4, '\0');
-    test::Poke32(bytes, 0, _byteswap_ulong(static_cast<uint32_t>(data.size())));
-    bytes += type + data;
-    uint32_t crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data() + 4), data.size() + 4));
-    bytes += std::string(4, '\0');
-    test::Poke32(bytes, bytes.size() - 4, _byteswap_ulong(crc));
-    return bytes;
+template <typename Work>
+auto AnsweredWithinASecond(Work work) {
+  auto started = std::chrono::steady_clock::now();
+  auto answer = work();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  return answer;
+}
+
+// What the decoder asks of the C runtime's heap (the libraries' buffers and the
+// frames alike), counted as it asks: the cost of a file, not its time.
+std::atomic<uint64_t> g_bytesAsked{0};
+void* g_malloc = nullptr;
+void* g_calloc = nullptr;
+void* __cdecl CountedMalloc(size_t size) {
+  g_bytesAsked += size;
+  return reinterpret_cast<void*(__cdecl*)(size_t)>(g_malloc)(size);
+}
+void* __cdecl CountedCalloc(size_t count, size_t size) {
+  g_bytesAsked += count * size;
+  return reinterpret_cast<void*(__cdecl*)(size_t, size_t)>(g_calloc)(count, size);
+}
+
+std::optional<DecodedImage> DecodeCounted(const std::string& bytes, uint64_t& asked) {
+  test::ScopedImportPatch malloc("msvcrt.dll", "malloc", reinterpret_cast<void*>(&CountedMalloc), &g_malloc);
+  test::ScopedImportPatch calloc("msvcrt.dll", "calloc", reinterpret_cast<void*>(&CountedCalloc), &g_calloc);
+  EXPECT_TRUE(malloc.patched());
+  g_bytesAsked = 0;
+  std::optional<DecodedImage> image = DecodePicture(bytes);
+  asked = g_bytesAsked;
+  return image;
+}
+
+// A one-pixel picture behind chunks it does not need: compressed text that
+// inflates to 16 MB a chunk (a file of a thousand of them was minutes of work
+// and gigabytes on the window's thread), plain text and a suggested palette.
+// They are skipped unread, and the pixel is what it was.
+TEST(PictureDecoderTest, ChunksThePictureDoesNotNeedAreSkippedUnread) {
+  const std::string file = test::TextChunksPng(test::SquarePng(1, 0x3366CCFF), 150);
+  uint64_t asked = 0;
+  const std::optional<DecodedImage> image = DecodeCounted(file, asked);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->width, 1);
+  ExpectPixels(image->frames[0].pixels, {0xFF3366CC}, 0);
+  EXPECT_LT(asked, uint64_t{1} << 20);
+}
+
+// A large screen around one small frame costs one canvas: neither a saved copy
+// nor a copy for the frame handed out (there were three, 768 MB for this file
+// of 40 bytes).
+TEST(PictureDecoderTest, ALargeScreenAroundATinyFrameCostsOneCanvas) {
+  const std::string file = test::GifScreen(8000, 8000) + test::GifDot(0, 0, 3) + ";";
+  uint64_t asked = 0;
+  const std::optional<DecodedImage> image = DecodeCounted(file, asked);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 8000);
+  ASSERT_EQ(image->frames.size(), 1u);
+  EXPECT_EQ(image->frames[0].pixels[0], kWhite);
+  EXPECT_EQ(image->frames[0].pixels[1], 0u);
+  EXPECT_LT(asked, uint64_t{8000} * 8000 * 4 + (8u << 20));
+}
+
+// Each frame says where it differs from the one before: its own patch, and the
+// patch of a frame before it that was cleared or restored. A frame that
+// restores puts back what was under it, whatever came between.
+TEST(PictureDecoderTest, EachFrameOfAnAnimationSaysWhatItChanges) {
+  const std::string file = test::GifScreen(8, 8) + test::GifDot(0, 0, 1) + test::GifDot(5, 5, 2) + test::GifDot(2, 3, 3) +
+                           test::GifDot(7, 0, 0) + ";";
+  const std::optional<DecodedImage> image = DecodePicture(file);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->frames.size(), 4u);
+  const struct {
+    PixelArea changed;
+    std::vector<std::pair<int, int>> white;
+  } frames[] = {
+      {{0, 0, 8, 8}, {{0, 0}}},
+      {{5, 5, 6, 6}, {{0, 0}, {5, 5}}},
+      {{2, 3, 6, 6}, {{0, 0}, {2, 3}}},         // (5, 5) cleared
+      {{2, 0, 8, 4}, {{0, 0}, {7, 0}}},         // (2, 3) restored
   };
-  std::string header(13, '\0');
-  test::Poke32(header, 0, _byteswap_ulong(static_cast<uint32_t>(side)));
-  test::Poke32(header, 4, _byteswap_ulong(static_cast<uint32_t>(side)));
-  header[8] = 8;  // bits per channel
-  header[9] = 6;  // RGBA
-  std::string pixels;
-  for (int y = 0; y < side; ++y) {
-    pixels += '\0';
-    for (int x = 0; x < side; ++x)
-      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
+  for (size_t i = 0; i < image->frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const DecodedFrame& frame = image->frames[i];
+    EXPECT_EQ(frame.changed, frames[i].changed);
+    std::vector<uint32_t> expected(64, 0);
+    for (auto [x, y] : frames[i].white) expected[y * 8 + x] = kWhite;
+    ExpectPixels(frame.pixels, expected, 0);
   }
-  std::string packed(compressBound(static_cast<uLong>(pixels.size())), '\0');
-  uLongf packedSize = static_cast<uLongf>(packed.size());
-  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(pixels.data()),
-           static_cast<uLong>(pixels.size()));
-  packed.resize(packedSize);
-  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// A progressive JPEG of a few bytes over a frame it declares: the coefficients
+// the library holds count in the picture's bytes (8192 x 8192 of three
+// components are 384 MB beside a frame of 256), and the scans in the work
+// allowed for the frame's area, whose floor never reaches a large frame (17
+// scans over 32 megapixels were let through).
+TEST(PictureDecoderTest, AProgressiveJpegCostsNoMoreThanThePictureAllows) {
+  const struct {
+    uint16_t width, height;
+    int components, scans;
+    bool shown;
+  } cases[] = {
+      {1024, 1024, 3, 1, true},   {8192, 8192, 3, 1, false},  {4096, 4096, 3, 1, true},
+      {1024, 1024, 1, 17, true},  {8192, 4096, 1, 16, true}, {8192, 4096, 1, 17, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.components << " components, "
+                                    << c.scans << " scans");
+    uint64_t asked = 0;
+    const std::optional<DecodedImage> image =
+        DecodeCounted(test::ProgressiveJpeg(c.width, c.height, c.components, c.scans), asked);
+    EXPECT_EQ(image.has_value(), c.shown);
+    if (image) EXPECT_EQ(image->width, c.width);
+    EXPECT_LT(asked, uint64_t{300} << 20);
+  }
 }
 
 // An icon file of these pictures, each with the directory's width and height.
@@ -224,7 +313,7 @@ std::string IconFile(const std::vector<IconEntry>& entries) {
 TEST(PictureDecoderTest, AnIconOfSeveralPicturesShowsItsLargestWhenEveryOneIsSound) {
   const std::string icon = Fixture(L"picture.ico");
   const IconEntry bitmap{3, 2, icon.substr(22)};  // the fixture's one 3 x 2 picture
-  const IconEntry png{4, 4, SquarePng(4, 0x3366CCFF)};
+  const IconEntry png{4, 4, test::SquarePng(4, 0x3366CCFF)};
   IconEntry damagedBitmap = bitmap;
   test::Poke32(damagedBitmap.bytes, 8, 0x80000000u);  // the height
   const IconEntry cutPng{4, 4, png.bytes.substr(0, 20)};
@@ -262,14 +351,6 @@ std::string TinyFramesGif(int frames, uint16_t side = 1) {
   for (size_t field : {5u, 7u}) test::Poke16(frame, field, side);
   for (int i = 0; i < frames; ++i) gif += frame;
   return gif + ";";
-}
-
-template <typename Work>
-auto AnsweredWithinASecond(Work work) {
-  auto started = std::chrono::steady_clock::now();
-  auto answer = work();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-  return answer;
 }
 
 // Each frame costs something however small it is: an animation of thousands of
@@ -400,9 +481,73 @@ TEST_F(ImageCollectionTest, RegistersEachPictureOnceAndRemembersThePathAskedFor)
   }
   EXPECT_EQ(pictures_.Count(), 4);
 
-  // A path that failed is not remembered: once the file is there, it is found.
+  // A path that failed is remembered for the request only: once the file is
+  // there, the next request finds it.
   folder_.Write(L"missing.png", Fixture(L"picture.png"));
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"missing.png"), -1);
+  pictures_.ForgetFailures();
   EXPECT_GE(pictures_.LoadImageIntoCollection(L"missing.png"), 0);
+}
+
+// The reads of the folder's files, counted: what asking for a picture costs.
+std::atomic<int> g_fileReads{0};
+void* g_readFile = nullptr;
+BOOL WINAPI CountedReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped) {
+  ++g_fileReads;
+  return reinterpret_cast<decltype(&ReadFile)>(g_readFile)(file, buffer, size, read, overlapped);
+}
+
+// A file of the folder is one file whatever spelling names it, and a request
+// that names it on a thousand items reads it once: a picture is decoded and kept
+// once, a file that is no picture is refused once (each was read and refused
+// for every item, a minute on the window's thread for 2,000 of them). The next
+// request tries a refused file again, once.
+TEST_F(ImageCollectionTest, AFileIsReadOnceForEverySpellingAndEveryItemOfARequest) {
+  folder_.Write(L"icon.png", "no picture at all");
+  folder_.Write(L"good.png", Fixture(L"picture.png"));
+  test::ScopedImportPatch patch("kernel32.dll", "ReadFile", reinterpret_cast<void*>(&CountedReadFile), &g_readFile);
+  ASSERT_TRUE(patch.patched());
+  struct Case {
+    std::vector<std::wstring> spellings;
+    bool shown;
+  };
+  const Case cases[] = {
+      {{L"icon.png", L"ICON.png", L"icon.png.", L"/icon.png", L".\\Icon.PNG"}, false},
+      {{L"good.png", L"GOOD.PNG", L"good.png.", L"\\good.png"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.spellings[0]));
+    for (int request = 0; request < 2; ++request) {
+      pictures_.ForgetFailures();
+      g_fileReads = 0;
+      const int count = pictures_.Count();
+      std::set<int> indices;
+      for (int item = 0; item < 1000; ++item)
+        indices.insert(pictures_.LoadImageIntoCollection(c.spellings[item % c.spellings.size()]));
+      ASSERT_EQ(indices.size(), 1u);
+      EXPECT_EQ(*indices.begin() >= 0, c.shown);
+      // The first request reads the file once; a picture is not read again.
+      EXPECT_EQ(g_fileReads > 0, request == 0 || !c.shown);
+      EXPECT_LE(g_fileReads, 2);
+      EXPECT_EQ(pictures_.Count(), c.shown && request == 0 ? count + 1 : count);
+    }
+  }
+}
+
+// What the collection keeps is the first frame, made as small as the window
+// asks: an animation of a large canvas is not kept whole for the window's life.
+TEST_F(ImageCollectionTest, KeepsTheFirstFrameAsTheWindowAsksForIt) {
+  store_.Store(L"animated.gif", Fixture(L"animated.gif"));
+  std::vector<std::pair<int, size_t>> given;  // width, frames
+  ImageCollection pictures(store_, folder_.path(), [&](DecodedImage image) {
+    given.emplace_back(image.width, image.frames.size());
+    return DecodedImage{1, 1, {{{kBlue}, 0, {0, 0, 1, 1}}}};
+  });
+  const int index = pictures.LoadImageIntoCollection(L"animated.gif");
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(given, (std::vector<std::pair<int, size_t>>{{2, 1}}));
+  EXPECT_EQ(pictures.Image(index).width, 1);
+  ExpectPixels(pictures.Image(index).frames[0].pixels, {kBlue}, 0);
 }
 
 // A picture file is read whole on the window's thread: one past the limit is

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "common/failure.h"
 #include "ui/button.h"
 #include "ui/edit.h"
@@ -54,6 +57,52 @@ TEST(ComponentTest, DeletingAComponentTakesItOutOfItsOwnerAndTellsListeners) {
   EXPECT_EQ(listener.removed[0], second);
   ASSERT_EQ(form.Components().size(), 1u);
   EXPECT_EQ(form.Components()[0], first);
+}
+
+// A component that goes leaves a hole in its owner's list rather than a search
+// of it: whatever goes, in whatever order, the list, the indices, the names and
+// the owner's own end (the rest in reverse order of creation) stay as they were.
+TEST(ComponentTest, ComponentsGoingInAnyOrderLeaveTheOwnersListInOrder) {
+  struct Recorded : Component {
+    Recorded(Component* owner, int number, std::vector<int>& ended) : Component(owner), number(number), ended(ended) {
+      SetName(L"c" + std::to_wstring(number));
+    }
+    ~Recorded() override { ended.push_back(number); }
+    int number;
+    std::vector<int>& ended;
+  };
+  const std::vector<std::vector<int>> cases = {
+      {3}, {9, 8}, {1, 3, 5}, {0, 1, 2, 3, 4, 5, 6}, {4, 9, 0, 7}, {6, 2, 8, 0, 4, 1, 9}};
+  for (const std::vector<int>& deleted : cases) {
+    SCOPED_TRACE(testing::PrintToString(deleted));
+    std::vector<int> ended;
+    {
+      auto owner = std::make_unique<Component>(nullptr);
+      std::vector<Recorded*> made;
+      for (int number = 0; number < 10; ++number) made.push_back(new Recorded(owner.get(), number, ended));
+      std::vector<int> left;
+      for (int number = 0; number < 10; ++number)
+        if (std::find(deleted.begin(), deleted.end(), number) == deleted.end()) left.push_back(number);
+      for (size_t step = 0; step < deleted.size(); ++step) {
+        delete made[deleted[step]];
+        // Asked by name before the list is read, which closes the holes.
+        EXPECT_EQ(owner->FindComponent(L"c" + std::to_wstring(deleted[step])), nullptr);
+      }
+      for (int number : left) EXPECT_EQ(owner->FindComponent(L"c" + std::to_wstring(number)), made[number]);
+      for (size_t index = 0; index < left.size(); ++index)
+        EXPECT_EQ(made[left[index]]->ComponentIndex(), static_cast<int>(index));
+      std::vector<int> listed;
+      for (Component* component : owner->Components()) listed.push_back(static_cast<Recorded*>(component)->number);
+      EXPECT_EQ(listed, left);
+      new Recorded(owner.get(), 10, ended);
+      EXPECT_EQ(owner->Components().back()->Name(), L"c10");
+      ended.clear();
+      left.push_back(10);
+      std::reverse(left.begin(), left.end());
+      owner.reset();
+      EXPECT_EQ(ended, left);
+    }
+  }
 }
 
 TEST(ComponentTest, LifeTokenExpiresWithTheComponent) {

@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "support/exclusive_resource.h"
+#include "support/import_patch.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
@@ -199,6 +200,89 @@ TEST(MenuTest, ClearingItemsFreesThemAndTheMenuBarFollows) {
   }
   EXPECT_EQ(GetMenu(form.Handle()), menu->Handle());
   EXPECT_EQ(GetMenuItemCount(menu->Handle()), 3);
+}
+
+// What the system does for each removal from a built menu: a removal by
+// command searches the menu and its pop-ups for the item, one by position moves
+// every item after it. Both are counted as items passed over.
+size_t g_menuSteps = 0;
+void* g_removeMenu = nullptr;
+BOOL WINAPI CountedRemoveMenu(HMENU menu, UINT item, UINT flags) {
+  const int count = GetMenuItemCount(menu);
+  if (flags & MF_BYPOSITION)
+    g_menuSteps += item < static_cast<UINT>(count) ? count - 1 - item : 0;
+  else
+    g_menuSteps += count;
+  return reinterpret_cast<decltype(&RemoveMenu)>(g_removeMenu)(menu, item, flags);
+}
+
+// A page that clears and rebuilds a large menu, or closes with one, pays for
+// each item once: nothing is removed from the front of a built menu, searched
+// for in it, or searched for in the list of items or of the form's components.
+TEST(MenuTest, ClearingAndRebuildingALargeMenuPassesOverNoItem) {
+  test::ScopedImportPatch patch("user32.dll", "RemoveMenu", reinterpret_cast<void*>(&CountedRemoveMenu),
+                                &g_removeMenu);
+  ASSERT_TRUE(patch.patched());
+  constexpr int kTop = 1000, kBelow = 3;
+  Form form(nullptr);
+  auto* menu = new MainMenu(&form);
+  form.SetMenu(menu);
+  auto* other = new PopupMenu(&form);  // built after, so the menu's items are not the form's last
+  auto build = [&](Menu& target) {
+    const Menu::ChangeBatch batch(target);
+    for (int i = 0; i < kTop; ++i) {
+      MenuItem* item = AddItem(form, target.Items(), L"Item");
+      for (int j = 0; j < kBelow; ++j) AddItem(form, *item, L"Below");
+    }
+  };
+  build(*menu);
+  build(*other);
+  ASSERT_EQ(GetMenuItemCount(menu->Handle()), kTop);
+  ASSERT_EQ(GetMenuItemCount(other->Handle()), kTop);
+  ASSERT_EQ(GetMenuItemCount(GetSubMenu(menu->Handle(), kTop - 1)), kBelow);
+  const size_t components = form.Components().size();
+  g_menuSteps = 0;
+  {
+    const Menu::ChangeBatch batch(*menu);
+    menu->Items().Clear();
+    EXPECT_EQ(form.Components().size(), components - kTop * (1 + kBelow));
+  }
+  build(*menu);
+  EXPECT_EQ(GetMenu(form.Handle()), menu->Handle());
+  EXPECT_EQ(GetMenuItemCount(menu->Handle()), kTop);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu->Handle(), 0)), kBelow);
+  // One sub-menu cleared, then a single item taken out: searched for once.
+  menu->Items().Item(0)->Clear();
+  EXPECT_EQ(GetSubMenu(menu->Handle(), 0), nullptr);
+  delete menu->Items().Item(kTop - 1);
+  EXPECT_EQ(GetMenuItemCount(menu->Handle()), kTop - 1);
+  EXPECT_LE(g_menuSteps, size_t{kTop});
+  g_menuSteps = 0;
+  delete other;
+  EXPECT_EQ(g_menuSteps, 0u);
+}
+
+// A pop-up goes with its item, whether the menu above it was built with it
+// inside, or the item came with its own pop-up after that build.
+TEST(MenuTest, EveryBuiltPopupIsDestroyedWithItsMenu) {
+  Form form(nullptr);
+  auto* menu = new PopupMenu(&form);
+  MenuItem* top = AddItem(form, menu->Items(), L"Top");
+  MenuItem* inside = AddItem(form, *top, L"Inside");
+  AddItem(form, *inside, L"Leaf");
+  auto* standalone = new PopupMenu(&form);
+  MenuItem* later = AddItem(form, standalone->Items(), L"Later");
+  AddItem(form, *later, L"Leaf");
+  const HMENU topMenu = GetSubMenu(menu->Handle(), 0);
+  const HMENU insideMenu = GetSubMenu(topMenu, 0);
+  const HMENU laterMenu = GetSubMenu(standalone->Handle(), 0);
+  ASSERT_TRUE(IsMenu(insideMenu));
+  ASSERT_TRUE(IsMenu(laterMenu));
+  top->Add(*later);  // moved, its pop-up with it, not yet in the built menu
+  delete menu;
+  EXPECT_FALSE(IsMenu(topMenu));
+  EXPECT_FALSE(IsMenu(insideMenu));
+  EXPECT_FALSE(IsMenu(laterMenu));
 }
 
 // The window takes its menu bar along when it is destroyed; the bar is the

@@ -5,6 +5,7 @@
 #include "content/picture_decoder.h"
 #include "support/manual_clock.h"
 #include "ui/form.h"
+#include "ui/bitmap_pixels.h"
 #include "ui/gdi.h"
 #include "ui/image.h"
 #include "ui/panel.h"
@@ -32,7 +33,7 @@ std::optional<Picture> DecodeGif() {
 }
 
 COLORREF At(const Picture& picture, size_t frame, int x, int y) {
-  DWORD pixel = picture.FrameAt(frame).pixels.pixels[static_cast<size_t>(y) * picture.Width() + x];
+  DWORD pixel = picture.FrameAt(frame).pixels[static_cast<size_t>(y) * picture.Width() + x];
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
 
@@ -52,6 +53,28 @@ TEST(PictureTest, GifFramesAreComposedOverTheCanvasWithTheirDelays) {
   EXPECT_EQ(At(*picture, 1, 3, 2), RGB(255, 0, 0));
   EXPECT_EQ(At(*picture, 1, 3, 3), RGB(0, 0, 255));
   EXPECT_EQ(At(*picture, 1, 0, 0), RGB(255, 0, 0));
+}
+
+// The one bitmap is refilled only where the next frame changes; whatever order
+// the frames are asked in, it holds the frame asked for.
+TEST(PictureTest, TheBitmapHoldsEachFrameAskedForWhenOnlyChangesAreCopied) {
+  DecodedImage image{4, 4, {}};
+  auto frame = [](std::vector<uint32_t> pixels, PixelArea changed) { return DecodedFrame{std::move(pixels), 100, changed}; };
+  std::vector<uint32_t> red(16, 0xFFFF0000);
+  std::vector<uint32_t> patched = red;
+  patched[1 * 4 + 2] = 0xFF00FF00;
+  std::vector<uint32_t> moved = red;
+  moved[3 * 4 + 0] = 0xFF0000FF;
+  image.frames = {frame(red, {0, 0, 4, 4}), frame(patched, {2, 1, 3, 2}), frame(moved, {0, 1, 3, 4})};
+  auto picture = Picture::FromDecoded(image);
+  ASSERT_TRUE(picture);
+  for (size_t index : {0u, 1u, 2u, 0u, 2u, 1u, 2u, 0u, 0u}) {
+    SCOPED_TRACE(index);
+    std::optional<Pixels> shown = ReadBitmapPixels(picture->Bitmap(index));
+    ASSERT_TRUE(shown);
+    const std::vector<uint32_t>& expected = image.frames[index].pixels;
+    EXPECT_EQ(std::vector<uint32_t>(shown->pixels.begin(), shown->pixels.end()), expected);
+  }
 }
 
 TEST(PictureTest, FramesOfDifferentSizesAreRefused) {
@@ -148,27 +171,43 @@ TEST(ImageTest, FramesOfTenMillisecondsOrLessShowForATenthOfASecond) {
   }
 }
 
-TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
+// An image of 200 x 100 at (10, 20) of a form, its animation on a manual clock.
+class ImageRepaintTest : public testing::Test {
+protected:
+  ImageRepaintTest() {
+    form.SetBounds(0, 0, 400, 300);
+    image->SetParent(&form);
+    image->SetBounds(10, 20, 200, 100);
+  }
+  ~ImageRepaintTest() override { form.Hide(); }
+
+  // Shows the form, lets the first frame of the animation pass and answers the
+  // part of the window the next frame marks for repainting.
+  RECT RepaintedByTheNextFrame() {
+    image->SetAnimate(true);
+    form.Show();
+    HWND window = form.Handle();
+    UpdateWindow(window);
+    ValidateRect(window, nullptr);
+    clock.Advance(100);
+    EXPECT_EQ(image->CurrentFrame(), 1u);
+    RECT repainted{};
+    EXPECT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+    return repainted;
+  }
+
   test::ManualClock clock;
-  Form form(nullptr);
-  form.SetBounds(0, 0, 400, 300);
-  auto* image = new Image(&form);
-  image->SetParent(&form);
-  image->SetBounds(10, 20, 200, 100);
+  Form form{nullptr};
+  Image* image = new Image(&form);
+};
+
+TEST_F(ImageRepaintTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
   image->SetCenter(true);
   std::vector<Picture::Frame> frames;
   frames.push_back({Solid(20, 10, 0xFFFF0000), 0});
   frames.push_back({Solid(20, 10, 0xFF00FF00), 0});
   image->SetPicture(*Picture::FromFrames(std::move(frames)));
-  image->SetAnimate(true);
-  form.Show();
-  HWND window = form.Handle();
-  UpdateWindow(window);
-  ValidateRect(window, nullptr);
-  clock.Advance(100);
-  ASSERT_EQ(image->CurrentFrame(), 1u);
-  RECT repainted{};
-  ASSERT_TRUE(GetUpdateRect(window, &repainted, FALSE));
+  const RECT repainted = RepaintedByTheNextFrame();
   const RECT expected{10 + 90, 20 + 45, 10 + 110, 20 + 55};
   EXPECT_TRUE(EqualRect(&repainted, &expected))
       << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
@@ -177,7 +216,28 @@ TEST(ImageTest, ANewFrameRepaintsOnlyThePicturesRectangle) {
   MemoryCanvas canvas(200, 100);
   image->Paint(canvas.dc());
   EXPECT_EQ(canvas.Pixel(100, 50), RGB(0, 255, 0));
-  form.Hide();
+}
+
+// A frame that changes a patch of a large canvas repaints the patch where it
+// lands, stretched with the picture (and a pixel round it, which stretching
+// blends in), not the whole picture.
+TEST_F(ImageRepaintTest, ANewFrameOfALargeCanvasRepaintsWhatItChanges) {
+  image->SetStretch(true);
+  DecodedImage canvas{100, 50, {}};
+  std::vector<uint32_t> patched(100 * 50, 0xFFFF0000);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 30; x < 35; ++x) patched[y * 100 + x] = 0xFF00FF00;
+  canvas.frames.push_back({std::vector<uint32_t>(100 * 50, 0xFFFF0000), 100, {0, 0, 100, 50}});
+  canvas.frames.push_back({patched, 100, {30, 10, 35, 20}});
+  image->SetPicture(*Picture::FromDecoded(std::move(canvas)));
+  const RECT repainted = RepaintedByTheNextFrame();
+  const RECT expected{10 + 60 - 1, 20 + 20 - 1, 10 + 70 + 1, 20 + 40 + 1};
+  EXPECT_TRUE(EqualRect(&repainted, &expected))
+      << repainted.left << "," << repainted.top << "," << repainted.right << "," << repainted.bottom;
+  MemoryCanvas shown(200, 100);
+  image->Paint(shown.dc());
+  EXPECT_EQ(shown.Pixel(65, 30), RGB(0, 255, 0));
+  EXPECT_EQ(shown.Pixel(20, 80), RGB(255, 0, 0));
 }
 
 TEST(PictureTest, IconsKeepTheirTransparency) {
@@ -195,7 +255,7 @@ TEST(PictureTest, IconsKeepTheirTransparency) {
   DestroyIcon(icon);
   ASSERT_TRUE(picture);
   ASSERT_EQ(picture->Width(), 2);
-  const auto& pixels = picture->FrameAt(0).pixels.pixels;
+  const auto& pixels = picture->FrameAt(0).pixels;
   EXPECT_EQ(pixels[0] >> 24, 0u);     // masked: transparent
   EXPECT_EQ(pixels[2] >> 24, 0xFFu);  // shown: opaque
   EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x00FF00u);

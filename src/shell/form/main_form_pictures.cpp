@@ -9,6 +9,8 @@
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
 #include "startup/project_record.h"
+#include "ui/bitmap_pixels.h"
+#include "ui/dpi.h"
 #include "ui/image.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
@@ -35,9 +37,23 @@ ui::Picture MessagePicture(int width, int height, COLORREF brush, const std::wst
 ui::Picture DecodeOrThrow(std::string_view bytes) {
   std::optional<DecodedImage> image = DecodePicture(bytes);
   if (!image) throw std::runtime_error("The picture could not be decoded");
-  std::optional<ui::Picture> picture = ui::Picture::FromDecoded(*image);
+  std::optional<ui::Picture> picture = ui::Picture::FromDecoded(std::move(*image));
   if (!picture) throw std::runtime_error("The picture could not be decoded");
   return std::move(*picture);
+}
+
+// Menu pictures are 24 x 24 at the design DPI, made for the window's scale.
+constexpr int kMenuPictureSide = 24;
+
+// A menu picture is kept as it is shown: its first frame (all the collection
+// keeps) at the menu's size, not a canvas of megapixels for the window's life.
+DecodedImage AtMenuSize(DecodedImage image, int side) {
+  DecodedImage small{side, side, {}};
+  small.frames.push_back({std::vector<uint32_t>(static_cast<size_t>(side) * side), 0, {0, 0, side, side}});
+  if (!image.frames.empty())
+    ui::ScalePixels(reinterpret_cast<const DWORD*>(image.frames.front().pixels.data()), image.width, image.height,
+                    reinterpret_cast<DWORD*>(small.frames.front().pixels.data()), side, side);
+  return small;
 }
 
 }  // namespace
@@ -117,8 +133,10 @@ void MenuContainers(TfrmMain& form) {
   HookTargetForm = &form;
   form.FImageIndexMap.clear();
   if (!form.FContentStore) form.FContentStore = std::make_unique<ContentStore>(ContentPassword);
-  form.FImageCollection = std::make_unique<ImageCollection>(*form.FContentStore, AppExeFolder);
-  form.FAppMenuImageList = new ui::ImageList(&form, 24, 24);
+  const int side = ui::ScaleSize(kMenuPictureSide, form.Dpi());
+  form.FImageCollection = std::make_unique<ImageCollection>(
+      *form.FContentStore, AppExeFolder, [side](DecodedImage image) { return AtMenuSize(std::move(image), side); });
+  form.FAppMenuImageList = new ui::ImageList(&form, side, side);
   form.FAppMenuImageList->SetName(L"FAppMenuImageList");
 }
 

@@ -9,6 +9,7 @@
 #include "bridge/menu_request.h"
 #include "shell/form/namespaces/namespace_files.h"
 #include "browser/component/browser.h"
+#include "content/image_collection.h"
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_internal.h"
 #include "startup/project_record.h"
@@ -98,8 +99,11 @@ void BuildItem(TfrmMain& form, const MenuRow& row, const MenuItemOrder& order, u
     item->OnClick = [&form, &row](ui::MenuItem& clicked) { ItemClick(form, row, clicked); };
 }
 
-// The `items` text, read and checked whole; empty: the "required" reply.
+// The `items` text, read and checked whole; empty: the "required" reply. A
+// picture that failed is tried once in each request, not once for each item
+// naming it.
 std::optional<std::vector<MenuItemOrder>> ReadRequest(BridgeCall& call, const MenuRow& row) {
+  if (call.form()->FImageCollection) call.form()->FImageCollection->ForgetFailures();
   const std::wstring text = call.TextOr("items");
   if (text.empty()) {
     call.ReplyFailure(row.texts.required);

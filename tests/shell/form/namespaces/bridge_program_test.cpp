@@ -670,5 +670,28 @@ TEST_F(BridgeProgramTest, MenusStayWithinTheWindowsCommandIds) {
   EXPECT_EQ(MenuRoomIn(scripts, L"c6"), room - 1);
 }
 
+// A menu of pictures: 2,000 items name pictures of the program's folder under
+// several spellings, one of them no picture at all (4 MiB that each item read
+// and refused again), beside one of the package. The menu is built, and a
+// later request that names them again is answered too.
+TEST_F(BridgeProgramTest, AMenuOfPicturesIsBuiltReadingEachFileOnce) {
+  std::ofstream(ExeFolder() / L"icon.png", std::ios::binary) << std::string(4 << 20, 'x');
+  std::ofstream(ExeFolder() / L"dot.gif", std::ios::binary)
+      << std::string("GIF89a\1\0\1\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\1\0\1\0\0\x02\x02\x4C\x01\0;", 35);
+  const wchar_t* spellings[] = {L"icon.png", L"ICON.png", L"icon.png.", L"dot.gif", L"DOT.GIF", L"dot.gif.",
+                                L"/assets/blob.bin"};
+  std::wstring items = L"[";
+  for (int i = 0; i < 2000; ++i)
+    items += (i ? L"," : L"") + std::wstring(L"{\"id\":") + std::to_wstring(i + 1) + L",\"caption\":\"Item\",\"image\":\"" +
+             spellings[i % std::size(spellings)] + L"\"}";
+  items += L"]";
+  Play({
+      {"web.appMenu.createMenu", {{"items", items}}, L"window.@(true, \"Menu created successfully\");"},
+      {"web.trayMenu.createMenu", {{"items", items}}, L"window.@(true, \"Tray menu created successfully\");"},
+      {"web.appMenu.updateMenu", {{"items", L"[{\"id\":1,\"image\":\"Dot.gif\"},{\"id\":2,\"image\":\"icon.PNG\"}]"}},
+       L"window.@(true, \"Menu updated successfully\");"},
+  });
+}
+
 }  // namespace
 }  // namespace qh

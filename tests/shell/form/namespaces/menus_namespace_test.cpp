@@ -3,6 +3,8 @@
 
 #include "shell/form/namespaces/namespace_form_fixture.h"
 #include "content/fixtures.h"
+#include "content/image_collection.h"
+#include "ui/dpi.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
 #include "ui/shortcut.h"
@@ -196,6 +198,32 @@ TEST_F(MenusNamespace, RequestsStayWithinTheFreeCommandIds) {
   EXPECT_EQ(AppTop().Count(), 6);
 }
 
+// One request builds at most 10,000 items, far more than a real menu holds,
+// sub-items and separators counted: past it the request is refused whole and
+// the menu stays as it was.
+TEST_F(MenusNamespace, OneRequestBuildsAtMostTenThousandItems) {
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(kFileMenu)), Answer(true, L"Menu created successfully"));
+  const std::string nested = R"([{"id":50,"caption":"All","items":)" + Separators(10000) + "}]";
+  struct Case {
+    const wchar_t* type;
+    std::string items;
+  };
+  const Case refused[] = {
+      {L"web.appMenu.createMenu", Separators(10001)},
+      {L"web.appMenu.updateMenu", nested},
+      {L"web.trayMenu.createMenu", nested},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.type)));
+    EXPECT_EQ(Request(c.type, Items(c.items.c_str())),
+              Answer(false, L"A menu request may build at most 10000 items; this one needs 10001"));
+    EXPECT_EQ(Captions(AppTop()), std::vector<std::wstring>{L"File"});
+  }
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(Separators(10000).c_str())),
+            Answer(true, L"Menu created successfully"));
+  EXPECT_EQ(AppTop().Count(), 10000);
+}
+
 // A picture of the store becomes the item's icon, at the same index in the
 // menus' image list; an update can give an icon too.
 TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
@@ -209,6 +237,13 @@ TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
   ASSERT_GE(icon, 0);
   EXPECT_LT(icon, form->FAppMenuImageList->Count());
   EXPECT_NE(form->FAppMenuImageList->Bitmap(icon), nullptr);
+  // 24 x 24 at the design DPI, at the window's scale, and kept at that size.
+  const int side = ui::ScaleSize(24, form->Dpi());
+  EXPECT_EQ(form->FAppMenuImageList->Width(), side);
+  EXPECT_EQ(form->FAppMenuImageList->Height(), side);
+  const DecodedImage& kept = form->FImageCollection->Image(icon);
+  EXPECT_EQ(kept.width, side);
+  EXPECT_EQ(kept.frames.size(), 1u);
   ASSERT_EQ(Request(L"web.appMenu.updateMenu", Items(R"([{"id":2,"image":"icons/open.png"}])")),
             Answer(true, L"Menu updated successfully"));
   const int updated = form->FMenuItems.at(2)->ImageIndex();
