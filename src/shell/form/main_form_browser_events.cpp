@@ -256,7 +256,7 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
       if (OpensHere(address, OwnPages()))
         WVBrowser1->Navigate(address);
       else
-        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
+        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + PageTextForLog(address));
       break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
     case NewWindowAction::DefaultBrowser:
