@@ -31,9 +31,10 @@ bool NamesAreIdentifiers(const json::Value& request) {
 }
 
 // The shape every operation shares: which callback it answers, whether it runs at
-// all, and its failure reply for anything that escapes it.
+// all, and its failure reply for anything that escapes it. With `refusal`, the
+// operation does not run and answers that as its failure.
 void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain* form, const RunInPage& runInPage,
-                  const std::shared_ptr<void>& finishing) {
+                  const std::shared_ptr<void>& finishing, const std::wstring* refusal) {
   if (!NamesAreIdentifiers(request)) return;
   const json::Value* member = request.Find("callbackId");
   std::wstring callbackId = member ? member->WideText() : std::wstring();
@@ -49,6 +50,7 @@ void RunOperation(const OperationRow& row, const json::Value& request, TfrmMain*
       break;
   }
   BridgeCall call(&request, std::move(callbackId), form, runInPage, &row.failure, finishing);
+  if (refusal) return call.ReplyFailure(*refusal);
   try {
     row.operation(call);
   } catch (const std::exception& error) {
@@ -96,7 +98,7 @@ void RunPairCommand(std::wstring_view message, const BridgeTables& tables, TfrmM
 }
 
 void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* form, const RunInPage& runInPage,
-              const std::shared_ptr<void>& finishing) {
+              const std::shared_ptr<void>& finishing, const std::wstring* refusal = nullptr) {
   // A name the page was given may hold half a surrogate pair; its request must
   // still be read, or the page's promise would never settle.
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(message), json::LoneSurrogates::Kept);
@@ -105,9 +107,11 @@ void Dispatch(std::wstring_view message, const BridgeTables& tables, TfrmMain* f
     const json::Value* type = parsed->Find("type");
     if (!type) return;
     if (const OperationRow* row = FindOperation(tables, type->WideText()))
-      RunOperation(*row, *parsed, form, runInPage, finishing);
+      RunOperation(*row, *parsed, form, runInPage, finishing, refusal);
     return;
   }
+  // A command has no reply to carry a refusal: it is dropped.
+  if (refusal) return;
   if (const CommandRow* row = FindCommand(tables, message)) {
     try {
       BridgeCall call(nullptr, {}, form, runInPage, nullptr, finishing);
@@ -144,6 +148,14 @@ void DispatchWebMessage(const WebMessage& message, const BridgeTables& tables, T
   } catch (...) {
     // Nothing crosses the engine's event: a failure here is as silent as the
     // commands' own.
+  }
+}
+
+void RefuseWebMessage(const WebMessage& message, const BridgeTables& tables, const std::wstring& reason,
+                      TfrmMain* form, const RunInPage& runInPage) noexcept {
+  try {
+    Dispatch(message.text, tables, form, runInPage, {}, &reason);
+  } catch (...) {
   }
 }
 

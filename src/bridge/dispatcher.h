@@ -46,6 +46,13 @@ void DispatchWebMessage(const WebMessage& message, const BridgeTables& tables, T
 void DispatchWebMessage(const WebMessage& message, const PageTrust& trust, const BridgeTables& tables,
                         TfrmMain* form, const RunInPage& runInPage, RequestFinished finished = {}) noexcept;
 
+// Answers a request that will not run (the window's queue is full) with its
+// operation's failure reply carrying `reason`, as though the operation had
+// failed so: the same callback rules, nothing acted on. A plain command, which
+// has no reply, is dropped.
+void RefuseWebMessage(const WebMessage& message, const BridgeTables& tables, const std::wstring& reason,
+                      TfrmMain* form, const RunInPage& runInPage) noexcept;
+
 // The second piece of a pair command as an address, or nothing when it is no
 // valid URL encoding ("+" is a blank, escapes are UTF-8 bytes).
 std::optional<std::wstring> DecodePairAddress(std::wstring_view piece);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/failure.h"
 #include "common/text.h"
 
 namespace qh::bridge {
@@ -49,6 +50,8 @@ std::vector<std::pair<std::wstring, std::wstring>> ReadVariableLines(std::wstrin
     if (line.empty() || line.front() == L'#') continue;
     const size_t equals = line.find(L'=');
     if (equals == line.npos || equals == 0) continue;
+    if (variables.size() == kMostVariablesInFile)
+      throw Failure(L"The file holds more than " + std::to_wstring(kMostVariablesInFile) + L" variables");
     variables.emplace_back(Trim(line.substr(0, equals)), std::wstring(line.substr(equals + 1)));
   }
   return variables;

@@ -20,9 +20,15 @@ std::string VariablesFileBytes(const VariableTable& table, std::wstring_view gen
 // every one would.
 std::optional<std::wstring> UnsaveableVariable(const VariableTable& table);
 
+// The most "name=value" lines a file may hold: far beyond any page's
+// variables, and a bound on what a load puts into the window's table (a file
+// of the page's 64 MiB limit could otherwise hold millions of empty values).
+inline constexpr size_t kMostVariablesInFile = 100000;
+
 // The "name=value" lines of a file's text, in order, by the reading rules: any
 // line ending, lines trimmed, empty and "#" lines skipped, a line counting only
-// when its first "=" has something before it.
+// when its first "=" has something before it. More than kMostVariablesInFile
+// throws qh::Failure.
 std::vector<std::pair<std::wstring, std::wstring>> ReadVariableLines(std::wstring_view text);
 
 // The user's short date and long time, a blank between.

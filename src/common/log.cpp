@@ -96,6 +96,8 @@ std::wstring PageTextForLog(std::wstring_view text) {
   for (const wchar_t c : kept) {
     if (c < 0x20 || c == 0x7F || c == 0x85 || c == 0x2028 || c == 0x2029)
       line += UnicodeEscape(c);
+    else if (c == L'\\')
+      line += L"\\\\";
     else
       line += c;
   }

@@ -17,8 +17,9 @@ bool DebugLogActive();
 
 // Text a page sent (or an address it chose), made fit to stand inside one
 // line: control characters and line separators escaped as \uXXXX, so that it
-// cannot start a line of its own, and at most the first 200 characters kept,
-// with the count of the whole.
+// cannot start a line of its own, a backslash doubled, so that a literal
+// "\u000A" cannot read as an escaped line feed, and at most the first 200
+// characters kept, with the count of the whole.
 std::wstring PageTextForLog(std::wstring_view text);
 
 using LogSink = std::function<void(std::wstring_view)>;

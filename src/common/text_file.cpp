@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/file_read.h"
 #include "common/text.h"
 
 namespace qh {
@@ -41,6 +42,14 @@ std::optional<std::wstring> ReadTextFile(const std::filesystem::path& path) {
   auto bytes = ReadFileBytes(path);
   if (!bytes) return std::nullopt;
   return DecodeTextBytes(*bytes);
+}
+
+std::optional<std::wstring> ReadShortTextFile(const std::wstring& path, uint64_t longest) noexcept {
+  try {
+    return DecodeTextBytes(ReadWholeFile(path, {}, longest));
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace qh

@@ -281,13 +281,13 @@ std::shared_ptr<const ContentEntry> ContentStore::Share(const ContentEntry* entr
 
 const ContentEntry* ContentStore::Find(std::wstring_view name) const {
   Trace([&] {
-    return L"GetMemoryFileContent: Looking for \"" + std::wstring(name) + L"\" (Text: " +
+    return L"GetMemoryFileContent: Looking for \"" + PageTextForLog(name) + L"\" (Text: " +
            std::to_wstring(textCount_) + L" files, Binary: " + std::to_wstring(binaryCount_) + L" files)";
   });
   auto found = [](const ContentEntry* entry, const wchar_t* how, std::wstring_view asked) {
     Trace([&] {
       return L"GetMemoryFileContent: Found " + std::wstring(how) +
-             (entry->kind == ContentKind::Text ? L" text match: " : L" binary match: ") + std::wstring(asked);
+             (entry->kind == ContentKind::Text ? L" text match: " : L" binary match: ") + PageTextForLog(asked);
     });
     return entry;
   };
@@ -314,7 +314,7 @@ const ContentEntry* ContentStore::Find(std::wstring_view name) const {
       }
     }
   }
-  Trace([&] { return L"GetMemoryFileContent: NOT FOUND: " + std::wstring(name); });
+  Trace([&] { return L"GetMemoryFileContent: NOT FOUND: " + PageTextForLog(name); });
   return nullptr;
 }
 

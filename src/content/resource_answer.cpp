@@ -75,7 +75,7 @@ std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::ws
   if (store.IsEmptyFile(path)) {
     ContentStream content = CreateSharedBytesStream(nullptr, {});
     if (!content) return ServerError();
-    if (log) DebugLog(L"SUCCESS: Served empty file " + path);
+    if (log) DebugLog(L"SUCCESS: Served empty file " + PageTextForLog(path));
     return ResourceAnswer{200, L"OK", GetContentTypeHeader(path), std::move(content)};
   }
   const ContentEntry* entry = store.Find(path);
@@ -84,13 +84,13 @@ std::optional<ResourceAnswer> FromStore(const ContentStore& store, const std::ws
   // while the browser holds it: no copy of a large entry per request.
   ContentStream content = CreateSharedBytesStream(store.Share(entry), entry->bytes);
   if (!content) {
-    if (log) DebugLog(L"ERROR: Failed to serve " + path + L": out of memory");
+    if (log) DebugLog(L"ERROR: Failed to serve " + PageTextForLog(path) + L": out of memory");
     return ServerError();
   }
   if (log)
     DebugLog(std::wstring(entry->kind == ContentKind::Text ? L"SUCCESS: Served text file "
                                                            : L"SUCCESS: Served binary file ") +
-             path + L" (" + std::to_wstring(entry->bytes.size()) + L" bytes)");
+             PageTextForLog(path) + L" (" + std::to_wstring(entry->bytes.size()) + L" bytes)");
   return ResourceAnswer{200, L"OK", GetContentTypeHeader(path), std::move(content)};
 }
 

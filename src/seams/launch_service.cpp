@@ -1,5 +1,6 @@
 #include "seams/launch_service.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "common/log.h"
@@ -10,7 +11,18 @@ namespace {
 
 class ShellLaunchService final : public LaunchService {
 public:
+  // Also from a worker: the shell's start may hand the file to extensions that
+  // need a single-threaded apartment, which a worker joins for the call. The
+  // window's thread is in one already, and stays as it was.
   INT_PTR Launch(const LaunchRequest& request) override {
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    const INT_PTR result = Start(request);
+    if (com) CoUninitialize();
+    return result;
+  }
+
+private:
+  static INT_PTR Start(const LaunchRequest& request) {
     auto orNull = [](const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); };
     HINSTANCE result = ShellExecuteW(nullptr, orNull(request.verb), request.file.c_str(),
                                      orNull(request.parameters), orNull(request.folder), request.show);

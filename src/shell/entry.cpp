@@ -9,7 +9,6 @@
 #include "common/failure.h"
 #include "common/log.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "dialogs/debug_form.h"
 #include "dialogs/dialog_service.h"
 #include "browser/loader/loader.h"
@@ -30,12 +29,6 @@ namespace {
 constexpr const wchar_t* kProductName = L"Quillhaven";
 // The longest the program waits at its end for workers that were cancelled.
 constexpr std::chrono::seconds kLongestWorkerWait{5};
-
-std::optional<std::wstring> ReadInstanceModeFile(const std::wstring& guid) {
-  std::wstring path = GetAppDataPath(guid) + L"\\storage\\instance-mode.txt";
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
-  return ReadTextFile(path);
-}
 
 // Returns true when this process must end because another instance runs. One
 // that ends before it takes the request leaves this process to start as though
@@ -78,7 +71,7 @@ int RunEntrySteps(const std::vector<std::wstring>& args) {
     return 0;
   }
   const TProjectItem& record = *manager->FCurrent;
-  std::optional<std::wstring> instanceMode = ReadInstanceModeFile(record.FGUID);
+  std::optional<std::wstring> instanceMode = ReadStoredChoice(record.FGUID, L"instance-mode.txt");
   bool oneInstance = DecideOneInstance(record.FOneInstance, instanceMode, args);
   if (oneInstance && HandOverToRunningInstance(record, args)) return 0;
   if (IsRestartCommandLine(args) && RestartGivesWay(record, instanceMode, args)) return 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "common/text_file.h"
 #include "common/unique_handle.h"
 #include "startup/app_instance.h"
 
@@ -84,6 +85,14 @@ bool IsPortableMode() {
 std::wstring GetAppDataPath(const std::wstring& SubFolder) {
   if (IsPortableMode()) return Portable().folder;
   return JoinPath(GetEnvironmentText(L"LOCALAPPDATA"), kPerUserFolder + SubFolder);
+}
+
+// A style's name or a mode is a few dozen bytes; a longer file is no choice
+// the page made, and is never read whole at the start.
+constexpr uint64_t kLongestStoredChoice = 512;
+
+std::optional<std::wstring> ReadStoredChoice(const std::wstring& SubFolder, std::wstring_view name) {
+  return ReadShortTextFile(GetAppDataPath(SubFolder) + L"\\storage\\" + std::wstring(name), kLongestStoredChoice);
 }
 
 ScopedPortableModeSource::ScopedPortableModeSource(std::wstring ExeFolder, WriteProbe IsWritable) {

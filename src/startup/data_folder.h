@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qh {
 
@@ -18,6 +20,12 @@ bool IsPortableMode();
 // The application's data folder for SubFolder (the project GUID); not created here.
 // In portable mode every SubFolder shares the one "Data" folder.
 std::wstring GetAppDataPath(const std::wstring& SubFolder);
+
+// A file the page stored for the next start in SubFolder's storage folder
+// ("instance-mode.txt", "vcltheme.txt"), as text: nothing when it is missing,
+// unreadable or longer than a few hundred bytes, so that what the page writes
+// can neither slow the start nor end it.
+std::optional<std::wstring> ReadStoredChoice(const std::wstring& SubFolder, std::wstring_view name);
 
 // Tests only: while it lives, the portable-mode decision is forgotten and taken
 // again at the next call, looking for "Data" in ExeFolder (with a trailing

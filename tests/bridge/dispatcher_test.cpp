@@ -121,6 +121,32 @@ TEST(DispatcherTest, MessageToStatements) {
   }
 }
 
+// A request the window's queue has no room for never runs; it answers as its
+// operation fails, with the reason, by the same callback rules.
+TEST(DispatcherTest, ARefusedRequestAnswersAsItsOperationFails) {
+  struct Case {
+    const wchar_t* message;
+    std::vector<std::wstring> statements;
+  };
+  const Case cases[] = {
+      {LR"({"type":"web.test.throws","callbackId":"cb"})", {L"window.cb(false, \"full \\\\ queue\");"}},
+      {LR"({"type":"web.test.echo","callbackId":"cb","value":"v"})", {L"window.cb(\"\");"}},
+      {LR"({"type":"web.test.fixed"})", {L"window.webTestFixedCallback(false);"}},
+      {LR"({"type":"web.test.whenEmpty","callbackId":""})", {}},
+      {LR"({"type":"web.test.echo"})", {}},
+      {LR"({"type":"web.test.echo","callbackId":"x;y"})", {}},
+      {L"web.test.command", {}},
+      {L"Test.Open|a", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.message)));
+    std::vector<std::wstring> statements;
+    RefuseWebMessage({c.message, L"file:///index.html"}, BridgeTables{kFiles, kPairs}, L"full \\ queue", nullptr,
+                     [&](const std::wstring& statement) { statements.push_back(statement); });
+    EXPECT_EQ(statements, c.statements);
+  }
+}
+
 TEST(DispatcherTest, CallbackNamesUpTo128Characters) {
   const std::wstring longest = L"c" + std::wstring(127, L'9');
   EXPECT_EQ(Dispatch(L"{\"type\":\"web.test.echo\",\"callbackId\":\"" + longest + L"\"}"),

@@ -52,6 +52,25 @@ TEST(LogTest, ARemovedSinkIsNotCalledFromAnotherThread) {
   EXPECT_EQ(late, 0);
 }
 
+// What a page chose stays on its one line and reads back one way: an escape
+// the host wrote and a text the page wrote that looks like one differ.
+TEST(LogTest, PageTextKeepsToOneLineAndReadsOneWay) {
+  const struct {
+    std::wstring text;
+    std::wstring line;
+  } cases[] = {
+      {L"a\nb\r\u2028\u2029\u0085\x7F", L"a\\u000Ab\\u000D\\u2028\\u2029\\u0085\\u007F"},
+      {L"literal \\u000A", L"literal \\\\u000A"},
+      {L"C:\\temp\\", L"C:\\\\temp\\\\"},
+      {std::wstring(L"\0", 1), L"\\u0000"},
+      {std::wstring(201, L'x'), std::wstring(200, L'x') + L"... (201 characters)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(PageTextForLog(c.text), c.line);
+  }
+}
+
 TEST(LogTest, ASinkMayWriteALineItself) {
   test::LogCapture capture;
   bool inside = false;

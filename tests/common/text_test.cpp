@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "common/failure.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "support/scratch.h"
 
 namespace qh {
 namespace {
@@ -99,6 +102,31 @@ TEST(DecodeTextBytesTest, ByteOrderMarkSelectsTheEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodeTextBytes(c.bytes), c.text);
+  }
+}
+
+// The start reads files the page wrote: one that is not a short text file
+// reads as none, never as its first bytes and never as a failure.
+TEST(ReadShortTextFileTest, AnythingButAShortFileIsNoFile) {
+  test::ScratchFolder folder;
+  std::filesystem::create_directories(folder.path() / L"folder.txt");
+  struct Case {
+    const char* name;
+    std::wstring file;
+    std::string bytes;  // written unless the file is there already
+    std::optional<std::wstring> text;
+  };
+  const Case cases[] = {
+      {"with a mark", L"mark.txt", "\xEF\xBB\xBFmulti\r\n", L"multi\r\n"},
+      {"at the limit", L"limit.txt", std::string(16, 'a'), std::wstring(16, L'a')},
+      {"past the limit", L"long.txt", "single" + std::string(11, ' '), std::nullopt},
+      {"missing", L"missing.txt", {}, std::nullopt},
+      {"a folder", L"folder.txt", {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.bytes.empty()) folder.Write(c.file, c.bytes);
+    EXPECT_EQ(ReadShortTextFile((folder.path() / c.file).wstring(), 16), c.text);
   }
 }
 

@@ -414,7 +414,7 @@ TEST(ContentStoreTest, LooksUpDirectlyThenWithBackslashesThenByATrailingPart) {
       {L"index.html", L"index.html", L"GetMemoryFileContent: Found direct text match: index.html"},
       {L"CSS/SITE.CSS", L"css/site.css", L"GetMemoryFileContent: Found direct text match: CSS/SITE.CSS"},
       {L"img/logo.png", L"img/logo.png", L"GetMemoryFileContent: Found direct binary match: img/logo.png"},
-      {L"sub/data.json", L"sub\\data.json", L"GetMemoryFileContent: Found normalized text match: sub\\data.json"},
+      {L"sub/data.json", L"sub\\data.json", L"GetMemoryFileContent: Found normalized text match: sub\\\\data.json"},
       {L"site.css", L"css/site.css", L"GetMemoryFileContent: Found partial match: css/site.css"},
       {L"app.js", L"js/app.js", L"GetMemoryFileContent: Found partial match: js/app.js"},
       // The trailing-part step knows text entries only, respects letter case and

@@ -183,6 +183,29 @@ TEST_F(ResourceAnswerTest, TheRequestsLinesCannotBeForged) {
   }
 }
 
+// A name served from the store or looked up there is the page's text too: a
+// line separator in it is escaped, and a literal "\u2028" in a name shows its
+// backslash doubled, so the two cannot be told for each other.
+TEST_F(ResourceAnswerTest, TheStoresAndTheAnswersLinesEscapeTheName) {
+  store_.Store(L"a\u2028b.html", "<p>x</p>");
+  store_.Store(L"a\\u2028b.html", "<p>y</p>");
+  const struct {
+    const wchar_t* uri;
+    const wchar_t* served;
+  } cases[] = {
+      {L"file:///a%E2%80%A8b.html", L"a\\u2028b.html"},
+      {L"file:///a%5Cu2028b.html", L"a\\\\u2028b.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.uri)));
+    test::LogCapture log;
+    AnswerMainWindowRequest(c.uri, store_, folder_.path());
+    EXPECT_TRUE(log.Contains(L"GetMemoryFileContent: Looking for \"" + std::wstring(c.served) + L"\""));
+    EXPECT_TRUE(log.Contains(L"SUCCESS: Served text file " + std::wstring(c.served) + L" ("));
+    for (const std::wstring& line : log.Lines()) EXPECT_EQ(line.find(L'\u2028'), std::wstring::npos);
+  }
+}
+
 TEST_F(ResourceAnswerTest, AFileThatCannotBeReadIsAServerError) {
   std::filesystem::path file = folder_.Write(L"locked.bin", "bytes");
   UniqueHandle locked(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

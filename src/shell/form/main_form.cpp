@@ -1,6 +1,7 @@
 #include "shell/form/main_form.h"
 
 #include "shell/form/namespaces/hotkey_bindings.h"
+#include "shell/form/namespaces/web_message.h"
 #include "browser/component/browser.h"
 #include "browser/loader/loader.h"
 #include "browser/component/window_parent.h"
@@ -46,6 +47,12 @@ TfrmMain::TfrmMain(ui::Component* owner, TProjectManager& manager) : ui::Form(ow
   FRequests = std::make_unique<RequestQueue>(
       [this](const QueuedRequest& request, std::function<void()> finished) {
         RunQueuedRequest(request, std::move(finished));
+      },
+      [this](const QueuedRequest& request, const std::wstring& reason) {
+        bridge::RefuseWebMessage(*this, {request.message, request.source, request.document}, reason,
+                                 [this, document = request.document](const std::wstring& statement) {
+                                   RunReplyInPage(document, statement);
+                                 });
       });
   CreateComponents();
   ChooseLanguage();

@@ -21,6 +21,7 @@
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_globals.h"
 #include "shell/form/main_form_internal.h"
+#include "shell/form/request_queue.h"
 #include "shell/rules/page_policies.h"
 #include "shell/services/shell_routines.h"
 #include "startup/language_table.h"
@@ -110,6 +111,9 @@ void TfrmMain::BindPageEvents() {
     if (dropped.replies)
       DebugLog(L"Replies dropped: the page that asked has been left (" + std::to_wstring(dropped.replies) + L")");
     if (dropped.hostStatements) LogHostStatementsDropped();
+    // What the page that went still had waiting would act for a page no one sees.
+    if (const size_t requests = FRequests->KeepOnlyDocument(FDocument.Serial()))
+      DebugLog(L"Requests dropped: the page that asked has been left (" + std::to_wstring(requests) + L")");
   };
   WVBrowser1->OnDOMContentLoaded = [this](TWVBrowserBase*, ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs* args) {
     WVBrowser1DOMContentLoaded(args);
@@ -266,7 +270,7 @@ void TfrmMain::WVBrowser1NewWindowRequested(ICoreWebView2NewWindowRequestedEvent
       if (OpensHere(address, OwnPages()))
         NavigateOwn([&] { return WVBrowser1->Navigate(address); });
       else
-        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + address);
+        DebugLog(L"WVBrowser1NewWindowRequested: refused to open here: " + PageTextForLog(address));
       break;
     case NewWindowAction::NewBrowserWindow: OpenUrlInNewBrowserWindow(address); break;
     case NewWindowAction::DefaultBrowser:

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "common/log.h"
-#include "common/text_file.h"
 #include "shell/form/main_form.h"
 #include "shell/form/main_form_internal.h"
 #include "startup/data_folder.h"
@@ -28,11 +27,7 @@ void Style(TfrmMain& form) {
   bool restart = !form.FArguments.empty() &&
                  (form.FArguments[0] == L"--STYLE-FILE" || form.FArguments[0] == L"--STYLE") &&
                  form.FArguments.size() >= 2;
-  if (!restart) {
-    std::wstring file = GetAppDataPath(form.Project().FGUID) + L"\\storage\\vcltheme.txt";
-    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES)
-      stored = ReadTextFile(file).value_or(std::wstring());
-  }
+  if (!restart) stored = ReadStoredChoice(form.Project().FGUID, L"vcltheme.txt").value_or(std::wstring());
   StyleChoice choice = StyleChoiceOf(form.FArguments, stored, form.Project().FStyle);
   if (!choice.file.empty()) {
     std::wstring error;

@@ -10,7 +10,12 @@ namespace qh {
 
 struct RequestQueue::State {
   Runner runner;
+  Refuser refuser;
+  WaitingLimits limits;
   std::deque<QueuedRequest> waiting;
+  size_t waitingCharacters = 0;
+  // One debug line for each run of refusals, not one per request of a flood.
+  bool refusing = false;
   std::vector<std::function<void()>> whenIdle;
   // Counts requests started, so a late `finished` of one that is already done
   // cannot end another.
@@ -20,15 +25,39 @@ struct RequestQueue::State {
   int holds = 0;
 };
 
-RequestQueue::RequestQueue(Runner runner) : state_(std::make_shared<State>()) { state_->runner = std::move(runner); }
+namespace {
+
+size_t CharactersOf(const QueuedRequest& request) { return request.message.size() + request.source.size(); }
+
+}  // namespace
+
+RequestQueue::RequestQueue(Runner runner, Refuser refuser, WaitingLimits limits) : state_(std::make_shared<State>()) {
+  state_->runner = std::move(runner);
+  state_->refuser = std::move(refuser);
+  state_->limits = limits;
+}
 
 RequestQueue::~RequestQueue() {
-  state_->waiting.clear();
+  Clear();
   state_->whenIdle.clear();
 }
 
+// While a dialog is open or a command runs, a page that keeps posting would
+// otherwise fill the host's memory with what cannot run for a long time.
 void RequestQueue::Push(QueuedRequest request) {
-  state_->waiting.push_back(std::move(request));
+  State& state = *state_;
+  const size_t characters = CharactersOf(request);
+  if (!state.waiting.empty() && (state.waiting.size() >= state.limits.requests ||
+                                 state.waitingCharacters + characters > state.limits.characters)) {
+    const std::wstring reason = L"Too many requests are waiting: at most " + std::to_wstring(state.limits.requests) +
+                                L" requests of " + std::to_wstring(state.limits.characters) + L" characters in all";
+    if (!std::exchange(state.refusing, true)) DebugLog(L"RequestQueue: refused, " + reason);
+    if (state.refuser) state.refuser(request, reason);
+    return;
+  }
+  state.refusing = false;
+  state.waitingCharacters += characters;
+  state.waiting.push_back(std::move(request));
   ScheduleTurn(state_);
 }
 
@@ -48,7 +77,21 @@ void RequestQueue::Release() {
   if (state_->holds > 0 && --state_->holds == 0) ScheduleTurn(state_);
 }
 
-void RequestQueue::Clear() { state_->waiting.clear(); }
+void RequestQueue::Clear() {
+  state_->waiting.clear();
+  state_->waitingCharacters = 0;
+}
+
+size_t RequestQueue::KeepOnlyDocument(uint64_t document) {
+  State& state = *state_;
+  const size_t before = state.waiting.size();
+  std::erase_if(state.waiting, [&](const QueuedRequest& request) {
+    if (request.document == document) return false;
+    state.waitingCharacters -= CharactersOf(request);
+    return true;
+  });
+  return before - state.waiting.size();
+}
 
 // A turn is always a task of its own: starting a request from inside the
 // engine's event, or from inside the previous request's reply, is what the
@@ -89,6 +132,7 @@ void RequestQueue::Turn(const std::shared_ptr<State>& state) {
   if (state->busy || state->holds > 0 || state->waiting.empty()) return;
   QueuedRequest request = std::move(state->waiting.front());
   state->waiting.pop_front();
+  state->waitingCharacters -= CharactersOf(request);
   state->busy = true;
   const unsigned long long number = ++state->running;
   std::function<void()> finished = [weak = std::weak_ptr<State>(state), number] {

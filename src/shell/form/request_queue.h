@@ -15,6 +15,14 @@ struct QueuedRequest {
   uint64_t document = 0;  // the main form's count of documents when it came
 };
 
+// What may wait at once, by count and by the characters of the messages and
+// their addresses; a request that would pass either is refused, except when
+// none waits (it is in memory already, and runs as the next).
+struct WaitingLimits {
+  size_t requests = 10000;
+  size_t characters = size_t{1} << 27;
+};
+
 // The page's requests, one at a time in the order they came. Taking one in only
 // stores it: it runs later from the window's own queue (ui/ui_thread.h), never
 // inside the engine's event, and the next starts only once the one before has
@@ -26,8 +34,10 @@ public:
   // or later, from any thread: the queue takes it on the window's thread); the
   // call may come after the queue is gone. A runner that throws has finished.
   using Runner = std::function<void(const QueuedRequest& request, std::function<void()> finished)>;
+  // Answers a request that will never run, with the reason, at once.
+  using Refuser = std::function<void(const QueuedRequest& request, const std::wstring& reason)>;
 
-  explicit RequestQueue(Runner runner);
+  explicit RequestQueue(Runner runner, Refuser refuser = {}, WaitingLimits limits = {});
   ~RequestQueue();
   RequestQueue(const RequestQueue&) = delete;
   RequestQueue& operator=(const RequestQueue&) = delete;
@@ -53,6 +63,9 @@ public:
   };
   // Forgets the requests that have not started (the page that sent them goes).
   void Clear();
+  // Forgets the requests not yet started that came from any other document than
+  // `document` (those of a page that has gone); how many went.
+  size_t KeepOnlyDocument(uint64_t document);
 
 private:
   struct State;

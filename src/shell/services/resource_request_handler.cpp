@@ -39,7 +39,7 @@ void ResourceRequestHandler::Handle(ICoreWebView2WebResourceRequestedEventArgs* 
     if (!answer) return;
     TCoreWebView2Environment* environment = environment_ ? environment_() : nullptr;
     if (!environment) {
-      DebugLog(L"ERROR: No browser environment to answer " + uri);
+      DebugLog(L"ERROR: No browser environment to answer " + PageTextForLog(uri));
       return;
     }
     // The response takes its own reference to the stream; ours goes with `answer`.

@@ -27,7 +27,7 @@ bool MayOpen(std::wstring_view address, const wchar_t* routine) {
     for (std::wstring_view allowed : {L"http", L"https", L"ftp", L"mailto"})
       if (EqualsIgnoreAsciiCase(scheme, allowed)) return true;
   }
-  DebugLog(std::wstring(routine) + L": refused to open \"" + std::wstring(address) +
+  DebugLog(std::wstring(routine) + L": refused to open \"" + PageTextForLog(address) +
            L"\": only http, https, ftp and mailto addresses are opened");
   return false;
 }

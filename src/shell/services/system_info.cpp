@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -110,6 +111,7 @@ namespace {
 struct Replacement {
   WmiReader reader;
   std::chrono::milliseconds longest;
+  std::chrono::milliseconds budget;
   std::shared_ptr<LeftBehindReads> leftBehind = std::make_shared<LeftBehindReads>();
 };
 std::optional<Replacement> replacement;
@@ -131,8 +133,8 @@ WmiReader OneConnection(std::chrono::milliseconds longest) {
 
 std::wstring ErrorText(std::wstring_view message) { return std::wstring(kWmiErrorPrefix) + std::wstring(message); }
 
-std::wstring NoAnswerText(std::chrono::milliseconds longest) {
-  return ErrorText(L"No answer within " + std::to_wstring(longest.count()) + L" ms");
+std::wstring NoAnswerText(std::chrono::milliseconds longest, std::wstring_view what = {}) {
+  return ErrorText(L"No answer within " + std::to_wstring(longest.count()) + L" ms" + std::wstring(what));
 }
 
 // One read as text on the calling thread; nothing leaves it.
@@ -161,22 +163,28 @@ struct PendingValue {
 
 }  // namespace
 
-ScopedWmiReader::ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest) {
-  replacement = Replacement{std::move(reader), longest};
+ScopedWmiReader::ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest,
+                                 std::chrono::milliseconds budget) {
+  replacement = Replacement{std::move(reader), longest, budget};
 }
 ScopedWmiReader::~ScopedWmiReader() { replacement.reset(); }
 
 TSystemInfo::TSystemInfo()
     : TSystemInfo(replacement ? replacement->reader : OneConnection(kWmiValueLongest),
                   replacement ? replacement->longest : kWmiValueLongest,
+                  replacement ? replacement->budget : kWmiRequestLongest,
                   replacement ? replacement->leftBehind : WmiLeftBehind()) {}
 
-TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest)
-    : TSystemInfo(std::move(reader), longest, std::make_shared<LeftBehindReads>()) {}
+TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest, std::chrono::milliseconds budget)
+    : TSystemInfo(std::move(reader), longest, budget, std::make_shared<LeftBehindReads>()) {}
 
-TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest,
+TSystemInfo::TSystemInfo(WmiReader reader, std::chrono::milliseconds longest, std::chrono::milliseconds budget,
                          std::shared_ptr<LeftBehindReads> leftBehind)
-    : reader_(std::move(reader)), longest_(longest), leftBehind_(std::move(leftBehind)) {
+    : reader_(std::move(reader)),
+      longest_(longest),
+      budget_(budget),
+      deadline_(std::chrono::steady_clock::now() + budget),
+      leftBehind_(std::move(leftBehind)) {
   // The reads' threads share one connection in the multithreaded apartment;
   // this thread joins it, so that the connection may be let go here too. Only
   // a successful initialise is balanced: a thread already in another apartment
@@ -194,6 +202,11 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
   if (stop_ && stop_->Stopped()) return ErrorText(L"Stopped");
   std::wstring key = std::wstring(WMIClass) + L"." + std::wstring(WMIProperty);
   if (leftBehind_->Holds(key)) return NoAnswerText(longest_);
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return NoAnswerText(budget_, L" for the request");
+  // The last value's wait ends with the budget, not a whole bound later.
+  const std::chrono::milliseconds wait = std::min(longest_, left);
   auto pending = std::make_shared<PendingValue>();
   if (!pending->answered) return ErrorText(L"No event to wait on");
   try {
@@ -214,7 +227,7 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
     return ErrorText(Utf8ToWide(error.what()));
   }
   const HANDLE answered[] = {pending->answered.get()};
-  const DWORD waited = WaitUnlessStopped(answered, static_cast<DWORD>(longest_.count()), stop_);
+  const DWORD waited = WaitUnlessStopped(answered, static_cast<DWORD>(wait.count()), stop_);
   std::lock_guard<std::mutex> held(pending->lock);
   // An answer that came as the wait ended is an answer all the same.
   if (pending->value) return std::move(*pending->value);
@@ -224,7 +237,8 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
   } catch (const std::exception&) {
     // Unrecorded, this one thread goes unlimited; the answer stands.
   }
-  return waited == kWaitStopped ? ErrorText(L"Stopped") : NoAnswerText(longest_);
+  if (waited == kWaitStopped) return ErrorText(L"Stopped");
+  return wait < longest_ ? NoAnswerText(budget_, L" for the request") : NoAnswerText(longest_);
 }
 
 std::wstring TSystemInfo::GenerateUniqueID(std::span<const std::wstring> Values) {

@@ -45,6 +45,10 @@ DeviceIdentifier MakeDeviceIdentifier(std::array<std::wstring, 5> serials, std::
 // that a provider that stalls (a hung disk, a broken repository) holds a request
 // no longer than this per value.
 inline constexpr std::chrono::milliseconds kWmiValueLongest{5000};
+// And how long all of one request's values may take together: a provider that
+// stalls on every value would otherwise hold the page's requests a bound per
+// value. Values whose turn comes after it are answered as no answer unread.
+inline constexpr std::chrono::milliseconds kWmiRequestLongest{10000};
 
 // Facts about the machine for the page: WMI values, the environment and the
 // device identifier. Lives for one request on a worker thread.
@@ -53,13 +57,16 @@ public:
   // WMI over one connection for all the object's reads, or the reader a test
   // put in place (ScopedWmiReader).
   TSystemInfo();
-  explicit TSystemInfo(WmiReader reader, std::chrono::milliseconds longest = kWmiValueLongest);
+  explicit TSystemInfo(WmiReader reader, std::chrono::milliseconds longest = kWmiValueLongest,
+                       std::chrono::milliseconds budget = kWmiRequestLongest);
   ~TSystemInfo();
   TSystemInfo(const TSystemInfo&) = delete;
   TSystemInfo& operator=(const TSystemInfo&) = delete;
 
-  // Each read runs on a thread of its own, waited for at most the object's bound;
-  // one that does not answer by then is left behind and answers an error text.
+  // Each read runs on a thread of its own, waited for at most the object's bound
+  // and never past the end of its budget, which starts with the object; one
+  // that does not answer by then is left behind and answers an error text, and
+  // none starts once the budget is spent.
   // While a value's thread of an earlier request is still left behind, the value
   // answers that error text at once and no second thread is started for it.
   std::wstring GetWMIInfo(std::wstring_view WMIClass, std::wstring_view WMIProperty) const;
@@ -74,12 +81,15 @@ public:
   std::wstring GetSystemInfoJSON();
 
 private:
-  TSystemInfo(WmiReader reader, std::chrono::milliseconds longest, std::shared_ptr<LeftBehindReads> leftBehind);
+  TSystemInfo(WmiReader reader, std::chrono::milliseconds longest, std::chrono::milliseconds budget,
+              std::shared_ptr<LeftBehindReads> leftBehind);
 
   bool FInitialized = false;
   std::wstring FCachedUniqueID;
   WmiReader reader_;
   std::chrono::milliseconds longest_;
+  std::chrono::milliseconds budget_;
+  std::chrono::steady_clock::time_point deadline_;
   std::shared_ptr<LeftBehindReads> leftBehind_;
   const StopSignal* stop_ = nullptr;
 };
@@ -90,7 +100,8 @@ private:
 // of its own.
 class ScopedWmiReader {
 public:
-  ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest);
+  ScopedWmiReader(WmiReader reader, std::chrono::milliseconds longest,
+                  std::chrono::milliseconds budget = kWmiRequestLongest);
   ~ScopedWmiReader();
   ScopedWmiReader(const ScopedWmiReader&) = delete;
   ScopedWmiReader& operator=(const ScopedWmiReader&) = delete;

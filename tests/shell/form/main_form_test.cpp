@@ -300,6 +300,7 @@ TEST_F(MainFormWithEngine, WindowLookFromTheRecord) {
 }
 
 TEST_F(MainFormWithEngine, StyleFromSwitchesStoredFileOrProject) {
+  static const std::string kLongStoredStyle = "Amber Dusk" + std::string(1000, ' ');
   struct Case {
     const char* name;
     std::vector<std::wstring> args;
@@ -309,6 +310,8 @@ TEST_F(MainFormWithEngine, StyleFromSwitchesStoredFileOrProject) {
       {"project style", {}, nullptr, L"Harbour Mist"},
       {"stored style with a byte-order mark", {}, "\xEF\xBB\xBF" "amber dusk\r\n", L"Amber Dusk"},
       {"unknown stored style", {}, "No Such Style", L"Harbour Mist"},
+      // The page may write anything there; the start reads only a short name.
+      {"stored file longer than a style's name", {}, kLongStoredStyle.c_str(), L"Harbour Mist"},
       {"style switch", {L"--STYLE", L"SAGE MEADOW"}, "Amber Dusk", L"Sage Meadow"},
       {"empty style switch", {L"--STYLE", L""}, "Amber Dusk", L"Windows"},
       {"lower-case switch", {L"--style", L"SAGE MEADOW"}, nullptr, L"Harbour Mist"},

@@ -346,6 +346,25 @@ TEST_F(MainFormWindowTest, AStyleChangeReopensThePageThatAskedForIt) {
                                                  L"file:///index.html#moved", L"file:///index.html#queued"}));
 }
 
+// Requests that still wait when their page is left never run: they would act
+// for a page no one sees. The page shown next is heard as before.
+TEST_F(MainFormWindowTest, WaitingRequestsOfALeftPageNeverRun) {
+  Start();
+  test::LogCapture log;
+  form->FRequests->Hold();
+  const size_t before = Lines("pageMessage").size();
+  control->PostWebMessageFromPage(-1, LR"({"type":"web.window.setTitle","callbackId":"a","title":"left 1"})", FALSE);
+  control->PostWebMessageFromPage(-1, LR"({"type":"web.window.setTitle","callbackId":"b","title":"left 2"})", FALSE);
+  ASSERT_TRUE(test::PumpUntil([&] { return Lines("pageMessage").size() == before + 2; }));
+  NavigateAndWait(L"file:///second.html");
+  form->FRequests->Release();
+  control->PostWebMessageFromPage(-1, LR"({"type":"web.window.getTitle","callbackId":"shown"})", FALSE);
+  EXPECT_TRUE(test::PumpUntil([&] { return Ran(L"window.shown("); }));
+  EXPECT_FALSE(Ran(L"left"));
+  EXPECT_EQ(form->Caption().find(L"left"), std::wstring::npos);
+  EXPECT_TRUE(log.Contains(L"Requests dropped: the page that asked has been left (2)"));
+}
+
 // DOMContentLoaded of a document that came late, after the next one
 // committed: the project's script there would run in the page shown now.
 class ContentLoadedOf final : public ICoreWebView2DOMContentLoadedEventArgs {

@@ -125,5 +125,79 @@ TEST(RequestQueueTest, NeitherAThrowingRunnerNorAForeignThreadSticksTheQueue) {
   EXPECT_FALSE(queue.Busy());
 }
 
+// While one request runs, what waits is bounded by count and by characters:
+// past either a request is refused at once and never runs; one that comes when
+// none waits is taken whatever its size. Room comes back as requests start.
+TEST(RequestQueueTest, WhatWaitsIsBounded) {
+  ui::MessageWindow();
+  std::vector<std::wstring> started;
+  std::vector<std::function<void()>> finish;
+  std::vector<std::wstring> refused;
+  RequestQueue queue{[&](const QueuedRequest& request, std::function<void()> finished) {
+                       started.push_back(request.message);
+                       finish.push_back(std::move(finished));
+                     },
+                     [&](const QueuedRequest& request, const std::wstring& reason) {
+                       refused.push_back(request.message);
+                       EXPECT_EQ(reason, L"Too many requests are waiting: at most 3 requests of 12 characters in all");
+                     },
+                     WaitingLimits{3, 12}};
+  queue.Push({L"running"});
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 1; }));
+  queue.Push({L"first request alone passes the characters"});
+  queue.Push({L"b"});
+  ASSERT_EQ(refused, std::vector<std::wstring>{L"b"});
+  finish[0]();
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 2; }));
+  // The characters of the message and of its address count.
+  queue.Push({L"abcd", L"ef"});
+  queue.Push({L"ghijk"});
+  queue.Push({L"mn"});  // 13 characters
+  queue.Push({L"o", L"p"});
+  queue.Push({L"q"});  // 12: the third
+  queue.Push({L"r"});  // a fourth
+  EXPECT_EQ(refused, (std::vector<std::wstring>{L"b", L"mn", L"o", L"r"}));
+  finish[1]();
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 3; }));
+  queue.Push({L"s"});
+  for (size_t at = 3; at < 6; ++at) {
+    finish[at - 1]();
+    ASSERT_TRUE(test::PumpUntil([&] { return started.size() == at + 1; }));
+  }
+  EXPECT_EQ(started, (std::vector<std::wstring>{L"running", L"first request alone passes the characters", L"abcd",
+                                                L"ghijk", L"q", L"s"}));
+  EXPECT_EQ(refused.size(), 4u);
+  finish[5]();
+}
+
+// The requests of a page that has gone never run; the page shown keeps its
+// own, in order, and the room the others took.
+TEST(RequestQueueTest, ThoseOfAGoneDocumentAreDropped) {
+  ui::MessageWindow();
+  std::vector<std::wstring> started;
+  std::vector<std::function<void()>> finish;
+  int refusals = 0;
+  RequestQueue queue{[&](const QueuedRequest& request, std::function<void()> finished) {
+                       started.push_back(request.message);
+                       finish.push_back(std::move(finished));
+                     },
+                     [&](const QueuedRequest&, const std::wstring&) { ++refusals; }, WaitingLimits{3, 100}};
+  queue.Push({L"running", L"", 1});
+  ASSERT_TRUE(test::PumpUntil([&] { return started.size() == 1; }));
+  queue.Push({L"gone a", L"", 1});
+  queue.Push({L"shown a", L"", 2});
+  queue.Push({L"gone b", L"", 1});
+  EXPECT_EQ(queue.KeepOnlyDocument(2), 2u);
+  queue.Push({L"shown b", L"", 2});
+  queue.Push({L"shown c", L"", 2});
+  EXPECT_EQ(refusals, 0);
+  for (size_t at = 1; at < 4; ++at) {
+    finish[at - 1]();
+    ASSERT_TRUE(test::PumpUntil([&] { return started.size() == at + 1; }));
+  }
+  EXPECT_EQ(started, (std::vector<std::wstring>{L"running", L"shown a", L"shown b", L"shown c"}));
+  finish[3]();
+}
+
 }  // namespace
 }  // namespace qh

@@ -208,6 +208,32 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
   EXPECT_LT(took, std::chrono::seconds(10));
 }
 
+// A request has one budget for all its values: when every value stalls, the
+// waits end with the budget and the values after it are answered unread, so
+// a provider that connects and then stalls holds the request for the budget,
+// not a bound per value.
+TEST_F(SystemInfoTest, ARequestsValuesShareOneBudget) {
+  auto release = std::make_shared<std::promise<void>>();
+  std::shared_future<void> released = release->get_future().share();
+  auto entries = std::make_shared<std::atomic<int>>(0);
+  TSystemInfo info(
+      [released, entries](std::wstring_view, std::wstring_view) {
+        entries->fetch_add(1);
+        released.wait();
+        return std::wstring(L"value");
+      },
+      std::chrono::milliseconds(200), std::chrono::milliseconds(500));
+  const json::Value parsed = ParsedInfo(info);
+  release->set_value();
+  // 200 ms, 200 ms, then the 100 ms left (a wait that ends a little early may
+  // leave a moment for one more).
+  EXPECT_GE(entries->load(), 3);
+  EXPECT_LE(entries->load(), 4);
+  EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: No answer within 500 ms for the request");
+  EXPECT_EQ(parsed.Find("systemType")->WideText(), L"Error: No answer within 500 ms for the request");
+  EXPECT_TRUE(GlobalCachedUniqueID.empty());
+}
+
 // A stop (the close's) ends every wait at once, however long the bound, and no
 // read starts after it: only the one under way when it came was entered.
 TEST_F(SystemInfoTest, AStopEndsTheWaits) {

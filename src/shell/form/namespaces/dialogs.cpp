@@ -121,10 +121,17 @@ int CustomButtonId(int64_t id) {
   return static_cast<int>(id);
 }
 
+// More command links than a screen shows one under the other would cost the
+// window a dialog it cannot show whole, however many the page sends.
+constexpr size_t kMostCustomButtons = 32;
+
 // Command links from the page's JSON text: an array of objects.
 void AddCustomButtons(TaskDialogRequest& request, const std::wstring& text) {
   const std::optional<json::Value> parsed = json::Parse(WideToUtf8(text));
   if (!parsed || !parsed->IsArray()) throw Failure(L"customButtons is not a JSON array");
+  if (parsed->Items().size() > kMostCustomButtons)
+    throw Failure(L"customButtons holds " + std::to_wstring(parsed->Items().size()) +
+                  L" buttons; a dialog shows at most " + std::to_wstring(kMostCustomButtons));
   int position = 0;
   for (const json::Value& element : parsed->Items()) {
     if (!element.IsObject()) throw Failure(L"An element of customButtons is not an object");

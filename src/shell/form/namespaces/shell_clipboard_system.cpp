@@ -52,31 +52,49 @@ void HandleShellCommand(BridgeCall& call) {
   });
 }
 
+// The shell's start looks up what the page named (a file on a share, a
+// program's kind, an address's handler): on a server that does not answer that
+// holds the thread until the network gives up, so it runs on a worker. Its
+// answer becomes the reply on the window's thread, in the request's turn.
+void LaunchOnWorker(const BridgeCall& call, LaunchRequest request, void (*answer)(BridgeCall& later, INT_PTR result)) {
+  AnswerFromWorker(call, [request = std::move(request), answer](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
+    const INT_PTR result = Launcher().Launch(request);
+    return [answer, result](BridgeCall& later) { answer(later, result); };
+  });
+}
+
 void HandleShellExecute(BridgeCall& call) {
   const std::wstring file = TextWithoutNul(call, "filePath");
   const std::wstring arguments = TextWithoutNul(call, "arguments");
   if (file.empty()) return call.ReplyFailure(L"File path is required");
-  const INT_PTR result = Launcher().Launch({.verb = L"open", .file = file, .parameters = arguments});
-  if (result <= 32) return call.ReplyFailure(ExecuteFailureText(result));
-  call.Reply(L"true");
+  LaunchOnWorker(call, {.verb = L"open", .file = file, .parameters = arguments}, [](BridgeCall& later, INT_PTR result) {
+    if (result <= 32) return later.ReplyFailure(ExecuteFailureText(result));
+    later.Reply(L"true");
+  });
 }
 
+// The status check asks the path's server too: both it and the start run on a
+// worker.
 void HandleShellShowInExplorer(BridgeCall& call) {
   const std::wstring sent = TextWithoutNul(call, "filePath");
   if (sent.empty()) return call.ReplyFailure(L"File path is required");
-  const std::wstring path = ResolveBridgePath(sent);
-  std::error_code error;
-  // A link counts by what it points to.
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) return call.ReplyFailure(L"The specified path does not exist");
-  // Quoted by the one routine: a folder's trailing backslash must not escape the
-  // closing quote.
-  const std::wstring quoted = QuoteCommandLineArgument(path);
-  const std::wstring parameters = std::filesystem::is_directory(status) ? quoted : L"/select," + quoted;
-  const INT_PTR result =
-      Launcher().Launch({.verb = L"open", .file = WindowsProgramPath(L"explorer.exe"), .parameters = parameters});
-  if (result <= 32) return call.ReplyFailure(ShowInExplorerFailureText(result));
-  call.Reply(L"true");
+  AnswerFromWorker(call, [path = ResolveBridgePath(sent)](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
+    std::error_code error;
+    // A link counts by what it points to.
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status))
+      return [](BridgeCall& later) { later.ReplyFailure(L"The specified path does not exist"); };
+    // Quoted by the one routine: a folder's trailing backslash must not escape
+    // the closing quote.
+    const std::wstring quoted = QuoteCommandLineArgument(path);
+    const std::wstring parameters = std::filesystem::is_directory(status) ? quoted : L"/select," + quoted;
+    const INT_PTR result =
+        Launcher().Launch({.verb = L"open", .file = WindowsProgramPath(L"explorer.exe"), .parameters = parameters});
+    return [result](BridgeCall& later) {
+      if (result <= 32) return later.ReplyFailure(ShowInExplorerFailureText(result));
+      later.Reply(L"true");
+    };
+  });
 }
 
 void HandleClipboardWriteText(BridgeCall& call) {
@@ -115,8 +133,8 @@ void HandleSystemGetSysInfo(BridgeCall& call) {
 void HandleSystemOpenUrl(BridgeCall& call) {
   const std::wstring url = TextWithoutNul(call, "url");
   if (url.empty()) return call.Reply(L"false");
-  const INT_PTR result = Launcher().Launch({.verb = L"open", .file = url});
-  call.Reply(result > 32 ? L"true" : L"false");
+  LaunchOnWorker(call, {.verb = L"open", .file = url},
+                 [](BridgeCall& later, INT_PTR result) { later.Reply(result > 32 ? L"true" : L"false"); });
 }
 
 constexpr OperationRow kOperations[] = {

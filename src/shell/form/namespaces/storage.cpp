@@ -10,24 +10,18 @@
 #include "bridge/page_data_limit.h"
 #include "bridge/member_text.h"
 #include "common/failure.h"
+#include "common/file_read.h"
 #include "shell/form/namespaces/storage_folder.h"
 #include "bridge/storage_names.h"
 #include "common/path_text.h"
 #include "common/replacing_file.h"
 #include "common/text.h"
-#include "common/text_file.h"
 
 namespace qh::bridge {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::wstring_view kStoreName = L"storage.json";
-
-std::string FileBytes(const std::wstring& path) {
-  std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) throw Failure(L"Cannot read the file: " + path);
-  return std::move(*bytes);
-}
 
 std::wstring WithoutByteOrderMark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
@@ -40,10 +34,13 @@ struct Store {
   std::optional<std::string> unreadable;
 };
 
+// The store is read whole by every call: a file past the page's limit (written
+// with writeFile, or by hand) is refused before any of it is read, so no call
+// holds the window while hundreds of megabytes come in.
 Store LoadStorageObject(const std::wstring& path) {
   Store store;
   if (!FileExists(path)) return store;
-  std::string bytes = FileBytes(path);
+  std::string bytes = ReadWholeFile(path, {}, kLongestBodyForPage);
   std::string_view text = bytes;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::optional<json::Value> parsed = json::Parse(text);
@@ -58,11 +55,13 @@ void WriteStorageText(const std::wstring& path, std::string_view utf8) {
   ReplaceFileContents(path, std::string(kByteOrderMark) + std::string(utf8));
 }
 
-void SaveStore(const std::wstring& path, const Store& store) {
+void SaveStore(const std::wstring& path, const Store& store, std::string_view text) {
   // What the page once stored stays recoverable when the file was damaged.
   if (store.unreadable) ReplaceFileContents(path + L".bak", *store.unreadable);
-  WriteStorageText(path, json::Write(store.object));
+  WriteStorageText(path, text);
 }
+
+void SaveStore(const std::wstring& path, const Store& store) { SaveStore(path, store, json::Write(store.object)); }
 
 // The object without any member named `key`.
 json::Value Without(const json::Value& object, const std::string& key) {
@@ -82,7 +81,12 @@ void HandleStorageSet(BridgeCall& call) {
   Store store = LoadStorageObject(path);
   store.object = Without(store.object, WideToUtf8(key));
   store.object.Add(WideToUtf8(key), json::Value::String(std::wstring_view(value)));
-  SaveStore(path, store);
+  // Checked before anything is written: a refused set leaves the file, and
+  // any damaged one's copy, as they were.
+  const std::string text = json::Write(store.object);
+  if (kByteOrderMark.size() + text.size() > kLongestBodyForPage)
+    return call.ReplyFailure(L"The store would pass its limit of " + ByteLimitText(kLongestBodyForPage));
+  SaveStore(path, store, text);
   call.Reply(L"true, \"\"");
 }
 

@@ -60,6 +60,9 @@ std::wstring VariablesFilePath(const BridgeCall& call) {
   return fileName.empty() ? std::wstring() : ResolveBridgePath(fileName);
 }
 
+// The table is written out on the window's thread, the file on a worker: the
+// page names the place, and a share that does not answer would hold the window
+// through the folders made, the write, the flush and the rename.
 void HandleVariablesSaveVariables(BridgeCall& call) {
   const std::wstring path = VariablesFilePath(call);
   if (path.empty()) return call.ReplyFailure(kMissingRequiredParameters);
@@ -67,14 +70,19 @@ void HandleVariablesSaveVariables(BridgeCall& call) {
   // A variable that would come back as something else (or as several) is not
   // written at all, rather than lost quietly at the next load.
   if (const auto name = UnsaveableVariable(table)) throw Failure(L"Variable cannot be saved: " + *name);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  ReplaceFileContents(path, VariablesFileBytes(table, LocalDateTimeText()));
-  call.Reply(L"true, " + Quoted(std::to_wstring(table.size()) + L" variables saved"));
+  AnswerFromWorker(call, [path, bytes = VariablesFileBytes(table, LocalDateTimeText()),
+                          count = table.size()](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ReplaceFileContents(path, bytes);
+    return [count](BridgeCall& later) {
+      later.Reply(L"true, " + Quoted(std::to_wstring(count) + L" variables saved"));
+    };
+  });
 }
 
 // The file is read on a worker, with the page's limit, so that neither a large
 // file nor one on a share that does not answer holds the window; only the
-// table is touched on the window's thread.
+// table is touched on the window's thread, its entries moved, not copied.
 void HandleVariablesLoadVariables(BridgeCall& call) {
   const std::wstring path = VariablesFilePath(call);
   if (path.empty()) return call.ReplyFailure(kMissingRequiredParameters);
@@ -83,9 +91,9 @@ void HandleVariablesLoadVariables(BridgeCall& call) {
     const std::string bytes = ReadWholeFile(path, StopOn(cancel), kLongestBodyForPage);
     std::string_view text = bytes;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    return [lines = ReadVariableLines(Utf8ToWide(text))](BridgeCall& later) {
+    return [lines = ReadVariableLines(Utf8ToWide(text))](BridgeCall& later) mutable {
       VariableTable& table = VariablesOf(later);
-      for (const auto& [name, value] : lines) table[name] = value;
+      for (auto& [name, value] : lines) table.insert_or_assign(std::move(name), std::move(value));
       later.Reply(L"true, " + Quoted(std::to_wstring(lines.size()) + L" variables loaded"));
     };
   });

@@ -14,4 +14,9 @@ void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage
   }
 }
 
+void RefuseWebMessage(TfrmMain& form, const WebMessage& message, const std::wstring& reason,
+                      const RunInPage& runInPage) noexcept {
+  RefuseWebMessage(message, MainBridgeTables(), reason, &form, runInPage);
+}
+
 }  // namespace qh::bridge

@@ -11,5 +11,8 @@ namespace qh::bridge {
 // reply (see DispatchWebMessage). Never throws.
 void HandleWebMessage(TfrmMain& form, const WebMessage& message, const RunInPage& runInPage,
                       RequestFinished finished = {}) noexcept;
+// The same message refused before it ran (RefuseWebMessage).
+void RefuseWebMessage(TfrmMain& form, const WebMessage& message, const std::wstring& reason,
+                      const RunInPage& runInPage) noexcept;
 
 }  // namespace qh::bridge

@@ -628,6 +628,24 @@ TEST_F(BridgeProgramTest, WhatAPagePullsInIsLimited) {
   EXPECT_TRUE(reply->ends_with(end)) << WideToUtf8(reply->substr(reply->size() - 100));
 }
 
+// The store is at most 64 MiB, mark and all: a set that would pass that is
+// refused with the reason and the store stays as it was; the window goes on
+// answering, and once the page makes room a set is taken again.
+TEST_F(BridgeProgramTest, TheStoreKeepsWithinItsLimit) {
+  const fs::path store = play_.path() / L"Hollisford" / L"Brindlecart" / state_.guid() / L"storage" / L"storage.json";
+  fs::create_directories(store.parent_path());
+  // The mark and {"big":"xx…"}, 7 bytes short of the limit.
+  const uint64_t size = (64u << 20) - 7;
+  std::ofstream(store, std::ios::binary) << "\xEF\xBB\xBF{\"big\":\"" << std::string(size - 13, 'x') << "\"}";
+  Play({
+      {"web.storage.set", {{"key", L"a"}, {"value", L"v"}}, L"window.@(false, \"The store would pass its limit of 64 MiB\");"},
+      {"web.storage.keys", {}, L"window.@([\"big\"]);"},
+      {"web.storage.remove", {{"key", L"big"}}, L"window.@(true);"},
+      {"web.storage.set", {{"key", L"a"}, {"value", L"v"}}, L"window.@(true, \"\");"},
+  });
+  EXPECT_EQ(FileBytes(store), "\xEF\xBB\xBF{\"a\":\"v\"}");
+}
+
 // The room for more menu items a refusal names.
 size_t MenuRoomIn(const std::vector<std::wstring>& scripts, const std::wstring& callbackId) {
   const std::wstring start = L"window." + callbackId + L"(false, \"The menus have room for ";

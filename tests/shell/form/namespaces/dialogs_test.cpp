@@ -173,6 +173,28 @@ TEST(DialogsTest, CustomButtonIdsThatCannotBeToldApartAreRefused) {
   EXPECT_EQ(shown, 4);
 }
 
+// A dialog shows at most 32 command links; more are refused before it is shown.
+TEST(DialogsTest, AtMost32CustomButtons) {
+  qh::test::AnsweringDialogs dialogs;
+  size_t shownWith = 0;
+  dialogs.onTaskDialog = [&](const TaskDialogRequest& request) {
+    shownWith = request.customButtons.size();
+    return TaskDialogResult{IDCANCEL, false};
+  };
+  auto buttons = [](int count) {
+    std::wstring list = L"[";
+    for (int i = 0; i < count; ++i) list += (i ? L"," : L"") + std::wstring(L"{}");
+    return list + L"]";
+  };
+  Dispatch(Request("web.dialogs.message", {{"customButtons", buttons(32)}}));
+  EXPECT_EQ(shownWith, 32u);
+  shownWith = 0;
+  EXPECT_EQ(Dispatch(Request("web.dialogs.message", {{"customButtons", buttons(33)}})),
+            std::vector{Reply(L"JSON.stringify({\"button\":\"cancel\",\"checked\":false,\"error\":"
+                              L"\"customButtons holds 33 buttons; a dialog shows at most 32\"})")});
+  EXPECT_EQ(shownWith, 0u);
+}
+
 // The prompt's edit and buttons, found in the form the way a person would see them.
 ui::Edit* EditOf(ui::Form& form) { return form.FindComponentOf<ui::Edit>(L"edtValue"); }
 

@@ -241,7 +241,7 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
        {L"window.own("},
        {L"window.spoof(", L"window.spoofTitle("},
        L"its document is not one of the application's pages: file:///index.html"},
-      {"a question queued by a page that has left is not asked over the next; its write still runs",
+      {"requests still queued when their page is left never run: no question over the next, no write",
        {{"index.html",
          {Post(slowRequest),
           Post(RequestText("web.dialogs.message", "asked", {{"title", L"Left behind"}, {"content", L"?"}})),
@@ -250,7 +250,7 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
         {"second.html", {Post(Title("own")), Wait("window.own("), Close()}}},
        {L"window.own("},
        {L"window.slow(", L"window.asked(", L"window.wrote("},
-       L"Reply dropped: the page that asked has been left",
+       L"Requests dropped: the page that asked has been left (2)",
        L"TASKDIALOG: Left behind"},
   };
   for (const Row& row : rows) {
@@ -267,7 +267,7 @@ TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) 
   }
 
   EXPECT_FALSE(fs::exists(spoofed));
-  EXPECT_TRUE(fs::exists(written));
+  EXPECT_FALSE(fs::exists(written));
 }
 
 // What the navigations that leave the page as it was look like from outside.

@@ -14,9 +14,12 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "shell/services/system_info.h"
+#include "common/unique_handle.h"
+#include "seams/launch_service.h"
 #include "support/exclusive_resource.h"
 #include "support/recording_launcher.h"
 #include "support/scratch.h"
+#include "ui/ui_thread.h"
 
 namespace qh::bridge {
 namespace {
@@ -141,6 +144,48 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
       {"execute, no text", Request("web.shell.execute", {{"filePath", std::wstring(file)}}),
        {L"window.cb(false, \"Unknown error occurred (code: 9)\");"}},
   });
+}
+
+// A shell that answers only once the window's thread has gone on with its
+// own messages: started on that thread, it would wait out its guard instead.
+class LauncherHeldUntilTheWindowMoves final : public LaunchService {
+public:
+  INT_PTR Launch(const LaunchRequest&) override {
+    thread = GetCurrentThreadId();
+    released = WaitForSingleObject(moved.get(), 20000) == WAIT_OBJECT_0;
+    return kLaunchAnsweredSuccess;
+  }
+
+  UniqueHandle moved{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  DWORD thread = 0;
+  bool released = false;
+
+private:
+  ScopedLaunchService installed_{*this};
+};
+
+// The shell's start (and showInExplorer's status check before it) may wait on
+// a server that does not answer: it runs off the window's thread, which goes
+// on meanwhile, and the reply comes in the request's turn.
+TEST(ShellLaunchOperationsTest, TheShellsStartDoesNotHoldTheWindow) {
+  qh::test::ScratchFolder folder;
+  const std::wstring file = folder.Write(L"doc.txt", "x").wstring();
+  ui::MessageWindow();
+  LauncherHeldUntilTheWindowMoves launcher;
+  const Case cases[] = {
+      {"execute", Request("web.shell.execute", {{"filePath", std::wstring(file)}}), {L"window.cb(true);"}},
+      {"show", Request("web.shell.showInExplorer", {{"filePath", std::wstring(file)}}), {L"window.cb(true);"}},
+      {"open", Request("web.system.openUrl", {{"url", std::wstring(L"https://example.com/")}}), {L"window.cb(true);"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEvent(launcher.moved.get());
+    launcher.released = false;
+    ui::PostToUiThread([&launcher] { SetEvent(launcher.moved.get()); });
+    EXPECT_EQ(Dispatch(c.message), c.statements);
+    EXPECT_TRUE(launcher.released);
+    EXPECT_NE(launcher.thread, GetCurrentThreadId());
+  }
 }
 
 // The page's path goes through the bridge's one path resolution: a relative

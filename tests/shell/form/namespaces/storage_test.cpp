@@ -157,6 +157,44 @@ TEST_F(StorageTest, ReadFileRefusesAFileOverTheLimit) {
             L"window.cb(null, \"The file is larger than the limit of 64 MiB\");");
 }
 
+// The store's file, mark and all, is at most the page's limit: a set that would
+// pass it is refused and leaves the file (and a damaged one's copy) as it was;
+// a file past it, written by other means, is refused before any of it is read.
+TEST_F(StorageTest, TheStoreKeepsWithinThePagesLimit) {
+  // The mark, then {"big":"xx…"}: `size` bytes in all.
+  auto storeOf = [](uint64_t size) {
+    return std::string(kMark) + "{\"big\":\"" + std::string(size - kMark.size() - 10, 'x') + "\"}";
+  };
+  const std::wstring wouldPass = L"window.cb(false, \"The store would pass its limit of 64 MiB\");";
+  const std::wstring tooLarge = L"window.cb(false, \"The file is larger than the limit of 64 MiB\");";
+  // A set of "a" to "v" adds 8 bytes: ,"a":"v"
+  const struct {
+    const char* name;
+    uint64_t size;
+    std::wstring setReply;
+    std::wstring keysReply;
+  } cases[] = {
+      {"ends at the limit", kLongestBodyForPage - 8, L"window.cb(true, \"\");", L"window.cb([\"big\",\"a\"]);"},
+      {"would pass it by a byte", kLongestBodyForPage - 7, wouldPass, L"window.cb([\"big\"]);"},
+      {"is past it", kLongestBodyForPage + 1, tooLarge, L"window.cb([]);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(L"storage.json", storeOf(c.size));
+    EXPECT_EQ(Set(L"a", L"v"), c.setReply);
+    EXPECT_EQ(Answer(Request("web.storage.keys")), c.keysReply);
+    if (c.setReply == wouldPass || c.setReply == tooLarge) {
+      EXPECT_EQ(std::filesystem::file_size(folder() / L"storage.json"), c.size);
+      EXPECT_EQ(Answer(Request("web.storage.get", {{"key", L"a"}})), L"window.cb(null);");
+    }
+  }
+  // One value alone past the limit: the store is as it was, nothing beside it.
+  Put(L"storage.json", "not json");
+  EXPECT_EQ(Set(L"huge", std::wstring(kLongestBodyForPage, L'v')), wouldPass);
+  EXPECT_EQ(Bytes(L"storage.json"), "not json");
+  EXPECT_FALSE(std::filesystem::exists(folder() / L"storage.json.bak"));
+}
+
 TEST_F(StorageTest, RefusedNamesTouchNothing) {
   struct Case {
     std::wstring name;

@@ -4,12 +4,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bridge/variable_table.h"
 #include "bridge/variables_file.h"
 #include "bridge/escaping.h"
 #include "bridge_requests.h"
 #include "common/text.h"
+#include "shell/form/namespaces/namespace_list.h"
+#include "support/pump.h"
 #include "support/scratch.h"
 #include "common/text_file.h"
 
@@ -94,6 +97,36 @@ TEST_F(VariablesTest, SaveAndLoad) {
   EXPECT_EQ(Answer(Request("web.variables.loadVariables", {})), L"window.cb(false, \"Missing required parameters\");");
   EXPECT_EQ(Answer(Request("web.variables.saveVariables", {{"fileName", std::wstring(L"a\0b", 3)}})),
             L"window.cb(false, \"Invalid NUL character in fileName\");");
+}
+
+// A file holds at most 100000 variables: past that the load is refused and the
+// table stays as it was, however small the file.
+TEST_F(VariablesTest, ALoadTakesAtMost100000Variables) {
+  std::string lines;
+  for (size_t i = 0; i < kMostVariablesInFile; ++i) lines += "v" + std::to_string(i % 7) + "=\r\n";
+  scratch_.Write(L"most.txt", lines);
+  scratch_.Write(L"more.txt", lines + "one=more\r\n");
+  table_ = {{L"kept", L"k"}};
+  EXPECT_EQ(Load(L"more.txt"), L"window.cb(false, \"The file holds more than 100000 variables\");");
+  EXPECT_EQ(table_, (VariableTable{{L"kept", L"k"}}));
+  EXPECT_EQ(Load(L"most.txt"), L"window.cb(true, \"100000 variables loaded\");");
+  EXPECT_EQ(table_.size(), 8u);
+}
+
+// The page names where the file goes, perhaps a share that does not answer:
+// the request answers from a worker, after the message's own turn has ended.
+TEST_F(VariablesTest, SaveWritesOnAWorker) {
+  table_ = {{L"one", L"1"}};
+  std::vector<std::wstring> statements;
+  bool finished = false;
+  DispatchWebMessage(test::FromIndexPage(Request("web.variables.saveVariables", {{"fileName", File(L"w.txt")}})),
+                     test::TestPages(), MainBridgeTables(), nullptr,
+                     [&](const std::wstring& statement) { statements.push_back(statement); },
+                     [&] { finished = true; });
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return finished; }));
+  EXPECT_EQ(statements, std::vector<std::wstring>{L"window.cb(true, \"1 variables saved\");"});
+  EXPECT_NE(Bytes(L"w.txt").find("one=1\r\n"), std::string::npos);
 }
 
 TEST_F(VariablesTest, ReadingRules) {
