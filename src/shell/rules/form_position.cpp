@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/dpi.h"
+
 namespace qh {
 namespace {
 
@@ -49,6 +51,7 @@ FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSett
   if (keepsUserBounds && stored.width && stored.height) {
     const RECT held = ClampWindowBounds(0, 0, *stored.width, *stored.height, limits);
     placement.outerSize = SIZE{held.right - held.left, held.bottom - held.top};
+    if (stored.dpi && *stored.dpi > 0) placement.outerSizeDpi = *stored.dpi;
   }
   if (rules.center) {
     placement.where = FormPlacement::Where::Centered;
@@ -66,6 +69,16 @@ FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSett
   return placement;
 }
 
+SIZE StoredSizeAt(const FormPlacement& placement, int dpi, const WindowLimits& limits) {
+  if (!placement.outerSize) return SIZE{};
+  const SIZE& size = *placement.outerSize;
+  if (placement.outerSizeDpi <= 0 || placement.outerSizeDpi == dpi) return size;
+  // The size is held to the limits already, so the scaled one fits 32 bits.
+  const RECT held = ClampWindowBounds(0, 0, ui::ScaleSize(size.cx, dpi, placement.outerSizeDpi),
+                                      ui::ScaleSize(size.cy, dpi, placement.outerSizeDpi), limits);
+  return SIZE{held.right - held.left, held.bottom - held.top};
+}
+
 // Stored moved by the taskbar, a tool window crept across the screen by its
 // size with every run.
 RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monitor, const RECT& workArea) {
@@ -74,7 +87,7 @@ RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monit
   return onScreen;
 }
 
-void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds, int dpi,
                            const WindowLimits& limits) {
   values.maximized = maximized ? 1 : 0;
   if (maximized) return;
@@ -85,6 +98,7 @@ void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT
   values.top = held.top;
   values.width = held.right - held.left;
   values.height = held.bottom - held.top;
+  values.dpi = dpi;
 }
 
 }  // namespace qh

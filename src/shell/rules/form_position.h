@@ -25,6 +25,7 @@ struct FormPlacement {
   POINT position{};                 // for Stored
   std::optional<SIZE> clientSize;   // none in full screen
   std::optional<SIZE> outerSize;    // the stored size, applied after the client size
+  int outerSizeDpi = 0;             // the DPI it was measured at; 0: the DPI it meets
   bool maximized = false;
 };
 
@@ -49,6 +50,11 @@ RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height,
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
                                   std::span<const RECT> monitors, const WindowLimits& limits);
 
+// The stored size for a window at `dpi`: measured at another scale (a new
+// setting, another monitor since), it is scaled to keep its share of the
+// layout, and held to the limits.
+SIZE StoredSizeAt(const FormPlacement& placement, int dpi, const WindowLimits& limits);
+
 // A window placement's normal rectangle on the screen, from the monitor it is
 // on: the system gives it in work-area coordinates (moved by a taskbar at the
 // top or left), except for a tool window, whose rectangle is on the screen.
@@ -56,8 +62,8 @@ RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monit
 
 // What closing stores: a maximized window (or one minimized or in the tray that
 // comes back maximized) stores only that; any other its normal bounds, never the
-// parking place of a minimized window, held to the limits.
-void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+// parking place of a minimized window, held to the limits, with the window's DPI.
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds, int dpi,
                            const WindowLimits& limits);
 
 }  // namespace qh

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "shell/rules/form_position.h"
 
@@ -74,6 +75,40 @@ TEST(FormPlacementTest, ProjectRulesAndStoredValuesDecideThePlacement) {
     if (placement.outerSize) {
       EXPECT_EQ(placement.outerSize->cx, *c.stored.width);
     }
+  }
+}
+
+// A stored size keeps its share of the layout when the scale changed between
+// runs; one stored before its scale was kept reads as measured at the scale
+// it meets.
+TEST(FormPlacementTest, AStoredSizeIsTakenAtTheScaleItWasMeasuredAt) {
+  FormPositionRules keeps;
+  keeps.saveUserPos = true;
+  struct Case {
+    const char* name;
+    std::optional<int32_t> storedDpi;
+    int dpi;
+    SIZE size;
+  };
+  const Case cases[] = {
+      {"stored at 96, opened at 192", 96, 192, {1600, 1000}},
+      {"stored at 192, opened at 96", 192, 96, {400, 250}},
+      {"stored at 144, opened at 120", 144, 120, {667, 417}},
+      {"the same scale", 120, 120, {800, 500}},
+      {"stored before the scale was kept", std::nullopt, 192, {800, 500}},
+      {"a stored scale of 0", 0, 192, {800, 500}},
+      {"a negative stored scale", -96, 192, {800, 500}},
+      {"larger than the screen takes at its new scale", 48, 192, {3200, 1092}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserSettingValues stored = Stored(100, 50, 800, 500);
+    stored.dpi = c.storedDpi;
+    const FormPlacement placement = DecideFormPlacement(keeps, stored, kMonitors, kLimits);
+    ASSERT_TRUE(placement.outerSize);
+    const SIZE size = StoredSizeAt(placement, c.dpi, kLimits);
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
   }
 }
 
@@ -162,7 +197,7 @@ TEST(WindowBoundsTest, StoredBoundsAtTheEndsOf32Bits) {
   EXPECT_EQ(negative.outerSize->cx, 1);
 
   UserSettingValues saved;
-  SetFormPositionToSave(saved, false, RECT{INT32_MIN, 0, INT32_MAX, 600}, kLimits);
+  SetFormPositionToSave(saved, false, RECT{INT32_MIN, 0, INT32_MAX, 600}, 96, kLimits);
   EXPECT_EQ(saved.width, 3852);
   EXPECT_EQ(saved.left, 32 - 3852);
   EXPECT_EQ(saved.height, 600);
