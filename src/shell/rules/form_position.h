@@ -36,11 +36,22 @@ struct WindowLimits {
 };
 WindowLimits CurrentWindowLimits();
 
-// Bounds the limits accept, from any 32-bit numbers a page or the registry gave:
-// the size between one pixel and the largest, the place moved just enough to
-// leave a corner of the window (up to 32 pixels each way) on the screen, so the
-// user can still reach it. Computed without overflow.
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits);
+// How much of a window the place keeps on the screen: a corner (up to 32
+// pixels each way), so the user can still reach it, or the whole window (the
+// right and bottom edges winning when it is larger than the screen).
+enum class KeptOnScreen { Corner, Whole };
+
+// Bounds the limits accept, from any numbers a page or the registry gave: the
+// size between one pixel and the largest, the place moved just enough to keep
+// what `kept` says on the screen. Computed without overflow.
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
+                       KeptOnScreen kept = KeptOnScreen::Corner);
+
+// A pop-up whose page asked for a size (window.open's width and height): its
+// outer size at the place asked for (left and top), else centred on `owner`,
+// held to the limits at that final size, the whole of it on the screen.
+RECT PopupBoundsAsked(std::optional<POINT> place, int64_t width, int64_t height, const RECT& owner,
+                      const WindowLimits& limits);
 
 // Where the window opens, from the project's rules, the stored values and the
 // monitors' rectangles. A resizable window that keeps the user's position opens

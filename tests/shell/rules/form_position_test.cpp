@@ -177,6 +177,34 @@ TEST(WindowBoundsTest, AnyNumbersAreHeldToWhatTheScreenAccepts) {
   }
 }
 
+// A pop-up its page sized is held to the screen at that size, the whole of it,
+// at the place asked for or centred on its owner; any 32-bit numbers or more.
+TEST(WindowBoundsTest, APopupThePageSizedStaysWholeOnTheScreen) {
+  constexpr RECT kOwner{100, 100, 900, 700};
+  constexpr int64_t kLarge = UINT32_MAX;
+  struct Case {
+    const char* name;
+    std::optional<POINT> place;
+    int64_t width, height;
+    RECT held;
+  };
+  const Case cases[] = {
+      {"place and size inside", POINT{30, 40}, 400, 300, {30, 40, 430, 340}},
+      {"no place: centred on the owner", std::nullopt, 400, 300, {300, 250, 700, 550}},
+      {"asked near the right edge", POINT{3700, 40}, 400, 300, {3440, 40, 3840, 340}},
+      {"beyond the bottom right", POINT{30000, 30000}, 400, 300, {3440, 780, 3840, 1080}},
+      {"left of and above the screen", POINT{-500, -500}, 400, 300, {0, 0, 400, 300}},
+      {"larger than the screen: its right and bottom edges on it", POINT{30, 40}, INT32_MAX, INT32_MAX,
+       {-12, -12, 3840, 1080}},
+      {"centred, the largest a page can ask for", std::nullopt, kLarge, kLarge, {-12, -12, 3840, 1080}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT held = PopupBoundsAsked(c.place, c.width, c.height, kOwner, kLimits);
+    EXPECT_TRUE(EqualRect(&held, &c.held)) << held.left << "," << held.top << "," << held.right << "," << held.bottom;
+  }
+}
+
 // Stored values at the ends of 32 bits are read without overflow: a place on no
 // monitor is not used, a size is cut to the largest, and what closing stores
 // is held the same way.
