@@ -25,6 +25,11 @@ TWebView2InstallForm::TWebView2InstallForm(ui::Component* owner) : ui::Form(owne
   SetBorderStyle(ui::BorderStyle::Dialog);
   SetCaption(L"WebView2 Runtime Required");
   SetFont(ui::Font(L"Tahoma", -11));
+  // Sized once its window exists, at that window's scale: measured before, at
+  // the screen's, the client kept that scale while the controls took the
+  // window's, and from a screen at 96 onto a monitor at 144 the buttons fell
+  // outside it.
+  Handle();
   SetClientSize(Scaled(450), Scaled(180));
 
   pnlMain = Place<ui::Panel>(this, this, L"pnlMain", {0, 0, 450, 180});

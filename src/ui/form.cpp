@@ -111,8 +111,12 @@ void Form::FillCreateParams(CreateParams& params) {
 }
 
 void Form::HandleCreated() {
-  // The system made the window on a monitor of another scale than expected.
-  if (int dpi = WindowDpi(HandleIfAllocated()); dpi != dpi_) ScaleTo(dpi, nullptr);
+  // The system made the window on a monitor of another scale than expected:
+  // the sizes it was given so far were designed for the screen's.
+  if (const int old = dpi_, dpi = WindowDpi(HandleIfAllocated()); dpi != old) {
+    ScaleContentsTo(dpi);
+    ScaleOwnSize(old);
+  }
   WinControl::HandleCreated();
   ApplyAlpha();
   if (icon_) SetIcon(icon_);
@@ -172,6 +176,7 @@ void Form::SetWindowState(WindowState state) {
   state_ = state;
   HWND window = HandleIfAllocated();
   if (!window || !IsWindowVisible(window)) return;
+  OwnMove move(*this);
   switch (state) {
     case WindowState::Normal:
       if (IsIconic(window) || IsZoomed(window)) ShowWindow(window, SW_RESTORE);
@@ -191,8 +196,19 @@ void Form::SetPlacement(Placement placement) {
   if (placementPending_ && HandleAllocated() && IsWindowVisible(HandleIfAllocated())) ApplyPlacement();
 }
 
+// Placed on a monitor of another scale, the form's size, a design size, follows
+// the scale, and the form is placed again at it.
 void Form::ApplyPlacement() {
   placementPending_ = false;
+  const int before = dpi_;
+  PlaceOnce();
+  if (dpi_ != before) {
+    ScaleOwnSize(before);
+    PlaceOnce();
+  }
+}
+
+void Form::PlaceOnce() {
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   Form* reference = nullptr;
   switch (placement_) {
@@ -299,16 +315,7 @@ void Form::VisibleChanged() {
     if (OnShow) OnShow(*this);
     if (!Visible()) return;
   }
-  if (placementPending_) {
-    ApplyPlacement();
-    // Placed on a monitor of another scale without hearing of it (the window
-    // is still hidden): laid out for it, then placed again at its new size.
-    if (int dpi = WindowDpi(window); dpi != dpi_) {
-      ScaleTo(dpi, nullptr);
-      placementPending_ = true;
-      ApplyPlacement();
-    }
-  }
+  if (placementPending_) ApplyPlacement();
   int command = SW_SHOWNORMAL;
   if (state_ == WindowState::Maximized) command = SW_SHOWMAXIMIZED;
   if (state_ == WindowState::Minimized) command = SW_SHOWMINIMIZED;
@@ -316,20 +323,56 @@ void Form::VisibleChanged() {
   if (formStyle_ == FormStyle::StayOnTop) SetFormStyle(formStyle_);
 }
 
-void Form::ScaleTo(int dpi, const RECT* suggested) {
+Form::OwnMove::OwnMove(Form& form) : form_(form) { ++form_.ownMoves_; }
+
+// Whether the system tells a hidden window of a new scale differs between its
+// versions and the ways it is moved; asked after the move, the answer is the
+// same on all of them.
+Form::OwnMove::~OwnMove() {
+  if (--form_.ownMoves_ > 0 || form_.takingSuggestion_) return;
+  HWND window = form_.HandleIfAllocated();
+  if (window && !IsWindowVisible(window)) form_.ScaleContentsTo(WindowDpi(window));
+}
+
+void Form::ApplyBounds() {
+  OwnMove move(*this);
+  WinControl::ApplyBounds();
+}
+
+void Form::ScaleContentsTo(int dpi) {
+  if (dpi == dpi_) return;
   const int old = dpi_;
   dpi_ = dpi;
-  if (dpi != old) {
-    ScaleContents(dpi, old);
-    FontChanged();
-  }
-  if (suggested) {
-    SetBounds(suggested->left, suggested->top, suggested->right - suggested->left, suggested->bottom - suggested->top);
-  } else {
-    SetBounds(Left(), Top(), ScaleSize(Width(), dpi, old), ScaleSize(Height(), dpi, old));
-  }
+  ScaleContents(dpi, old);
+  FontChanged();
   Realign();
   if (HWND window = HandleIfAllocated()) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Form::ScaleOwnSize(int oldDpi) {
+  SetBounds(Left(), Top(), ScaleSize(Width(), dpi_, oldDpi), ScaleSize(Height(), dpi_, oldDpi));
+}
+
+// The system sends it from inside a move onto a monitor of another scale, with
+// the moved rectangle scaled for that monitor. A move of the form's own keeps
+// the rectangle it asked for: taken, a page's 800 x 600 became 1600 x 1200 on a
+// monitor of twice the scale, and a pop-up sized from its owner 160 % of it. A
+// move by the user (dragging across monitors) takes the suggestion; setting it
+// is then a move of our own, so a change that it brings in turn (a rectangle
+// across two monitors) lays out the contents without moving the window again.
+void Form::DpiChanged(int dpi, const RECT& suggested) {
+  if (ownMoves_ > 0) {
+    ScaleContentsTo(dpi);
+    return;
+  }
+  struct Taking {
+    bool& flag;
+    explicit Taking(bool& f) : flag(f) { flag = true; }
+    ~Taking() { flag = false; }
+  } taking(takingSuggestion_);
+  ScaleContentsTo(dpi);
+  OwnMove move(*this);
+  SetBounds(suggested.left, suggested.top, suggested.right - suggested.left, suggested.bottom - suggested.top);
 }
 
 Button* Form::DefaultButton() const { return FindButton(*this, &Button::Default); }
@@ -360,7 +403,7 @@ LRESULT Form::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DPICHANGED:
-      if (HIWORD(wParam) > 0 && lParam) ScaleTo(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      if (HIWORD(wParam) > 0 && lParam) DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_MINIMIZE && App().MainForm() == this) {

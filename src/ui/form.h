@@ -65,6 +65,22 @@ public:
   // monitor's, where a new form's window is made).
   int Dpi() const override { return dpi_; }
 
+  // Held while the form moves its own window (bounds set, a window placement
+  // or a full-screen step applied by a caller): a change of scale the move
+  // brings lays out what is inside for the new scale and leaves the rectangle
+  // asked for as it is. When the last one ends, a hidden form, which the
+  // system may not tell, compares its window's scale with its own.
+  class OwnMove {
+  public:
+    explicit OwnMove(Form& form);
+    ~OwnMove();
+    OwnMove(const OwnMove&) = delete;
+    OwnMove& operator=(const OwnMove&) = delete;
+
+  private:
+    Form& form_;
+  };
+
   // Shows the form and brings it to the front.
   void Show();
   void Close();
@@ -91,24 +107,32 @@ public:
 
 protected:
   void FillCreateParams(CreateParams& params) override;
+  void ApplyBounds() override;
   void HandleCreated() override;
   HWND ParentWindowForHandle() override;
   void VisibleChanged() override;
   void ComponentRemoved(Component& component) override;
 
 private:
-  // Lays the form out again for `dpi`: every size inside scaled from the DPI it
-  // was measured for, fonts made anew, and the form at `suggested` (what the
-  // system proposes for the new monitor), else its own size scaled in place.
-  void ScaleTo(int dpi, const RECT* suggested);
+  // Lays what is inside out again for `dpi`: every size scaled from the DPI it
+  // was measured for, fonts made anew. The form's own rectangle stays.
+  void ScaleContentsTo(int dpi);
+  // The system's WM_DPICHANGED: see the definition for who moves the window.
+  void DpiChanged(int dpi, const RECT& suggested);
+  // The form's own size scaled from `oldDpi` to its DPI, in place: a size it
+  // was designed with rather than one a caller asked for.
+  void ScaleOwnSize(int oldDpi);
   void ApplyFrame();
   void ApplyAlpha();
   void ApplyPlacement();
+  void PlaceOnce();
   void DoClose();
   void CloseModal();
   std::pair<DWORD, DWORD> FrameStyles() const;
 
   int dpi_;
+  int ownMoves_ = 0;
+  bool takingSuggestion_ = false;
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   unsigned borderIcons_ = kAllBorderIcons;
   FormStyle formStyle_ = FormStyle::Normal;

@@ -1,5 +1,7 @@
 // The packaged program at two screen scales, looked at from outside: the page
-// area and the about box grow with the scale, and so does the about box's text.
+// area, its margin and the about box grow with the scale, and so does the about
+// box's text; a window place stored at one scale opens at the same share of
+// the layout at the other.
 //
 // Wine takes the screen's scale from the prefix's HKCU\Control Panel\Desktop
 // value LogPixels, read by each process as it starts (the server keeps running):
@@ -11,6 +13,7 @@
 
 #include <fstream>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -121,7 +124,14 @@ int InkHeight(HWND window, const RECT& band) {
   return first < 0 ? 0 : last - first + 1;
 }
 
+RECT WindowRect(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
 struct Look {
+  SIZE mainClient{};
   SIZE pageArea{};
   SIZE aboutBox{};
   SIZE aboutButton{};
@@ -158,6 +168,7 @@ protected:
       look.pageArea = ClientSize(page);
       return look.pageArea.cx == expectedPage.cx && look.pageArea.cy == expectedPage.cy;
     }, 30s);
+    look.mainClient = ClientSize(main);
     look.aboutBox = WindowSize(about);
     look.aboutButton = WindowSize(button);
     SetWindowPos(about, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -172,28 +183,56 @@ protected:
     return look;
   }
 
+  // Runs the packaged program with the screen at `dpi` until its first page is
+  // in, hands its main window to `whileShown`, and closes it.
+  template <class F>
+  void RunUntilShown(DWORD dpi, F&& whileShown) {
+    ScopedScreenDpi scale(dpi);
+    test::ChildProcess child(program_, {}, test::StandinProgramEnvironment(folder_.path()));
+    ASSERT_TRUE(child.started());
+    HWND main = nullptr;
+    ASSERT_TRUE(test::PumpUntil([&] {
+      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      return main && IsWindowVisible(main) && FindChild(main, L"QuillhavenStandinPage");
+    }, 30s));
+    whileShown(main);
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  }
+
+  // The project's page area is 400 x 300 with a margin of 30 at 96 DPI;
+  // `windowMembers` adds to its window section.
+  std::filesystem::path Package(const std::string& windowMembers) {
+    std::string json = R"({"project":{"appTitle":"Scale Qg","version":"1.0","guid":")" + WideToUtf8(state_.guid()) +
+                       R"(","homePage":"index.html","window":{)" + windowMembers +
+                       R"("width":"400","height":"300","title":"Scale test"},)"
+                       R"("ui":{"appMargin":"30","useTrayIcon":"false"},"requireInternet":false}})";
+    return test::PackTestApplication(folder_.path() / L"package", L"scale.exe",
+                                     {json, {{L"index.html", "<p>home</p>"}}, {}});
+  }
+
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   test::ScopedAppUserState state_{NewGuidString()};
-  std::filesystem::path program_ = [this] {
-    std::string json = R"({"project":{"appTitle":"Scale Qg","version":"1.0","guid":")" + WideToUtf8(state_.guid()) +
-                       R"(","homePage":"index.html","window":{"width":"400","height":"300","title":"Scale test"},)"
-                       R"("ui":{"appMargin":"30","useTrayIcon":"false"},"requireInternet":false}})";
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary)
-        << R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])";
-    return test::PackTestApplication(folder_.path() / L"package", L"scale.exe",
-                                     {json, {{L"index.html", "<p>home</p>"}}, {}});
-  }();
+  std::filesystem::path program_;
 };
 
 TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale) {
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
+      << R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])";
+  program_ = Package("");
   const Look normal = LookAt(96);
   const Look doubled = LookAt(192);
-  // The project's 400 x 300 is the page area at 96 DPI, twice that at 192.
+  // The project's 400 x 300 is the page area at 96 DPI, twice that at 192,
+  // and so is the margin of 30 around it.
   EXPECT_EQ(normal.pageArea.cx, 400);
   EXPECT_EQ(normal.pageArea.cy, 300);
   EXPECT_EQ(doubled.pageArea.cx, 800);
   EXPECT_EQ(doubled.pageArea.cy, 600);
+  EXPECT_EQ(normal.mainClient.cx, 460);
+  EXPECT_EQ(normal.mainClient.cy, 360);
+  EXPECT_EQ(doubled.mainClient.cx, 920);
+  EXPECT_EQ(doubled.mainClient.cy, 720);
   // The about box and its button, designed at 472 x 240 and 100 x 30.
   EXPECT_EQ(normal.aboutBox.cx, 472);
   EXPECT_EQ(normal.aboutBox.cy, 240);
@@ -204,6 +243,23 @@ TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale
   // The title's letters twice as high, give or take the rasterizer's pixel.
   ASSERT_GT(normal.titleInk, 10);
   EXPECT_NEAR(doubled.titleInk, 2 * normal.titleInk, 3) << normal.titleInk << " at 96 DPI";
+}
+
+// The user's window, left at 600 x 450 with the screen at 96 DPI, opens the
+// next time at 192 DPI where it was and twice as large: taken as the pixels it
+// was measured in, it came up at half its layout.
+TEST_F(ScaleProgramTest, AWindowPlaceStoredAt96OpensAt192AtTwiceItsSize) {
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  program_ = Package(R"("resizable":"True",)");
+  const RECT left{40, 30, 40 + 600, 30 + 450};
+  RunUntilShown(96, [&](HWND main) {
+    SetWindowPos(main, nullptr, left.left, left.top, left.right - left.left, left.bottom - left.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+  RECT shown{};
+  RunUntilShown(192, [&](HWND main) { shown = WindowRect(main); });
+  EXPECT_EQ(std::make_tuple(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top),
+            std::make_tuple(40L, 30L, 1200L, 900L));
 }
 
 }  // namespace

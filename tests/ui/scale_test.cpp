@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ui/button.h"
 #include "ui/dpi.h"
 #include "ui/edit.h"
@@ -24,8 +27,24 @@ LONG WindowFontHeight(WinControl& control) {
 // A form designed at 96 DPI, the way our dialogs are: a bar on top, a panel
 // filling the rest inside margins and a border, and placed controls with fonts
 // of their own or the form's.
+// A form that lets a test act from inside a move of its window, where the
+// system sends WM_DPICHANGED.
+class MovingForm : public Form {
+public:
+  MovingForm() : Form(nullptr) {}
+  std::function<void()> onWindowMoved;
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    LRESULT result = Form::WindowProc(message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGED && onWindowMoved &&
+        !(reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOMOVE && reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOSIZE))
+      onWindowMoved();
+    return result;
+  }
+};
+
 struct DesignedForm {
-  Form form{nullptr};
+  MovingForm form;
   Panel* bar = new Panel(&form);
   Panel* content = new Panel(&form);
   Edit* edit = new Edit(&form);
@@ -66,55 +85,148 @@ Bounds ScaledBy(const Bounds& b, int numerator, int denominator) {
           MulDiv(b.width, numerator, denominator), MulDiv(b.height, numerator, denominator)};
 }
 
+// The numbers below are those of a form designed at 96 DPI and moved to 192.
+constexpr const char* kAtDesignScale = "the tests run with the screen at 96 DPI";
+
 TEST(ScaleTest, AMoveToAMonitorOfAnotherScaleLaysTheFormOutAgainWithItsFonts) {
   DesignedForm f;
-  const int dpi = f.form.Dpi();
-  EXPECT_EQ(dpi, WindowDpi(f.form.Handle()));
+  ASSERT_EQ(f.form.Dpi(), 96) << kAtDesignScale;
+  EXPECT_EQ(WindowDpi(f.form.Handle()), 96);
   const Bounds edit = f.edit->GetBounds();
   const int labelHeight = f.label->Height();
-  const LONG buttonFont = WindowFontHeight(*f.button);
-  EXPECT_EQ(buttonFont, ScaleSize(-11, dpi));
-  EXPECT_EQ(HeightOf(f.label->FontHandle()), ScaleSize(-12, dpi));
+  EXPECT_EQ(WindowFontHeight(*f.button), -11);
+  EXPECT_EQ(HeightOf(f.label->FontHandle()), -12);
 
-  const RECT suggested{300, 200, 300 + 2 * f.form.Width() + 7, 200 + 2 * f.form.Height() + 3};
-  f.MoveToMonitorAt(2 * dpi, suggested);
+  const RECT suggested{300, 200, 300 + 927, 200 + 723};
+  f.MoveToMonitorAt(192, suggested);
 
-  EXPECT_EQ(f.form.Dpi(), 2 * dpi);
-  EXPECT_EQ(f.form.Scaled(100), ScaleSize(100, 2 * dpi));
-  // The suggested rectangle is taken as it is, and the window with it.
-  EXPECT_EQ(f.form.GetBounds(), (Bounds{300, 200, suggested.right - 300, suggested.bottom - 200}));
+  EXPECT_EQ(f.form.Dpi(), 192);
+  EXPECT_EQ(f.form.Scaled(100), 200);
+  // The user's move: the suggested rectangle is taken as it is, and the window with it.
+  EXPECT_EQ(f.form.GetBounds(), (Bounds{300, 200, 927, 723}));
   RECT window{};
   GetWindowRect(f.form.Handle(), &window);
-  EXPECT_EQ(window.right - window.left, suggested.right - suggested.left);
+  EXPECT_EQ(window.right - window.left, 927);
   // Placed controls, margins, borders and kept heights at twice the size;
   // aligned ones fill the new client area.
-  EXPECT_EQ(f.edit->GetBounds(), ScaledBy(edit, 2, 1));
-  EXPECT_EQ(f.content->GetMargins(), (Margins{ScaleSize(30, 2 * dpi), ScaleSize(30, 2 * dpi), ScaleSize(30, 2 * dpi),
-                                              ScaleSize(30, 2 * dpi)}));
-  EXPECT_EQ(f.content->Padding(), ScaleSize(5, 2 * dpi));
-  EXPECT_EQ(f.bar->GetBounds(), (Bounds{0, 0, f.form.ClientWidth(), ScaleSize(40, 2 * dpi)}));
-  const int margin = ScaleSize(30, 2 * dpi);
-  EXPECT_EQ(f.content->GetBounds(), (Bounds{margin, ScaleSize(40, 2 * dpi) + margin, f.form.ClientWidth() - 2 * margin,
-                                            f.form.ClientHeight() - ScaleSize(40, 2 * dpi) - 2 * margin}));
+  EXPECT_EQ(f.edit->GetBounds(), (Bounds{32, 80, 400, 46}));
+  EXPECT_EQ(f.content->GetMargins(), (Margins{60, 60, 60, 60}));
+  EXPECT_EQ(f.content->Padding(), 10);
+  EXPECT_EQ(f.bar->GetBounds(), (Bounds{0, 0, f.form.ClientWidth(), 80}));
+  EXPECT_EQ(f.content->GetBounds(),
+            (Bounds{60, 80 + 60, f.form.ClientWidth() - 120, f.form.ClientHeight() - 80 - 120}));
   RECT buttonRect{};
   GetWindowRect(f.button->Handle(), &buttonRect);
-  EXPECT_EQ(buttonRect.right - buttonRect.left, ScaleSize(75, 2 * dpi));
+  EXPECT_EQ(buttonRect.right - buttonRect.left, 150);
   // Fonts are made anew for the scale: the windows' own and the painted ones.
-  EXPECT_EQ(WindowFontHeight(*f.button), ScaleSize(-11, 2 * dpi));
-  EXPECT_EQ(WindowFontHeight(*f.edit), ScaleSize(-12, 2 * dpi));
-  EXPECT_EQ(HeightOf(f.label->FontHandle()), ScaleSize(-12, 2 * dpi));
+  EXPECT_EQ(WindowFontHeight(*f.button), -22);
+  EXPECT_EQ(WindowFontHeight(*f.edit), -24);
+  EXPECT_EQ(HeightOf(f.label->FontHandle()), -24);
   EXPECT_GE(f.label->Height(), 2 * labelHeight - 2);  // measured again with the larger font
   // A control made now takes its default size and margins at the form's scale.
   auto* late = new Button(&f.form);
-  EXPECT_EQ(late->GetBounds(), (Bounds{0, 0, ScaleSize(75, 2 * dpi), ScaleSize(25, 2 * dpi)}));
-  const int three = ScaleSize(3, 2 * dpi);
-  EXPECT_EQ(late->GetMargins(), (Margins{three, three, three, three}));
+  EXPECT_EQ(late->GetBounds(), (Bounds{0, 0, 150, 50}));
+  EXPECT_EQ(late->GetMargins(), (Margins{6, 6, 6, 6}));
 
   // Back to the first monitor: the layout it had.
-  f.MoveToMonitorAt(dpi, {100, 100, 100 + suggested.right / 2, 100 + suggested.bottom / 2});
+  f.MoveToMonitorAt(96, {100, 100, 100 + 460, 100 + 360});
   EXPECT_EQ(f.edit->GetBounds(), edit);
   EXPECT_EQ(f.label->Height(), labelHeight);
-  EXPECT_EQ(WindowFontHeight(*f.button), buttonFont);
+  EXPECT_EQ(WindowFontHeight(*f.button), -11);
+}
+
+// The system sends WM_DPICHANGED from inside the move that crosses to a
+// monitor of another scale; here the test sends it there, one change per move
+// of the window.
+TEST(ScaleTest, AFormsOwnMoveKeepsTheRectangleItAskedForAndTheUsersTakesTheSuggestion) {
+  struct Change {
+    int dpi;
+    RECT suggested;
+  };
+  struct Case {
+    const char* name;
+    bool ownMove;                       // the form's SetBounds, else a drag by the user
+    std::vector<Change> changes;        // the first comes with the move, each further one with the next
+    size_t sent;                        // as many as the window moved
+    Bounds bounds;
+    int dpi;
+  };
+  constexpr RECT kDoubled{100, 100, 1100, 900};  // 500 x 400 at 100, 100 rescaled for 192 DPI
+  constexpr RECT kAcross{50, 60, 550, 460};      // a suggestion lying across two monitors
+  const Case cases[] = {
+      {"own move onto 192", true, {{192, kDoubled}}, 1, {100, 100, 500, 400}, 192},
+      // Taking the suggestions moved the window again each time, bouncing it.
+      {"own move among suggestions that would bounce it", true, {{192, kDoubled}, {96, kAcross}, {192, kDoubled}}, 1,
+       {100, 100, 500, 400}, 192},
+      {"the user's move onto 192", false, {{192, kDoubled}}, 1, {100, 100, 1000, 800}, 192},
+      // The suggestion taken moves the window once; the change that brings
+      // lays out the contents only.
+      {"the user's move, its suggestion across two monitors", false, {{192, kAcross}, {96, kDoubled}, {192, kAcross}},
+       2, {50, 60, 500, 400}, 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DesignedForm f;
+    ASSERT_EQ(f.form.Dpi(), 96) << kAtDesignScale;
+    const Bounds edit = f.edit->GetBounds();
+    size_t sent = 0;
+    auto sendNext = [&] {
+      if (sent == c.changes.size()) return;
+      const Change& change = c.changes[sent++];
+      f.MoveToMonitorAt(change.dpi, change.suggested);
+    };
+    // Shown: a hidden form compares its window's scale after the move, below.
+    f.form.Show();
+    f.form.onWindowMoved = sendNext;
+    if (c.ownMove) f.form.SetBounds(100, 100, 500, 400);
+    else sendNext();
+
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(f.form.GetBounds(), c.bounds);
+    RECT window{};
+    GetWindowRect(f.form.Handle(), &window);
+    EXPECT_EQ(window.right - window.left, c.bounds.width);
+    EXPECT_EQ(f.form.Dpi(), c.dpi);
+    EXPECT_EQ(f.edit->GetBounds(), ScaledBy(edit, c.dpi, 96));
+    EXPECT_EQ(WindowFontHeight(*f.edit), c.dpi == 96 ? -12 : -24);
+  }
+}
+
+// A hidden window may not hear of a new scale. After a move of a hidden form
+// it compares its window's scale with its own: here the form was told of 192
+// and its window lies at 96, as when it went hidden from a monitor of twice the
+// scale onto the primary one.
+TEST(ScaleTest, AHiddenFormMovedLaysItselfOutForItsWindowsScale) {
+  struct Case {
+    const char* name;
+    bool placed;  // centred on the screen when shown, else moved by SetBounds
+  };
+  for (const Case c : {Case{"moved", false}, Case{"centred on the screen as it shows", true}}) {
+    SCOPED_TRACE(c.name);
+    DesignedForm f;
+    ASSERT_EQ(f.form.Dpi(), 96) << kAtDesignScale;
+    const Bounds edit = f.edit->GetBounds();
+    f.MoveToMonitorAt(192, {0, 0, 920, 720});
+    ASSERT_EQ(f.form.Dpi(), 192);
+    ASSERT_FALSE(IsWindowVisible(f.form.Handle()));
+    if (c.placed) {
+      f.form.SetPlacement(Placement::ScreenCenter);
+      f.form.Show();
+    } else {
+      f.form.SetBounds(40, 30, 920, 720);
+    }
+    EXPECT_EQ(f.form.Dpi(), 96);
+    EXPECT_EQ(f.edit->GetBounds(), edit);
+    EXPECT_EQ(WindowFontHeight(*f.edit), -12);
+    if (c.placed) {
+      // Its own size, designed at 96 DPI, follows the scale; centred at it.
+      const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+      EXPECT_EQ(f.form.GetBounds(), (Bounds{(screenWidth - 460) / 2, (screenHeight - 360) / 2, 460, 360}));
+    } else {
+      // The rectangle asked for stands.
+      EXPECT_EQ(f.form.GetBounds(), (Bounds{40, 30, 920, 720}));
+    }
+  }
 }
 
 // Font heights are design sizes: points convert at 96 DPI, the GDI font is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "browser/component/browser.h"
@@ -15,6 +17,7 @@
 #include "common/log.h"
 #include "content/resource_answer.h"
 #include "shell/form/main_form.h"
+#include "shell/rules/form_position.h"
 #include "shell/services/resource_request_handler.h"
 #include "startup/project_record.h"
 #include "startup/project_manager.h"
@@ -91,24 +94,30 @@ TChildForm::~TChildForm() {
   CompleteRequestWithoutWindow();
 }
 
+// The size asked for and the place asked for (else the owner's centre) are
+// held to the desktop together, at the final size: placed before it was sized,
+// a pop-up asked for at the right edge grew off the screen.
 void TChildForm::PlaceWindow() {
   ComPtr<ICoreWebView2WindowFeatures> requested = FArgs->WindowFeatures();
   TCoreWebView2WindowFeatures features(requested.get());
-  if (features.HasPosition()) {
-    // The position asked for stands: no centring on the owner once shown.
-    SetPlacement(ui::Placement::Designed);
-    WVBrowser1->SetFormLeftTo(static_cast<int>(features.Left()));
-    WVBrowser1->SetFormTopTo(static_cast<int>(features.Top()));
-  }
+  auto* owner = dynamic_cast<ui::Form*>(Owner());
   if (features.HasSize()) {
     DebugLog(L"Child form using WindowFeatures size: " + std::to_wstring(features.Width()) + L"x" +
              std::to_wstring(features.Height()));
-    WVBrowser1->ResizeFormWidthTo(static_cast<int>(features.Width()));
-    WVBrowser1->ResizeFormHeightTo(static_cast<int>(features.Height()));
+    // Held to the largest window first: the frame added to a width near 2^31
+    // overflowed.
+    const WindowLimits limits = CurrentWindowLimits();
+    WVBrowser1->ResizeFormWidthTo(static_cast<int>(std::min<int64_t>(features.Width(), limits.largest.cx)));
+    WVBrowser1->ResizeFormHeightTo(static_cast<int>(std::min<int64_t>(features.Height(), limits.largest.cy)));
+    std::optional<POINT> place;
+    if (features.HasPosition())
+      place = POINT{static_cast<int32_t>(features.Left()), static_cast<int32_t>(features.Top())};
+    const RECT held = PopupBoundsAsked(place, Width(), Height(), (owner ? owner : this)->GetBounds().ToRect(), limits);
+    SetPlacement(ui::Placement::Designed);
+    SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
     return;
   }
   // Without a size the default size and centring win, over any position asked for.
-  auto* owner = dynamic_cast<ui::Form*>(Owner());
   if (!owner) return;
   int width = EightyPercent(owner->Width());
   int height = EightyPercent(owner->Height());

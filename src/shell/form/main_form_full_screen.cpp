@@ -41,6 +41,7 @@ void RestoreLook(TfrmMain& form, const TWindowStateRecord& record) {
   placement.rcNormalPosition = {record.Left, record.Top, record.Left + record.Width, record.Top + record.Height};
   placement.showCmd = ShowCommandOf(record.WindowState);
   placement.flags = 0;
+  ui::Form::OwnMove move(form);
   SetWindowPlacement(window, &placement);
   form.SetWindowState(record.WindowState);
 }
@@ -62,10 +63,13 @@ void TfrmMain::EnterFullScreen() {
     F11WindowRecord.Saved = true;
   }
   SetBorderStyle(ui::BorderStyle::None);
-  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  const auto steps = FullScreenSteps(GetBounds(), screenWidth, screenHeight);
   HWND window = Handle();
+  // The monitor the window is on, which need not be the primary one.
+  MONITORINFO monitor{sizeof monitor};
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+    monitor.rcMonitor = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const auto steps = FullScreenSteps(GetBounds(), monitor.rcMonitor);
+  OwnMove move(*this);
   for (size_t i = 0; i < steps.size(); ++i) {
     const ui::Bounds& step = steps[i];
     SetWindowPos(window, HWND_TOP, step.left, step.top, step.width, step.height, SWP_FRAMECHANGED | SWP_NOCOPYBITS);

@@ -11,6 +11,7 @@
 #include "shell/form/language_dialog.h"
 #include "shell/form/main_form_internal.h"
 #include "shell/rules/page_policies.h"
+#include "shell/rules/popout_edge.h"
 #include "shell/services/shell_routines.h"
 #include "startup/language_table.h"
 #include "startup/project_record.h"
@@ -293,16 +294,10 @@ void TfrmMain::TakeForeground() {
 }
 
 void TfrmMain::PlaceAtPopoutEdge() {
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int left = 0, top = 0;
-  switch (FEdgePosition) {
-    case epLeft: break;
-    case epTop: left = (work.right - work.left) / 2 - Width() / 2; break;
-    case epRight: left = work.right - Width(); break;
-    case epBottom: top = work.bottom - Height(); break;
-  }
-  SetBounds(left, top, Width(), Height());
+  MONITORINFO monitor{sizeof monitor};
+  if (!GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const POINT place = PopoutPlace(FEdgePosition, SIZE{Width(), Height()}, monitor.rcWork);
+  SetBounds(place.x, place.y, Width(), Height());
 }
 
 void TfrmMain::Language1Click() { ChangeLanguage(); }

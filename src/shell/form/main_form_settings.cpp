@@ -121,7 +121,7 @@ void TfrmMain::SaveFormPosition() {
     if (GetMonitorInfoW(monitor, &info)) normal = NormalBoundsOnScreen(normal, toolWindow, info.rcMonitor, info.rcWork);
   }
   UserSettingValues values;
-  SetFormPositionToSave(values, maximized, normal, CurrentWindowLimits());
+  SetFormPositionToSave(values, maximized, normal, Dpi(), CurrentWindowLimits());
   SaveFormPositionValues(SettingsRegistryKey, values);
 }
 
@@ -133,28 +133,38 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
   rules.saveUserPos = SwitchIsTrue(record.FSaveUserWinPos);
   rules.systemPlacement = EqualsIgnoreAsciiCase(record.FSaveUserWinPos, L"false");
   rules.center = SwitchIsTrue(record.FCenterWin);
-  // The project's sizes are at 96 DPI; a stored place was measured on this
-  // machine's screens and is taken as it is.
-  int margin = Scaled(AppMarginOf(record));
-  rules.clientSize = SIZE{Scaled(IntegerOr(record.FWinWidth, 900)) + 2 * margin,
-                          Scaled(IntegerOr(record.FWinHeight, 500)) + 2 * margin};
+  // The project's sizes are at 96 DPI, taken at the scale of the monitor the
+  // form ends up on; a stored place was measured on this machine's screens
+  // and is taken as it is, a stored size at the DPI kept with it.
+  auto designedClient = [&] {
+    int margin = Scaled(AppMarginOf(record));
+    return SIZE{Scaled(IntegerOr(record.FWinWidth, 900)) + 2 * margin,
+                Scaled(IntegerOr(record.FWinHeight, 500)) + 2 * margin};
+  };
+  rules.clientSize = designedClient();
   UserSettingValues stored;
   if (!rules.fullScreen) LoadUserSettingValues(SettingsRegistryKey, stored);
 
-  FormPlacement placement = DecideFormPlacement(rules, stored, MonitorRects(), CurrentWindowLimits());
-  if (placement.clientSize) SetClientSize(placement.clientSize->cx, placement.clientSize->cy);
-  if (placement.outerSize) SetBounds(Left(), Top(), placement.outerSize->cx, placement.outerSize->cy);
+  const WindowLimits limits = CurrentWindowLimits();
+  FormPlacement placement = DecideFormPlacement(rules, stored, MonitorRects(), limits);
+  // Moved first: on a monitor of another scale the form lays itself out for
+  // it, and the sizes are then taken at its scale.
+  if (placement.where == FormPlacement::Where::Stored) {
+    const SIZE size = placement.outerSize.value_or(SIZE{Width(), Height()});
+    SetBounds(placement.position.x, placement.position.y, size.cx, size.cy);
+  }
+  if (placement.clientSize) {
+    const SIZE client = designedClient();
+    SetClientSize(client.cx, client.cy);
+  }
+  if (placement.outerSize) {
+    const SIZE size = StoredSizeAt(placement, Dpi(), limits);
+    SetBounds(Left(), Top(), size.cx, size.cy);
+  }
   switch (placement.where) {
     case FormPlacement::Where::Centered: SetPlacement(ui::Placement::ScreenCenter); break;
     case FormPlacement::Where::SystemDefault: SetPlacement(ui::Placement::DefaultPosOnly); break;
-    case FormPlacement::Where::Stored:
-      SetPlacement(ui::Placement::Designed);
-      // Moved first: on a monitor of another scale the form is laid out for it,
-      // and a stored size then stays as it was measured.
-      SetBounds(placement.position.x, placement.position.y, Width(), Height());
-      if (placement.outerSize)
-        SetBounds(placement.position.x, placement.position.y, placement.outerSize->cx, placement.outerSize->cy);
-      break;
+    case FormPlacement::Where::Stored: SetPlacement(ui::Placement::Designed); break;
   }
   if (placement.maximized) SetWindowState(ui::WindowState::Maximized);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/dpi.h"
+
 namespace qh {
 namespace {
 
@@ -16,8 +18,8 @@ bool OnSomeMonitor(int64_t left, int64_t top, int64_t width, int64_t height, std
 }
 
 // A place along one axis: at least `reach` of `size` between `low` and `high`.
-int64_t ClampPlace(int64_t place, int64_t size, int64_t low, int64_t high) {
-  const int64_t reach = std::min(kReachable, size);
+int64_t ClampPlace(int64_t place, int64_t size, int64_t low, int64_t high, KeptOnScreen kept) {
+  const int64_t reach = kept == KeptOnScreen::Whole ? size : std::min(kReachable, size);
   return std::clamp(place, std::min(low - size + reach, high - reach), high - reach);
 }
 
@@ -30,13 +32,21 @@ WindowLimits CurrentWindowLimits() {
           RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)}};
 }
 
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits) {
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
+                       KeptOnScreen kept) {
   width = std::clamp<int64_t>(width, 1, std::max<int64_t>(limits.largest.cx, 1));
   height = std::clamp<int64_t>(height, 1, std::max<int64_t>(limits.largest.cy, 1));
-  left = ClampPlace(left, width, limits.screen.left, limits.screen.right);
-  top = ClampPlace(top, height, limits.screen.top, limits.screen.bottom);
+  left = ClampPlace(left, width, limits.screen.left, limits.screen.right, kept);
+  top = ClampPlace(top, height, limits.screen.top, limits.screen.bottom, kept);
   return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
               static_cast<LONG>(top + height)};
+}
+
+RECT PopupBoundsAsked(std::optional<POINT> place, int64_t width, int64_t height, const RECT& owner,
+                      const WindowLimits& limits) {
+  const int64_t left = place ? place->x : owner.left + (int64_t{owner.right} - owner.left - width) / 2;
+  const int64_t top = place ? place->y : owner.top + (int64_t{owner.bottom} - owner.top - height) / 2;
+  return ClampWindowBounds(left, top, width, height, limits, KeptOnScreen::Whole);
 }
 
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
@@ -49,6 +59,7 @@ FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSett
   if (keepsUserBounds && stored.width && stored.height) {
     const RECT held = ClampWindowBounds(0, 0, *stored.width, *stored.height, limits);
     placement.outerSize = SIZE{held.right - held.left, held.bottom - held.top};
+    if (stored.dpi && *stored.dpi > 0) placement.outerSizeDpi = *stored.dpi;
   }
   if (rules.center) {
     placement.where = FormPlacement::Where::Centered;
@@ -66,6 +77,16 @@ FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSett
   return placement;
 }
 
+SIZE StoredSizeAt(const FormPlacement& placement, int dpi, const WindowLimits& limits) {
+  if (!placement.outerSize) return SIZE{};
+  const SIZE& size = *placement.outerSize;
+  if (placement.outerSizeDpi <= 0 || placement.outerSizeDpi == dpi) return size;
+  // The size is held to the limits already, so the scaled one fits 32 bits.
+  const RECT held = ClampWindowBounds(0, 0, ui::ScaleSize(size.cx, dpi, placement.outerSizeDpi),
+                                      ui::ScaleSize(size.cy, dpi, placement.outerSizeDpi), limits);
+  return SIZE{held.right - held.left, held.bottom - held.top};
+}
+
 // Stored moved by the taskbar, a tool window crept across the screen by its
 // size with every run.
 RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monitor, const RECT& workArea) {
@@ -74,7 +95,7 @@ RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monit
   return onScreen;
 }
 
-void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds, int dpi,
                            const WindowLimits& limits) {
   values.maximized = maximized ? 1 : 0;
   if (maximized) return;
@@ -85,6 +106,7 @@ void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT
   values.top = held.top;
   values.width = held.right - held.left;
   values.height = held.bottom - held.top;
+  values.dpi = dpi;
 }
 
 }  // namespace qh

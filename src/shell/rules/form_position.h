@@ -25,6 +25,7 @@ struct FormPlacement {
   POINT position{};                 // for Stored
   std::optional<SIZE> clientSize;   // none in full screen
   std::optional<SIZE> outerSize;    // the stored size, applied after the client size
+  int outerSizeDpi = 0;             // the DPI it was measured at; 0: the DPI it meets
   bool maximized = false;
 };
 
@@ -35,11 +36,22 @@ struct WindowLimits {
 };
 WindowLimits CurrentWindowLimits();
 
-// Bounds the limits accept, from any 32-bit numbers a page or the registry gave:
-// the size between one pixel and the largest, the place moved just enough to
-// leave a corner of the window (up to 32 pixels each way) on the screen, so the
-// user can still reach it. Computed without overflow.
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits);
+// How much of a window the place keeps on the screen: a corner (up to 32
+// pixels each way), so the user can still reach it, or the whole window (the
+// right and bottom edges winning when it is larger than the screen).
+enum class KeptOnScreen { Corner, Whole };
+
+// Bounds the limits accept, from any numbers a page or the registry gave: the
+// size between one pixel and the largest, the place moved just enough to keep
+// what `kept` says on the screen. Computed without overflow.
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
+                       KeptOnScreen kept = KeptOnScreen::Corner);
+
+// A pop-up whose page asked for a size (window.open's width and height): its
+// outer size at the place asked for (left and top), else centred on `owner`,
+// held to the limits at that final size, the whole of it on the screen.
+RECT PopupBoundsAsked(std::optional<POINT> place, int64_t width, int64_t height, const RECT& owner,
+                      const WindowLimits& limits);
 
 // Where the window opens, from the project's rules, the stored values and the
 // monitors' rectangles. A resizable window that keeps the user's position opens
@@ -49,6 +61,11 @@ RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height,
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
                                   std::span<const RECT> monitors, const WindowLimits& limits);
 
+// The stored size for a window at `dpi`: measured at another scale (a new
+// setting, another monitor since), it is scaled to keep its share of the
+// layout, and held to the limits.
+SIZE StoredSizeAt(const FormPlacement& placement, int dpi, const WindowLimits& limits);
+
 // A window placement's normal rectangle on the screen, from the monitor it is
 // on: the system gives it in work-area coordinates (moved by a taskbar at the
 // top or left), except for a tool window, whose rectangle is on the screen.
@@ -56,8 +73,8 @@ RECT NormalBoundsOnScreen(const RECT& normal, bool toolWindow, const RECT& monit
 
 // What closing stores: a maximized window (or one minimized or in the tray that
 // comes back maximized) stores only that; any other its normal bounds, never the
-// parking place of a minimized window, held to the limits.
-void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds,
+// parking place of a minimized window, held to the limits, with the window's DPI.
+void SetFormPositionToSave(UserSettingValues& values, bool maximized, const RECT& normalBounds, int dpi,
                            const WindowLimits& limits);
 
 }  // namespace qh

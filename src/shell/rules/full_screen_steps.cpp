@@ -12,13 +12,17 @@ int RoundHalfEven(double value) {
   return static_cast<int>(result);
 }
 
-std::array<ui::Bounds, 5> FullScreenSteps(const ui::Bounds& start, int screenWidth, int screenHeight) {
+// On a monitor at (0, 0) these are the primary screen's steps, number for number.
+std::array<ui::Bounds, 5> FullScreenSteps(const ui::Bounds& start, const RECT& monitor) {
+  const double width = static_cast<double>(monitor.right) - monitor.left;
+  const double height = static_cast<double>(monitor.bottom) - monitor.top;
   std::array<ui::Bounds, 5> steps{};
   for (int i = 1; i <= 5; ++i) {
     const double t = i / 5.0;
-    steps[i - 1] = {RoundHalfEven(start.left * (1 - t)), RoundHalfEven(start.top * (1 - t)),
-                    RoundHalfEven(start.width + static_cast<double>(screenWidth - start.width) * t),
-                    RoundHalfEven(start.height + static_cast<double>(screenHeight - start.height) * t)};
+    steps[i - 1] = {RoundHalfEven(start.left * (1 - t) + monitor.left * t),
+                    RoundHalfEven(start.top * (1 - t) + monitor.top * t),
+                    RoundHalfEven(start.width + (width - start.width) * t),
+                    RoundHalfEven(start.height + (height - start.height) * t)};
   }
   return steps;
 }

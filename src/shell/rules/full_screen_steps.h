@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <array>
 
 #include "ui/control.h"  // ui::Bounds
@@ -9,7 +11,8 @@ namespace qh {
 int RoundHalfEven(double value);
 
 // The five rectangles the window passes through on its way to full screen, from
-// `start` (after the border change) to (0, 0) with the screen's size.
-std::array<ui::Bounds, 5> FullScreenSteps(const ui::Bounds& start, int screenWidth, int screenHeight);
+// `start` (after the border change) to the whole of `monitor`, the one the
+// window is on.
+std::array<ui::Bounds, 5> FullScreenSteps(const ui::Bounds& start, const RECT& monitor);
 
 }  // namespace qh

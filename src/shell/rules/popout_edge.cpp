@@ -15,4 +15,14 @@ bool CursorAtEdge(TEdgePosition edge, POINT cursor, const RECT& workArea, int mo
   return false;
 }
 
+POINT PopoutPlace(TEdgePosition edge, SIZE window, const RECT& workArea) {
+  switch (edge) {
+    case epLeft: break;
+    case epTop: return {workArea.left + (workArea.right - workArea.left) / 2 - window.cx / 2, workArea.top};
+    case epRight: return {workArea.right - window.cx, workArea.top};
+    case epBottom: return {workArea.left, workArea.bottom - window.cy};
+  }
+  return {workArea.left, workArea.top};
+}
+
 }  // namespace qh

@@ -23,6 +23,7 @@ constexpr std::array kRows = {
     UserSettingRow{kFormPositionSubkey, L"Top", &V::top, false},
     UserSettingRow{kFormPositionSubkey, L"Width", &V::width, false},
     UserSettingRow{kFormPositionSubkey, L"Height", &V::height, false},
+    UserSettingRow{kFormPositionSubkey, L"Dpi", &V::dpi, false},
 };
 
 void Load(const std::wstring& key, const UserSettingRow& row, V& values) {

@@ -27,6 +27,8 @@ struct UserSettingValues {
   int32_t maximized = 0;
   // The last normal bounds; nothing stored (a first start) leaves them empty.
   std::optional<int32_t> left, top, width, height;
+  // The DPI the size was measured at; none in a place stored before it was kept.
+  std::optional<int32_t> dpi;
 };
 
 // One stored value: the key below the settings key, its name, its field (the

@@ -125,25 +125,35 @@ TEST_F(ChildFormTest, PlacesItselfFromTheWindowFeaturesOrAtFourFifthsOfItsOwner)
     int left, top, width, height;  // -1: not checked
     bool clientSize;               // width and height are the client's
   };
+  // Asked for near the right edge and wider than the pop-up's first size: held
+  // to the desktop before it was sized, it grew past the edge.
+  const std::wstring nearTheRightEdge =
+      L", \"left\": " + std::to_wstring(desktop.right - 100) + L", \"top\": 40, \"width\": 900, \"height\": 300";
   const Case cases[] = {
       {"no features", L"", 180, 160, 640, 480, false},
       {"size only", LR"(, "width": 400, "height": 300)", -1, -1, 400, 300, true},
       {"position only", LR"(, "left": 30, "top": 40)", 180, 160, 640, 480, false},
       {"both", LR"(, "left": 30, "top": 40, "width": 400, "height": 300)", 30, 40, 400, 300, true},
       {"off the desktop", LR"(, "left": 30000, "top": 30000, "width": 400, "height": 300)", -1, -1, 400, 300, true},
+      {"near the right edge, wider than the first size", nearTheRightEdge, -1, 40, 900, 300, true},
+      {"a size near 2^31", LR"(, "left": 30, "top": 40, "width": 2147483647, "height": 2147483600)", -1, -1, -1, -1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Request(main, L"{\"uri\": \"file:///popup.html\"" + c.features + L"}"), L"newWindow");
     ASSERT_NE(popup, nullptr);
-    if (c.left >= 0) {
-      EXPECT_EQ(std::make_pair(popup->Left(), popup->Top()), std::make_pair(c.left, c.top));
-    }
-    if (c.clientSize) {
+    if (c.left >= 0) EXPECT_EQ(popup->Left(), c.left);
+    if (c.top >= 0) EXPECT_EQ(popup->Top(), c.top);
+    if (c.width < 0) {
+      EXPECT_EQ(std::make_pair(popup->Width(), popup->Height()),
+                std::make_pair(GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)));
+    } else if (c.clientSize) {
       EXPECT_EQ(std::make_pair(popup->ClientWidth(), popup->ClientHeight()), std::make_pair(c.width, c.height));
     } else {
       EXPECT_EQ(std::make_pair(popup->Width(), popup->Height()), std::make_pair(c.width, c.height));
     }
+    // The whole of it on the desktop, unless it is larger: then its right and bottom edges are.
     EXPECT_LE(popup->Left() + popup->Width(), desktop.right);
     EXPECT_LE(popup->Top() + popup->Height(), desktop.bottom);
     delete popup;

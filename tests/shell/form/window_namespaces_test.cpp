@@ -2,6 +2,7 @@
 // posts each request and the reply is read back from the scripts it ran.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "bridge/escaping.h"
@@ -210,6 +211,70 @@ TEST_F(WindowNamespacesTest, MaximisedBeforeFullScreenComesBackMaximisedWithItsN
   form->SetWindowState(ui::WindowState::Normal);
   EXPECT_EQ(Bounds(), (ui::Bounds{120, 80, 700, 500}));
 }
+
+// Sends WM_DPICHANGED from inside the window's next move, as the system does
+// when the move lands on a monitor of another scale: the moved rectangle
+// rescaled for twice the scale.
+class DoubledScaleOnNextMove {
+public:
+  explicit DoubledScaleOnNextMove(HWND window, int dpi) : window_(window), dpi_(dpi) {
+    SetWindowSubclass(window_, Procedure, 1, reinterpret_cast<DWORD_PTR>(this));
+  }
+  ~DoubledScaleOnNextMove() { RemoveWindowSubclass(window_, Procedure, 1); }
+  DoubledScaleOnNextMove(const DoubledScaleOnNextMove&) = delete;
+  DoubledScaleOnNextMove& operator=(const DoubledScaleOnNextMove&) = delete;
+  bool sent = false;
+
+private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    auto* self = reinterpret_cast<DoubledScaleOnNextMove*>(data);
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+    if (message == WM_WINDOWPOSCHANGED && !self->sent && (~position->flags & (SWP_NOMOVE | SWP_NOSIZE))) {
+      self->sent = true;
+      RECT suggested{position->x, position->y, position->x + 2 * position->cx, position->y + 2 * position->cy};
+      SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(2 * self->dpi_, 2 * self->dpi_),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    return result;
+  }
+  HWND window_;
+  int dpi_;
+};
+
+// The window's own moves onto a monitor of twice the scale keep the rectangle
+// they asked for; the page and the window's contents take the new scale.
+struct OwnMoveCase {
+  const char* name;
+  const char* before;  // what brings the window where the move starts
+  const char* type;
+  const char* members;
+  ui::Bounds bounds;
+  friend void PrintTo(const OwnMoveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OwnMoveTest : public WindowNamespacesTest, public testing::WithParamInterface<OwnMoveCase> {};
+
+TEST_P(OwnMoveTest, OntoAnotherScaleKeepsItsRectangle) {
+  const OwnMoveCase& c = GetParam();
+  const int dpi = form->Dpi();
+  if (c.before) EXPECT_EQ(Arguments(c.before), L"true");
+  DoubledScaleOnNextMove doubled(form->Handle(), dpi);
+  EXPECT_EQ(Arguments(c.type, c.members), L"true");
+  EXPECT_TRUE(doubled.sent);
+  EXPECT_EQ(Bounds(), c.bounds);
+  EXPECT_EQ(form->Dpi(), 2 * dpi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowNamespacesTest, OwnMoveTest,
+    testing::Values(OwnMoveCase{"setSize", nullptr, "web.window.setSize",
+                                R"("left":150,"top":120,"width":500,"height":400)", {150, 120, 500, 400}},
+                    // Leaving it from a secondary monitor scaled the saved rectangle twice.
+                    OwnMoveCase{"exitFullScreen", "web.app.enterFullScreen", "web.app.exitFullScreen", "",
+                                {100, 100, 800, 600}}),
+    [](const testing::TestParamInfo<OwnMoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowNamespacesTest, MinimiseAndRestoreFromNormalMaximisedAndTheTray) {
   EXPECT_EQ(Arguments("web.app.windowMinimize"), L"true");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "shell/rules/form_position.h"
 
@@ -77,6 +78,40 @@ TEST(FormPlacementTest, ProjectRulesAndStoredValuesDecideThePlacement) {
   }
 }
 
+// A stored size keeps its share of the layout when the scale changed between
+// runs; one stored before its scale was kept reads as measured at the scale
+// it meets.
+TEST(FormPlacementTest, AStoredSizeIsTakenAtTheScaleItWasMeasuredAt) {
+  FormPositionRules keeps;
+  keeps.saveUserPos = true;
+  struct Case {
+    const char* name;
+    std::optional<int32_t> storedDpi;
+    int dpi;
+    SIZE size;
+  };
+  const Case cases[] = {
+      {"stored at 96, opened at 192", 96, 192, {1600, 1000}},
+      {"stored at 192, opened at 96", 192, 96, {400, 250}},
+      {"stored at 144, opened at 120", 144, 120, {667, 417}},
+      {"the same scale", 120, 120, {800, 500}},
+      {"stored before the scale was kept", std::nullopt, 192, {800, 500}},
+      {"a stored scale of 0", 0, 192, {800, 500}},
+      {"a negative stored scale", -96, 192, {800, 500}},
+      {"larger than the screen takes at its new scale", 48, 192, {3200, 1092}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserSettingValues stored = Stored(100, 50, 800, 500);
+    stored.dpi = c.storedDpi;
+    const FormPlacement placement = DecideFormPlacement(keeps, stored, kMonitors, kLimits);
+    ASSERT_TRUE(placement.outerSize);
+    const SIZE size = StoredSizeAt(placement, c.dpi, kLimits);
+    EXPECT_EQ(size.cx, c.size.cx);
+    EXPECT_EQ(size.cy, c.size.cy);
+  }
+}
+
 TEST(FormPlacementTest, ClientSizeComesFromTheProject) {
   FormPositionRules rules;
   rules.clientSize = SIZE{640, 480};
@@ -142,6 +177,34 @@ TEST(WindowBoundsTest, AnyNumbersAreHeldToWhatTheScreenAccepts) {
   }
 }
 
+// A pop-up its page sized is held to the screen at that size, the whole of it,
+// at the place asked for or centred on its owner; any 32-bit numbers or more.
+TEST(WindowBoundsTest, APopupThePageSizedStaysWholeOnTheScreen) {
+  constexpr RECT kOwner{100, 100, 900, 700};
+  constexpr int64_t kLarge = UINT32_MAX;
+  struct Case {
+    const char* name;
+    std::optional<POINT> place;
+    int64_t width, height;
+    RECT held;
+  };
+  const Case cases[] = {
+      {"place and size inside", POINT{30, 40}, 400, 300, {30, 40, 430, 340}},
+      {"no place: centred on the owner", std::nullopt, 400, 300, {300, 250, 700, 550}},
+      {"asked near the right edge", POINT{3700, 40}, 400, 300, {3440, 40, 3840, 340}},
+      {"beyond the bottom right", POINT{30000, 30000}, 400, 300, {3440, 780, 3840, 1080}},
+      {"left of and above the screen", POINT{-500, -500}, 400, 300, {0, 0, 400, 300}},
+      {"larger than the screen: its right and bottom edges on it", POINT{30, 40}, INT32_MAX, INT32_MAX,
+       {-12, -12, 3840, 1080}},
+      {"centred, the largest a page can ask for", std::nullopt, kLarge, kLarge, {-12, -12, 3840, 1080}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT held = PopupBoundsAsked(c.place, c.width, c.height, kOwner, kLimits);
+    EXPECT_TRUE(EqualRect(&held, &c.held)) << held.left << "," << held.top << "," << held.right << "," << held.bottom;
+  }
+}
+
 // Stored values at the ends of 32 bits are read without overflow: a place on no
 // monitor is not used, a size is cut to the largest, and what closing stores
 // is held the same way.
@@ -162,7 +225,7 @@ TEST(WindowBoundsTest, StoredBoundsAtTheEndsOf32Bits) {
   EXPECT_EQ(negative.outerSize->cx, 1);
 
   UserSettingValues saved;
-  SetFormPositionToSave(saved, false, RECT{INT32_MIN, 0, INT32_MAX, 600}, kLimits);
+  SetFormPositionToSave(saved, false, RECT{INT32_MIN, 0, INT32_MAX, 600}, 96, kLimits);
   EXPECT_EQ(saved.width, 3852);
   EXPECT_EQ(saved.left, 32 - 3852);
   EXPECT_EQ(saved.height, 600);

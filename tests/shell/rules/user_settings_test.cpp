@@ -46,7 +46,7 @@ TEST_F(UserSettingsTest, NothingStoredKeepsTheDefaultsGiven) {
   EXPECT_EQ(values.popPos, L"epTop");
   EXPECT_FALSE(values.usePopOut || values.minToTray || values.startMin || values.startMax);
   EXPECT_EQ(values.maximized, 0);
-  EXPECT_FALSE(values.left || values.top || values.width || values.height);
+  EXPECT_FALSE(values.left || values.top || values.width || values.height || values.dpi);
 }
 
 TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
@@ -57,7 +57,7 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
   saved.minToTray = true;
   saved.startMin = false;
   saved.startMax = true;
-  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640}, CurrentWindowLimits());
+  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640}, 144, CurrentWindowLimits());
   SaveUserSettingValues(scratch_.path(), saved);
   SaveFormPositionValues(scratch_.path(), saved);
 
@@ -80,13 +80,14 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
   EXPECT_EQ(loaded.top, 40);
   EXPECT_EQ(loaded.width, 800);
   EXPECT_EQ(loaded.height, 600);
+  EXPECT_EQ(loaded.dpi, 144);
 }
 
 TEST_F(UserSettingsTest, ClosingMaximizedKeepsTheNormalBoundsStoredBefore) {
   UserSettingValues values;
-  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220}, CurrentWindowLimits());
+  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220}, 96, CurrentWindowLimits());
   SaveFormPositionValues(scratch_.path(), values);
-  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000}, CurrentWindowLimits());
+  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000}, 192, CurrentWindowLimits());
   SaveFormPositionValues(scratch_.path(), values);
 
   UserSettingValues loaded;
@@ -95,6 +96,7 @@ TEST_F(UserSettingsTest, ClosingMaximizedKeepsTheNormalBoundsStoredBefore) {
   EXPECT_EQ(loaded.left, 10);
   EXPECT_EQ(loaded.width, 100);
   EXPECT_EQ(loaded.height, 200);
+  EXPECT_EQ(loaded.dpi, 96);  // the scale of those bounds
 }
 
 TEST_F(UserSettingsTest, AValueOfAnotherTypeGivesTheDefault) {

@@ -83,7 +83,7 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
 }
 
 TEST(FullScreenStepsTest, FiveStepsFromTheWindowToTheWholeScreen) {
-  const auto steps = FullScreenSteps({100, 100, 800, 600}, 1920, 1080);
+  const auto steps = FullScreenSteps({100, 100, 800, 600}, RECT{0, 0, 1920, 1080});
   const ui::Bounds expected[] = {
       {80, 80, 1024, 696}, {60, 60, 1248, 792}, {40, 40, 1472, 888}, {20, 20, 1696, 984}, {0, 0, 1920, 1080}};
   for (size_t i = 0; i < 5; ++i) {
@@ -91,12 +91,73 @@ TEST(FullScreenStepsTest, FiveStepsFromTheWindowToTheWholeScreen) {
     EXPECT_EQ(steps[i], expected[i]);
   }
   // Fifths of small or negative numbers round to the nearest, not down.
-  const auto small = FullScreenSteps({3, -3, 1921, 1083}, 1920, 1080);
+  const auto small = FullScreenSteps({3, -3, 1921, 1083}, RECT{0, 0, 1920, 1080});
   const ui::Bounds expectedSmall[] = {
       {2, -2, 1921, 1082}, {2, -2, 1921, 1082}, {1, -1, 1920, 1081}, {1, -1, 1920, 1081}, {0, 0, 1920, 1080}};
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(small[i], expectedSmall[i]);
+  }
+}
+
+// Full screen fills the monitor the window is on, wherever it lies on the desktop.
+TEST(FullScreenStepsTest, TheStepsEndOnTheWindowsOwnMonitor) {
+  struct Case {
+    const char* name;
+    ui::Bounds start;
+    RECT monitor;
+    ui::Bounds middle;  // the third step
+  };
+  const Case cases[] = {
+      {"right of the primary one", {2020, 100, 800, 600}, {1920, 0, 3840, 1080}, {1960, 40, 1472, 888}},
+      {"left of and above it", {-1180, -100, 800, 600}, {-1280, -200, 0, 824}, {-1240, -160, 1088, 854}},
+      {"a larger one below it", {100, 1180, 1600, 1200}, {0, 1080, 3840, 3240}, {40, 1120, 2944, 1776}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto steps = FullScreenSteps(c.start, c.monitor);
+    EXPECT_EQ(steps[2], c.middle);
+    EXPECT_EQ(steps[4], (ui::Bounds{c.monitor.left, c.monitor.top, c.monitor.right - c.monitor.left,
+                                    c.monitor.bottom - c.monitor.top}));
+  }
+}
+
+// The window comes up against the edge of its own monitor's work area: a
+// taskbar at the top or left, or a monitor other than the primary one, moves
+// the place with it.
+TEST(PopoutPlaceTest, AgainstTheEdgeOfTheWorkArea) {
+  struct Case {
+    const char* name;
+    TEdgePosition edge;
+    RECT work;
+    POINT place;
+  };
+  constexpr SIZE kWindow{600, 400};
+  constexpr RECT kPlain{0, 0, 1920, 1040};
+  constexpr RECT kTaskbarTop{0, 40, 1920, 1080};
+  constexpr RECT kTaskbarLeft{60, 0, 1920, 1080};
+  constexpr RECT kSecond{1920, 0, 3840, 1040};
+  constexpr RECT kLeftOfPrimary{-1280, 30, 0, 1024};
+  const Case cases[] = {
+      {"left", epLeft, kPlain, {0, 0}},
+      {"top", epTop, kPlain, {660, 0}},
+      {"right", epRight, kPlain, {1320, 0}},
+      {"bottom", epBottom, kPlain, {0, 640}},
+      {"left, taskbar at the top", epLeft, kTaskbarTop, {0, 40}},
+      {"right, taskbar at the top", epRight, kTaskbarTop, {1320, 40}},
+      {"left, taskbar at the left", epLeft, kTaskbarLeft, {60, 0}},
+      {"top, taskbar at the left", epTop, kTaskbarLeft, {690, 0}},
+      {"bottom, taskbar at the left", epBottom, kTaskbarLeft, {60, 680}},
+      {"top of the second monitor", epTop, kSecond, {2580, 0}},
+      {"right of the second monitor", epRight, kSecond, {3240, 0}},
+      {"left of a monitor left of and below the primary", epLeft, kLeftOfPrimary, {-1280, 30}},
+      {"bottom of it", epBottom, kLeftOfPrimary, {-1280, 624}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT place = PopoutPlace(c.edge, kWindow, c.work);
+    EXPECT_EQ(place.x, c.place.x);
+    EXPECT_EQ(place.y, c.place.y);
   }
 }
 
