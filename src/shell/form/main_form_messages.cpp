@@ -94,7 +94,7 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   if (!data || data->dwData != kCopyDataFileTag) return std::nullopt;
   std::wstring path = FilePathFromCopyData(*data);
   if (!TakesHandOvers()) {
-    DebugLog(L"WMCopyData: the window is closing; the hand-over of " + path + L" is not taken");
+    DebugLog(L"WMCopyData: the window is closing; the hand-over of " + PageTextForLog(path) + L" is not taken");
     return 0;
   }
   // A hand-over dropped at once (another site's page is shown, the browser

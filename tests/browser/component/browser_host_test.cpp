@@ -7,7 +7,6 @@
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
-#include "ui/dpi.h"
 #include "ui/form.h"
 
 namespace qh {
@@ -74,16 +73,19 @@ TEST_F(FormMovingTest, SizesSetTheClientAreaWithAMinimumOf100) {
   }
 }
 
-// The minimum is at 96 DPI: on a monitor of twice the scale it is 200.
+// The minimum is at 96 DPI: on a monitor of twice the scale it is 200. The
+// form is shown, as one on that monitor is: a hidden form checks its window's
+// own scale after a move and would go back to the test screen's.
 TEST_F(FormMovingTest, TheMinimumSizeScalesWithTheForm) {
-  const int dpi = form->Dpi();
+  ASSERT_EQ(form->Dpi(), 96) << "the tests run with the screen at 96 DPI";
+  form->Show();
   RECT suggested{100, 100, 900, 700};
-  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
-  ASSERT_EQ(form->Dpi(), 2 * dpi);
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(form->Dpi(), 192);
   browser->ResizeFormWidthTo(50);
-  EXPECT_EQ(form->ClientWidth(), ui::ScaleSize(100, 2 * dpi));
+  EXPECT_EQ(form->ClientWidth(), 200);
   browser->ResizeFormHeightTo(150);
-  EXPECT_EQ(form->ClientHeight(), std::max(150, ui::ScaleSize(100, 2 * dpi)));
+  EXPECT_EQ(form->ClientHeight(), 200);
 }
 
 TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {

@@ -1110,7 +1110,8 @@ TEST_F(MainFormWindowTest, HandedOverPathsNotificationsAndHotkeysReachThePage) {
   ASSERT_TRUE(form->WVBrowser1->Navigate(L"https://nowhere.example/"));
   ASSERT_TRUE(test::PumpUntil([&] { return form->FDocument.Serial() > before && !form->WVBrowser1->IsNavigating(); }));
   EXPECT_EQ(send(L"C:\\late\\b.txt"), 0);
-  EXPECT_TRUE(log.Contains(L"the hand-over of C:\\late\\b.txt is not taken"));
+  // The path is written as page text in the log: its backslashes doubled.
+  EXPECT_TRUE(log.Contains(L"the hand-over of C:\\\\late\\\\b.txt is not taken"));
   EXPECT_FALSE(Ran(L"openFileByPath(\"C:\\\\late"));
 }
 
