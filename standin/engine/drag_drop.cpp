@@ -94,6 +94,10 @@ DropOutcome DragAndDropOnto(HWND window, IDataObject* data) {
   RECT bounds{};
   if (!GetWindowRect(window, &bounds)) return outcome;
   POINT middle{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
+  // The drop lands on whatever window is under the cursor: another program's
+  // window over this one would take it. Raised without being activated, which
+  // would move the focus and the host's state with it.
+  SetWindowPos(GetAncestor(window, GA_ROOT), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetCursorPos(middle.x, middle.y);
   POINT cursor{};
   GetCursorPos(&cursor);

@@ -483,6 +483,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
 // Files dropped on the window reach the page as one statement; text does not,
 // and nothing does when the browser takes dropped files itself.
 TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
+  test::ExclusiveInput input;
   std::string page = R"page([{"match": "index.html", "steps": [
     {"dropFiles": ["C:\\a\\b.txt", "C:\\\u00fcber"]},
     {"dropText": "C:\\a\\b.txt"},
@@ -536,6 +537,7 @@ TEST_F(MainFormProgramTest, FirstStartAsksForTheLanguageAndStoresTheAnswer) {
 // The page drives its browser and builds a menu bar; a click on the bar, sent
 // to the window from outside as the system would, reaches the page's hook.
 TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
+  test::ExclusiveInput input;  // the menu is clicked with the mouse
   auto program = Package(R"("Menu program test")");
   std::string page = R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.browser.getUserAgent\",\"callbackId\":\"ua\"}"},
@@ -562,6 +564,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
       if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))
         continue;
       if (tries % 20 != 0) continue;
+      test::BringToFront(window);
       POINT client{0, 0};
       ClientToScreen(window, &client);
       SetCursorPos(client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2);
