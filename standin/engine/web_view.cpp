@@ -404,10 +404,16 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
     if (self->script_) self->script_->OnNavigationCompleted(*self, self->source_);
   };
   const std::chrono::milliseconds loadDelay = LoadDelay();
-  if (loadDelay.count() > 0)
-    Dispatcher::PostDelayed(loadDelay, std::move(complete));
-  else
+  if (loadDelay.count() > 0) {
+    heldLoad_ = std::move(complete);
+    Dispatcher::PostDelayed(loadDelay, [self = ComPtr<WebView>(this)] { self->EndHeldLoad(); });
+  } else {
     complete();
+  }
+}
+
+void WebView::EndHeldLoad() {
+  if (std::function<void()> complete = std::exchange(heldLoad_, nullptr)) complete();
 }
 
 void WebView::CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status) {

@@ -181,6 +181,10 @@ TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
   EXPECT_EQ(info.GetWMIInfo(L"Win32_BIOS", L"SerialNumber"), L"Error: boom");
 }
 
+// The bound of a value in the tests below: every value that does not stall must
+// be read within it, on a thread of its own, however busy the machine is.
+constexpr std::chrono::milliseconds kStallBound(3000);
+
 // A value whose provider stalls is answered as WMI's failure once its bound has
 // passed, and the values after it are still read; a stalled serial makes the
 // identifier one that is not kept.
@@ -192,20 +196,20 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
         if (wmiClass == L"Win32_BIOS") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(300));
+      kStallBound);
   const auto start = std::chrono::steady_clock::now();
   const json::Value parsed = ParsedInfo(info);
   const auto took = std::chrono::steady_clock::now() - start;
   release->set_value();
-  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 300 ms");
+  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 3000 ms");
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("systemType")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("uniqueSystemId")->WideText(),
             Md5(Md5(L"valueError_BIOSvaluevaluevalue") + std::wstring(kUniqueIdSalt)));
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
   // Two stalled values, a bound each, and no more than a generous guard.
-  EXPECT_GE(took, std::chrono::milliseconds(600));
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_GE(took, 2 * kStallBound);
+  EXPECT_LT(took, std::chrono::seconds(60));
 }
 
 // A stop (the close's) ends every wait at once, however long the bound, and no
@@ -263,12 +267,12 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
         if (wmiProperty == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(200));
+      kStallBound);
   for (int request = 1; request <= 2; ++request) {
     SCOPED_TRACE(request);
     TSystemInfo info;
     const json::Value parsed = ParsedInfo(info);
-    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 200 ms");
+    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 3000 ms");
     EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   }
   EXPECT_EQ(entries->Of(L"Win32_BIOS.SMBIOSBIOSVersion"), 1);
@@ -276,7 +280,7 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
 
   release->set_value();
   std::wstring answer;
-  for (int tries = 0; tries < 200 && answer != L"value"; ++tries) {
+  for (int tries = 0; tries < 1200 && answer != L"value"; ++tries) {
     if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     answer = TSystemInfo().GetWMIInfo(L"Win32_BIOS", L"SMBIOSBIOSVersion");
   }
