@@ -80,18 +80,12 @@ protected:
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
-  static DWORD ProcessOf(HWND window) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process;
-  }
-
   // A top-level window of that class belonging to the process (only a shown one
   // when asked), or none.
   static HWND WindowOf(DWORD process, const wchar_t* windowClass, bool shownOnly = false) {
     for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
          window = FindWindowExW(nullptr, window, windowClass, nullptr))
-      if (ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
+      if (test::ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
     return nullptr;
   }
 
@@ -175,7 +169,9 @@ TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) 
   std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
   ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
-  test::PumpFor(500ms);
+  // Its start-up is over (a window to show is shown before the program waits
+  // for input), and the window stays in the tray.
+  ASSERT_TRUE(first.WaitForInputIdle(60s));
   EXPECT_FALSE(IsWindowVisible(window));
 
   test::ChildProcess second(program, {}, Environment());
@@ -321,7 +317,7 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
-  const DWORD process = ProcessOf(window);
+  const DWORD process = test::ProcessOf(window);
   HWND tray = WindowOf(process, ui::TrayIcon::kWindowClass);
   ASSERT_NE(tray, nullptr);
 
@@ -353,7 +349,7 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
-  const DWORD process = ProcessOf(window);
+  const DWORD process = test::ProcessOf(window);
 
   // The keys go to the window in front; a try that went astray is undone with Esc.
   auto pressUntil = [&](const std::vector<std::vector<WORD>>& presses, const std::function<bool()>& happened) {

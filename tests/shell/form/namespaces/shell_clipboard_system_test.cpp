@@ -149,11 +149,12 @@ TEST(ShellLaunchOperationsTest, WhatTheShellIsAsked) {
 TEST(ShellLaunchOperationsTest, ShowInExplorerResolvesThePagesPath) {
   qh::test::RecordingLauncher launcher;
   const qh::test::ScratchFolder current;
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(current.path());
-  const std::vector<std::wstring> relative = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"."}}));
-  const std::vector<std::wstring> device = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"NUL"}}));
-  std::filesystem::current_path(before);
+  std::vector<std::wstring> relative, device;
+  {
+    const qh::test::ScopedCurrentFolder inCurrent(current.path());
+    relative = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"."}}));
+    device = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"NUL"}}));
+  }
   EXPECT_EQ(relative, std::vector<std::wstring>{L"window.cb(true);"});
   EXPECT_EQ(device, std::vector<std::wstring>{L"window.cb(false, \"Path not allowed: NUL\");"});
   ASSERT_EQ(launcher.requests.size(), 1u);
