@@ -351,17 +351,22 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   ASSERT_NE(window, nullptr);
   const DWORD process = test::ProcessOf(window);
 
-  // The keys go to the window in front; a try that went astray is undone with Esc.
+  // The keys go to the window in front: each is pressed with the window in
+  // front, and what went astray into another program's window is undone there
+  // (its menu loop ended) and here with Esc.
   auto pressUntil = [&](const std::vector<std::vector<WORD>>& presses, const std::function<bool()>& happened) {
     for (int tries = 0; tries < 5; ++tries) {
-      SetForegroundWindow(window);
+      test::BringToFront(window);
       test::PumpFor(300ms);
       for (const std::vector<WORD>& keys : presses) {
+        test::BringToFront(window);
         if (keys.size() == 1) test::PressKeys({keys[0]});
         else test::PressKeys({keys[0], keys[1]});
         test::PumpFor(200ms);
       }
-      if (test::PumpUntil(happened, 3s)) return true;
+      const bool done = test::PumpUntil(happened, 10s);
+      test::EndStrayMenuLoops(process);
+      if (done) return true;
       test::PressKeys({VK_ESCAPE});
       test::PressKeys({VK_ESCAPE});
     }
@@ -378,12 +383,13 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   auto menuGone = [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; };
   bool closed = false;
   for (int tries = 0; tries < 5 && !closed; ++tries) {
-    SetForegroundWindow(window);
+    test::BringToFront(window);
     test::PressKeys({VK_ESCAPE});
     test::PressKeys({VK_ESCAPE});
-    closed = test::PumpUntil(menuGone, 2s);
+    closed = test::PumpUntil(menuGone, 10s);
   }
   EXPECT_TRUE(closed);
+  test::EndStrayMenuLoops(process);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
