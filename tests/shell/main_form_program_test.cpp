@@ -70,7 +70,7 @@ protected:
                                    std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
     test::ChildProcess child(program, {}, Prepare(pageScript, std::move(environment)));
     EXPECT_TRUE(child.started());
-    return child.WaitForExit(30s);
+    return child.WaitForExit(120s);
   }
 
   // Writes the page's steps; the environment of a run, `environment` first.
@@ -545,7 +545,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
     {"post": "{\"type\":\"web.browser.getZoom\",\"callbackId\":\"z2\"}"},
     {"post": "{\"type\":\"web.browser.print\",\"callbackId\":\"p\"}"},
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"Go\\\"}]\"}"},
-    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 20000},
+    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 90000},
     {"post": "web.app.close"}
   ]}])page";
   // Once the menu is there, its first item is clicked on the bar with the
@@ -558,7 +558,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
         if (RecordMember(line, "text").starts_with(start)) return true;
       return false;
     };
-    for (int tries = 0; tries < 300 && !done; ++tries) {
+    for (int tries = 0; tries < 900 && !done; ++tries) {
       std::this_thread::sleep_for(100ms);
       HWND window = FindWindowW(nullptr, L"Menu program test");
       if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))

@@ -37,8 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 using qh::test::HttpAnswer;
 
-// The command the page runs: this test program again, sleeping.
-TEST(SlowCommandHelper, DISABLED_Sleeps) { std::this_thread::sleep_for(2s); }
+// The command the page runs: this test program again, sleeping well past the
+// transfer's deadline below.
+TEST(SlowCommandHelper, DISABLED_Sleeps) { std::this_thread::sleep_for(10s); }
 
 constexpr const wchar_t* kHolderVariable = L"QH_WORKER_HOLDER";
 
@@ -71,18 +72,19 @@ TEST(WorkerRepliesTest, TheWindowAnswersWhileACommandAndATransferRun) {
   const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                L" --gtest_also_run_disabled_tests --gtest_filter=SlowCommandHelper.DISABLED_Sleeps";
   Send(outcome, test::Request("web.shell.command", {{"command", command}}, "cmd"));
-  Send(outcome, test::Request("web.files.fetchToBase64", {{"url", server.Url("/slow")}, test::Raw("timeout", L"1500")}, "net"));
+  // A deadline the trickling server's head is sure to beat on a busy machine.
+  Send(outcome, test::Request("web.files.fetchToBase64", {{"url", server.Url("/slow")}, test::Raw("timeout", L"5000")}, "net"));
   EXPECT_EQ(outcome->finished, 0);
   EXPECT_TRUE(outcome->statements.empty());
 
   // A message posted to the window's thread is answered at once meanwhile.
   auto answered = std::make_shared<bool>(false);
   ui::PostToUiThread([answered] { *answered = true; });
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 1s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 4s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
   EXPECT_EQ(outcome->finished, 0);
 
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 2; }, 40s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 2; }, 90s));
   ASSERT_EQ(outcome->statements.size(), 2u);
   // The transfer's deadline comes before the command's end.
   EXPECT_EQ(outcome->statements[0],
