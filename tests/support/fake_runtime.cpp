@@ -59,9 +59,10 @@ void FakeRuntime::RegisterVersion(const std::wstring& version) {
 }
 
 void FakeRuntime::WriteFolderKeys() {
-  // Created level by level so that exactly the keys made here are removed again.
-  for (const wchar_t* key :
-       {L"Software\\Microsoft\\EdgeUpdate", L"Software\\Microsoft\\EdgeUpdate\\ClientState", kClientStateKey}) {
+  // Created level by level so that exactly the keys made here are removed
+  // again; not the updater's key above them, under which another test program
+  // may be creating the version's key.
+  for (const wchar_t* key : {L"Software\\Microsoft\\EdgeUpdate\\ClientState", kClientStateKey}) {
     HKEY handle = nullptr;
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, &disposition) ==
