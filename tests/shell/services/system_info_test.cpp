@@ -39,6 +39,11 @@ struct FakeWmi {
   }
 };
 
+// The bound of each value where none stalls: every value answers at once, but
+// its thread may start late on a busy machine, and a value past its bound
+// would be answered as WMI's failure.
+constexpr std::chrono::seconds kAnswerBound(60);
+
 class SystemInfoTest : public testing::Test {
 protected:
   SystemInfoTest() { GlobalCachedUniqueID.clear(); }
@@ -104,7 +109,7 @@ TEST(DeviceIdentifierTest, SerialsMarkersAndTheEnvironment) {
 
 TEST_F(SystemInfoTest, ReadsSerialsThenMembersInTableOrder) {
   FakeWmi wmi;
-  TSystemInfo info(wmi.Reader());
+  TSystemInfo info(wmi.Reader(), kAnswerBound);
   json::Value object = ParsedInfo(info);
   const std::vector<std::wstring> expectedReads = {
       L"Win32_BaseBoard.SerialNumber",          L"Win32_BIOS.SerialNumber",
@@ -139,7 +144,7 @@ TEST_F(SystemInfoTest, EnvironmentMembers) {
   test::ScopedEnvironment root(L"SystemRoot", nullptr);
   test::ScopedEnvironment windows(L"windir", L"C:\\windows");
   FakeWmi wmi;
-  TSystemInfo info(wmi.Reader());
+  TSystemInfo info(wmi.Reader(), kAnswerBound);
   json::Value object = ParsedInfo(info);  // still valid JSON
   EXPECT_EQ(object.Find("userName")->WideText(), L"a\"b\\c");
   EXPECT_EQ(object.Find("computerName")->WideText(), L"Not Available");
@@ -154,13 +159,13 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
   FakeWmi wmi;
   std::wstring first;
   {
-    TSystemInfo info(wmi.Reader());
+    TSystemInfo info(wmi.Reader(), kAnswerBound);
     first = info.GetSystemUniqueDeviceID();
   }
   EXPECT_EQ(first, GlobalCachedUniqueID);
   wmi.answer = L"changed";
   wmi.reads.clear();
-  TSystemInfo later(wmi.Reader());
+  TSystemInfo later(wmi.Reader(), kAnswerBound);
   EXPECT_EQ(later.GetSystemUniqueDeviceID(), first);
   EXPECT_TRUE(wmi.reads.empty());
 
@@ -168,7 +173,7 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
   GlobalCachedUniqueID.clear();
   FakeWmi failing;
   failing.answer = L"Error: down";
-  TSystemInfo whileDown(failing.Reader());
+  TSystemInfo whileDown(failing.Reader(), kAnswerBound);
   const std::wstring fallback = whileDown.GetSystemUniqueDeviceID();
   EXPECT_EQ(fallback, Md5(L"HOST1annError_ProcessorError_DiskDriveError_OS"));
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
@@ -177,7 +182,8 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
 }
 
 TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
-  TSystemInfo info([](std::wstring_view, std::wstring_view) -> std::wstring { throw std::runtime_error("boom"); });
+  TSystemInfo info([](std::wstring_view, std::wstring_view) -> std::wstring { throw std::runtime_error("boom"); },
+                   kAnswerBound);
   EXPECT_EQ(info.GetWMIInfo(L"Win32_BIOS", L"SerialNumber"), L"Error: boom");
 }
 

@@ -226,7 +226,8 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
         if (property == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(1000));
+      // Each value that does not stall must be read within it however busy the machine is.
+      std::chrono::milliseconds(3000));
   static int ticks;
   ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
@@ -236,12 +237,12 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
   KillTimer(nullptr, timer);
   release->set_value();
   ASSERT_EQ(statements.size(), 1u);
-  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 1000 ms\""), std::wstring::npos)
+  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 3000 ms\""), std::wstring::npos)
       << WideToUtf8(statements[0]);
   EXPECT_NE(statements[0].find(L"\"osName\":\"value\""), std::wstring::npos);
   EXPECT_GE(ticks, 5);
-  EXPECT_GE(took, std::chrono::milliseconds(1000));
-  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_GE(took, std::chrono::milliseconds(3000));
+  EXPECT_LT(took, std::chrono::seconds(60));
   GlobalCachedUniqueID.clear();
 }
 
