@@ -189,7 +189,8 @@ TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
 
 // The bound of a value in the tests below: every value that does not stall must
 // be read within it, on a thread of its own, however busy the machine is.
-constexpr std::chrono::milliseconds kStallBound(3000);
+// A thread's start alone took more than three seconds with every core busy.
+constexpr std::chrono::milliseconds kStallBound(10000);
 
 // A value whose provider stalls is answered as WMI's failure once its bound has
 // passed, and the values after it are still read; a stalled serial makes the
@@ -207,7 +208,7 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
   const json::Value parsed = ParsedInfo(info);
   const auto took = std::chrono::steady_clock::now() - start;
   release->set_value();
-  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 3000 ms");
+  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 10000 ms");
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("systemType")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("uniqueSystemId")->WideText(),
@@ -215,7 +216,7 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
   // Two stalled values, a bound each, and no more than a generous guard.
   EXPECT_GE(took, 2 * kStallBound);
-  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_LT(took, std::chrono::seconds(90));
 }
 
 // A stop (the close's) ends every wait at once, however long the bound, and no
@@ -245,7 +246,7 @@ TEST_F(SystemInfoTest, AStopEndsTheWaits) {
   release->set_value();
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: Stopped");
   EXPECT_EQ(entries->load(), 1);
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(60));  // not the ten minutes of the bound
 }
 
 // Requests that meet a stalled provider leave one thread behind on it, not one
@@ -278,7 +279,7 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
     SCOPED_TRACE(request);
     TSystemInfo info;
     const json::Value parsed = ParsedInfo(info);
-    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 3000 ms");
+    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 10000 ms");
     EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   }
   EXPECT_EQ(entries->Of(L"Win32_BIOS.SMBIOSBIOSVersion"), 1);

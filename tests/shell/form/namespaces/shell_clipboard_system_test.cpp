@@ -227,7 +227,7 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
         return std::wstring(L"value");
       },
       // Each value that does not stall must be read within it however busy the machine is.
-      std::chrono::milliseconds(3000));
+      std::chrono::milliseconds(10000));
   static int ticks;
   ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
@@ -237,12 +237,12 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
   KillTimer(nullptr, timer);
   release->set_value();
   ASSERT_EQ(statements.size(), 1u);
-  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 3000 ms\""), std::wstring::npos)
+  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 10000 ms\""), std::wstring::npos)
       << WideToUtf8(statements[0]);
   EXPECT_NE(statements[0].find(L"\"osName\":\"value\""), std::wstring::npos);
   EXPECT_GE(ticks, 5);
-  EXPECT_GE(took, std::chrono::milliseconds(3000));
-  EXPECT_LT(took, std::chrono::seconds(60));
+  EXPECT_GE(took, std::chrono::milliseconds(10000));
+  EXPECT_LT(took, std::chrono::seconds(90));
   GlobalCachedUniqueID.clear();
 }
 
