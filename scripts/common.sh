@@ -169,10 +169,12 @@ qh_build() {
 # removing the build folder does not cost a new one; created once, Windows 10,
 # no Mono/Gecko prompts and no browser launcher. One prefix per build folder
 # (keyed by its path): a run ends any earlier wineserver of its prefix, so build
-# folders sharing one would end each other's runs.
+# folders sharing one would end each other's runs. QH_PREFIX_ROLE names a
+# prefix of its own beside it (./qh run has one, so that it never ends the
+# server of a suite running from the same build folder or changes its keys).
 qh_wine_prefix() {
   local key; key=$(printf '%s' "$QH_BUILD" | sha256sum | cut -c1-16)
-  printf '%s/wine/%s-%s' "$QH_CACHE" "$(basename "$(dirname "$QH_BUILD")")" "$key"
+  printf '%s/wine/%s-%s%s' "$QH_CACHE" "$(basename "$(dirname "$QH_BUILD")")" "$key" "${QH_PREFIX_ROLE:+-$QH_PREFIX_ROLE}"
 }
 
 qh_wine_env() {
@@ -227,13 +229,42 @@ qh_start_xvfb() {
 
 # One persistent wineserver for the session; Wine's own background programs are
 # started here with their output sent nowhere: started by a test instead, they
-# would inherit its output pipe and hold it open after the test ends.
+# would inherit its output pipe and hold it open after the test ends. The server
+# runs in the foreground as this shell's child, its messages kept in
+# QH_WINESERVER_LOG, so that a server that ends says how (qh_wineserver_ended).
 qh_start_wine_session() {
   # A server an earlier run is still ending would accept this session's programs
   # and then die under them: end it and wait until it is gone first.
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w
-  wineserver -p
+  QH_WINESERVER_LOG=$(mktemp)
+  qh_on_exit "rm -f '$QH_WINESERVER_LOG'"
+  wineserver -f -p >>"$QH_WINESERVER_LOG" 2>&1 </dev/null &
+  QH_WINESERVER_PID=$!
   qh_on_exit "wineserver -k >/dev/null 2>&1; wineserver -w"
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# Whether the session's server has ended (a zombie counts as ended).
+qh_wineserver_ended() {
+  [ -n "${QH_WINESERVER_PID:-}" ] || return 1
+  kill -0 "$QH_WINESERVER_PID" 2>/dev/null || return 0
+  grep -q '^State:[[:space:]]*Z' "/proc/$QH_WINESERVER_PID/status" 2>/dev/null
+}
+
+# How the session's server ended: its exit status or signal, and what it wrote.
+qh_report_wineserver_end() {
+  local status=0
+  wait "$QH_WINESERVER_PID" 2>/dev/null || status=$?
+  if [ "$status" -gt 128 ]; then
+    qh_log "Wine's server (process $QH_WINESERVER_PID) was ended by signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null))"
+  else
+    qh_log "Wine's server (process $QH_WINESERVER_PID) exited with status $status"
+  fi
+  if [ -s "$QH_WINESERVER_LOG" ]; then
+    qh_log "its messages:"
+    tail -n 50 "$QH_WINESERVER_LOG" >&2
+  else
+    qh_log "it wrote no message"
+  fi
 }

@@ -7,6 +7,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 qh_setup
 # Only what the run needs: a newcomer's first run does not wait for the tests.
 qh_build quillhaven qhpack EmbeddedBrowserWebView
+# A prefix of its own: the run ends its prefix's server and lays out a runtime
+# in its keys, which a suite running from the same build folder must keep.
+QH_PREFIX_ROLE=run
 qh_wine_env
 
 sample="$QH_ROOT/examples/sample"
@@ -37,8 +40,7 @@ install_standin_runtime() {
   wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$channel" /v pv /t REG_SZ \
     /d "$version" /f >/dev/null 2>&1
 }
-# The tests share the prefix and expect no runtime of their own making: it goes
-# again when the program ends.
+# The runtime goes again when the program ends: the prefix is left as it was.
 remove_standin_runtime() {
   local channel='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
   wine reg delete "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\$channel" /f >/dev/null 2>&1 || true

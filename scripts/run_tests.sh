@@ -17,9 +17,37 @@ start_session() {
 }
 start_session
 qh_on_exit "wine reg delete '$unmanaged' /v Managed /f </dev/null >/dev/null 2>&1"
-# The scale test sets the screen's scale for the prefix and puts it back; a run
-# ended in the middle of it must not leave the next run at another scale.
-qh_on_exit "wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1"
+
+# The scale test sets the screen's scale for the prefix and puts back the value
+# it found, noting that value until then: a note left by a test program killed
+# in the middle is put back before this run, and the value this run found is
+# put back after it.
+desktop='HKCU\Control Panel\Desktop'
+scale_note='HKCU\Software\QuillhavenTestScreenScale'
+# reg_value KEY NAME: the value's data as reg prints it; nothing when there is none.
+reg_value() {
+  { wine reg query "$1" /v "$2" </dev/null 2>/dev/null || true; } | tr -d '\r' | awk -v name="$2" '$1 == name { print $3 }'
+}
+# restore_scale VALUE: a number (decimal or 0x...) is set, "none" removes the value.
+restore_scale() {
+  if [ "$1" = none ]; then
+    wine reg delete "$desktop" /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+  else
+    wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$(($1))" /f </dev/null >/dev/null 2>&1
+  fi
+}
+left=$(reg_value "$scale_note" Found)
+if [ -n "$left" ]; then
+  qh_log "an earlier run left the screen's scale changed; its value ($left) is put back"
+  restore_scale "$left"
+  wine reg delete "$scale_note" /f </dev/null >/dev/null 2>&1 || true
+fi
+found_scale=$(reg_value "$desktop" LogPixels)
+qh_on_exit "restore_scale '${found_scale:-none}'; wine reg delete '$scale_note' /f </dev/null >/dev/null 2>&1"
+
+# The fake runtimes' version value, which the tests write where it is missing
+# and leave for the run (tests/support/fake_runtime.cpp), goes after it.
+qh_on_exit "wine reg delete 'HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' /f </dev/null >/dev/null 2>&1"
 # A test's scratch folder that holds a library its process still has loaded (the
 # stand-in engine stays loaded until the process ends) cannot go with the test:
 # whatever is left in the prefix's temporary folder goes after the run.
@@ -30,33 +58,47 @@ qh_on_exit "rm -rf '$WINEPREFIX'/drive_c/users/*/Temp/qhtest_*"
 qh_on_exit "rm -rf '/dev/shm/qhtest_$(basename "$WINEPREFIX")_'*"
 cd "$QH_BUILD"
 
-# The session's server, found by the prefix it serves.
-session_server() {
-  local p
-  for p in $(pgrep -f '/wineserver' || true); do
-    tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && { echo "$p"; return; }
-  done
-}
+# What ctest wrote, for the list of retried tests at the end.
+suite_output=$QH_BUILD/test-run.log
+: > "$suite_output"
 
-# Wine's server has been seen to end right at the start of a run on a new
-# prefix, and on a loaded machine in the middle of one. Programs that were
-# talking to it then wait for ever, and programs started after it seem to pass
-# without having run. So the run is watched: when the server goes, the programs
-# still running are ended and the whole suite runs again on a new server. A
-# test that merely timed out is run once more (never one that failed).
+# The run is watched: when Wine's server ends, the programs still running are
+# ended (they would wait for ever, and programs started after it would seem to
+# pass without having run), the server's exit and its messages are shown, and
+# the whole suite runs again on a new server. A test that merely timed out is
+# run once more (never one that failed), and named at the end of the run.
 run_suite() {
-  local server; server=$(session_server)
-  ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@" &
+  ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@" \
+    > >(tee -a "$suite_output") 2>&1 &
   local suite=$!
   server_ended=false
   while kill -0 "$suite" 2>/dev/null; do
-    if [ -n "$server" ] && ! kill -0 "$server" 2>/dev/null && ! $server_ended; then
+    if ! $server_ended && qh_wineserver_ended; then
       server_ended=true
+      qh_report_wineserver_end
       pkill -P "$suite" || true
     fi
     sleep 1
   done
   wait "$suite"
+}
+
+# Each test that timed out and was run again, with how it ended: a hang that
+# passes on its retry is still a fault to find.
+report_retries() {
+  local retried
+  retried=$(sed -nE 's/.*Test +#[0-9]+: ([^ ]+) \.*\*\*\*Timeout.*/\1/p' "$suite_output" | sort | uniq -c)
+  if [ -z "$retried" ]; then
+    qh_log "no test needed a retry"
+    return
+  fi
+  qh_log "tests that timed out and were run again (a hang to find even where the retry passed):"
+  local count name
+  while read -r count name; do
+    local last
+    last=$(grep -E "Test +#[0-9]+: $name " "$suite_output" | tail -n 1 | sed -E 's/.*: [^ ]+ \.*//')
+    echo "RETRIED: $name timed out $count time(s); last: $last"
+  done <<< "$retried"
 }
 
 status=0
@@ -73,4 +115,5 @@ if $server_ended; then
   run_suite "$@" || status=$?
   if $server_ended; then qh_log "Wine's server ended again"; status=1; fi
 fi
+report_retries
 exit "$status"

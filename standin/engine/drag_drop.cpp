@@ -94,15 +94,28 @@ DropOutcome DragAndDropOnto(HWND window, IDataObject* data) {
   RECT bounds{};
   if (!GetWindowRect(window, &bounds)) return outcome;
   POINT middle{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-  SetCursorPos(middle.x, middle.y);
+  // The drop lands on whatever window is under the cursor: another program's
+  // window shown over this one meanwhile would take it. So the window stays
+  // above every other for the drop (raised without being activated, which
+  // would move the focus and the host's state with it), and the cursor is put
+  // there until the window is found under it, a bounded number of times.
+  HWND top = GetAncestor(window, GA_ROOT);
+  const bool wasTopmost = GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_TOPMOST;
+  constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   POINT cursor{};
-  GetCursorPos(&cursor);
-  HWND under = WindowFromPoint(cursor);
-  outcome.underCursor = under == window || IsChild(window, under);
+  for (int tries = 0; tries < 100 && !outcome.underCursor; ++tries) {
+    if (tries > 0) Sleep(20);
+    SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+    SetCursorPos(middle.x, middle.y);
+    GetCursorPos(&cursor);
+    HWND under = WindowFromPoint(cursor);
+    outcome.underCursor = under == window || IsChild(window, under);
+  }
   ComPtr<IDropSource> source = ComPtr<IDropSource>::Adopt(new ImmediateDropSource());
   if (DoDragDrop(data, source.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &outcome.effect) !=
       DRAGDROP_S_DROP)
     outcome.effect = DROPEFFECT_NONE;
+  if (!wasTopmost) SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
   return outcome;
 }
 

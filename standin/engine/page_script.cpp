@@ -32,7 +32,8 @@ std::wstring MemberText(const rapidjson::Value& object, const char* name) {
 std::optional<PageScript::Step> ParseStep(const rapidjson::Value& value) {
   if (!value.IsObject()) return std::nullopt;
   PageScript::Step step;
-  for (const char* kind : {"post", "postJson", "waitScript", "navigate", "replaceState", "serve", "raise", "dropFiles", "dropText"}) {
+  for (const char* kind : {"post", "postJson", "waitScript", "waitFile", "endLoad", "navigate", "replaceState", "serve",
+                           "raise", "dropFiles", "dropText"}) {
     auto member = value.FindMember(kind);
     if (member == value.MemberEnd()) continue;
     step.kind = kind;
@@ -134,6 +135,19 @@ void PageScript::Play(WebView& view, const std::wstring& uri, bool contentLoaded
   });
 }
 
+void PageScript::PollForFile(WebView& view, const std::wstring& file, ULONGLONG until) {
+  ComPtr<WebView> keep(&view);
+  Dispatcher::PostDelayed(std::chrono::milliseconds(50), [keep, file, until] {
+    PageScript* script = keep->pageScript();
+    if (!script || !script->waitingForFile_) return;
+    const bool there = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!there && GetTickCount64() < until) return script->PollForFile(*keep, file, until);
+    if (!there) RecordLine("scriptTimeout").Add("webView", int64_t{keep->index()}).Add("file", file).Write();
+    script->waitingForFile_ = false;
+    script->Run(*keep);
+  });
+}
+
 void PageScript::OnScriptExecuted(WebView& view, const std::wstring& script) {
   if (!waitingFor_) {
     if (!queue_.empty()) runSinceWait_.push_back(script);
@@ -150,7 +164,7 @@ void PageScript::OnScriptExecuted(WebView& view, const std::wstring& script) {
 }
 
 void PageScript::Run(WebView& view) {
-  while (!queue_.empty() && !waitingFor_ && !view.closed()) {
+  while (!queue_.empty() && !waitingFor_ && !waitingForFile_ && !view.closed()) {
     Step step = std::move(queue_.front());
     queue_.pop_front();
     if (step.kind == "post") {
@@ -175,6 +189,14 @@ void PageScript::Run(WebView& view) {
           .Add("effect", int64_t{outcome.effect})
           .Add("underCursor", outcome.underCursor)
           .Write();
+    } else if (step.kind == "endLoad") {
+      view.EndHeldLoad();
+    } else if (step.kind == "waitFile") {
+      // A file the test makes once what it waits for has happened outside the
+      // page: the page goes on at that event, not after a guessed time.
+      if (GetFileAttributesW(step.text.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+      waitingForFile_ = true;
+      PollForFile(view, step.text, GetTickCount64() + static_cast<ULONGLONG>(step.timeoutMs));
     } else if (step.kind == "waitScript") {
       std::vector<std::wstring> alreadyRun = std::exchange(runSinceWait_, {});
       if (std::any_of(alreadyRun.begin(), alreadyRun.end(),

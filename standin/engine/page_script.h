@@ -17,8 +17,9 @@ class WebView;
 class PageScript {
 public:
   struct Step {
-    std::string kind;      // "post", "postJson", "waitScript", "navigate", "replaceState", "serve", "raise", "dropFiles" or "dropText"
-    std::wstring text;     // message, fragment, address, event name or dropped text
+    std::string kind;      // "post", "postJson", "waitScript", "waitFile", "endLoad", "navigate", "replaceState",
+                           // "serve", "raise", "dropFiles" or "dropText"
+    std::wstring text;     // message, fragment, file, address, event name or dropped text
     std::vector<std::wstring> paths;  // the dropped files
     std::string json;      // the JSON message, or the event's or the served answer's arguments
     int timeoutMs = 10000;
@@ -46,11 +47,15 @@ private:
   // Queues the steps of the entries that play at this point of a load.
   void Play(WebView& view, const std::wstring& uri, bool contentLoaded);
   void Run(WebView& view);
+  // Looks for the file again shortly, until it is there or the time has
+  // passed; then plays on.
+  void PollForFile(WebView& view, const std::wstring& file, ULONGLONG until);
 
   int webViewIndex_ = 0;
   std::vector<Entry> entries_;
   std::deque<Step> queue_;
   std::optional<std::wstring> waitingFor_;
+  bool waitingForFile_ = false;
   // Scripts the host ran since the last wait: a host that answers a posted
   // message at once has run its reply before the next wait begins.
   std::vector<std::wstring> runSinceWait_;

@@ -434,13 +434,23 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
       }};
   const std::chrono::milliseconds loadDelay = LoadDelay();
   if (loadDelay.count() > 0)
-    steps.back() = [this, navigation, complete, loadDelay, contentLoaded = std::move(steps.back())] {
+    steps.back() = [this, navigation, loadDelay, complete, contentLoaded = std::move(steps.back())] {
       contentLoaded();
-      if (currentNavigation_ == navigation) Dispatcher::PostDelayed(loadDelay, complete);
+      if (currentNavigation_ != navigation) return;
+      // Held until its delay passes or the page script ends it; a later
+      // navigation's delay must not end this one's load early, nor the other way.
+      heldLoad_ = complete;
+      Dispatcher::PostDelayed(loadDelay, [self = ComPtr<WebView>(this), navigation] {
+        if (self->currentNavigation_ == navigation) self->EndHeldLoad();
+      });
     };
   else
     steps.push_back(complete);
   PlayInTurns(navigation, std::move(steps));
+}
+
+void WebView::EndHeldLoad() {
+  if (std::function<void()> complete = std::exchange(heldLoad_, nullptr)) complete();
 }
 
 void WebView::CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status) {

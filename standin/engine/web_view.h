@@ -200,6 +200,9 @@ public:
   void NavigateFromPage(const std::wstring& uri, std::chrono::milliseconds delay = {});
   // The page's history.replaceState: a new address for the document shown.
   void ReplaceStateFromPage(const std::wstring& uri);
+  // Ends a load that the load delay still holds, now (the page script's
+  // "endLoad"): a test ends the load when its steps are done, not by the clock.
+  void EndHeldLoad();
   // From now on `uri`, when neither the host nor a mapped folder serves it, is
   // answered as a server on the network would: `status` (default 200),
   // `headers` (an object) and `body` from the JSON arguments.
@@ -261,6 +264,7 @@ private:
   size_t historyIndex_ = 0;
   UINT64 navigationCounter_ = 0;
   std::shared_ptr<Navigation> currentNavigation_;
+  std::function<void()> heldLoad_;  // the end of a load the load delay holds
   std::optional<ResourceAnswer> lastAnswer_;
 
   std::vector<ResourceFilter> filters_;

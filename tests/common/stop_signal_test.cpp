@@ -28,7 +28,10 @@ TEST(StopSignalTest, AWaitWithoutHandlesLastsItsTimeOrUntilTheStop) {
       {"a stop with its event, set meanwhile", Kind::WithEvent, true, kWaitStopped},
       {"a stop without an event, set meanwhile", Kind::WithoutEvent, true, kWaitStopped},
   };
+  // A wait that is to end by its time is short; one that a stop is to end is
+  // long, so that a stopper thread that a busy machine runs late still stops it.
   constexpr DWORD kWaitMs = 300;
+  constexpr DWORD kStoppedWaitMs = 60000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<StopSignal> stop;
@@ -41,12 +44,13 @@ TEST(StopSignalTest, AWaitWithoutHandlesLastsItsTimeOrUntilTheStop) {
       stop->Stop();
     });
     const ULONGLONG start = GetTickCount64();
-    const DWORD woke = WaitUnlessStopped(std::span<const HANDLE>(), kWaitMs, stop ? &*stop : nullptr);
+    const DWORD waitMs = c.stopLater ? kStoppedWaitMs : kWaitMs;
+    const DWORD woke = WaitUnlessStopped(std::span<const HANDLE>(), waitMs, stop ? &*stop : nullptr);
     const ULONGLONG took = GetTickCount64() - start;
     if (stopper.joinable()) stopper.join();
     EXPECT_EQ(woke, c.expected);
     // The tick count moves in steps of some milliseconds.
-    if (c.stopLater) EXPECT_LT(took, kWaitMs);
+    if (c.stopLater) EXPECT_LT(took, kStoppedWaitMs);
     else EXPECT_GE(took + 20, kWaitMs);
   }
 }

@@ -61,7 +61,8 @@ std::string Quoted(const std::wstring& text) { return json::Write(json::Value::S
 
 using test::RequestText;
 
-std::string PostStep(const std::string& message) { return R"({"post": )" + Quoted(message) + "}"; }
+// One step that posts the message and goes on: the shared test::PostStep waits for a reply.
+std::string PostOnlyStep(const std::string& message) { return R"({"post": )" + Quoted(message) + "}"; }
 
 bool ProcessAlive(DWORD id) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
@@ -71,11 +72,7 @@ bool ProcessAlive(DWORD id) {
   return alive;
 }
 
-DWORD ProcessOf(HWND window) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  return process;
-}
+using test::ProcessOf;
 
 struct WindowSearch {
   DWORD process;
@@ -261,7 +258,7 @@ std::vector<Work> Works() {
          const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                       L" --gtest_also_run_disabled_tests"
                                       L" --gtest_filter=CloseTestHelper.DISABLED_SleepsAndTellsItsId";
-         return std::vector<std::string>{PostStep(RequestText("web.shell.command", "cmd", {{"command", command}}))};
+         return std::vector<std::string>{PostOnlyStep(RequestText("web.shell.command", "cmd", {{"command", command}}))};
        },
        L"", false,
        [](ClosingProgramTest& test, DWORD, const test::HttpTestServer&) {
@@ -281,7 +278,7 @@ std::vector<Work> Works() {
        L"window.net(", L"cancelled"},
       {"a prompt",
        [](const fs::path&, const std::wstring&) {
-         return std::vector<std::string>{PostStep(RequestText("web.dialogs.prompt", "p", {{"message", L"Name?"}}))};
+         return std::vector<std::string>{PostOnlyStep(RequestText("web.dialogs.prompt", "p", {{"message", L"Name?"}}))};
        },
        L"MODALFORM:", false, logged(L"MODALFORM:"), L"window.p(", L"\"button\":\"cancel\""},
       {"the save dialog's overwrite question",
@@ -289,7 +286,7 @@ std::vector<Work> Works() {
          const fs::path existing = folder / L"existing.txt";
          std::ofstream(existing, std::ios::binary) << "kept";
          return std::vector<std::string>{
-             PostStep(RequestText("web.dialogs.saveFile", "s", {{"fileName", existing.wstring()}}))};
+             PostOnlyStep(RequestText("web.dialogs.saveFile", "s", {{"fileName", existing.wstring()}}))};
        },
        L"SAVEDIALOG:", false,
        // Save pressed on the dialog: the question whether to replace the file opens over it.
@@ -307,7 +304,7 @@ std::vector<Work> Works() {
       {"the download's overwrite question",
        [](const fs::path& folder, const std::wstring&) {
          std::ofstream(folder / L"taken.txt", std::ios::binary) << "kept";
-         return std::vector<std::string>{PostStep(RequestText(
+         return std::vector<std::string>{PostOnlyStep(RequestText(
              "web.files.download", "d",
              {{"data", L"aGk="}, {"filename", L"taken.txt"}, {"path", folder.wstring()}}))};
        },
@@ -341,9 +338,10 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
     SCOPED_TRACE(work.name);
     const fs::path folder = NewRun();
     std::vector<std::string> steps = work.steps(folder, server.Url("/slow"));
+    const fs::path underWay = folder / L"work under way";
     if (road == Road::EngineGone) {
-      // The engine ends once the work is under way.
-      steps.push_back(R"({"waitScript": "never run", "timeoutMs": 2500})");
+      // The engine ends once the work is under way, which the test sees.
+      steps.push_back(R"({"waitFile": )" + Quoted(underWay.wstring()) + R"(, "timeoutMs": 60000})");
       steps.push_back(R"({"raise": "BrowserProcessExited", "args": {"kind": 1}})");
     }
     WritePage(steps);
@@ -357,8 +355,9 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
     HWND window = MainWindow(program);
     ASSERT_NE(window, nullptr);
     const DWORD process = ProcessOf(window);
-    ASSERT_TRUE(test::PumpUntil([&] { return work.running(*this, process, server); }, 20s)) << WideToUtf8(Log());
+    ASSERT_TRUE(test::PumpUntil([&] { return work.running(*this, process, server); }, 60s)) << WideToUtf8(Log());
     test::PumpFor(300ms);
+    if (road == Road::EngineGone) std::ofstream(underWay).put('x');
 
     Clock::time_point asked = Clock::now();
     std::unique_ptr<test::ChildProcess> second;
@@ -369,13 +368,15 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
         second = std::make_unique<test::ChildProcess>(program, std::vector<std::wstring>{L"/CLOSE"}, Environment());
         break;
       case Road::EngineGone:
-        ASSERT_TRUE(test::PumpUntil([&] { return Logged(L"the browser process has ended"); }, 20s));
+        ASSERT_TRUE(test::PumpUntil([&] { return Logged(L"the browser process has ended"); }, 60s));
         asked = Clock::now();
         break;
     }
-    EXPECT_EQ(child.WaitForExit(20s), std::optional<unsigned long>(0));
+    EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-    EXPECT_LT(took, 8s) << took.count() << " ms";
+    // Below the half minute that waiting the work out would take, with room
+    // for a busy machine.
+    EXPECT_LT(took, 15s) << took.count() << " ms";
     std::printf("%s, %s: closed in %lld ms\n", NameOf(road), work.name, static_cast<long long>(took.count()));
     const std::wstring log = Log();
     EXPECT_EQ(log.find(L"did not finish in time"), std::wstring::npos) << WideToUtf8(log);

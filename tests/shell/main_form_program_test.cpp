@@ -70,7 +70,7 @@ protected:
                                    std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
     test::ChildProcess child(program, {}, Prepare(pageScript, std::move(environment)));
     EXPECT_TRUE(child.started());
-    return child.WaitForExit(30s);
+    return child.WaitForExit(120s);
   }
 
   // Writes the page's steps; the environment of a run, `environment` first.
@@ -483,6 +483,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
 // Files dropped on the window reach the page as one statement; text does not,
 // and nothing does when the browser takes dropped files itself.
 TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
+  test::ExclusiveInput input;
   std::string page = R"page([{"match": "index.html", "steps": [
     {"dropFiles": ["C:\\a\\b.txt", "C:\\\u00fcber"]},
     {"dropText": "C:\\a\\b.txt"},
@@ -536,6 +537,7 @@ TEST_F(MainFormProgramTest, FirstStartAsksForTheLanguageAndStoresTheAnswer) {
 // The page drives its browser and builds a menu bar; a click on the bar, sent
 // to the window from outside as the system would, reaches the page's hook.
 TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
+  test::ExclusiveInput input;  // the menu is clicked with the mouse
   auto program = Package(R"("Menu program test")");
   std::string page = R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.browser.getUserAgent\",\"callbackId\":\"ua\"}"},
@@ -543,7 +545,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
     {"post": "{\"type\":\"web.browser.getZoom\",\"callbackId\":\"z2\"}"},
     {"post": "{\"type\":\"web.browser.print\",\"callbackId\":\"p\"}"},
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"Go\\\"}]\"}"},
-    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 20000},
+    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 90000},
     {"post": "web.app.close"}
   ]}])page";
   // Once the menu is there, its first item is clicked on the bar with the
@@ -556,12 +558,13 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
         if (RecordMember(line, "text").starts_with(start)) return true;
       return false;
     };
-    for (int tries = 0; tries < 300 && !done; ++tries) {
+    for (int tries = 0; tries < 900 && !done; ++tries) {
       std::this_thread::sleep_for(100ms);
       HWND window = FindWindowW(nullptr, L"Menu program test");
       if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))
         continue;
       if (tries % 20 != 0) continue;
+      test::BringToFront(window);
       POINT client{0, 0};
       ClientToScreen(window, &client);
       SetCursorPos(client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2);

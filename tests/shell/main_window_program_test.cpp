@@ -80,18 +80,12 @@ protected:
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
-  static DWORD ProcessOf(HWND window) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process;
-  }
-
   // A top-level window of that class belonging to the process (only a shown one
   // when asked), or none.
   static HWND WindowOf(DWORD process, const wchar_t* windowClass, bool shownOnly = false) {
     for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
          window = FindWindowExW(nullptr, window, windowClass, nullptr))
-      if (ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
+      if (test::ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
     return nullptr;
   }
 
@@ -175,7 +169,9 @@ TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) 
   std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
   ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
-  test::PumpFor(500ms);
+  // Its start-up is over (a window to show is shown before the program waits
+  // for input), and the window stays in the tray.
+  ASSERT_TRUE(first.WaitForInputIdle(60s));
   EXPECT_FALSE(IsWindowVisible(window));
 
   test::ChildProcess second(program, {}, Environment());
@@ -321,7 +317,7 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
-  const DWORD process = ProcessOf(window);
+  const DWORD process = test::ProcessOf(window);
   HWND tray = WindowOf(process, ui::TrayIcon::kWindowClass);
   ASSERT_NE(tray, nullptr);
 
@@ -353,19 +349,24 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
   ASSERT_NE(window, nullptr);
-  const DWORD process = ProcessOf(window);
+  const DWORD process = test::ProcessOf(window);
 
-  // The keys go to the window in front; a try that went astray is undone with Esc.
+  // The keys go to the window in front: each is pressed with the window in
+  // front, and what went astray into another program's window is undone there
+  // (its menu loop ended) and here with Esc.
   auto pressUntil = [&](const std::vector<std::vector<WORD>>& presses, const std::function<bool()>& happened) {
     for (int tries = 0; tries < 5; ++tries) {
-      SetForegroundWindow(window);
+      test::BringToFront(window);
       test::PumpFor(300ms);
       for (const std::vector<WORD>& keys : presses) {
+        test::BringToFront(window);
         if (keys.size() == 1) test::PressKeys({keys[0]});
         else test::PressKeys({keys[0], keys[1]});
         test::PumpFor(200ms);
       }
-      if (test::PumpUntil(happened, 3s)) return true;
+      const bool done = test::PumpUntil(happened, 10s);
+      test::EndStrayMenuLoops(process);
+      if (done) return true;
       test::PressKeys({VK_ESCAPE});
       test::PressKeys({VK_ESCAPE});
     }
@@ -382,12 +383,13 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   auto menuGone = [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; };
   bool closed = false;
   for (int tries = 0; tries < 5 && !closed; ++tries) {
-    SetForegroundWindow(window);
+    test::BringToFront(window);
     test::PressKeys({VK_ESCAPE});
     test::PressKeys({VK_ESCAPE});
-    closed = test::PumpUntil(menuGone, 2s);
+    closed = test::PumpUntil(menuGone, 10s);
   }
   EXPECT_TRUE(closed);
+  test::EndStrayMenuLoops(process);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));

@@ -90,25 +90,27 @@ protected:
   }
 
   test::ExclusiveHotkeys hotkeys_;
+  test::ExclusiveInput input_;  // the page drops a file
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   std::wstring guid_ = NewGuidString();
   test::ScopedAppUserState userState_{guid_};
 };
 
-// The page's load ends ten seconds after its content has loaded, as a page
-// with a picture from a slow server does; the page's hooks hear the host well
-// before that.
+// The page's load is held after its content has loaded, as a page with a
+// picture from a slow server is, until the page has heard the host: the page's
+// hooks hear the host well before the load ends.
 TEST_F(ReadyPageProgramTest, AHotkeyADropAndAHandOverReachAReadyPageBeforeItsLoadEnds) {
   const std::filesystem::path program = Package();
   // In turn, each once the one before has reached the page: the test presses
-  // the hotkey, the page drops a file, the test starts a second instance.
+  // the hotkey, the page drops a file, the test starts a second instance; then
+  // the page lets its load end (the load delay is only a ceiling).
   WritePage(R"([{"match": "index.html", "at": "domContentLoaded", "steps": [)" + RegisterHotkey() +
-            test::WaitScriptStep("onHotkey(" + std::to_string(kHotkey) + ")", 8000) +
-            R"({"dropFiles": ["C:\\a\\dropped.txt"]},)" + test::WaitScriptStep("onFileDrop(", 8000) +
-            test::WaitScriptStep("openFileByPath(", 8000) + R"({"postJson": {"ready": true}}]},
+            test::WaitScriptStep("onHotkey(" + std::to_string(kHotkey) + ")", 60000) +
+            R"({"dropFiles": ["C:\\a\\dropped.txt"]},)" + test::WaitScriptStep("onFileDrop(", 60000) +
+            test::WaitScriptStep("openFileByPath(", 60000) + R"({"postJson": {"ready": true}}, {"endLoad": ""}]},
     {"match": "index.html", "steps": [{"post": "web.app.close"}]}])");
-  test::ChildProcess first(program, {}, Environment(LR"({"loadDelayMs": 10000})"));
+  test::ChildProcess first(program, {}, Environment(LR"({"loadDelayMs": 120000})"));
   ASSERT_TRUE(first.started());
   auto ran = [&](std::wstring_view fragment) {
     return test::PumpUntil([&] { return PlaceOf(Scripts(), fragment) < Scripts().size(); }, 30s);
@@ -119,7 +121,7 @@ TEST_F(ReadyPageProgramTest, AHotkeyADropAndAHandOverReachAReadyPageBeforeItsLoa
   ASSERT_TRUE(ran(L"onFileDrop("));
   test::ChildProcess second(program, {L"C:\\Data\\handed.txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  EXPECT_EQ(first.WaitForExit(40s), std::optional<unsigned long>(0));
+  EXPECT_EQ(first.WaitForExit(180s), std::optional<unsigned long>(0));
 
   const std::vector<std::wstring> scripts = Scripts();
   const size_t endOfLoad = PlaceOf(scripts, Utf8ToWide(kEndOfLoad));

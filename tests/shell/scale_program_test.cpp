@@ -5,7 +5,7 @@
 //
 // Wine takes the screen's scale from the prefix's HKCU\Control Panel\Desktop
 // value LogPixels, read by each process as it starts (the server keeps running):
-// the test sets it, starts the program, and puts the value back. Every process
+// the test sets it, starts the program, and puts back the value it found. Every process
 // started meanwhile would read it, so this test program runs alone (RUN_SERIAL).
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include <optional>
 #include <tuple>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -37,37 +38,68 @@ using namespace std::chrono_literals;
 constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
 constexpr const wchar_t* kLogPixels = L"LogPixels";
 
+// Where the value the prefix had before a scale was set is noted ("none" when
+// it had none) until it is back: a test program killed in the middle leaves the
+// note, and the next test, or the next run of the suite, puts that value back.
+constexpr const wchar_t* kFoundNoteKey = L"Software\\QuillhavenTestScreenScale";
+constexpr const wchar_t* kFoundNote = L"Found";
+
+std::optional<DWORD> ReadDpi() {
+  DWORD value = 0;
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return value;
+}
+
+void WriteDpi(std::optional<DWORD> dpi) {
+  if (dpi) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &*dpi, sizeof *dpi),
+              ERROR_SUCCESS);
+  } else {
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
+  }
+}
+
+// The note's value: nothing when there is no note, an empty optional inside
+// when the prefix had no value.
+std::optional<std::optional<DWORD>> ReadFoundNote() {
+  wchar_t text[32] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kFoundNoteKey, kFoundNote, RRF_RT_REG_SZ, nullptr, text, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  if (std::wstring_view(text) == L"none") return std::optional<DWORD>();
+  return std::optional<DWORD>(static_cast<DWORD>(wcstoul(text, nullptr, 10)));
+}
+
 // The screen's scale for processes started while it lives; the value the
 // prefix had (or none) afterwards.
 class ScopedScreenDpi {
 public:
   explicit ScopedScreenDpi(DWORD dpi) {
-    DWORD size = sizeof previous_;
-    hadValue_ = RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, RRF_RT_REG_DWORD, nullptr, &previous_,
-                             &size) == ERROR_SUCCESS;
-    Write(dpi);
+    if (auto left = ReadFoundNote()) WriteDpi(*left);
+    found_ = ReadDpi();
+    const std::wstring note = found_ ? std::to_wstring(*found_) : L"none";
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kFoundNoteKey, kFoundNote, REG_SZ, note.c_str(),
+                              static_cast<DWORD>((note.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    WriteDpi(dpi);
   }
   ~ScopedScreenDpi() {
-    if (hadValue_) Write(previous_);
-    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
+    WriteDpi(found_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kFoundNoteKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kFoundNoteKey);
   }
   ScopedScreenDpi(const ScopedScreenDpi&) = delete;
   ScopedScreenDpi& operator=(const ScopedScreenDpi&) = delete;
 
 private:
-  static void Write(DWORD dpi) {
-    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &dpi, sizeof dpi),
-              ERROR_SUCCESS);
-  }
-  DWORD previous_ = 0;
-  bool hadValue_ = false;
+  std::optional<DWORD> found_;
 };
 
-DWORD ProcessOf(HWND window) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  return process;
-}
+using test::ProcessOf;
 
 HWND FindChild(HWND parent, const wchar_t* windowClass) {
   struct Search {

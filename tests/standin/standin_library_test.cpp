@@ -24,7 +24,7 @@ TEST(StandinLibrary, ServesAFilteredAddressFromTheHostThroughTheExportedEntryPoi
   ScratchFolder scratch;
   std::filesystem::path record = scratch.path() / L"record.jsonl";
   ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
-  FakeRuntime runtime;
+  FakeRuntime runtime(RuntimeReach::SharedRegistry);
 
   // Where the locator looks: the version folder in the stable channel's entry.
   std::filesystem::path folder = ReadRegistryText(FakeRuntime::kClientStateKey, L"EBWebView");

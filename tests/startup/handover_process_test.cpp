@@ -186,14 +186,11 @@ protected:
 
   std::unique_ptr<ChildProcess> StartProgram(const std::filesystem::path& program, const std::wstring& logName,
                                              const std::vector<std::wstring>& args) {
-    std::vector<std::pair<std::wstring, std::wstring>> environment = {
-        {L"QH_LOG_FILE", (folder_.path() / logName).wstring()},
-        {L"QH_TEST_DIALOGS", L"1"},
-        {L"LOCALAPPDATA", folder_.str()},
-        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-    };
-    if (std::filesystem::exists(PageScriptPath()))
-      environment.emplace_back(L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptPath().wstring());
+    // A log of each instance's own; a page script only where the test wrote one.
+    std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    environment.emplace_back(L"QH_LOG_FILE", (folder_.path() / logName).wstring());
+    if (!std::filesystem::exists(PageScriptPath()))
+      std::erase_if(environment, [](const auto& variable) { return variable.first == L"QUILLHAVEN_STANDIN_SCRIPT"; });
     auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
     return child;

@@ -21,17 +21,16 @@ TEST(LibrarySearch, ALibraryNamedWithoutItsFolderComesFromTheSystemOnly) {
   const fs::path inCurrent = current.path() / L"qh_planted_current.dll";
   fs::copy_file(library, inCurrent);
   const test::PlantedFile besideProgram(library, test::ProgramFolder() / L"qh_planted_beside.dll");
-  wchar_t previous[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(current.path().c_str()));
-
-  RestrictLibrarySearch();
-  HMODULE fromCurrent = LoadLibraryW(L"qh_planted_current.dll");
-  HMODULE fromBeside = LoadLibraryW(L"qh_planted_beside.dll");
-  HMODULE byFullPath = LoadLibraryW(inCurrent.c_str());
-  HMODULE system = LoadLibraryW(L"comctl32.dll");
-
-  SetCurrentDirectoryW(previous);
+  HMODULE fromCurrent, fromBeside, byFullPath, system;
+  {
+    const test::ScopedCurrentFolder inside(current.path());
+    ASSERT_TRUE(inside.moved());
+    RestrictLibrarySearch();
+    fromCurrent = LoadLibraryW(L"qh_planted_current.dll");
+    fromBeside = LoadLibraryW(L"qh_planted_beside.dll");
+    byFullPath = LoadLibraryW(inCurrent.c_str());
+    system = LoadLibraryW(L"comctl32.dll");
+  }
   EXPECT_EQ(fromCurrent, nullptr);
   EXPECT_EQ(fromBeside, nullptr);
   EXPECT_NE(byFullPath, nullptr);

@@ -15,16 +15,10 @@ ScopedAppUserState::ScopedAppUserState(std::wstring projectGuid)
   Remove();
 }
 
-ScopedAppUserState::~ScopedAppUserState() {
-  Remove();
-  // The vendor's and the product's keys above it go too once no application's
-  // key is left in them (a key with sub-keys is not deleted).
-  std::wstring parent = settingsKey_;
-  for (int level = 0; level < 2; ++level) {
-    parent.resize(parent.find_last_of(L'\\'));
-    RegDeleteKeyW(HKEY_CURRENT_USER, parent.c_str());
-  }
-}
+// The vendor's and the product's keys above stay, however empty they look:
+// another test program may have just made them on its way to its own
+// application's key below, and deleting them would pull that path away.
+ScopedAppUserState::~ScopedAppUserState() { Remove(); }
 
 void ScopedAppUserState::Remove() const {
   // An empty GUID would name the parent of every application's key.

@@ -81,6 +81,10 @@ ChildProcess::~ChildProcess() {
   }
 }
 
+bool ChildProcess::WaitForInputIdle(std::chrono::milliseconds timeout) {
+  return process_ && ::WaitForInputIdle(process_.get(), static_cast<DWORD>(timeout.count())) == 0;
+}
+
 bool ChildProcess::Running() const {
   return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
@@ -127,6 +131,12 @@ ScopedProgramEnd::~ScopedProgramEnd() {
       WaitForSingleObject(process.get(), 5000);
     }
   }
+}
+
+DWORD ProcessOf(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return process;
 }
 
 bool NamedMutexExists(const std::wstring& name) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -25,6 +27,9 @@ public:
   bool started() const { return static_cast<bool>(process_); }
   // The exit code once the process has ended within the time-out.
   std::optional<unsigned long> WaitForExit(std::chrono::milliseconds timeout);
+  // Whether the program came to wait in its message loop with nothing to do,
+  // its start-up over, within the time-out.
+  bool WaitForInputIdle(std::chrono::milliseconds timeout);
   bool Running() const;
   // The process, for what a test does to it beyond waiting.
   HANDLE get() const { return process_.get(); }
@@ -50,6 +55,9 @@ public:
 private:
   std::filesystem::path program_;
 };
+
+// The process a window belongs to (0 for no window).
+DWORD ProcessOf(HWND window);
 
 // Whether a mutex of this name exists: a helper program a test starts holds one
 // while it lives, which tells the test its life without a handle to it.

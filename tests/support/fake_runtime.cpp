@@ -1,6 +1,9 @@
 #include "support/fake_runtime.h"
 
 #include <optional>
+#include <stdexcept>
+
+#include "shell/services/run_at_startup.h"
 
 namespace qh::test {
 namespace {
@@ -21,17 +24,45 @@ const wchar_t FakeRuntime::kClientStateKey[] =
 const wchar_t FakeRuntime::kClientsKey[] =
     L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
-FakeRuntime::FakeRuntime(std::wstring version)
-    : lock_(CreateMutexW(nullptr, FALSE, L"QuillhavenTestsFakeRuntime")) {
-  WaitForSingleObject(lock_.get(), 120000);
+FakeRuntime::FakeRuntime(RuntimeReach reach, std::wstring version) {
+  if (reach == RuntimeReach::SharedRegistry) lock_.emplace(L"QuillhavenTestsFakeRuntime", LockRank::SharedRuntimeRegistry);
+  if (reach == RuntimeReach::ThisProcess) {
+    redirect_.emplace();
+    if (!redirect_->active()) throw std::runtime_error("no private registry for the fake runtime");
+    // A key every system has, which the program opens without creating it.
+    HKEY run = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &run, nullptr) ==
+        ERROR_SUCCESS)
+      RegCloseKey(run);
+  }
   versionFolder_ = root_.path() / version;
   std::filesystem::path target = libraryPath();
   std::filesystem::create_directories(target.parent_path());
   std::filesystem::copy_file(ProgramFolder() / L"EmbeddedBrowserWebView.dll", target,
                              std::filesystem::copy_options::overwrite_existing);
-  // Created level by level so that exactly the keys made here are removed again.
-  for (const wchar_t* key : {L"Software\\Microsoft\\EdgeUpdate", L"Software\\Microsoft\\EdgeUpdate\\ClientState",
-                             kClientStateKey, L"Software\\Microsoft\\EdgeUpdate\\Clients", kClientsKey}) {
+  RegisterVersion(version);
+  if (reach == RuntimeReach::Programs)
+    folderVariable_.emplace(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", versionFolder_.c_str());
+  else
+    WriteFolderKeys();
+}
+
+// The program's start-up asks only the updater's "pv" value whether a runtime
+// is installed, before the loader reads its environment override. Every fake
+// runtime has the one version, so the value is written where it is missing and
+// never taken away by a test: one that did would take it from another test
+// program's running program. ./qh test removes it after the run.
+void FakeRuntime::RegisterVersion(const std::wstring& version) {
+  if (ReadString(kClientsKey, L"pv")) return;
+  RegSetKeyValueW(HKEY_CURRENT_USER, kClientsKey, L"pv", REG_SZ, version.c_str(),
+                  static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+}
+
+void FakeRuntime::WriteFolderKeys() {
+  // Created level by level so that exactly the keys made here are removed
+  // again; not the updater's key above them, under which another test program
+  // may be creating the version's key.
+  for (const wchar_t* key : {L"Software\\Microsoft\\EdgeUpdate\\ClientState", kClientStateKey}) {
     HKEY handle = nullptr;
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, &disposition) ==
@@ -41,7 +72,6 @@ FakeRuntime::FakeRuntime(std::wstring version)
     }
   }
   SetValue(kClientStateKey, L"EBWebView", versionFolder_.wstring());
-  SetValue(kClientsKey, L"pv", version);
 }
 
 FakeRuntime::~FakeRuntime() {
@@ -56,7 +86,6 @@ FakeRuntime::~FakeRuntime() {
   for (auto key = createdKeys_.rbegin(); key != createdKeys_.rend(); ++key) {
     RegDeleteKeyW(HKEY_CURRENT_USER, key->c_str());
   }
-  ReleaseMutex(lock_.get());
 }
 
 std::filesystem::path FakeRuntime::libraryPath() const {

@@ -2,22 +2,39 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/unique_handle.h"
+#include "support/exclusive_resource.h"
+#include "support/registry_redirect.h"
 #include "support/scratch.h"
 
 namespace qh::test {
 
+// Who is to find the fake runtime, and so how it is made known.
+enum class RuntimeReach {
+  // Programs the test starts (and this process): the loader's environment
+  // override names the runtime's folder, inherited by every child process.
+  Programs,
+  // This process only: its registry, redirected to a scratch key of its own,
+  // holds the updater keys the runtime's locator reads.
+  ThisProcess,
+  // Everyone on the prefix: the prefix's own updater keys. They are one for the
+  // whole run, so one such runtime exists at a time (others wait), and a test
+  // takes it only when the shared registry path is what it checks.
+  SharedRegistry,
+};
+
 // An installed engine runtime as the runtime locator finds one: a version folder
 // holding "EBWebView\x64\EmbeddedBrowserWebView.dll" (the stand-in engine built
-// beside the tests), named in the current user's updater keys of the stable
-// channel. Everything goes again with the object. The keys are shared by the
-// whole Wine prefix, so one fake runtime exists at a time (others wait).
+// beside the tests), made known as `reach` says, and the updater's version
+// value that tells the program a runtime is installed. Everything but that
+// shared value goes again with the object; only the shared registry's runtime
+// is one at a time.
 class FakeRuntime {
 public:
-  explicit FakeRuntime(std::wstring version = L"139.0.3405.78");
+  explicit FakeRuntime(RuntimeReach reach = RuntimeReach::Programs, std::wstring version = L"139.0.3405.78");
   ~FakeRuntime();
   FakeRuntime(const FakeRuntime&) = delete;
   FakeRuntime& operator=(const FakeRuntime&) = delete;
@@ -35,11 +52,15 @@ private:
     bool existed;
     std::wstring previous;
   };
+  void RegisterVersion(const std::wstring& version);
+  void WriteFolderKeys();
   void SetValue(const std::wstring& key, const std::wstring& name, const std::wstring& value);
 
-  UniqueHandle lock_;
+  std::optional<ExclusiveResource> lock_;
+  std::optional<ScopedRegistryRedirect> redirect_;
   ScratchFolder root_;
   std::filesystem::path versionFolder_;
+  std::optional<ScopedEnvironment> folderVariable_;
   std::vector<std::wstring> createdKeys_;
   std::vector<SavedValue> savedValues_;
 };

@@ -140,6 +140,18 @@ ScratchRegistryKey::~ScratchRegistryKey() {
   RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
 }
 
+ScopedCurrentFolder::ScopedCurrentFolder(const std::filesystem::path& folder) {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  previous_.resize(length);
+  previous_.resize(GetCurrentDirectoryW(length, previous_.data()));
+  moved_ = !previous_.empty() && SetCurrentDirectoryW(folder.c_str());
+  EXPECT_TRUE(moved_) << "the current folder could not be moved to " << folder.string();
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+  if (moved_) SetCurrentDirectoryW(previous_.c_str());
+}
+
 ScopedEnvironment::ScopedEnvironment(const wchar_t* name, const wchar_t* value)
     : name_(name), previous_(GetEnvironmentText(name)) {
   hadPrevious_ = GetEnvironmentVariableW(name, nullptr, 0) != 0;

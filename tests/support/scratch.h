@@ -66,6 +66,22 @@ private:
   std::wstring path_;
 };
 
+// The process's current folder moved to `folder` while it lives (programs
+// started meanwhile inherit it), and back when it goes.
+class ScopedCurrentFolder {
+public:
+  explicit ScopedCurrentFolder(const std::filesystem::path& folder);
+  ~ScopedCurrentFolder();
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+  bool moved() const { return moved_; }
+
+private:
+  std::wstring previous_;
+  bool moved_ = false;
+};
+
 // Sets an environment variable (or removes it, for nullptr) and restores it.
 class ScopedEnvironment {
 public:

@@ -115,18 +115,7 @@ TEST(ProjectFilePackingTest, AProgramPackedFromAProjectFileServesItsHomePage) {
   EXPECT_EQ(test::RecordMember(resources[0], "length"), std::to_wstring(home.size()));
 }
 
-// The test's current folder, moved elsewhere for a while; the packer started
-// meanwhile inherits it.
-class ScopedCurrentFolder {
-public:
-  explicit ScopedCurrentFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
-  ~ScopedCurrentFolder() { fs::current_path(previous_); }
-  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
-private:
-  fs::path previous_;
-};
+using test::ScopedCurrentFolder;
 
 // Packed from another current folder that holds a "web" folder too, a text
 // project counts its paths from its own folder, as a consolidated one does: the

@@ -105,7 +105,7 @@ protected:
   test::NoLocatorOverrides noOverrides_;
   test::ScratchFolder scratch_;
   test::RecordingDialogs dialogs_;
-  test::FakeRuntime runtime_;
+  test::FakeRuntime runtime_{test::RuntimeReach::ThisProcess};
   HMODULE engine_ = nullptr;
 
 public:

@@ -192,9 +192,8 @@ TEST_F(LoaderLibraryTest, ARelativeLoaderLibraryIsLoadedFromTheProgramsFolder) {
       {"dot segments", false, L".\\" + sub + L"\\..\\" + sub + L"\\WebView2Loader.dll"},
       {"the program's folder made current for the load", true, sub + L"\\WebView2Loader.dll"},
   };
-  wchar_t previous[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(folder_.path().c_str()));
+  const test::ScopedCurrentFolder inFolder(folder_.path());
+  ASSERT_TRUE(inFolder.moved());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DestroyGlobalLoaderInstance();
@@ -213,7 +212,6 @@ TEST_F(LoaderLibraryTest, ARelativeLoaderLibraryIsLoadedFromTheProgramsFolder) {
     EXPECT_TRUE(SameTextIgnoreCase(named::library, expected.wstring())) << named::library;
     loader().UnLoadWebView2Library();
   }
-  SetCurrentDirectoryW(previous);
 }
 
 TEST_F(LoaderLibraryTest, ALoaderLibraryThatWillNotLoadIsReportedWithTheSystemsReason) {

@@ -28,7 +28,7 @@ TEST(LoaderWithEngine, ReachesItsInitialisedStatusThroughTheRegistryLayout) {
   std::filesystem::path record = scratch.path() / L"record.jsonl";
   test::ScopedEnvironment recordVariable(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
   test::RecordingDialogs dialogs;
-  test::FakeRuntime runtime;
+  test::FakeRuntime runtime{test::RuntimeReach::ThisProcess};
 
   GlobalLoaderInstance = new TWVLoader();
   TWVLoader& loader = *GlobalLoaderInstance;

@@ -204,11 +204,12 @@ TEST_F(LocatorTest, AnInstalledRuntimeRecordedAtARelativeFolderIsSkipped) {
   test::LayOutRuntimeFolder(besideProgram.path(), L"120.0.1.2");
   RegisterChannel({HKEY_CURRENT_USER, false, kStableChannel, L"120.0.1.2"},
                   besideProgram.name() + L"\\120.0.1.2");
-  wchar_t previous[MAX_PATH] = {};
-  GetCurrentDirectoryW(MAX_PATH, previous);
-  ASSERT_TRUE(SetCurrentDirectoryW(besideProgram.path().parent_path().c_str()));
-  std::wstring version = CallGetAvailableVersion(nullptr);
-  SetCurrentDirectoryW(previous);
+  std::wstring version;
+  {
+    const test::ScopedCurrentFolder programFolder(besideProgram.path().parent_path());
+    ASSERT_TRUE(programFolder.moved());
+    version = CallGetAvailableVersion(nullptr);
+  }
   EXPECT_EQ(version, L"");
 }
 

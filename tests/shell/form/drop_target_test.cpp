@@ -6,6 +6,7 @@
 #include "browser/component/browser_standin_fixture.h"
 #include "shell/form/brindle_drop_target.h"
 #include "standin/engine/drag_drop.h"
+#include "support/exclusive_resource.h"
 
 namespace qh {
 namespace {
@@ -97,6 +98,7 @@ TEST_F(DropTargetTest, AFileListReachesThePageAsOneStatementAndAnythingElseAsNon
 // the registration replaces an earlier one there, and once revoked the window
 // takes another.
 TEST_F(DropTargetTest, TheSystemDropsOnTheRegisteredWindow) {
+  test::ExclusiveInput input;  // the drop moves the cursor
   ASSERT_TRUE(CreateAndWait());
   HWND window = host->Handle();
   ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));

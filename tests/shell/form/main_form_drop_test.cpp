@@ -13,6 +13,7 @@
 #include "browser/component/window_parent.h"
 #include "standin/engine/drag_drop.h"
 #include "support/child_process.h"
+#include "support/exclusive_resource.h"
 
 namespace qh {
 namespace {
@@ -27,6 +28,7 @@ std::vector<std::wstring> ExecutedScripts(const json::Value& state) {
 }
 
 TEST_F(MainFormDropTest, DroppedFilesReachThePageUntilTheTargetIsRevoked) {
+  test::ExclusiveInput input;  // the drop moves the cursor
   record().FAllowExternalDrop = L"False";
   Create();
   form->FContentStore->Store(L"index.html", "<p>x</p>");
@@ -63,6 +65,7 @@ constexpr const wchar_t* kParentVariable = L"QH_FOREIGN_PARENT";
 // on the engine's window still reaches the page through it.
 TEST_F(MainFormDropTest, AnEngineWindowOfAnotherProcessLeavesTheTargetOnItsParent) {
   using namespace std::chrono_literals;
+  test::ExclusiveInput input;
   record().FAllowExternalDrop = L"False";
   Create();
   form->FContentStore->Store(L"index.html", "<p>x</p>");

@@ -156,7 +156,7 @@ TEST_F(EngineFaultsTest, MenusAndMessagesWithoutABrowserDoNothing) {
   record().FDeveloper = L"true";
   record().FWebsite = L"https://example.org/help";
   record().FPopupAction = L"2";
-  const std::filesystem::path shot = std::filesystem::temp_directory_path() / L"qh-no-browser-shot.png";
+  const std::filesystem::path shot = scratch_.path() / L"no-browser-shot.png";
   dialogs.onSaveFile = [&](const FileDialogRequest&) { return std::optional<std::wstring>(shot.wstring()); };
   auto useEverything = [&] {
     form->mnuHomeClick();

@@ -39,7 +39,7 @@ class MainFormTest : public testing::Test {
 protected:
   // Without a runtime the engine is not installed at all.
   explicit MainFormTest(bool withRuntime = true) {
-    if (withRuntime) runtime_.emplace();
+    if (withRuntime) runtime_.emplace(RuntimeReach::ThisProcess);
     auto record = std::make_unique<TProjectItem>(L"Form test", L"1.0", NewGuidString());
     record->FWinTitle = L"Form test";
     record->FHomePage = L"index.html";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/form/main_form_fixture.h"
+#include "support/exclusive_resource.h"
 #include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
@@ -39,6 +40,7 @@ public:
 
 class PopoutTest : public test::MainFormTest {
 protected:
+  test::ExclusiveInput input_;  // the watch follows the system's cursor
   ~PopoutTest() override {
     UsePopoutFlag = false;
     MinimizeToTrayFlag = false;

@@ -34,7 +34,8 @@ TEST(RequestQueueTest, OneAtATimeInOrderAndNeverInsideTheCallThatBroughtIt) {
   recorder.queue.Push({L"a"});
   recorder.queue.Push({L"b"});
   EXPECT_TRUE(recorder.started.empty());
-  test::PumpFor(100ms);
+  ASSERT_TRUE(test::PumpUntil([&] { return !recorder.started.empty(); }));
+  test::PumpFor(100ms);  // and "b" does not follow
   EXPECT_EQ(recorder.started, std::vector<std::wstring>{L"a"});
   EXPECT_TRUE(recorder.queue.Busy());
 

@@ -39,6 +39,11 @@ struct FakeWmi {
   }
 };
 
+// The bound of each value where none stalls: every value answers at once, but
+// its thread may start late on a busy machine, and a value past its bound
+// would be answered as WMI's failure.
+constexpr std::chrono::seconds kAnswerBound(60);
+
 class SystemInfoTest : public testing::Test {
 protected:
   SystemInfoTest() { GlobalCachedUniqueID.clear(); }
@@ -104,7 +109,7 @@ TEST(DeviceIdentifierTest, SerialsMarkersAndTheEnvironment) {
 
 TEST_F(SystemInfoTest, ReadsSerialsThenMembersInTableOrder) {
   FakeWmi wmi;
-  TSystemInfo info(wmi.Reader());
+  TSystemInfo info(wmi.Reader(), kAnswerBound);
   json::Value object = ParsedInfo(info);
   const std::vector<std::wstring> expectedReads = {
       L"Win32_BaseBoard.SerialNumber",          L"Win32_BIOS.SerialNumber",
@@ -139,7 +144,7 @@ TEST_F(SystemInfoTest, EnvironmentMembers) {
   test::ScopedEnvironment root(L"SystemRoot", nullptr);
   test::ScopedEnvironment windows(L"windir", L"C:\\windows");
   FakeWmi wmi;
-  TSystemInfo info(wmi.Reader());
+  TSystemInfo info(wmi.Reader(), kAnswerBound);
   json::Value object = ParsedInfo(info);  // still valid JSON
   EXPECT_EQ(object.Find("userName")->WideText(), L"a\"b\\c");
   EXPECT_EQ(object.Find("computerName")->WideText(), L"Not Available");
@@ -154,13 +159,13 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
   FakeWmi wmi;
   std::wstring first;
   {
-    TSystemInfo info(wmi.Reader());
+    TSystemInfo info(wmi.Reader(), kAnswerBound);
     first = info.GetSystemUniqueDeviceID();
   }
   EXPECT_EQ(first, GlobalCachedUniqueID);
   wmi.answer = L"changed";
   wmi.reads.clear();
-  TSystemInfo later(wmi.Reader());
+  TSystemInfo later(wmi.Reader(), kAnswerBound);
   EXPECT_EQ(later.GetSystemUniqueDeviceID(), first);
   EXPECT_TRUE(wmi.reads.empty());
 
@@ -168,7 +173,7 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
   GlobalCachedUniqueID.clear();
   FakeWmi failing;
   failing.answer = L"Error: down";
-  TSystemInfo whileDown(failing.Reader());
+  TSystemInfo whileDown(failing.Reader(), kAnswerBound);
   const std::wstring fallback = whileDown.GetSystemUniqueDeviceID();
   EXPECT_EQ(fallback, Md5(L"HOST1annError_ProcessorError_DiskDriveError_OS"));
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
@@ -177,9 +182,15 @@ TEST_F(SystemInfoTest, OneIdentifierPerProcessUnlessMadeFromFailures) {
 }
 
 TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
-  TSystemInfo info([](std::wstring_view, std::wstring_view) -> std::wstring { throw std::runtime_error("boom"); });
+  TSystemInfo info([](std::wstring_view, std::wstring_view) -> std::wstring { throw std::runtime_error("boom"); },
+                   kAnswerBound);
   EXPECT_EQ(info.GetWMIInfo(L"Win32_BIOS", L"SerialNumber"), L"Error: boom");
 }
+
+// The bound of a value in the tests below: every value that does not stall must
+// be read within it, on a thread of its own, however busy the machine is.
+// A thread's start alone took more than three seconds with every core busy.
+constexpr std::chrono::milliseconds kStallBound(10000);
 
 // A value whose provider stalls is answered as WMI's failure once its bound has
 // passed, and the values after it are still read; a stalled serial makes the
@@ -192,20 +203,20 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
         if (wmiClass == L"Win32_BIOS") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(300));
+      kStallBound);
   const auto start = std::chrono::steady_clock::now();
   const json::Value parsed = ParsedInfo(info);
   const auto took = std::chrono::steady_clock::now() - start;
   release->set_value();
-  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 300 ms");
+  EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 10000 ms");
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("systemType")->WideText(), L"value");
   EXPECT_EQ(parsed.Find("uniqueSystemId")->WideText(),
             Md5(Md5(L"valueError_BIOSvaluevaluevalue") + std::wstring(kUniqueIdSalt)));
   EXPECT_TRUE(GlobalCachedUniqueID.empty());
   // Two stalled values, a bound each, and no more than a generous guard.
-  EXPECT_GE(took, std::chrono::milliseconds(600));
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_GE(took, 2 * kStallBound);
+  EXPECT_LT(took, std::chrono::seconds(90));
 }
 
 // A request has one budget for all its values: when every value stalls, the
@@ -261,7 +272,7 @@ TEST_F(SystemInfoTest, AStopEndsTheWaits) {
   release->set_value();
   EXPECT_EQ(parsed.Find("osName")->WideText(), L"Error: Stopped");
   EXPECT_EQ(entries->load(), 1);
-  EXPECT_LT(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(60));  // not the ten minutes of the bound
 }
 
 // Requests that meet a stalled provider leave one thread behind on it, not one
@@ -289,12 +300,12 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
         if (wmiProperty == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(200));
+      kStallBound);
   for (int request = 1; request <= 2; ++request) {
     SCOPED_TRACE(request);
     TSystemInfo info;
     const json::Value parsed = ParsedInfo(info);
-    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 200 ms");
+    EXPECT_EQ(parsed.Find("biosVersion")->WideText(), L"Error: No answer within 10000 ms");
     EXPECT_EQ(parsed.Find("osName")->WideText(), L"value");
   }
   EXPECT_EQ(entries->Of(L"Win32_BIOS.SMBIOSBIOSVersion"), 1);
@@ -302,7 +313,7 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
 
   release->set_value();
   std::wstring answer;
-  for (int tries = 0; tries < 200 && answer != L"value"; ++tries) {
+  for (int tries = 0; tries < 1200 && answer != L"value"; ++tries) {
     if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     answer = TSystemInfo().GetWMIInfo(L"Win32_BIOS", L"SMBIOSBIOSVersion");
   }

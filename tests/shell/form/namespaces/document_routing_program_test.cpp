@@ -19,6 +19,7 @@
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
@@ -290,6 +291,7 @@ TEST_F(DocumentRoutingProgramTest, ADownloadOrA204LeavesThePageAsItWas) {
 // the host's statement in whatever document comes next, where another site
 // could take the page's hooks and read the paths.
 TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplicationsPage) {
+  test::ExclusiveInput input;  // the page drops a file
   Pack(R"(,"browser":{"allowExternalDrop":"false"})");
   const std::wstring site = L"https://site.example/page";
   const std::wstring empty = L"https://site.example/empty";

@@ -288,7 +288,7 @@ TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0], Reply(L"{success: false, error: \"The transfer broke off: The operation timed out\"}"));
   EXPECT_GE(oneTook, std::chrono::milliseconds(1100));
-  EXPECT_LT(oneTook, std::chrono::seconds(5));
+  EXPECT_LT(oneTook, std::chrono::seconds(12));  // a trickle would last for ever
   EXPECT_FALSE(fs::exists(target));
 
   // Three items that would each take the whole time-out share one.
@@ -304,7 +304,7 @@ TEST(TransferDeadlineTest, ATricklingServerEndsAtTheDeadline) {
     EXPECT_NE(result.Find("error")->WideText().find(L"The operation timed out"), std::wstring::npos)
         << result.Find("error")->WideText();
   }
-  EXPECT_LT(batchTook, std::chrono::seconds(6));
+  EXPECT_LT(batchTook, std::chrono::seconds(15));  // not three time-outs of the hang's after another
   EXPECT_TRUE(Names(scratch.path()).empty());
 }
 
@@ -374,32 +374,34 @@ TEST(TransferBodyLimitTest, AFetchIntoThePageStopsAt64MiB) {
 }
 
 // A redirect does not restart the clock: two answers that each come within the
-// time-out but not together end at the one deadline.
+// time-out but not together end at the one deadline. The answers are slow
+// enough that the deadline and the two answers' end lie seconds apart, which a
+// busy machine does not blur.
 TEST(TransferDeadlineTest, RedirectsShareTheOneDeadline) {
   HttpAnswer first{302, "Found", "text/plain", ""};
-  first.headDelay = std::chrono::milliseconds(700);
+  first.headDelay = std::chrono::milliseconds(3000);
   first.location = "/second";
   HttpAnswer second{200, "OK", "text/plain", "done"};
-  second.headDelay = std::chrono::milliseconds(700);
+  second.headDelay = std::chrono::milliseconds(3000);
   qh::test::HttpTestServer server{{{"/first", first}, {"/second", second}}};
   ASSERT_TRUE(server.started());
   // Each wait alone is within the time-out: with time to spare it arrives.
   std::string body;
-  EXPECT_EQ(HttpGet(server.Url("/first"), DeadlineAfter(5000), [&](std::string_view bytes) { body += bytes; }).status,
+  EXPECT_EQ(HttpGet(server.Url("/first"), DeadlineAfter(60000), [&](std::string_view bytes) { body += bytes; }).status,
             200);
   EXPECT_EQ(body, "done");
 
   const auto start = std::chrono::steady_clock::now();
   std::wstring failure;
   try {
-    HttpGet(server.Url("/first"), DeadlineAfter(1000), [](std::string_view) {});
+    HttpGet(server.Url("/first"), DeadlineAfter(4000), [](std::string_view) {});
   } catch (const Failure& error) {
     failure = error.message();
   }
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(failure, L"No answer: The operation timed out");
-  EXPECT_GE(took, std::chrono::milliseconds(950));
-  EXPECT_LT(took, std::chrono::milliseconds(1350));
+  EXPECT_GE(took, std::chrono::milliseconds(3950));
+  EXPECT_LT(took, std::chrono::milliseconds(5500));  // both answers would be 6000
 }
 
 // A stop ends a transfer at once, whether it waits for the answer's head or
@@ -435,7 +437,7 @@ TEST(TransferStopTest, AStoppedTransferEndsAtOnce) {
       const auto took = std::chrono::steady_clock::now() - start;
       stopper.join();
       EXPECT_EQ(failure, kTransferStopped);
-      EXPECT_LT(took, std::chrono::milliseconds(1500));
+      EXPECT_LT(took, std::chrono::seconds(10));  // not the minute of the deadline
     }
   }
 }

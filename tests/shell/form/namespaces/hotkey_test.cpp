@@ -110,7 +110,7 @@ TEST_F(HotkeyTest, SystemHotkeyReachesTheWindow) {
   EXPECT_EQ(Register(1, L"f5", L"Ctrl+Shift"), kOk);
   EXPECT_EQ(registered_, std::vector<int>{1});
   PressKeys({VK_CONTROL, VK_SHIFT, VK_F5});
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 60s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{1});
 }
 
@@ -125,7 +125,7 @@ TEST_F(HotkeyTest, RefusedReRegistrationKeepsTheOldBinding) {
   EXPECT_EQ(registered_, std::vector<int>{2});
   EXPECT_EQ(passthrough_, (std::map<uint32_t, int>{{'Q', 3}}));
   PressKeys({VK_CONTROL, VK_MENU, VK_F6});
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !window_.pressed().empty(); }, 60s));
   EXPECT_EQ(window_.pressed(), std::vector<int>{2});
   UnregisterHotKey(other.get(), 99);
   // Once free, the combination moves to the id.
@@ -203,7 +203,7 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   GetWindowThreadProcessId(GetForegroundWindow(), &process);
   ASSERT_NE(process, GetCurrentProcessId());
   PressKeys({VK_F9});
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 60s));
   EXPECT_EQ(fired_, std::vector<int>{7});
 }
 
@@ -230,7 +230,7 @@ TEST_F(HotkeyTest, KeysAreObservedWhileTheWindowThreadIsBusy) {
   Sleep(1500);  // the window's thread answers nothing meanwhile
   presser.join();
   EXPECT_LT(pressing, 1000ms);
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 60s));
   EXPECT_EQ(fired_, std::vector<int>{7});
 }
 
@@ -248,12 +248,12 @@ TEST_F(HotkeyTest, AHookTheSystemRemovedIsInstalledAgain) {
   hook->Check();
   EXPECT_NE(hook->Handle(), first);
   PressKeys({VK_F9});
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return !fired_.empty(); }, 60s));
   EXPECT_EQ(fired_, std::vector<int>{8});
   // Whether or not a check renews a live hook, one key is one event.
   PressKeys({VK_F9});
   hook->Check();
-  EXPECT_TRUE(qh::test::PumpUntil([&] { return fired_.size() == 2; }, 5s));
+  EXPECT_TRUE(qh::test::PumpUntil([&] { return fired_.size() == 2; }, 60s));
   qh::test::PumpFor(200ms);
   EXPECT_EQ(fired_, (std::vector<int>{8, 8}));
 }
@@ -274,7 +274,7 @@ TEST(HotkeyBindingsTest, NothingRemainsWhenTheBindingsGo) {
     // The key reaches the bindings while they live, so its silence below means something.
     HideOwnWindows(window);
     PressKeys({'Z'});
-    ASSERT_TRUE(qh::test::PumpUntil([&] { return !fired.empty(); }, 5s));
+    ASSERT_TRUE(qh::test::PumpUntil([&] { return !fired.empty(); }, 60s));
   }
   EXPECT_TRUE(registered.empty());
   EXPECT_TRUE(passthrough.empty());

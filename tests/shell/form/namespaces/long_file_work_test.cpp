@@ -55,6 +55,10 @@ std::vector<std::wstring> NamesIn(const fs::path& folder) {
   return names;
 }
 
+// A worker's reply comes in well under a second; a minute is the bound of one
+// that does not come at all.
+constexpr std::chrono::seconds kReplyWait(60);
+
 TEST(LongFileWorkTest, EveryLongOperationRepliesFromAWorkerThroughTheWindowsQueue) {
   qh::test::ScratchFolder scratch;
   scratch.Write(L"a.txt", "text");
@@ -81,7 +85,7 @@ TEST(LongFileWorkTest, EveryLongOperationRepliesFromAWorkerThroughTheWindowsQueu
     // Nothing yet: the reply comes once the window's thread takes it up.
     EXPECT_FALSE(outcome->finished);
     EXPECT_TRUE(outcome->statements.empty());
-    ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished; }, 10s));
+    ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished; }, kReplyWait));
     EXPECT_EQ(outcome->statements, std::vector{c.reply});
   }
   EXPECT_FALSE(fs::exists(in));
@@ -97,17 +101,18 @@ TEST(LongFileWorkTest, TheWindowAnswersWhileALargeCopyRunsAndACancelStopsItLeavi
 
   auto answered = std::make_shared<bool>(false);
   ui::PostToUiThread([answered] { *answered = true; });
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 1s));
-  EXPECT_LT(Clock::now() - start, 1s);
+  // Long before the copy could have ended, however busy the machine is.
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 3s));
+  EXPECT_LT(Clock::now() - start, 3s);
   qh::test::PumpFor(300ms);
   ASSERT_FALSE(copy->finished) << "the copy ended too soon to show anything";
 
   const auto cancelled = Clock::now();
   CancelWorkerRequests();
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return copy->finished; }, 10s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return copy->finished; }, kReplyWait));
   // Removing what was written so far takes a moment on a busy disk; the rest of
   // the copy would take many seconds.
-  EXPECT_LT(Clock::now() - cancelled, 2s);
+  EXPECT_LT(Clock::now() - cancelled, 5s);
   EXPECT_EQ(copy->statements, std::vector{CancelledReply(L"false, ")});
   // Neither the copy nor its temporary file is left.
   EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"big.bin"});
@@ -124,7 +129,7 @@ TEST(LongFileWorkTest, ACancelledMoveAcrossVolumesLeavesTheSourceWholeAndNothing
       "web.files.fileRename", {{"oldFileName", source.wstring()}, {"newFileName", (other.path() / L"big.bin").wstring()}}));
   // At once: each moment the copy runs fills the memory file system further.
   CancelWorkerRequests();
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return move->finished; }, 10s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return move->finished; }, kReplyWait));
   EXPECT_EQ(move->statements, std::vector{CancelledReply(L"false, ")});
   EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"big.bin"});
   EXPECT_EQ(fs::file_size(source), uintmax_t{8} << 30);
@@ -142,12 +147,12 @@ TEST(LongFileWorkTest, ACancelledListingAnswersItsFailureAndACancelledDeletionLe
   const std::shared_ptr<Outcome> listing =
       Send(Request("web.directory.listFiles", {{"dirPath", tree}, test::Raw("allDirs", L"true")}));
   CancelWorkerRequests();
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return listing->finished; }, 10s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return listing->finished; }, kReplyWait));
   EXPECT_EQ(listing->statements, std::vector{CancelledReply(L"[], ")});
 
   const std::shared_ptr<Outcome> deletion = Send(Request("web.directory.deleteDirRecursively", {{"dirPath", tree}}));
   CancelWorkerRequests();
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return deletion->finished; }, 10s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return deletion->finished; }, kReplyWait));
   EXPECT_EQ(deletion->statements, std::vector{CancelledReply(L"false, ")});
   // Stopped at once, not after the whole tree: most of it is still there.
   EXPECT_GT(qh::test::FilesUnder(scratch.path()).size(), size_t{kFiles / 2});

@@ -194,11 +194,12 @@ TEST(ShellLaunchOperationsTest, TheShellsStartDoesNotHoldTheWindow) {
 TEST(ShellLaunchOperationsTest, ShowInExplorerResolvesThePagesPath) {
   qh::test::RecordingLauncher launcher;
   const qh::test::ScratchFolder current;
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(current.path());
-  const std::vector<std::wstring> relative = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"."}}));
-  const std::vector<std::wstring> device = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"NUL"}}));
-  std::filesystem::current_path(before);
+  std::vector<std::wstring> relative, device;
+  {
+    const qh::test::ScopedCurrentFolder inCurrent(current.path());
+    relative = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"."}}));
+    device = Dispatch(Request("web.shell.showInExplorer", {{"filePath", L"NUL"}}));
+  }
   EXPECT_EQ(relative, std::vector<std::wstring>{L"window.cb(true);"});
   EXPECT_EQ(device, std::vector<std::wstring>{L"window.cb(false, \"Path not allowed: NUL\");"});
   ASSERT_EQ(launcher.requests.size(), 1u);
@@ -270,7 +271,8 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
         if (property == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      std::chrono::milliseconds(1000));
+      // Each value that does not stall must be read within it however busy the machine is.
+      std::chrono::milliseconds(10000));
   static int ticks;
   ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
@@ -280,12 +282,12 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
   KillTimer(nullptr, timer);
   release->set_value();
   ASSERT_EQ(statements.size(), 1u);
-  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 1000 ms\""), std::wstring::npos)
+  EXPECT_NE(statements[0].find(L"\"biosVersion\":\"Error: No answer within 10000 ms\""), std::wstring::npos)
       << WideToUtf8(statements[0]);
   EXPECT_NE(statements[0].find(L"\"osName\":\"value\""), std::wstring::npos);
   EXPECT_GE(ticks, 5);
-  EXPECT_GE(took, std::chrono::milliseconds(1000));
-  EXPECT_LT(took, std::chrono::seconds(20));
+  EXPECT_GE(took, std::chrono::milliseconds(10000));
+  EXPECT_LT(took, std::chrono::seconds(90));
   GlobalCachedUniqueID.clear();
 }
 

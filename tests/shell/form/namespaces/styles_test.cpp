@@ -168,11 +168,12 @@ TEST_F(StyleSwitchTest, LoadStyleFromFileResolvesThePagesPath) {
   std::ofstream(beside, std::ios::binary) << text;
   const qh::test::ScratchFolder current;
   current.Write(name, "not a style");
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(current.path());
-  const std::wstring deviceReply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", L"NUL"}}));
-  const std::wstring reply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", name}}));
-  std::filesystem::current_path(before);
+  std::wstring deviceReply, reply;
+  {
+    const qh::test::ScopedCurrentFolder inCurrent(current.path());
+    deviceReply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", L"NUL"}}));
+    reply = Answer(Request("web.styles.loadStyleFromFile", {{"filePath", name}}));
+  }
   EXPECT_EQ(deviceReply, L"window.cb(false);");
   EXPECT_EQ(reply, L"window.cb(true);");
   EXPECT_EQ(restarts_, (std::vector<std::vector<std::wstring>>{{L"--STYLE-FILE", beside.wstring(), L"--URL", L""}}));

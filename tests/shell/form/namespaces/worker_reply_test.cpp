@@ -37,8 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 using qh::test::HttpAnswer;
 
-// The command the page runs: this test program again, sleeping.
-TEST(SlowCommandHelper, DISABLED_Sleeps) { std::this_thread::sleep_for(2s); }
+// The command the page runs: this test program again, sleeping well past the
+// transfer's deadline below.
+TEST(SlowCommandHelper, DISABLED_Sleeps) { std::this_thread::sleep_for(10s); }
 
 constexpr const wchar_t* kHolderVariable = L"QH_WORKER_HOLDER";
 
@@ -71,18 +72,19 @@ TEST(WorkerRepliesTest, TheWindowAnswersWhileACommandAndATransferRun) {
   const std::wstring command = QuoteCommandLineArgument(RunningExecutablePath()) +
                                L" --gtest_also_run_disabled_tests --gtest_filter=SlowCommandHelper.DISABLED_Sleeps";
   Send(outcome, test::Request("web.shell.command", {{"command", command}}, "cmd"));
-  Send(outcome, test::Request("web.files.fetchToBase64", {{"url", server.Url("/slow")}, test::Raw("timeout", L"1500")}, "net"));
+  // A deadline the trickling server's head is sure to beat on a busy machine.
+  Send(outcome, test::Request("web.files.fetchToBase64", {{"url", server.Url("/slow")}, test::Raw("timeout", L"5000")}, "net"));
   EXPECT_EQ(outcome->finished, 0);
   EXPECT_TRUE(outcome->statements.empty());
 
   // A message posted to the window's thread is answered at once meanwhile.
   auto answered = std::make_shared<bool>(false);
   ui::PostToUiThread([answered] { *answered = true; });
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 1s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return *answered; }, 4s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
   EXPECT_EQ(outcome->finished, 0);
 
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 2; }, 40s));
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 2; }, 90s));
   ASSERT_EQ(outcome->statements.size(), 2u);
   // The transfer's deadline comes before the command's end.
   EXPECT_EQ(outcome->statements[0],
@@ -113,14 +115,15 @@ TEST(WorkerRepliesTest, ACancelAnswersEveryRunningRequestAtOnce) {
                               {{"url", server.Url("/hang")}, {"filePath", (scratch.path() / L"hang.txt").wstring()},
                                test::Raw("timeout", L"600000")},
                               "hang"));
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return NamedMutexExists(holder); }, 20s)) << "the command never ran";
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return NamedMutexExists(holder); }, 60s)) << "the command never ran";
   qh::test::PumpFor(300ms);
   ASSERT_EQ(outcome->finished, 0);
 
   const auto cancelled = std::chrono::steady_clock::now();
   CancelWorkerRequests();
-  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 3; }, 10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished == 3; }, 60s));
+  // Not the ten minutes the page allowed, with room for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 20s);
   const std::wstring failure = L"\"" + std::wstring(kWorkCancelled) + L"\"";
   std::vector<std::wstring> expected = {
       L"window.cmd(null, " + failure + L");",
@@ -131,7 +134,7 @@ TEST(WorkerRepliesTest, ACancelAnswersEveryRunningRequestAtOnce) {
   std::sort(outcome->statements.begin(), outcome->statements.end());
   EXPECT_EQ(outcome->statements, expected);
   // No process of the command's tree is left.
-  for (auto end = std::chrono::steady_clock::now() + 3s;
+  for (auto end = std::chrono::steady_clock::now() + 30s;
        NamedMutexExists(holder) && std::chrono::steady_clock::now() < end;)
     Sleep(50);
   EXPECT_FALSE(NamedMutexExists(holder)) << "the command's program still runs";
@@ -177,7 +180,7 @@ TEST(WorkerRepliesTest, AFailureAnywhereFinishesTheRequestOnceOnTheWindowsThread
                       }));
       AnswerFromWorker(call, c.work);
     }
-    ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished > 0; }, 10s));
+    ASSERT_TRUE(qh::test::PumpUntil([&] { return outcome->finished > 0; }, 60s));
     qh::test::PumpFor(100ms);
     EXPECT_EQ(outcome->finished, 1);
     EXPECT_EQ(*finishedOn, windowThread);
@@ -201,23 +204,28 @@ void Note(const char* text) {
 TEST(WorkerEndHelper, DISABLED_EndsWithAWorkerStillRunning) {
   ui::MessageWindow();
   static constexpr FailureReply kFailure = FailWithMessage(L"null, ");
+  // The worker ends when the helper lets it, after the queue has ended: then
+  // the first wait cannot see it end however slow the machine is.
+  static HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   const json::Value request = json::Value::Object();
   {
     BridgeCall call(&request, L"cb", nullptr, [](const std::wstring&) { Note("answer ran"); }, &kFailure,
                     NoticeWhenFinished([] { Note("finished"); }));
-    // Deaf to the cancel: it ends by itself after a second.
+    // Deaf to the cancel.
     AnswerFromWorker(call, [](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
-      std::this_thread::sleep_for(1s);
+      WaitForSingleObject(release, INFINITE);
       return [](BridgeCall& later) { later.Reply(L"true"); };
     });
   }
   CancelWorkerRequests();
   Note(WaitForWorkers(100ms) ? "waited: all" : "waited: not all");
   ui::EndUiTasks();
-  // The worker posts its answer now, into the ended queue.
-  std::this_thread::sleep_for(1500ms);
+  // The worker posts its answer now, into the ended queue; what the queue
+  // would still run of it has its chance in the pump after.
+  SetEvent(release);
+  const bool all = WaitForWorkers(60s);
   qh::test::PumpFor(300ms);
-  Note(WaitForWorkers(100ms) ? "waited then: all" : "waited then: not all");
+  Note(all ? "waited then: all" : "waited then: not all");
 }
 
 TEST(WorkerRepliesTest, AnAnswerAfterTheEndIsDropped) {

@@ -1,4 +1,4 @@
-#include "browser/registry_redirect.h"
+#include "support/registry_redirect.h"
 
 namespace qh::test {
 namespace {
