@@ -474,7 +474,8 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     EXPECT_EQ(child.WaitForExit(20s), std::optional<unsigned long>(0));
     EXPECT_FALSE(shown);
     const std::wstring log = Log();
-    EXPECT_NE(log.find(L"the hand-over of C:\\late.txt is not taken"), std::wstring::npos) << WideToUtf8(log);
+    // The path is written as page text: its backslash doubled.
+    EXPECT_NE(log.find(L"the hand-over of C:\\\\late.txt is not taken"), std::wstring::npos) << WideToUtf8(log);
     EXPECT_EQ(handOverAnswer, 0u);
     EXPECT_FALSE(activationTaken) << "a second instance would count its plain start as taken";
     EXPECT_FALSE(Ran(L"openFileByPath("));

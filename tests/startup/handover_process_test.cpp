@@ -180,14 +180,17 @@ protected:
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
 
-  std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args) {
-    return StartProgram(program_, logName, args);
+  // `launchSeam` false: the program starts programs itself, as a restart must.
+  std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args,
+                                      bool launchSeam = true) {
+    return StartProgram(program_, logName, args, launchSeam);
   }
 
   std::unique_ptr<ChildProcess> StartProgram(const std::filesystem::path& program, const std::wstring& logName,
-                                             const std::vector<std::wstring>& args) {
+                                             const std::vector<std::wstring>& args, bool launchSeam = true) {
     // A log of each instance's own; a page script only where the test wrote one.
     std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    if (!launchSeam) std::erase_if(environment, [](const auto& variable) { return variable.first == L"QH_TEST_LAUNCH"; });
     environment.emplace_back(L"QH_LOG_FILE", (folder_.path() / logName).wstring());
     if (!std::filesystem::exists(PageScriptPath()))
       std::erase_if(environment, [](const auto& variable) { return variable.first == L"QUILLHAVEN_STANDIN_SCRIPT"; });
@@ -512,7 +515,7 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
                                                        {{"styleName", L"harbour mist"}}));
   steps.erase(steps.find_last_of(','));
   std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
-  auto first = Start(L"first.log", {});
+  auto first = Start(L"first.log", {}, false);
   HWND window = WaitForFirstWindow();
   ASSERT_NE(window, nullptr);
   WaitingForTheLock second(SingleInstanceMutexName(guid_));
