@@ -261,7 +261,7 @@ TEST(CommandRunnerTest, OutputIsKeptUpToTheLimit) {
         RunShellCommand({.command = HelperCommand(L"DISABLED_WriteBytes") + L" >nul"}, kShellCommandLimit, nullptr,
                         c.longest);
     const size_t kept = c.written < c.longest ? c.written : c.longest;
-    ASSERT_EQ(output.size(), kept + c.cutLine.size());
+    ASSERT_EQ(output.size(), kept + c.cutLine.size()) << WideToUtf8(output.substr(0, 400));
     EXPECT_TRUE(output.starts_with(std::wstring(kept, L'x')));
     EXPECT_EQ(output.substr(kept), c.cutLine);
   }
