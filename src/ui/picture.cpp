@@ -73,13 +73,16 @@ std::optional<Picture> Picture::FromDecoded(DecodedImage image) {
 HBITMAP Picture::Bitmap(size_t index) const {
   if (index >= FrameCount()) return nullptr;
   if (bitmap_ && bitmapFrame_ == index) return bitmap_.get();
+  // A bitmap made now holds nothing yet: only one that holds the frame before
+  // may take the next frame's changes alone.
+  const bool holdsFrameBefore = bitmap_ && bitmapFrame_ + 1 == index;
   if (!bitmap_) {
     bitmap_ = CreateBitmap32(Width(), Height(), &bitmapBits_);
     if (!bitmap_) return nullptr;
   }
   const DecodedFrame& frame = image_.frames[index];
   const PixelArea whole{0, 0, Width(), Height()};
-  PixelArea area = filled_ && bitmapFrame_ + 1 == index ? frame.changed : whole;
+  PixelArea area = holdsFrameBefore ? frame.changed : whole;
   area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, whole.right),
           std::min(area.bottom, whole.bottom)};
   GdiFlush();  // nothing still queued may draw into the bitmap while it is refilled
@@ -90,7 +93,6 @@ HBITMAP Picture::Bitmap(size_t index) const {
       std::memcpy(bits + row + area.left, frame.pixels.data() + row + area.left,
                   static_cast<size_t>(area.right - area.left) * sizeof(uint32_t));
   }
-  filled_ = true;
   bitmapFrame_ = index;
   return bitmap_.get();
 }

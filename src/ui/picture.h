@@ -49,8 +49,7 @@ private:
   DecodedImage image_;
   mutable UniqueBitmap bitmap_;
   mutable void* bitmapBits_ = nullptr;
-  mutable size_t bitmapFrame_ = 0;  // the frame bitmap_ holds, when filled_
-  mutable bool filled_ = false;
+  mutable size_t bitmapFrame_ = 0;  // the frame bitmap_ holds, when it exists
 };
 
 }  // namespace qh::ui

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "bridge/path_resolution.h"
 #include "bridge/variables_file.h"
 #include "common/path_text.h"
-#include "common/replacing_file.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "shell/form/main_form.h"
@@ -71,9 +69,9 @@ void HandleVariablesSaveVariables(BridgeCall& call) {
   // written at all, rather than lost quietly at the next load.
   if (const auto name = UnsaveableVariable(table)) throw Failure(L"Variable cannot be saved: " + *name);
   AnswerFromWorker(call, [path, bytes = VariablesFileBytes(table, LocalDateTimeText()),
-                          count = table.size()](const PagePoster&, const WorkCancel&) -> WorkerAnswer {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ReplaceFileContents(path, bytes);
+                          count = table.size()](const PagePoster&, const WorkCancel& cancel) -> WorkerAnswer {
+    // The close's cancel stops it between pieces, the old file left whole.
+    WriteWholeFile(path, bytes, StopOn(cancel));
     return [count](BridgeCall& later) {
       later.Reply(L"true, " + Quoted(std::to_wstring(count) + L" variables saved"));
     };

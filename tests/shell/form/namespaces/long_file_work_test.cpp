@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "bridge/dispatcher.h"
+#include "bridge/variable_table.h"
 #include "common/text.h"
+#include "common/text_file.h"
 #include "shell/form/namespaces/bridge_requests.h"
 #include "shell/form/namespaces/namespace_list.h"
 #include "shell/form/namespaces/worker_reply.h"
@@ -156,6 +158,27 @@ TEST(LongFileWorkTest, ACancelledListingAnswersItsFailureAndACancelledDeletionLe
   EXPECT_EQ(deletion->statements, std::vector{CancelledReply(L"false, ")});
   // Stopped at once, not after the whole tree: most of it is still there.
   EXPECT_GT(qh::test::FilesUnder(scratch.path()).size(), size_t{kFiles / 2});
+}
+
+// Saving the variables writes what the page named on a worker: a close's cancel
+// stops it there, and the file saved before stays whole, not replaced behind
+// the failure the page is told.
+TEST(LongFileWorkTest, ACancelledSaveOfTheVariablesLeavesTheFileSavedBefore) {
+  qh::test::ScratchFolder scratch;
+  scratch.Write(L"v.txt", "kept=1\n");
+  VariableTable table;
+  ScopedVariableTable scoped(table);
+  // Tens of megabytes, so that the write is still going when the cancel comes.
+  for (int i = 0; i < 32; ++i) table[L"v" + std::to_wstring(i)] = std::wstring(size_t{1} << 20, L'x');
+  const std::shared_ptr<Outcome> save =
+      Send(Request("web.variables.saveVariables", {{"fileName", (scratch.path() / L"v.txt").wstring()}}));
+  CancelWorkerRequests();
+  ASSERT_TRUE(qh::test::PumpUntil([&] { return save->finished; }, 10s));
+  EXPECT_EQ(save->statements, std::vector{CancelledReply(L"false, ")});
+  // Compared whole but never printed: a replaced file is tens of megabytes.
+  const std::string kept = ReadFileBytes(scratch.path() / L"v.txt").value_or("(missing)");
+  EXPECT_TRUE(kept == "kept=1\n") << "the file was replaced (" << kept.size() << " bytes)";
+  EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::wstring>{L"v.txt"});
 }
 
 }  // namespace
