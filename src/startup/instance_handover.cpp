@@ -57,6 +57,8 @@ enum class HandOverOutcome {
   NotTaken,
   // The running instance did not answer within the time it was given.
   TimedOut,
+  // The running instance will never take it: asking again cannot help.
+  Refused,
 };
 
 // Sent and answered, so that it is known to have arrived; a window that never
@@ -68,7 +70,10 @@ HandOverOutcome SendAndWait(HWND target, UINT message, LPARAM lParam, std::chron
   LRESULT sent = SendMessageTimeoutW(target, message, 0, lParam, SMTO_BLOCK,
                                      static_cast<UINT>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1)),
                                      &answer);
-  if (sent) return answer ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
+  if (sent) {
+    if (static_cast<LRESULT>(answer) == kHandOverRefused) return HandOverOutcome::Refused;
+    return answer ? HandOverOutcome::Taken : HandOverOutcome::NotTaken;
+  }
   return GetLastError() == ERROR_TIMEOUT ? HandOverOutcome::TimedOut : HandOverOutcome::NotTaken;
 }
 
@@ -132,6 +137,10 @@ HandOverResult HandOverToRunningWindow(const std::wstring& windowClass, const Ha
       windowSeen = true;
       if (*outcome == HandOverOutcome::Taken) return HandOverResult::Taken;
       if (*outcome == HandOverOutcome::TimedOut) break;
+      if (*outcome == HandOverOutcome::Refused) {
+        DebugLog(L"HandOver: the running instance refused " + Describe(request) + L"; it is lost");
+        return HandOverResult::Lost;
+      }
     } else if (!waitLogged) {
       DebugLog(L"HandOver: the running instance has no window yet; waiting for it");
       waitLogged = true;

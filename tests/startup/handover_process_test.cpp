@@ -91,9 +91,11 @@ public:
   }
 
   // The window answers the first `notTaken` files and activations as a
-  // closing window does.
-  void MakeWindow(int notTaken = 0) {
+  // closing window does; `refused`: every file as one that another site's page
+  // would never get.
+  void MakeWindow(int notTaken = 0, bool refused = false) {
     notTaken_ = notTaken;
+    refused_ = refused;
     window_ = CreateWindowExW(0, windowClass_.c_str(), L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     EXPECT_NE(window_, nullptr);
@@ -123,7 +125,7 @@ private:
         return self->Answer();
       case WM_COPYDATA:
         self->received_.push_back({message, FilePathFromCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lParam))});
-        return self->Answer();
+        return self->refused_ ? kHandOverRefused : self->Answer();
       default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -138,6 +140,7 @@ private:
   std::wstring windowClass_;
   HWND window_ = nullptr;
   int notTaken_ = 0;
+  bool refused_ = false;
   std::vector<Received> received_;
 };
 
@@ -284,6 +287,24 @@ TEST_F(HandOverProcessTest, SecondInstancesHandTheirRequestsToTheFirst) {
   EXPECT_TRUE(WaitForLog(L"first.log", L"WMCloseInstance"));
   EXPECT_EQ(first->WaitForExit(15s), std::optional<unsigned long>(0));
   EXPECT_FALSE(PageOpened(L"C:\\ignored.txt"));
+}
+
+// A file the running window refuses for good is given up at once: asked
+// again, it would be refused until the bound, one message and log line a try.
+TEST_F(HandOverProcessTest, AFileTheRunningWindowRefusesIsAskedForOnce) {
+  StartingFirstInstance first(SingleInstanceMutexName(guid_), BuildAppInstanceIdFor(program_.wstring()));
+  first.MakeWindow(0, true);
+  auto second = Start(L"second.log", {L"C:\\refused\\doc.txt"});
+  // The window answers only while this thread reads its messages.
+  ASSERT_TRUE(test::PumpUntil([&] { return !second->Running(); }, 60s));
+  EXPECT_EQ(second->WaitForExit(1s), std::optional<unsigned long>(0));
+  ASSERT_EQ(first.received().size(), 1u);
+  EXPECT_EQ(first.received().front().path, L"C:\\refused\\doc.txt");
+  const std::wstring log = Log(L"second.log");
+  EXPECT_NE(log.find(L"HandOver: the running instance refused the file C:\\refused\\doc.txt; it is lost"),
+            std::wstring::npos)
+      << WideToUtf8(log);
+  EXPECT_EQ(log.find(L"MainWindow: created"), std::wstring::npos);
 }
 
 struct StartingCase {

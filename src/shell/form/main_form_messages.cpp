@@ -98,13 +98,13 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
     return 0;
   }
   // A hand-over dropped at once (another site's page is shown, the browser
-  // has gone) is not taken; one held and dropped later says so in the log.
+  // has gone) is refused for good; one held and dropped later says so in the log.
   if (!path.empty() && !RunHostStatement(OpenFileByPathStatement(path), L"the hand-over of " + PageTextForLog(path))) {
-    DebugLog(L"WMCopyData: the hand-over of " + PageTextForLog(path) + L" is not taken");
-    return 0;
+    DebugLog(L"WMCopyData: the hand-over of " + PageTextForLog(path) + L" is refused");
+    return kHandOverRefused;
   }
   BringTheWindowUp();
-  return 1;
+  return kHandOverTaken;
 }
 
 std::optional<LRESULT> TfrmMain::WMSysCommand(WPARAM wParam, LPARAM) {

@@ -1104,14 +1104,14 @@ TEST_F(MainFormWindowTest, HandedOverPathsNotificationsAndHotkeysReachThePage) {
   EXPECT_FALSE(Ran(L"web.events.onHotkey(8);"));
 
   // Another site's page is shown (an error page here): a path it would never
-  // reach is answered as not taken at once, so the second instance knows.
+  // reach is refused for good at once, so the second instance stops asking.
   test::LogCapture log;
   const uint64_t before = form->FDocument.Serial();
   ASSERT_TRUE(form->WVBrowser1->Navigate(L"https://nowhere.example/"));
   ASSERT_TRUE(test::PumpUntil([&] { return form->FDocument.Serial() > before && !form->WVBrowser1->IsNavigating(); }));
-  EXPECT_EQ(send(L"C:\\late\\b.txt"), 0);
+  EXPECT_EQ(send(L"C:\\late\\b.txt"), kHandOverRefused);
   // The path is written as page text in the log: its backslashes doubled.
-  EXPECT_TRUE(log.Contains(L"the hand-over of C:\\\\late\\\\b.txt is not taken"));
+  EXPECT_TRUE(log.Contains(L"the hand-over of C:\\\\late\\\\b.txt is refused"));
   EXPECT_FALSE(Ran(L"openFileByPath(\"C:\\\\late"));
 }
 
