@@ -1,5 +1,6 @@
 // Pop-out: the window hides when the pointer leaves it and comes back when the
-// pointer touches the chosen edge of the primary monitor.
+// pointer touches the chosen edge of the monitor it is on, the one it comes
+// back up against.
 #include <windows.h>
 
 #include "common/log.h"
@@ -27,11 +28,11 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   FMouseTimer->SetEnabled(false);
   POINT cursor{};
   GetCursorPos(&cursor);
-  const HMONITOR primaryMonitor = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO primary{sizeof(primary)};
-  GetMonitorInfoW(primaryMonitor, &primary);
-  const bool atEdge =
-      CursorAtEdge(edge, cursor, primary.rcWork, GetSystemMetrics(SM_CMONITORS), ui::MonitorDpi(primaryMonitor));
+  // Hidden (minimised), the window still names the monitor it was on.
+  const HMONITOR monitor = MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST);
+  MONITORINFO own{sizeof(own)};
+  GetMonitorInfoW(monitor, &own);
+  const bool atEdge = CursorAtEdge(edge, cursor, own.rcWork, GetSystemMetrics(SM_CMONITORS), ui::MonitorDpi(monitor));
   if (atEdge && !FMouseInForm) {
     if (edge == epRight) DebugLog(L"Triggering right edge popup");
     BringTheWindowUp();
