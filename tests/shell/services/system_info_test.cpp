@@ -191,6 +191,9 @@ TEST_F(SystemInfoTest, AReaderThatThrowsGivesAnErrorText) {
 // be read within it, on a thread of its own, however busy the machine is.
 // A thread's start alone took more than three seconds with every core busy.
 constexpr std::chrono::milliseconds kStallBound(10000);
+// A request's budget in those tests: room for the stalled values' bounds, so
+// that each stall is answered at its own bound and not at the budget's end.
+constexpr std::chrono::milliseconds kStallBudget = 3 * kStallBound;
 
 // A value whose provider stalls is answered as WMI's failure once its bound has
 // passed, and the values after it are still read; a stalled serial makes the
@@ -203,7 +206,7 @@ TEST_F(SystemInfoTest, AStalledValueIsAnsweredAtItsBound) {
         if (wmiClass == L"Win32_BIOS") released.wait();
         return std::wstring(L"value");
       },
-      kStallBound);
+      kStallBound, kStallBudget);
   const auto start = std::chrono::steady_clock::now();
   const json::Value parsed = ParsedInfo(info);
   const auto took = std::chrono::steady_clock::now() - start;
@@ -300,7 +303,7 @@ TEST_F(SystemInfoTest, AStalledValueLeavesOneThreadBehindAcrossRequests) {
         if (wmiProperty == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      kStallBound);
+      kStallBound, kStallBudget);
   for (int request = 1; request <= 2; ++request) {
     SCOPED_TRACE(request);
     TSystemInfo info;

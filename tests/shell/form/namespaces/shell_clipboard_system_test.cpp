@@ -271,8 +271,9 @@ TEST(SystemInfoOperationTest, AStalledValueHoldsNeitherTheWindowNorTheReply) {
         if (property == L"SMBIOSBIOSVersion") released.wait();
         return std::wstring(L"value");
       },
-      // Each value that does not stall must be read within it however busy the machine is.
-      std::chrono::milliseconds(10000));
+      // Each value that does not stall must be read within it however busy the
+      // machine is; the request's budget leaves the stalled value its whole bound.
+      std::chrono::milliseconds(10000), std::chrono::milliseconds(30000));
   static int ticks;
   ticks = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
