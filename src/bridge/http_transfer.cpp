@@ -6,10 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/detached_thread.h"
 #include "common/failure.h"
 #include "common/system_error.h"
 #include "common/text.h"
@@ -261,7 +261,7 @@ HttpResponse HttpGet(std::wstring_view url, TransferDeadline deadline,
   if (options.stop && options.stop->Stopped()) throw Failure(std::wstring(kTransferStopped));
   Remaining(deadline, L"No answer");
   try {
-    std::thread(RunCalls, transfer).detach();
+    StartDetachedThread([transfer] { RunCalls(transfer); });
   } catch (const std::system_error&) {
     throw Failure(L"Cannot start the transfer");
   }

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <thread>
 
+#include "common/detached_thread.h"
 #include "common/failure.h"
 #include "common/json.h"
 #include "common/stop_signal.h"
@@ -210,7 +210,7 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
   auto pending = std::make_shared<PendingValue>();
   if (!pending->answered) return ErrorText(L"No event to wait on");
   try {
-    std::thread([pending, reader = reader_, leftBehind = leftBehind_, key, wmiClass = std::wstring(WMIClass),
+    StartDetachedThread([pending, reader = reader_, leftBehind = leftBehind_, key, wmiClass = std::wstring(WMIClass),
                  wmiProperty = std::wstring(WMIProperty)]() mutable noexcept {
       const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
       std::wstring value = ReadAsText(reader, wmiClass, wmiProperty);
@@ -222,7 +222,7 @@ std::wstring TSystemInfo::GetWMIInfo(std::wstring_view WMIClass, std::wstring_vi
         if (pending->leftBehind) leftBehind->Remove(key);
       }
       SetEvent(pending->answered.get());
-    }).detach();
+    });
   } catch (const std::exception& error) {
     return ErrorText(Utf8ToWide(error.what()));
   }

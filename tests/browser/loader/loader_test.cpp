@@ -13,6 +13,7 @@
 #include "browser/loader/registry.h"
 #include "browser/registry_redirect.h"
 #include "browser/runtime_layout.h"
+#include "common/detached_thread.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -189,10 +190,10 @@ TEST_F(LoaderTest, AKeyDeletedWhileItIsListedEndsTheList) {
   ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, list.c_str()), ERROR_SUCCESS);
   static std::atomic<bool> listed;
   listed = false;
-  std::thread([key] {
+  StartDetachedThread([key] {
     key->SubKeyNames();
     listed = true;
-  }).detach();
+  });
   for (int i = 0; i < 200 && !listed; ++i) Sleep(50);
   ASSERT_TRUE(listed) << "the list never ended";
   delete key;

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
+#include "common/detached_thread.h"
 #include "common/failure.h"
 #include "common/log.h"
 #include "ui/ui_thread.h"
@@ -180,8 +180,8 @@ void AnswerFromWorker(const BridgeCall& call,
     ++TheWorkers().alive;
   }
   try {
-    std::thread worker([answer = std::move(answer), filled, work = std::move(work), post = std::move(post),
-                        cancel]() mutable noexcept {
+    StartDetachedThread([answer = std::move(answer), filled, work = std::move(work), post = std::move(post),
+                         cancel]() mutable noexcept {
       try {
         filled->answer = work(post, *cancel);
       } catch (...) {
@@ -203,7 +203,6 @@ void AnswerFromWorker(const BridgeCall& call,
       --TheWorkers().alive;
       TheWorkers().ended.notify_all();
     });
-    worker.detach();
   } catch (...) {
     // No thread: the request fails here, on the window's thread.
     Forget(cancel);
