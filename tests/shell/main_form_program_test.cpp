@@ -67,23 +67,18 @@ protected:
 
   // Runs the program until it ends by itself; its exit code.
   std::optional<unsigned long> Run(const std::filesystem::path& program, const std::string& pageScript,
-                                   std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
-    test::ChildProcess child(program, {}, Prepare(pageScript, std::move(environment)));
+                                   const std::vector<std::pair<std::wstring, std::wstring>>& more = {}) {
+    test::ChildProcess child(program, {}, Prepare(pageScript, more));
     EXPECT_TRUE(child.started());
     return child.WaitForExit(120s);
   }
 
-  // Writes the page's steps; the environment of a run, `environment` first.
+  // Writes the page's steps; the environment of a run, with `more` added.
   std::vector<std::pair<std::wstring, std::wstring>> Prepare(
-      const std::string& pageScript, std::vector<std::pair<std::wstring, std::wstring>> environment = {}) const {
+      const std::string& pageScript, const std::vector<std::pair<std::wstring, std::wstring>>& more = {}) const {
     std::ofstream(folder_.path() / L"page.json", std::ios::binary) << pageScript;
-    environment.insert(environment.end(), {
-        {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-        {L"QH_TEST_DIALOGS", L"1"},
-        {L"LOCALAPPDATA", folder_.str()},
-        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-        {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()},
-    });
+    std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    environment.insert(environment.end(), more.begin(), more.end());
     return environment;
   }
 
@@ -439,7 +434,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
     {"waitScript": "window.cb11(", "timeoutMs": 10000},
     {"post": "web.app.close"}
   ]}])page";
-  EXPECT_EQ(Run(program, page, {{L"QH_TEST_LAUNCH", L"1"}}), std::optional<unsigned long>(0));
+  EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
 
   std::vector<std::wstring> executed;
   for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
