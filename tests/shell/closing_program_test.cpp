@@ -169,11 +169,7 @@ public:
 
   // A statement the host ran in the page that holds both fragments.
   bool Ran(std::wstring_view start, std::wstring_view holding = {}) const {
-    for (const json::Value& line : Lines("script")) {
-      const std::wstring text = RecordMember(line, "text");
-      if (text.find(start) != std::wstring::npos && text.find(holding) != std::wstring::npos) return true;
-    }
-    return false;
+    return test::ScriptsHolding(test::RecordScripts(run_ / L"record.jsonl"), start, holding) > 0;
   }
 
   HWND MainWindow(const fs::path& program) const {

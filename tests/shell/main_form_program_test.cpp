@@ -86,6 +86,8 @@ protected:
   std::vector<json::Value> Lines(std::string_view event) const {
     return test::RecordLines(folder_.path() / L"record.jsonl", event);
   }
+  // The statements the host ran in the page, in order.
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
 
   // What the program wrote to its debug log.
   std::wstring ReadLog() const {
@@ -151,8 +153,7 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
                                                                  {L"file:///app.js", L"200 16"}};
   EXPECT_EQ(resources, expected);
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   // One reply to the string request; the JSON value is no request and gets none.
   EXPECT_EQ(std::count(executed.begin(), executed.end(), L"window.cb1(\"Say \\\"hi\\\" \\\\ there\");"), 1);
   for (const std::wstring& text : executed) EXPECT_EQ(text.find(L"cb2"), std::wstring::npos);
@@ -369,8 +370,7 @@ TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
   // The replies the page got, by callback.
   auto replies = [&] {
     std::map<std::wstring, std::wstring> found;
-    for (const json::Value& line : Lines("script")) {
-      const std::wstring text = RecordMember(line, "text");
+    for (const std::wstring& text : Scripts()) {
       if (const size_t open = text.find(L'('); StartsWith(text, L"window.cb") && open != std::wstring::npos)
         found.emplace(text.substr(0, open + 1), text);
     }
@@ -436,8 +436,7 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
   ]}])page";
   EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   auto reply = [&](const std::wstring& start) {
     for (const std::wstring& text : executed)
       if (StartsWith(text, start)) return text;
@@ -494,13 +493,9 @@ TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
     std::vector<json::Value> drops = Lines("drop");
     ASSERT_EQ(drops.size(), 2u);
     for (const json::Value& drop : drops) EXPECT_EQ(RecordMember(drop, "underCursor"), L"true");
-    int delivered = 0;
-    for (const json::Value& line : Lines("script")) delivered += RecordMember(line, "text").find(L"onFileDrop") != std::wstring::npos;
-    EXPECT_EQ(delivered, browserTakesThem ? 0 : 1);
+    EXPECT_EQ(test::ScriptsHolding(Scripts(), L"onFileDrop"), browserTakesThem ? 0u : 1u);
     if (!browserTakesThem) {
-      bool exact = false;
-      for (const json::Value& line : Lines("script")) exact |= RecordMember(line, "text").find(statement) != std::wstring::npos;
-      EXPECT_TRUE(exact);
+      EXPECT_GT(test::ScriptsHolding(Scripts(), statement), 0u);
     }
   }
 }
@@ -549,8 +544,8 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   std::atomic<bool> done = false;
   std::thread clicker([&] {
     auto ran = [&](std::wstring_view start) {
-      for (const json::Value& line : Lines("script"))
-        if (RecordMember(line, "text").starts_with(start)) return true;
+      for (const std::wstring& text : Scripts())
+        if (text.starts_with(start)) return true;
       return false;
     };
     for (int tries = 0; tries < 900 && !done; ++tries) {
@@ -574,8 +569,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   done = true;
   clicker.join();
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   auto ran = [&](const std::wstring& text) { return std::count(executed.begin(), executed.end(), text); };
   EXPECT_TRUE(std::any_of(executed.begin(), executed.end(),
                           [](const std::wstring& text) { return text.starts_with(L"window.ua(\""); }));
@@ -626,10 +620,7 @@ TEST_F(MainFormProgramTest, UsesTheEngineAndTheBridgeHoweverLateTheyCome) {
     ASSERT_FALSE(documents.empty());
     EXPECT_EQ(RecordMember(documents[0], "uri"), L"file:///index.html");
     EXPECT_EQ(RecordMember(documents[0], "scripts"), L"1");
-    std::vector<json::Value> scripts = Lines("script");
-    EXPECT_TRUE(std::any_of(scripts.begin(), scripts.end(), [](const json::Value& line) {
-      return RecordMember(line, "text") == L"window.cb1(\"Late engine\");";
-    }));
+    EXPECT_TRUE(test::HasScript(Scripts(), L"window.cb1(\"Late engine\");"));
     EXPECT_TRUE(Lines("scriptTimeout").empty());
     EXPECT_EQ(ReadLog().find(L"WebView2 failed to start. The browser engine could not be initialized.") !=
                   std::wstring::npos,

@@ -92,11 +92,8 @@ protected:
   // The system's pop-up menus are windows of this class.
   static constexpr const wchar_t* kMenuWindowClass = L"#32768";
 
-  bool Ran(std::wstring_view fragment) const {
-    for (const json::Value& line : Lines("script"))
-      if (RecordMember(line, "text").find(fragment) != std::wstring::npos) return true;
-    return false;
-  }
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
+  bool Ran(std::wstring_view fragment) const { return test::ScriptsHolding(Scripts(), fragment) > 0; }
 
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
@@ -120,11 +117,7 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   // A second instance hands its file over and ends.
   test::ChildProcess second(program, {L"C:\\Data\\a \"b\".txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  auto handedOver = [&] {
-    for (const json::Value& line : Lines("script"))
-      if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");") return true;
-    return false;
-  };
+  auto handedOver = [&] { return test::HasScript(Scripts(), L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");"); };
   EXPECT_TRUE(test::PumpUntil(handedOver, 10s));
 
   HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
@@ -145,10 +138,8 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   ASSERT_EQ(permissions.size(), 1u);
   EXPECT_EQ(RecordMember(permissions[0], "state"), L"1");
   EXPECT_EQ(RecordMember(Lines("acceleratorKey")[0], "handled"), L"true");
-  bool afterBody = false;
-  for (const json::Value& line : Lines("script"))
-    afterBody |= RecordMember(line, "text") == L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n";
-  EXPECT_TRUE(afterBody);
+  EXPECT_TRUE(
+      test::HasScript(Scripts(), L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n"));
 
   std::wstring settings = userState_.settingsKey() + L"\\Settings";
   EXPECT_EQ(RegReadString(settings, L"popPos", L""), L"epTop");
@@ -445,13 +436,8 @@ TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
   ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
   test::ChildProcess second(program, {L"C:\\later.txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  EXPECT_TRUE(test::PumpUntil(
-      [&] {
-        for (const json::Value& line : Lines("script"))
-          if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\later.txt\");") return true;
-        return false;
-      },
-      15s));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return test::HasScript(Scripts(), L"openFileByPath(\"C:\\\\later.txt\");"); }, 15s));
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(restarted.WaitForExit(30s), std::optional<unsigned long>(0));
 }

@@ -61,12 +61,7 @@ protected:
   }
 
   // The statements the host ran in the page, in order.
-  std::vector<std::wstring> Scripts() const {
-    std::vector<std::wstring> scripts;
-    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script"))
-      scripts.push_back(RecordMember(line, "text"));
-    return scripts;
-  }
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
 
   // Where the first statement holding `fragment` ran among them; none: the end.
   static size_t PlaceOf(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {

@@ -10,7 +10,6 @@
 #include <future>
 #include <thread>
 
-#include "common/json.h"
 #include "common/path_text.h"
 #include "common/text.h"
 #include "common/text_file.h"
@@ -209,10 +208,8 @@ protected:
   // Whether a page was told, among its program's arguments, the text holding
   // `fragment` (as the reply writes it: backslashes doubled).
   bool PageGotArgument(const std::wstring& fragment) const {
-    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script")) {
-      std::wstring text = test::RecordMember(line, "text");
+    for (const std::wstring& text : test::RecordScripts(folder_.path() / L"record.jsonl"))
       if (text.starts_with(L"window.cbArgs(") && text.find(fragment) != std::wstring::npos) return true;
-    }
     return false;
   }
 
@@ -226,15 +223,7 @@ protected:
 
   // Whether the page was given the path, as the engine's record shows.
   bool PageOpened(const std::wstring& path) const {
-    std::string statement = WideToUtf8(OpenFileByPathStatement(path));
-    std::ifstream record(folder_.path() / L"record.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->Text() == "script" && value->Find("text") &&
-          value->Find("text")->Text() == statement)
-        return true;
-    }
-    return false;
+    return test::HasScript(test::RecordScripts(folder_.path() / L"record.jsonl"), OpenFileByPathStatement(path));
   }
 
   bool WaitForPageToOpen(const std::wstring& path) const {

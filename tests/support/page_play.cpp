@@ -52,8 +52,7 @@ std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const s
     EXPECT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(timeout), std::optional<unsigned long>(0));
   }
-  std::vector<std::wstring> scripts;
-  for (const json::Value& line : RecordLines(record, "script")) scripts.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> scripts = RecordScripts(record);
   for (const json::Value& line : RecordLines(record, "scriptTimeout")) ADD_FAILURE() << json::Write(line);
   return scripts;
 }

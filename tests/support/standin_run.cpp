@@ -1,5 +1,6 @@
 #include "support/standin_run.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace qh::test {
@@ -35,6 +36,22 @@ std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std:
 std::wstring RecordMember(const json::Value& line, const char* name) {
   const json::Value* member = line.Find(name);
   return member ? member->WideText() : L"<missing>";
+}
+
+std::vector<std::wstring> RecordScripts(const std::filesystem::path& record) {
+  std::vector<std::wstring> scripts;
+  for (const json::Value& line : RecordLines(record, "script")) scripts.push_back(RecordMember(line, "text"));
+  return scripts;
+}
+
+size_t ScriptsHolding(const std::vector<std::wstring>& scripts, std::wstring_view fragment, std::wstring_view holding) {
+  return std::count_if(scripts.begin(), scripts.end(), [&](const std::wstring& text) {
+    return text.find(fragment) != std::wstring::npos && text.find(holding) != std::wstring::npos;
+  });
+}
+
+bool HasScript(const std::vector<std::wstring>& scripts, std::wstring_view statement) {
+  return std::find(scripts.begin(), scripts.end(), statement) != scripts.end();
 }
 
 }  // namespace qh::test

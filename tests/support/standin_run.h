@@ -24,4 +24,12 @@ std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std:
 // A member of a record line as text; "<missing>" when the line has none.
 std::wstring RecordMember(const json::Value& line, const char* name);
 
+// The statements the host ran in the page (the record's "script" lines), in order.
+std::vector<std::wstring> RecordScripts(const std::filesystem::path& record);
+// How many of these statements hold `fragment`, and `holding` too when given.
+size_t ScriptsHolding(const std::vector<std::wstring>& scripts, std::wstring_view fragment,
+                      std::wstring_view holding = {});
+// Whether one of them is `statement` to the letter.
+bool HasScript(const std::vector<std::wstring>& scripts, std::wstring_view statement);
+
 }  // namespace qh::test

@@ -102,10 +102,7 @@ struct Outcome {
   std::vector<std::wstring> drops;  // whether each drop reached the window
   std::wstring log;
 
-  size_t Ran(std::wstring_view fragment) const {
-    return std::count_if(scripts.begin(), scripts.end(),
-                         [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
-  }
+  size_t Ran(std::wstring_view fragment) const { return test::ScriptsHolding(scripts, fragment); }
   bool Logged(std::wstring_view text) const { return log.find(text) != std::wstring::npos; }
   // The documents in which a statement holding `fragment` ran.
   std::vector<std::wstring> RanIn(std::wstring_view fragment) const {

@@ -111,7 +111,7 @@ protected:
     return object;
   }
   static bool Ran(const std::vector<std::wstring>& scripts, const std::wstring& text) {
-    return std::find(scripts.begin(), scripts.end(), text) != scripts.end();
+    return test::HasScript(scripts, text);
   }
 
   test::ScopedAppUserState state_{NewGuidString()};

@@ -44,8 +44,7 @@ std::wstring FileAddress(const fs::path& path) {
 }
 
 size_t Count(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
-  return std::count_if(scripts.begin(), scripts.end(),
-                       [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
+  return test::ScriptsHolding(scripts, fragment);
 }
 
 // The packaged program on the stand-in engine: its page leads the browser to
@@ -90,9 +89,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
   }
-  std::vector<std::wstring> scripts;
-  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "script"))
-    scripts.push_back(test::RecordMember(line, "text"));
+  const std::vector<std::wstring> scripts = test::RecordScripts(folder.path() / L"record.jsonl");
   for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "scriptTimeout"))
     ADD_FAILURE() << json::Write(line);
   std::vector<std::wstring> completed;
