@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,12 @@ TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
                      R"("requireInternet":false}})";
   test::TestApplication app{json, {{L"index.html", "<p>home</p>"}, {L"abtbackimg-back.bmp", TinyBitmap()}}, {}};
   auto program = test::PackTestApplication(folder.path() / L"package", L"about.exe", app);
-  std::ofstream(folder.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder.path(), R"page([{"match": "index.html", "steps": [
     {"post": "UserMain.DisplayAbout"},
     {"post": "{\"type\":\"web.window.getTitle\",\"callbackId\":\"cb1\"}"},
     {"waitScript": "window.cb1(", "timeoutMs": 10000},
     {"post": "web.app.close"}
-  ]}])page";
+  ]}])page");
   test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));

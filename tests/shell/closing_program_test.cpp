@@ -138,7 +138,7 @@ public:
     std::string page = R"([{"match": "index.html", "webView": 0, "steps": [)";
     for (size_t i = 0; i < steps.size(); ++i) page += (i ? ",\n" : "\n") + steps[i];
     page += "]}" + more + "]";
-    std::ofstream(run_ / L"page.json", std::ios::binary) << page;
+    test::WritePageScript(run_, page);
   }
 
   // `hold`: the dialogs shown for real and left open; `refuse`: the shell's

@@ -76,7 +76,7 @@ protected:
   // Writes the page's steps; the environment of a run, with `more` added.
   std::vector<std::pair<std::wstring, std::wstring>> Prepare(
       const std::string& pageScript, const std::vector<std::pair<std::wstring, std::wstring>>& more = {}) const {
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << pageScript;
+    test::WritePageScript(folder_.path(), pageScript);
     std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
     environment.insert(environment.end(), more.begin(), more.end());
     return environment;
@@ -184,8 +184,7 @@ TEST_F(MainFormProgramTest, PlantedPagesInTheDataFolderAndControlCharactersFindN
   std::string steps;
   for (const char* uri : asked)
     steps += R"({"raise": "WebResourceRequested", "args": {"uri": ")" + std::string(uri) + R"("}},)";
-  EXPECT_EQ(Run(program, R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])"),
-            std::optional<unsigned long>(0));
+  EXPECT_EQ(Run(program, test::ClosingPage(steps)), std::optional<unsigned long>(0));
 
   std::map<std::wstring, std::wstring> answered;
   for (const json::Value& line : Lines("resource"))
@@ -365,7 +364,7 @@ TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
                             WideToUtf8(replyStart(i)));
     if (rows[i].outside) steps += test::WaitScriptStep("onHotkey(" + std::to_string(kGoOn) + ")", 30000);
   }
-  const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
+  const std::string page = test::ClosingPage(steps);
 
   // The replies the page got, by callback.
   auto replies = [&] {

@@ -103,13 +103,13 @@ protected:
 
 TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSettings) {
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
     {"raise": "DocumentTitleChanged", "args": {"title": "Page"}},
     {"raise": "NewWindowRequested", "args": {"uri": "https://example.org/popup"}},
     {"raise": "ContextMenuRequested", "args": {"x": 1, "y": 1, "items": ["copy", "inspectElement"]}},
     {"raise": "PermissionRequested", "args": {"kind": 1}},
     {"raise": "AcceleratorKeyPressed", "args": {"kind": 0, "virtualKey": 73, "modifiers": "ctrl+shift"}}
-  ]}])page";
+  ]}])page");
   test::ChildProcess first(program, {}, Environment());
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("acceleratorKey").empty(); }, 30s));
@@ -154,7 +154,7 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
 TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) {
   auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
   RegWriteBool(userState_.settingsKey() + L"\\Settings", L"StartMin", true);
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess first(program, {}, Environment());
   ASSERT_TRUE(first.started());
   std::wstring className = BuildAppInstanceIdFor(program.wstring());
@@ -195,15 +195,16 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     std::filesystem::remove(folder_.path() / L"program.log");
     // Web view 0 is the main window's; a pop-up's browser is the next.
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([
+    test::WritePageScript(folder_.path(), R"page([
       {"match": "index.html", "webView": 0, "steps": [
-        {"raise": "NewWindowRequested", "args": {"uri": ")page" << c.uri << R"page(", "width": 400, "height": 300}}
+        {"raise": "NewWindowRequested", "args": {"uri": ")page" +
+                                          std::string(c.uri) + R"page(", "width": 400, "height": 300}}
       ]},
       {"match": "popup.html", "webView": 1, "steps": [
         {"raise": "WebResourceRequested", "args": {"uri": "file:///beside.html"}},
         {"raise": "WindowCloseRequested", "args": {}}
       ]}
-    ])page";
+    ])page");
     auto program = Package({.popupAction = c.popupAction});
     std::ofstream(program.parent_path() / L"beside.html", std::ios::binary) << "<p>on disk</p>";
     test::ChildProcess child(program, {}, Environment());
@@ -260,7 +261,7 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
 TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
   auto program =
       Package({.window = R"("resizable":"True",)", .advanced = R"("saveUserWinPos":"True","centerWin":"False",)"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
   auto runUntilShown = [&](auto&& whileShown) {
     test::ChildProcess child(program, {}, Environment());
@@ -288,8 +289,7 @@ TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
 
 TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
   auto program = Package({.userData = "true"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
-      << R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page";
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -302,7 +302,7 @@ TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
 // does: the edge chosen under "Popout Position" is the one the program keeps.
 TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
   auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
@@ -332,9 +332,9 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
   test::ExclusiveKeyboard keyboard;
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
-  ]}])page";
+  ]}])page");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
@@ -390,7 +390,7 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
 // finishes before the program ends.
 TEST_F(MainWindowProgramTest, TheCacheIsClearedBeforeTheProgramEnds) {
   auto program = Package({.browser = R"("clearCache":"true",)"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
@@ -409,9 +409,9 @@ TEST_F(MainWindowProgramTest, AGoneBrowserProcessIsToldAndTheProgramEnds) {
     std::filesystem::remove(folder_.path() / L"program.log");
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     auto program = Package({.userData = userData});
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+    test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
       {"raise": "BrowserProcessExited", "args": {"kind": 1}}
-    ]}])page";
+    ]}])page");
     test::ChildProcess child(program, {}, Environment());
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -427,7 +427,7 @@ TEST_F(MainWindowProgramTest, AGoneBrowserProcessIsToldAndTheProgramEnds) {
 // later instance hands its file over to it.
 TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess restarted(program, {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"},
                                Environment());
   ASSERT_TRUE(restarted.started());

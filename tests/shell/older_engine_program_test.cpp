@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -78,7 +77,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
   for (const char* uri : kHostAddresses)
     hostSteps += R"({"raise": "WebResourceRequested", "args": {"uri": ")" + std::string(uri) + R"("}},)";
   // Web view 0 is the main window's; the pop-up's browser is the next.
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([
+  test::WritePageScript(folder_.path(), R"page([
     {"match": "index.html", "webView": 0, "steps": [
       {"raise": "WebResourceRequested", "args": {"uri": "file:///img/logo.png"}},)page" + hostSteps + R"page(
       {"post": "{\"type\":\"web.window.getTitle\",\"callbackId\":\"cb1\"}"},
@@ -89,7 +88,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
       {"raise": "WebResourceRequested", "args": {"uri": "file:///img/logo.png"}},)page" + hostSteps + R"page(
       {"raise": "WindowCloseRequested", "args": {}}
     ]}
-  ])page";
+  ])page");
   auto program = Package();
   auto environment = test::StandinProgramEnvironment(folder_.path());
   if (*GetParam().limits) environment.emplace_back(L"QUILLHAVEN_STANDIN_LIMITS", GetParam().limits);

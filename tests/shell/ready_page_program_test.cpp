@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,7 +56,7 @@ protected:
   }
 
   void WritePage(const std::string& entries) const {
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << entries;
+    test::WritePageScript(folder_.path(), entries);
   }
 
   // The statements the host ran in the page, in order.

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -250,8 +249,7 @@ protected:
 };
 
 TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale) {
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
-      << R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])";
+  test::WritePageScript(folder_.path(), R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])");
   program_ = Package("");
   const Look normal = LookAt(96);
   const Look doubled = LookAt(192);
@@ -281,7 +279,7 @@ TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale
 // next time at 192 DPI where it was and twice as large: taken as the pixels it
 // was measured in, it came up at half its layout.
 TEST_F(ScaleProgramTest, AWindowPlaceStoredAt96OpensAt192AtTwiceItsSize) {
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   program_ = Package(R"("resizable":"True",)");
   const RECT left{40, 30, 40 + 600, 30 + 450};
   RunUntilShown(96, [&](HWND main) {

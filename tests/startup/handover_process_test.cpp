@@ -6,7 +6,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <thread>
 
@@ -188,21 +187,18 @@ protected:
     // A log of each instance's own; a page script only where the test wrote one.
     std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
     environment.emplace_back(L"QH_LOG_FILE", (folder_.path() / logName).wstring());
-    if (!std::filesystem::exists(PageScriptPath()))
+    if (!std::filesystem::exists(test::PageScriptOf(folder_.path())))
       std::erase_if(environment, [](const auto& variable) { return variable.first == L"QUILLHAVEN_STANDIN_SCRIPT"; });
     auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
     return child;
   }
 
-  std::filesystem::path PageScriptPath() const { return folder_.path() / L"page.json"; }
-
   // Every page, once loaded, asks for the command line its program was started
   // with, as a page that opens the files it was started with does.
   void AskForTheCommandLine() {
-    std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
-    steps.erase(steps.find_last_of(','));
-    std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+    const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
+    test::WritePageScript(folder_.path(), "[" + test::PageEntry("index.html", steps) + "]");
   }
 
   // Whether a page was told, among its program's arguments, the text holding
@@ -495,12 +491,11 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
   test::ScopedProgramEnd restarted(program_);
   // Loaded, the page asks for its command line; it switches the style once the
   // test hands it a file.
-  std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
-                      test::WaitScriptStep("openFileByPath(", 60000) +
-                      test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
-                                                       {{"styleName", L"harbour mist"}}));
-  steps.erase(steps.find_last_of(','));
-  std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                            test::WaitScriptStep("openFileByPath(", 60000) +
+                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                             {{"styleName", L"harbour mist"}}));
+  test::WritePageScript(folder_.path(), "[" + test::PageEntry("index.html", steps) + "]");
   auto first = Start(L"first.log", {});
   HWND window = WaitForFirstWindow();
   ASSERT_NE(window, nullptr);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 #include "common/json.h"
@@ -40,13 +39,20 @@ std::string WaitScriptStep(std::string_view fragment, int timeoutMs) {
   return R"({"waitScript": )" + JsonText(fragment) + R"(, "timeoutMs": )" + std::to_string(timeoutMs) + "},\n";
 }
 
+std::string PageEntry(std::string_view match, std::string_view steps) {
+  return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + std::string(steps.substr(0, steps.rfind(','))) +
+         "]}";
+}
+
+std::string ClosingPage(std::string_view steps) {
+  return "[" + PageEntry("index.html", std::string(steps) + R"({"post": "web.app.close"},)") + "]";
+}
+
 std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,
                                    const std::string& steps, std::chrono::seconds timeout) {
   const std::filesystem::path record = folder / L"record.jsonl";
-  const std::filesystem::path page = folder / L"page.json";
   std::filesystem::remove(record);
-  std::ofstream(page, std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps +
-                                               R"({"post": "web.app.close"}]}])";
+  WritePageScript(folder, ClosingPage(steps));
   {
     ChildProcess child(program, {}, StandinProgramEnvironment(folder));
     EXPECT_TRUE(child.started());

@@ -12,8 +12,14 @@ std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(con
       {L"QH_TEST_LAUNCH", L"1"},
       {L"LOCALAPPDATA", folder.wstring()},
       {L"QUILLHAVEN_STANDIN_RECORD", (folder / L"record.jsonl").wstring()},
-      {L"QUILLHAVEN_STANDIN_SCRIPT", (folder / L"page.json").wstring()},
+      {L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptOf(folder).wstring()},
   };
+}
+
+std::filesystem::path PageScriptOf(const std::filesystem::path& folder) { return folder / L"page.json"; }
+
+void WritePageScript(const std::filesystem::path& folder, std::string_view script) {
+  std::ofstream(PageScriptOf(folder), std::ios::binary) << script;
 }
 
 std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event) {

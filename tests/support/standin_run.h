@@ -15,6 +15,11 @@ namespace qh::test {
 // script "page.json".
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder);
 
+// The page script of a run in `folder`, and its writing: what the stand-in's
+// pages play, read as each page loads.
+std::filesystem::path PageScriptOf(const std::filesystem::path& folder);
+void WritePageScript(const std::filesystem::path& folder, std::string_view script);
+
 // The stand-in engine's record (QUILLHAVEN_STANDIN_RECORD): its lines of one
 // event, in the order written; none while the file is missing.
 std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event);

@@ -489,7 +489,7 @@ TEST(PackerTest, APackedProgramServesAnEmptyFile) {
                                 R"(","homePage":"index.html","requireInternet":false}})",
                             {{L"index.html", "<p>x</p>"}, {L"css/empty.css", ""}}};
   fs::path exe = test::PackTestApplication(folder.path(), L"empty.exe", app);
-  folder.Write(L"page.json", R"([{"match": "index.html", "steps": [
+  test::WritePageScript(folder.path(), R"([{"match": "index.html", "steps": [
     {"raise": "WebResourceRequested", "args": {"uri": "file:///css/empty.css"}},
     {"raise": "WebResourceRequested", "args": {"uri": "file:///css/missing.css"}},
     {"post": "web.app.close"}

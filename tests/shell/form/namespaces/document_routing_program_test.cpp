@@ -80,9 +80,9 @@ std::string PageScript(const std::vector<Entry>& entries) {
   std::string text = "[";
   for (const Entry& entry : entries) {
     if (text.size() > 1) text += ",\n";
-    text += R"({"match": ")" + std::string(entry.match) + R"(", "steps": [)";
-    for (size_t i = 0; i < entry.steps.size(); ++i) text += (i ? ",\n  " : "") + entry.steps[i];
-    text += "]}";
+    std::string steps;
+    for (const std::string& step : entry.steps) steps += step + ",\n  ";
+    text += test::PageEntry(entry.match, steps);
   }
   return text + "]";
 }
@@ -133,7 +133,7 @@ protected:
     const fs::path record = folder_.path() / L"record.jsonl";
     fs::remove(record);
     fs::remove(folder_.path() / L"program.log");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << PageScript(entries);
+    test::WritePageScript(folder_.path(), PageScript(entries));
     {
       test::ChildProcess child(program_, {}, test::StandinProgramEnvironment(folder_.path()));
       EXPECT_TRUE(child.started());

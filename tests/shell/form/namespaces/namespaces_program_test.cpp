@@ -67,13 +67,9 @@ protected:
   // the text the completed address holds and the steps it plays then.
   void WritePage(std::initializer_list<std::pair<std::string_view, std::string>> entries) const {
     std::string page;
-    for (const auto& [match, steps] : entries) {
-      page += page.empty() ? "[" : ",\n";
-      // Every step ends with a comma, the last one too.
-      page += R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
-    }
+    for (const auto& [match, steps] : entries) page += (page.empty() ? "[" : ",\n") + test::PageEntry(match, steps);
     std::filesystem::remove(folder_.path() / L"record.jsonl");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page << "]";
+    test::WritePageScript(folder_.path(), page + "]");
   }
 
   // The program run once with these requests; the texts it ran in the page.
