@@ -43,10 +43,9 @@ TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
   test::ScopedAppUserState state(NewGuidString());
-  std::string json = R"({"project":{"appTitle":"About test","version":"2.5.0","guid":")" +
-                     WideToUtf8(state.guid()) +
-                     R"(","homePage":"index.html","ui":{"aboutBrandImage":"art\\logo.png","aboutBackImg":"back.bmp"},)"
-                     R"("requireInternet":false}})";
+  std::string json = test::ProjectJson(
+      "About test", state.guid(),
+      R"("version":"2.5.0","ui":{"aboutBrandImage":"art\\logo.png","aboutBackImg":"back.bmp"},)");
   test::TestApplication app{json, {{L"index.html", "<p>home</p>"}, {L"abtbackimg-back.bmp", TinyBitmap()}}, {}};
   auto program = test::PackTestApplication(folder.path() / L"package", L"about.exe", app);
   test::WritePageScript(folder.path(), R"page([{"match": "index.html", "steps": [

@@ -121,14 +121,13 @@ public:
 
   fs::path Package(const PackageOptions& options) {
     auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
-    std::string json = R"({"project":{"appTitle":"Close test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"title":"Quill"},"ui":{"useTrayIcon":")" +
-                       flag(options.trayIcon) + R"("},"browser":{"contextmenu":"0","delUserDataFolder":")" +
-                       flag(options.deleteUserData) + R"(","clearCache":")" + flag(options.clearCache) +
-                       R"(","useSaveAsDownloader":")" + flag(options.saveAsDownloader) +
-                       R"("},"advanced":{"popupAction":")" + options.popupAction +
-                       R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
-                       R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Close test", guid_,
+        R"("window":{"title":"Quill"},"ui":{"useTrayIcon":")" + flag(options.trayIcon) +
+            R"("},"browser":{"contextmenu":"0","delUserDataFolder":")" + flag(options.deleteUserData) +
+            R"(","clearCache":")" + flag(options.clearCache) + R"(","useSaveAsDownloader":")" +
+            flag(options.saveAsDownloader) + R"("},"advanced":{"popupAction":")" + options.popupAction +
+            R"(","minToTrayOnClose":"false","startupBehavior":"3"},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"popup.html", "<title>Pop</title>"}}, {}};
     return test::PackTestApplication(run_ / L"package", L"close test.exe", app);

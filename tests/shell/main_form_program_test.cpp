@@ -49,11 +49,11 @@ protected:
   };
   std::filesystem::path Package(const std::string& title, const PackageOptions& options = {}) {
     const std::string ui = options.ui.empty() ? "" : R"("ui":{)" + options.ui + "},";
-    std::string json = R"({"project":{"appTitle":"Program test","guid":")" + WideToUtf8(guid_) +
-                       R"(","contentHash":" k3y ","homePage":"index.html","window":{"title":)" + title +
-                       R"(},"browser":{"javascript":"window.projectScript = 1;")" + options.browser +
-                       R"(},"advanced":{)" + options.advanced + "}," + ui + options.project +
-                       R"("requireInternet":false}})";
+    std::string json = test::ProjectJson("Program test", guid_,
+                                         R"("contentHash":" k3y ","window":{"title":)" + title +
+                                             R"(},"browser":{"javascript":"window.projectScript = 1;")" +
+                                             options.browser + R"(},"advanced":{)" + options.advanced + "}," + ui +
+                                             options.project);
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"}, {L"app.js", "let answer = 42;"}},
                               {L"*.js"}};

@@ -50,14 +50,13 @@ struct PackageOptions {
 class MainWindowProgramTest : public testing::Test {
 protected:
   std::filesystem::path Package(const PackageOptions& options = {}) {
-    std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","titleType":"2","window":{)" + options.window +
-                       R"("title":"Quill"},"ui":)" + options.ui +
-                       R"(,"browser":{)" + options.browser + R"("contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
-                       options.userData + R"("},)"
-                       R"("advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
-                       R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
-                       R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Window test", guid_,
+        R"("titleType":"2","window":{)" + options.window + R"("title":"Quill"},"ui":)" + options.ui +
+            R"(,"browser":{)" + options.browser +
+            R"("contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" + options.userData +
+            R"("},"advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
+            R"(","minToTrayOnClose":"false","startupBehavior":"3"},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"popup.html", kPopupPage}}, {}};
     return test::PackTestApplication(folder_.path() / L"package", L"window test.exe", app);

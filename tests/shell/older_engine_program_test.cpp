@@ -42,9 +42,8 @@ struct EngineCase {
 class OlderEngineProgramTest : public testing::TestWithParam<EngineCase> {
 protected:
   std::filesystem::path Package() {
-    std::string json = R"({"project":{"appTitle":"Older engine","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"title":"Older"},)"
-                       R"("advanced":{"popupAction":"5"},"requireInternet":false}})";
+    std::string json =
+        test::ProjectJson("Older engine", guid_, R"("window":{"title":"Older"},"advanced":{"popupAction":"5"},)");
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"},
                                {L"popup.html", "<title>Popped</title><p>pop-up</p>"},

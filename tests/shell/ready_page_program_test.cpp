@@ -41,10 +41,10 @@ constexpr const char* kPause = "pause: nothing runs this";
 class ReadyPageProgramTest : public testing::Test {
 protected:
   std::filesystem::path Package() {
-    const std::string json = R"({"project":{"appTitle":"Ready page","guid":")" + WideToUtf8(guid_) +
-                             R"(","homePage":"index.html","window":{"title":"Ready"},)"
-                             R"("browser":{"allowExternalDrop":"false","javascript3":")" + std::string(kEndOfLoad) +
-                             R"("},"compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    const std::string json = test::ProjectJson(
+        "Ready page", guid_,
+        R"("window":{"title":"Ready"},"browser":{"allowExternalDrop":"false","javascript3":")" +
+            std::string(kEndOfLoad) + R"("},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>2</title>"}}, {}};
     return test::PackTestApplication(folder_.path() / L"package", L"ready page.exe", app);
   }

@@ -234,10 +234,10 @@ protected:
   // The project's page area is 400 x 300 with a margin of 30 at 96 DPI;
   // `windowMembers` adds to its window section.
   std::filesystem::path Package(const std::string& windowMembers) {
-    std::string json = R"({"project":{"appTitle":"Scale Qg","version":"1.0","guid":")" + WideToUtf8(state_.guid()) +
-                       R"(","homePage":"index.html","window":{)" + windowMembers +
-                       R"("width":"400","height":"300","title":"Scale test"},)"
-                       R"("ui":{"appMargin":"30","useTrayIcon":"false"},"requireInternet":false}})";
+    std::string json = test::ProjectJson("Scale Qg", state_.guid(),
+                                         R"("version":"1.0","window":{)" + windowMembers +
+                                             R"("width":"400","height":"300","title":"Scale test"},)"
+                                             R"("ui":{"appMargin":"30","useTrayIcon":"false"},)");
     return test::PackTestApplication(folder_.path() / L"package", L"scale.exe",
                                      {json, {{L"index.html", "<p>home</p>"}}, {}});
   }

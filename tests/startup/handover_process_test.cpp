@@ -171,10 +171,11 @@ protected:
   // until the engine has let go of them.
   void Package(const std::string& oneInstance, bool deleteUserData = false) {
     // The paths go to the application's own page only: it needs a home page.
-    std::string json = R"({"project":{"appTitle":"Hand-over test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"width":"900","height":"500","title":"Hand-over test"},)"
-                       R"("browser":{"delUserDataFolder":")" + (deleteUserData ? "true" : "false") + R"("},)"
-                       R"("compiler":{"oneInstance":")" + oneInstance + R"("},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Hand-over test", guid_,
+        R"("window":{"width":"900","height":"500","title":"Hand-over test"},"browser":{"delUserDataFolder":")" +
+            std::string(deleteUserData ? "true" : "false") + R"("},"compiler":{"oneInstance":")" + oneInstance +
+            R"("},)");
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
 

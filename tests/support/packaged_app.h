@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace qh::test {
+
+// A project's JSON text: its title and guid, index.html its home page, no
+// internet asked for, and `members` (each followed by a comma) in between.
+std::string ProjectJson(std::string_view title, const std::wstring& guid, std::string_view members = {});
 
 struct TestApplication {
   std::string projectJson;

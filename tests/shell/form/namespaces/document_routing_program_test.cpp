@@ -115,9 +115,9 @@ struct Outcome {
 
 class DocumentRoutingProgramTest : public testing::Test {
 protected:
+  // `projectMembers`: more members of the project, each followed by a comma.
   void Pack(const std::string& projectMembers = {}) {
-    const std::string json = R"({"project":{"appTitle":"Routing","guid":")" + WideToUtf8(state_.guid()) +
-                             R"(","homePage":"index.html","requireInternet":false)" + projectMembers + "}}";
+    const std::string json = test::ProjectJson("Routing", state_.guid(), projectMembers);
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title>"},
                                {L"second.html", "<title>Second</title>"},
@@ -167,7 +167,7 @@ protected:
 // Each row: what the pages do, which replies must reach the page (once) and
 // which must not, and a line the program must log.
 TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) {
-  Pack(R"(,"browser":{"disableWebSecurity":"True"})");
+  Pack(R"("browser":{"disableWebSecurity":"True"},)");
   // A request whose reply comes about a second later (its transfer runs out).
   test::HttpTestServer server{{{"/never", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::NoAnswer}}},
                               std::chrono::seconds(300)};
@@ -289,7 +289,7 @@ TEST_F(DocumentRoutingProgramTest, ADownloadOrA204LeavesThePageAsItWas) {
 // could take the page's hooks and read the paths.
 TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplicationsPage) {
   test::ExclusiveInput input;  // the page drops a file
-  Pack(R"(,"browser":{"allowExternalDrop":"false"})");
+  Pack(R"("browser":{"allowExternalDrop":"false"},)");
   const std::wstring site = L"https://site.example/page";
   const std::wstring empty = L"https://site.example/empty";
   const std::string drop = R"({"dropFiles": ["C:\\a\\dropped.txt"]})";
@@ -321,7 +321,7 @@ TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplica
 // Any frame can ask for a window; "open here" takes the main window only to
 // the web and to the application's own pages.
 TEST_F(DocumentRoutingProgramTest, OpenHereFollowsOnlyWebAddressesAndTheAppsOwnPages) {
-  Pack(R"(,"advanced":{"popupAction":"2"})");
+  Pack(R"("advanced":{"popupAction":"2"},)");
   const struct {
     const wchar_t* address;
     bool followed;

@@ -37,8 +37,7 @@ constexpr const char* kClose = R"({"post": "web.app.close"},)";
 class NamespacesProgramTest : public testing::Test {
 protected:
   NamespacesProgramTest() {
-    std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(state_.guid()) +
-                       R"(","homePage":"index.html","requireInternet":false}})";
+    std::string json = test::ProjectJson("Namespaces", state_.guid());
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"styled.html", "<title>Styled</title>"}}, {}};
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);

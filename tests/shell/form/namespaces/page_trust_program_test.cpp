@@ -55,8 +55,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
   test::ScratchRegistryKey key;
-  const std::string json = R"({"project":{"appTitle":"Trust","guid":")" + WideToUtf8(state.guid()) +
-                           R"(","homePage":"index.html","requireInternet":false}})";
+  const std::string json = test::ProjectJson("Trust", state.guid());
   test::TestApplication app{
       json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>Second</title>"}}, {}};
   const fs::path program = test::PackTestApplication(folder.path() / L"package", L"program.exe", app);
