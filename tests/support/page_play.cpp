@@ -39,6 +39,12 @@ std::string WaitScriptStep(std::string_view fragment, int timeoutMs) {
   return R"({"waitScript": )" + JsonText(fragment) + R"(, "timeoutMs": )" + std::to_string(timeoutMs) + "},\n";
 }
 
+std::wstring FileAddress(const std::filesystem::path& path) {
+  std::wstring address = L"file:///";
+  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
+  return address;
+}
+
 std::string PageEntry(std::string_view match, std::string_view steps) {
   return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + std::string(steps.substr(0, steps.rfind(','))) +
          "]}";

@@ -23,6 +23,9 @@ std::string PostStep(std::string_view message, std::string_view reply = {});
 // `fragment`, for a page that waits for something else than a reply.
 std::string WaitScriptStep(std::string_view fragment, int timeoutMs = 10000);
 
+// The address of a file on disk as a page navigates to it.
+std::wstring FileAddress(const std::filesystem::path& path);
+
 // One entry of a page script: a page whose address holds `match` plays
 // `steps` (page-script steps, each ending in a comma).
 std::string PageEntry(std::string_view match, std::string_view steps);

@@ -38,6 +38,7 @@ constexpr const char* kPause = "pause: nothing runs this";
 
 std::string Quote(std::wstring_view text) { return json::Write(json::Value::String(text)); }
 
+using test::FileAddress;
 using test::RequestText;
 
 std::string Title(const char* callbackId) { return RequestText("web.window.getTitle", callbackId); }
@@ -85,12 +86,6 @@ std::string PageScript(const std::vector<Entry>& entries) {
     text += test::PageEntry(entry.match, steps);
   }
   return text + "]";
-}
-
-std::wstring FileAddress(const fs::path& path) {
-  std::wstring address = L"file:///";
-  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
-  return address;
 }
 
 struct Outcome {

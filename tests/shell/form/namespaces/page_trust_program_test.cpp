@@ -26,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using test::FileAddress;
 using test::RequestText;
 
 // A step that posts without waiting: nothing is meant to answer.
@@ -35,12 +36,6 @@ std::string Post(const std::string& message) {
 
 std::string Navigate(const std::wstring& address) {
   return R"({"navigate": )" + json::Write(json::Value::String(std::wstring_view(address))) + "},\n";
-}
-
-std::wstring FileAddress(const fs::path& path) {
-  std::wstring address = L"file:///";
-  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
-  return address;
 }
 
 size_t Count(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
