@@ -199,7 +199,7 @@ protected:
   // with, as a page that opens the files it was started with does.
   void AskForTheCommandLine() {
     const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
-    test::WritePageScript(folder_.path(), "[" + test::PageEntry("index.html", steps) + "]");
+    test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
   }
 
   // Whether a page was told, among its program's arguments, the text holding
@@ -496,7 +496,7 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
                             test::WaitScriptStep("openFileByPath(", 60000) +
                             test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
                                                              {{"styleName", L"harbour mist"}}));
-  test::WritePageScript(folder_.path(), "[" + test::PageEntry("index.html", steps) + "]");
+  test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
   auto first = Start(L"first.log", {});
   HWND window = WaitForFirstWindow();
   ASSERT_NE(window, nullptr);

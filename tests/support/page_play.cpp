@@ -50,8 +50,14 @@ std::string PageEntry(std::string_view match, std::string_view steps) {
          "]}";
 }
 
+std::string PageScript(const std::vector<std::string>& entries) {
+  std::string script = "[";
+  for (const std::string& entry : entries) script += (script.size() > 1 ? ",\n" : "") + entry;
+  return script + "]";
+}
+
 std::string ClosingPage(std::string_view steps) {
-  return "[" + PageEntry("index.html", std::string(steps) + R"({"post": "web.app.close"},)") + "]";
+  return PageScript({PageEntry("index.html", std::string(steps) + R"({"post": "web.app.close"},)")});
 }
 
 std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,

@@ -30,6 +30,9 @@ std::wstring FileAddress(const std::filesystem::path& path);
 // `steps` (page-script steps, each ending in a comma).
 std::string PageEntry(std::string_view match, std::string_view steps);
 
+// A page script of these entries, as PageEntry makes them.
+std::string PageScript(const std::vector<std::string>& entries);
+
 // The page script in which index.html plays `steps`, then closes the program.
 std::string ClosingPage(std::string_view steps);
 

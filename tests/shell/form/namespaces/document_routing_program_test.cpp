@@ -78,14 +78,13 @@ struct Entry {
 };
 
 std::string PageScript(const std::vector<Entry>& entries) {
-  std::string text = "[";
+  std::vector<std::string> page;
   for (const Entry& entry : entries) {
-    if (text.size() > 1) text += ",\n";
     std::string steps;
     for (const std::string& step : entry.steps) steps += step + ",\n  ";
-    text += test::PageEntry(entry.match, steps);
+    page.push_back(test::PageEntry(entry.match, steps));
   }
-  return text + "]";
+  return test::PageScript(page);
 }
 
 struct Outcome {

@@ -65,10 +65,10 @@ protected:
   // A fresh record, and the page script the next run plays: for each entry,
   // the text the completed address holds and the steps it plays then.
   void WritePage(std::initializer_list<std::pair<std::string_view, std::string>> entries) const {
-    std::string page;
-    for (const auto& [match, steps] : entries) page += (page.empty() ? "[" : ",\n") + test::PageEntry(match, steps);
+    std::vector<std::string> page;
+    for (const auto& [match, steps] : entries) page.push_back(test::PageEntry(match, steps));
     std::filesystem::remove(folder_.path() / L"record.jsonl");
-    test::WritePageScript(folder_.path(), page + "]");
+    test::WritePageScript(folder_.path(), test::PageScript(page));
   }
 
   // The program run once with these requests; the texts it ran in the page.

@@ -72,10 +72,9 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   // asked for does not open over the next page, nor does its reply reach it.
   const std::string second = Navigate(L"file:///index.html?again=1") + Post(RequestText("web.app.showAbout", "late"));
   const std::string again = test::PostStep(RequestText("web.window.getTitle", "own2")) + Post("web.app.close");
-  test::WritePageScript(folder.path(), "[" + test::PageEntry("index.html", home) + ",\n" +
-                                           test::PageEntry("other.html", stranger) + ",\n" +
-                                           test::PageEntry("second.html", second) + ",\n" +
-                                           test::PageEntry("again=1", again) + "]");
+  test::WritePageScript(folder.path(),
+                        test::PageScript({test::PageEntry("index.html", home), test::PageEntry("other.html", stranger),
+                                          test::PageEntry("second.html", second), test::PageEntry("again=1", again)}));
   {
     test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
     ASSERT_TRUE(child.started());
