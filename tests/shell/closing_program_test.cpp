@@ -20,7 +20,6 @@
 #include "common/module_path.h"
 #include "common/text.h"
 #include "common/text_file.h"
-#include "startup/app_instance.h"
 #include "startup/instance_messages.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
@@ -172,7 +171,7 @@ public:
   }
 
   HWND MainWindow(const fs::path& program) const {
-    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    return test::MainWindowOf(program);
   }
 
   test::FakeRuntime runtime_;

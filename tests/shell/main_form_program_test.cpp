@@ -15,7 +15,6 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "content/html_encryption.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/child_process.h"
@@ -377,12 +376,11 @@ TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
   };
   test::ChildProcess child(program, {L"a|b", L"C:\\x y", L"say \"hi\""}, Prepare(page));
   ASSERT_TRUE(child.started());
-  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].outside) continue;
     SCOPED_TRACE(rows[i].request);
     ASSERT_TRUE(test::PumpUntil([&] { return replies().contains(replyStart(i)); }, 30s));
-    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     rows[i].outside(window);
     PostMessageW(window, WM_HOTKEY, kGoOn, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
@@ -640,7 +638,7 @@ TEST_F(MainFormProgramTest, WaitsForAnEngineThatNeverStartsAndStillCloses) {
       [&] { return ReadLog().find(L"WebView2 failed to start. The browser engine") != std::wstring::npos; }, 30s));
   EXPECT_TRUE(child.Running());
   EXPECT_TRUE(Lines("controller").empty());
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));

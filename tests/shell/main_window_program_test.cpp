@@ -16,7 +16,6 @@
 #include "common/text_file.h"
 #include "shell/services/run_at_startup.h"
 #include "shell/rules/user_settings.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/app_user_state.h"
@@ -119,7 +118,7 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   auto handedOver = [&] { return test::HasScript(Scripts(), L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");"); };
   EXPECT_TRUE(test::PumpUntil(handedOver, 10s));
 
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   wchar_t caption[64] = {};
   GetWindowTextW(window, caption, 64);
@@ -156,9 +155,8 @@ TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) 
   test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess first(program, {}, Environment());
   ASSERT_TRUE(first.started());
-  std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
-  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = test::MainWindowOf(program)) != nullptr; }, 30s));
   // Its start-up is over (a window to show is shown before the program waits
   // for input), and the window stays in the tray.
   ASSERT_TRUE(first.WaitForInputIdle(60s));
@@ -217,7 +215,7 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
     } else if (c.navigatesHere) {
       EXPECT_TRUE(test::PumpUntil([&] { return LinesOf("navigationCompleted", 0).size() == 2; }, 30s));
     }
-    HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -261,12 +259,11 @@ TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
   auto program =
       Package({.window = R"("resizable":"True",)", .advanced = R"("saveUserWinPos":"True","centerWin":"False",)"});
   test::WritePageScript(folder_.path(), "[]");
-  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
   auto runUntilShown = [&](auto&& whileShown) {
     test::ChildProcess child(program, {}, Environment());
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     whileShown(window);
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -305,7 +302,7 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   const DWORD process = test::ProcessOf(window);
   HWND tray = WindowOf(process, ui::TrayIcon::kWindowClass);
@@ -337,7 +334,7 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   const DWORD process = test::ProcessOf(window);
 
@@ -393,7 +390,7 @@ TEST_F(MainWindowProgramTest, TheCacheIsClearedBeforeTheProgramEnds) {
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -430,9 +427,8 @@ TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
   test::ChildProcess restarted(program, {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"},
                                Environment());
   ASSERT_TRUE(restarted.started());
-  std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
-  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = test::MainWindowOf(program)) != nullptr; }, 30s));
   test::ChildProcess second(program, {L"C:\\later.txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
   EXPECT_TRUE(

@@ -13,7 +13,6 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "common/text_file.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -94,7 +93,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
   test::ChildProcess child(program, {}, environment);
   ASSERT_TRUE(child.started());
   EXPECT_TRUE(test::PumpUntil([&] { return !LinesOf("close", 1).empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));

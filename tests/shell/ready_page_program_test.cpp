@@ -15,7 +15,6 @@
 #include "common/text.h"
 #include "common/text_file.h"
 #include "shell/form/shown_document.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -70,7 +69,7 @@ protected:
   }
 
   HWND Window(const std::filesystem::path& program) const {
-    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    return test::MainWindowOf(program);
   }
 
   void ExpectNoWaitRanOut() const {

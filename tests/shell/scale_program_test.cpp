@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -183,7 +182,7 @@ protected:
     Look look;
     HWND main = nullptr, about = nullptr, page = nullptr, button = nullptr;
     auto found = [&] {
-      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      main = test::MainWindowOf(program_);
       about = FindWindowW(L"QhForm", caption.c_str());
       page = main ? FindChild(main, L"QuillhavenStandinPage") : nullptr;
       button = about ? FindChild(about, L"Button") : nullptr;
@@ -223,7 +222,7 @@ protected:
     ASSERT_TRUE(child.started());
     HWND main = nullptr;
     ASSERT_TRUE(test::PumpUntil([&] {
-      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      main = test::MainWindowOf(program_);
       return main && IsWindowVisible(main) && FindChild(main, L"QuillhavenStandinPage");
     }, 30s));
     whileShown(main);

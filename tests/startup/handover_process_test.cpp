@@ -228,9 +228,8 @@ protected:
   }
 
   HWND WaitForFirstWindow() {
-    std::wstring className = BuildAppInstanceIdFor(program_.wstring());
     HWND window = nullptr;
-    test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 15s);
+    test::PumpUntil([&] { return (window = test::MainWindowOf(program_)) != nullptr; }, 15s);
     return window;
   }
 

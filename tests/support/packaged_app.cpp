@@ -9,6 +9,7 @@
 #include "common/pe_image.h"
 #include "common/text.h"
 #include "common/text_file.h"
+#include "startup/app_instance.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
@@ -43,6 +44,10 @@ void AddResources(const std::filesystem::path& exe, const std::vector<std::pair<
 }
 
 }  // namespace
+
+HWND MainWindowOf(const std::filesystem::path& program) {
+  return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+}
 
 std::string ProjectJson(std::string_view title, const std::wstring& guid, std::string_view members) {
   return R"({"project":{"appTitle":)" + json::Write(json::Value::String(std::string(title))) + R"(,"guid":")" +

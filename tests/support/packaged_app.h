@@ -29,6 +29,10 @@ struct TestApplication {
 std::filesystem::path PackTestApplication(const std::filesystem::path& folder, const std::wstring& exeName,
                                           const TestApplication& app);
 
+// The main window of a running instance of the packaged program; none while
+// it has none.
+HWND MainWindowOf(const std::filesystem::path& program);
+
 // The built packer run as a user runs it, what it prints written to `output`
 // when one is named: its exit code, none when it did not end within a minute.
 std::optional<unsigned long> RunPacker(const std::vector<std::wstring>& args, const std::filesystem::path& output = {});

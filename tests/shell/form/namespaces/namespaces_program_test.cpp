@@ -10,7 +10,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -244,7 +243,7 @@ TEST_F(NamespacesProgramTest, StyleSwitchStartsTheProgramAgain) {
 
   std::vector<UniqueHandle> second = test::ProcessesOf(program_);
   ASSERT_EQ(second.size(), 1u);
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program_);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_EQ(WaitForSingleObject(second[0].get(), 30000), WAIT_OBJECT_0);
