@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -59,7 +58,7 @@ TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
 
   std::vector<std::wstring> dialogs;
-  std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
+  std::wstring log = test::ProgramLog(folder.path());
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find(L'\n', start);
     std::wstring line = log.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);

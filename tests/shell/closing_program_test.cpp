@@ -19,7 +19,6 @@
 #include "common/json.h"
 #include "common/module_path.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/instance_messages.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
@@ -162,7 +161,7 @@ public:
         return index;
     return index;
   }
-  std::wstring Log() const { return ReadTextFile(run_ / L"program.log").value_or(std::wstring()); }
+  std::wstring Log() const { return test::ProgramLog(run_); }
   bool Logged(std::wstring_view fragment) const { return Log().find(fragment) != std::wstring::npos; }
 
   // A statement the host ran in the page that holds both fragments.

@@ -13,7 +13,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "content/html_encryption.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
@@ -89,15 +88,12 @@ protected:
   std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
 
   // What the program wrote to its debug log.
-  std::wstring ReadLog() const {
-    std::ifstream log(folder_.path() / L"program.log", std::ios::binary);
-    return Utf8ToWide(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
-  }
+  std::wstring ReadLog() const { return test::ProgramLog(folder_.path()); }
 
   // The program's log, as lines.
   std::vector<std::wstring> LogLines() const {
     std::vector<std::wstring> lines;
-    ForEachLine(ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()),
+    ForEachLine(ReadLog(),
                 [&](std::wstring_view line) { lines.emplace_back(line); });
     return lines;
   }

@@ -13,7 +13,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "shell/services/run_at_startup.h"
 #include "shell/rules/user_settings.h"
 #include "startup/project_ids.h"
@@ -74,7 +73,7 @@ protected:
     return test::RecordLinesOf(folder_.path() / L"record.jsonl", event, webView);
   }
 
-  std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
+  std::wstring ReadLog() const { return test::ProgramLog(folder_.path()); }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 

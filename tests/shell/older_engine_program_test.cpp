@@ -12,7 +12,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -111,7 +110,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
   std::vector<std::wstring> replies;
   for (const json::Value& line : LinesOf("script", 0)) replies.push_back(RecordMember(line, "text"));
   EXPECT_EQ(std::count(replies.begin(), replies.end(), L"window.cb1(\"Older\");"), 1);
-  std::wstring log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+  std::wstring log = test::ProgramLog(folder_.path());
   EXPECT_EQ(log.find(L"no filter by request source kinds") != std::wstring::npos, GetParam().filterFallsBack);
   EXPECT_EQ(log.find(L"ERROR: The engine took no resource filter"), std::wstring::npos);
   EXPECT_NE(log.find(L"ERROR: File not found: FILE://SERVER/Share/y.html (addresses on another machine"),

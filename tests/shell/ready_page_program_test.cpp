@@ -13,7 +13,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "shell/form/shown_document.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
@@ -162,7 +161,7 @@ TEST_F(ReadyPageProgramTest, WhatWaitsForAPendingNavigationStaysWithinTheBound) 
   EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
                           [](const std::wstring& text) { return text.find(L"onHotkey(7)") != std::wstring::npos; }),
             static_cast<ptrdiff_t>(ShownDocument::kHeldHostStatements));
-  const std::wstring log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+  const std::wstring log = test::ProgramLog(folder_.path());
   const size_t bound = log.find(L"passed the bound");
   EXPECT_NE(bound, std::wstring::npos) << WideToUtf8(log);
   EXPECT_EQ(log.find(L"passed the bound", bound + 1), std::wstring::npos) << "one line for the document";

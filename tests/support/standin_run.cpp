@@ -3,17 +3,28 @@
 #include <algorithm>
 #include <fstream>
 
+#include "common/text_file.h"
+
 namespace qh::test {
+namespace {
+
+constexpr const wchar_t* kLogName = L"program.log";
+
+}  // namespace
 
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder) {
   return {
-      {L"QH_LOG_FILE", (folder / L"program.log").wstring()},
+      {L"QH_LOG_FILE", (folder / kLogName).wstring()},
       {L"QH_TEST_DIALOGS", L"1"},
       {L"QH_TEST_LAUNCH", L"1"},
       {L"LOCALAPPDATA", folder.wstring()},
       {L"QUILLHAVEN_STANDIN_RECORD", (folder / L"record.jsonl").wstring()},
       {L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptOf(folder).wstring()},
   };
+}
+
+std::wstring ProgramLog(const std::filesystem::path& folder) {
+  return ReadTextFile(folder / kLogName).value_or(std::wstring());
 }
 
 std::filesystem::path PageScriptOf(const std::filesystem::path& folder) { return folder / L"page.json"; }

@@ -15,6 +15,9 @@ namespace qh::test {
 // script "page.json".
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder);
 
+// The program's log of a run in `folder`; empty while there is none.
+std::wstring ProgramLog(const std::filesystem::path& folder);
+
 // The page script of a run in `folder`, and its writing: what the stand-in's
 // pages play, read as each page loads.
 std::filesystem::path PageScriptOf(const std::filesystem::path& folder);

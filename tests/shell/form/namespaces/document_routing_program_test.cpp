@@ -15,7 +15,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -147,7 +146,7 @@ protected:
       outcome.drops.push_back(test::RecordMember(line, "effect") + L" " + test::RecordMember(line, "underCursor"));
     for (const json::Value& line : test::RecordLines(record, "scriptTimeout"))
       if (test::RecordMember(line, "fragment") != Utf8ToWide(kPause)) ADD_FAILURE() << json::Write(line);
-    outcome.log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+    outcome.log = test::ProgramLog(folder_.path());
     return outcome;
   }
 

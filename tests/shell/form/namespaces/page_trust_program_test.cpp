@@ -10,7 +10,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -108,7 +107,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   EXPECT_EQ(Count(scripts, L"window.own1("), 1u);
   EXPECT_EQ(Count(scripts, L"window.own2("), 1u);
   EXPECT_EQ(Count(scripts, L"window.late("), 0u);
-  const std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
+  const std::wstring log = test::ProgramLog(folder.path());
   EXPECT_EQ(Count({log}, L"MODALFORM: "), 0u) << "the about box was shown";
   EXPECT_NE(log.find(L"not one of the application's pages: " + FileAddress(outside)), std::wstring::npos);
   EXPECT_NE(log.find(L"Reply dropped: the page that asked has been left"), std::wstring::npos);
