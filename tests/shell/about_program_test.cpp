@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -44,24 +42,23 @@ TEST(AboutProgramTest, PageMessageShowsTheAboutBoxAfterItsPictureMessages) {
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
   test::ScopedAppUserState state(NewGuidString());
-  std::string json = R"({"project":{"appTitle":"About test","version":"2.5.0","guid":")" +
-                     WideToUtf8(state.guid()) +
-                     R"(","homePage":"index.html","ui":{"aboutBrandImage":"art\\logo.png","aboutBackImg":"back.bmp"},)"
-                     R"("requireInternet":false}})";
+  std::string json = test::ProjectJson(
+      "About test", state.guid(),
+      R"("version":"2.5.0","ui":{"aboutBrandImage":"art\\logo.png","aboutBackImg":"back.bmp"},)");
   test::TestApplication app{json, {{L"index.html", "<p>home</p>"}, {L"abtbackimg-back.bmp", TinyBitmap()}}, {}};
   auto program = test::PackTestApplication(folder.path() / L"package", L"about.exe", app);
-  std::ofstream(folder.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder.path(), R"page([{"match": "index.html", "steps": [
     {"post": "UserMain.DisplayAbout"},
     {"post": "{\"type\":\"web.window.getTitle\",\"callbackId\":\"cb1\"}"},
     {"waitScript": "window.cb1(", "timeoutMs": 10000},
     {"post": "web.app.close"}
-  ]}])page";
+  ]}])page");
   test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
 
   std::vector<std::wstring> dialogs;
-  std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
+  std::wstring log = test::ProgramLog(folder.path());
   for (size_t start = 0; start < log.size();) {
     size_t end = log.find(L'\n', start);
     std::wstring line = log.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);

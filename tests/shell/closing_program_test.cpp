@@ -19,8 +19,6 @@
 #include "common/json.h"
 #include "common/module_path.h"
 #include "common/text.h"
-#include "common/text_file.h"
-#include "startup/app_instance.h"
 #include "startup/instance_messages.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
@@ -121,14 +119,13 @@ public:
 
   fs::path Package(const PackageOptions& options) {
     auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
-    std::string json = R"({"project":{"appTitle":"Close test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"title":"Quill"},"ui":{"useTrayIcon":")" +
-                       flag(options.trayIcon) + R"("},"browser":{"contextmenu":"0","delUserDataFolder":")" +
-                       flag(options.deleteUserData) + R"(","clearCache":")" + flag(options.clearCache) +
-                       R"(","useSaveAsDownloader":")" + flag(options.saveAsDownloader) +
-                       R"("},"advanced":{"popupAction":")" + options.popupAction +
-                       R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
-                       R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Close test", guid_,
+        R"("window":{"title":"Quill"},"ui":{"useTrayIcon":")" + flag(options.trayIcon) +
+            R"("},"browser":{"contextmenu":"0","delUserDataFolder":")" + flag(options.deleteUserData) +
+            R"(","clearCache":")" + flag(options.clearCache) + R"(","useSaveAsDownloader":")" +
+            flag(options.saveAsDownloader) + R"("},"advanced":{"popupAction":")" + options.popupAction +
+            R"(","minToTrayOnClose":"false","startupBehavior":"3"},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"popup.html", "<title>Pop</title>"}}, {}};
     return test::PackTestApplication(run_ / L"package", L"close test.exe", app);
@@ -138,7 +135,7 @@ public:
     std::string page = R"([{"match": "index.html", "webView": 0, "steps": [)";
     for (size_t i = 0; i < steps.size(); ++i) page += (i ? ",\n" : "\n") + steps[i];
     page += "]}" + more + "]";
-    std::ofstream(run_ / L"page.json", std::ios::binary) << page;
+    test::WritePageScript(run_, page);
   }
 
   // `hold`: the dialogs shown for real and left open; `refuse`: the shell's
@@ -164,20 +161,16 @@ public:
         return index;
     return index;
   }
-  std::wstring Log() const { return ReadTextFile(run_ / L"program.log").value_or(std::wstring()); }
+  std::wstring Log() const { return test::ProgramLog(run_); }
   bool Logged(std::wstring_view fragment) const { return Log().find(fragment) != std::wstring::npos; }
 
   // A statement the host ran in the page that holds both fragments.
   bool Ran(std::wstring_view start, std::wstring_view holding = {}) const {
-    for (const json::Value& line : Lines("script")) {
-      const std::wstring text = RecordMember(line, "text");
-      if (text.find(start) != std::wstring::npos && text.find(holding) != std::wstring::npos) return true;
-    }
-    return false;
+    return test::ScriptsHolding(test::RecordScripts(run_ / L"record.jsonl"), start, holding) > 0;
   }
 
   HWND MainWindow(const fs::path& program) const {
-    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    return test::MainWindowOf(program);
   }
 
   test::FakeRuntime runtime_;

@@ -13,9 +13,7 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "content/html_encryption.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/child_process.h"
@@ -49,11 +47,11 @@ protected:
   };
   std::filesystem::path Package(const std::string& title, const PackageOptions& options = {}) {
     const std::string ui = options.ui.empty() ? "" : R"("ui":{)" + options.ui + "},";
-    std::string json = R"({"project":{"appTitle":"Program test","guid":")" + WideToUtf8(guid_) +
-                       R"(","contentHash":" k3y ","homePage":"index.html","window":{"title":)" + title +
-                       R"(},"browser":{"javascript":"window.projectScript = 1;")" + options.browser +
-                       R"(},"advanced":{)" + options.advanced + "}," + ui + options.project +
-                       R"("requireInternet":false}})";
+    std::string json = test::ProjectJson("Program test", guid_,
+                                         R"("contentHash":" k3y ","window":{"title":)" + title +
+                                             R"(},"browser":{"javascript":"window.projectScript = 1;")" +
+                                             options.browser + R"(},"advanced":{)" + options.advanced + "}," + ui +
+                                             options.project);
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"}, {L"app.js", "let answer = 42;"}},
                               {L"*.js"}};
@@ -67,23 +65,18 @@ protected:
 
   // Runs the program until it ends by itself; its exit code.
   std::optional<unsigned long> Run(const std::filesystem::path& program, const std::string& pageScript,
-                                   std::vector<std::pair<std::wstring, std::wstring>> environment = {}) {
-    test::ChildProcess child(program, {}, Prepare(pageScript, std::move(environment)));
+                                   const std::vector<std::pair<std::wstring, std::wstring>>& more = {}) {
+    test::ChildProcess child(program, {}, Prepare(pageScript, more));
     EXPECT_TRUE(child.started());
     return child.WaitForExit(120s);
   }
 
-  // Writes the page's steps; the environment of a run, `environment` first.
+  // Writes the page's steps; the environment of a run, with `more` added.
   std::vector<std::pair<std::wstring, std::wstring>> Prepare(
-      const std::string& pageScript, std::vector<std::pair<std::wstring, std::wstring>> environment = {}) const {
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << pageScript;
-    environment.insert(environment.end(), {
-        {L"QH_LOG_FILE", (folder_.path() / L"program.log").wstring()},
-        {L"QH_TEST_DIALOGS", L"1"},
-        {L"LOCALAPPDATA", folder_.str()},
-        {L"QUILLHAVEN_STANDIN_RECORD", (folder_.path() / L"record.jsonl").wstring()},
-        {L"QUILLHAVEN_STANDIN_SCRIPT", (folder_.path() / L"page.json").wstring()},
-    });
+      const std::string& pageScript, const std::vector<std::pair<std::wstring, std::wstring>>& more = {}) const {
+    test::WritePageScript(folder_.path(), pageScript);
+    std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    environment.insert(environment.end(), more.begin(), more.end());
     return environment;
   }
 
@@ -91,17 +84,16 @@ protected:
   std::vector<json::Value> Lines(std::string_view event) const {
     return test::RecordLines(folder_.path() / L"record.jsonl", event);
   }
+  // The statements the host ran in the page, in order.
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
 
   // What the program wrote to its debug log.
-  std::wstring ReadLog() const {
-    std::ifstream log(folder_.path() / L"program.log", std::ios::binary);
-    return Utf8ToWide(std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()));
-  }
+  std::wstring ReadLog() const { return test::ProgramLog(folder_.path()); }
 
   // The program's log, as lines.
   std::vector<std::wstring> LogLines() const {
     std::vector<std::wstring> lines;
-    ForEachLine(ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()),
+    ForEachLine(ReadLog(),
                 [&](std::wstring_view line) { lines.emplace_back(line); });
     return lines;
   }
@@ -156,8 +148,7 @@ TEST_F(MainFormProgramTest, StartsServesAnswersThePageAndClosesOnRequest) {
                                                                  {L"file:///app.js", L"200 16"}};
   EXPECT_EQ(resources, expected);
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   // One reply to the string request; the JSON value is no request and gets none.
   EXPECT_EQ(std::count(executed.begin(), executed.end(), L"window.cb1(\"Say \\\"hi\\\" \\\\ there\");"), 1);
   for (const std::wstring& text : executed) EXPECT_EQ(text.find(L"cb2"), std::wstring::npos);
@@ -188,8 +179,7 @@ TEST_F(MainFormProgramTest, PlantedPagesInTheDataFolderAndControlCharactersFindN
   std::string steps;
   for (const char* uri : asked)
     steps += R"({"raise": "WebResourceRequested", "args": {"uri": ")" + std::string(uri) + R"("}},)";
-  EXPECT_EQ(Run(program, R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])"),
-            std::optional<unsigned long>(0));
+  EXPECT_EQ(Run(program, test::ClosingPage(steps)), std::optional<unsigned long>(0));
 
   std::map<std::wstring, std::wstring> answered;
   for (const json::Value& line : Lines("resource"))
@@ -369,13 +359,12 @@ TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
                             WideToUtf8(replyStart(i)));
     if (rows[i].outside) steps += test::WaitScriptStep("onHotkey(" + std::to_string(kGoOn) + ")", 30000);
   }
-  const std::string page = R"([{"match": "index.html", "steps": [)" + steps + R"({"post": "web.app.close"}]}])";
+  const std::string page = test::ClosingPage(steps);
 
   // The replies the page got, by callback.
   auto replies = [&] {
     std::map<std::wstring, std::wstring> found;
-    for (const json::Value& line : Lines("script")) {
-      const std::wstring text = RecordMember(line, "text");
+    for (const std::wstring& text : Scripts()) {
       if (const size_t open = text.find(L'('); StartsWith(text, L"window.cb") && open != std::wstring::npos)
         found.emplace(text.substr(0, open + 1), text);
     }
@@ -383,12 +372,11 @@ TEST_F(MainFormProgramTest, PageUsesEveryWindowAndAppOperation) {
   };
   test::ChildProcess child(program, {L"a|b", L"C:\\x y", L"say \"hi\""}, Prepare(page));
   ASSERT_TRUE(child.started());
-  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].outside) continue;
     SCOPED_TRACE(rows[i].request);
     ASSERT_TRUE(test::PumpUntil([&] { return replies().contains(replyStart(i)); }, 30s));
-    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     rows[i].outside(window);
     PostMessageW(window, WM_HOTKEY, kGoOn, MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F9));
@@ -439,10 +427,9 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
     {"waitScript": "window.cb11(", "timeoutMs": 10000},
     {"post": "web.app.close"}
   ]}])page";
-  EXPECT_EQ(Run(program, page, {{L"QH_TEST_LAUNCH", L"1"}}), std::optional<unsigned long>(0));
+  EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   auto reply = [&](const std::wstring& start) {
     for (const std::wstring& text : executed)
       if (StartsWith(text, start)) return text;
@@ -499,13 +486,9 @@ TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
     std::vector<json::Value> drops = Lines("drop");
     ASSERT_EQ(drops.size(), 2u);
     for (const json::Value& drop : drops) EXPECT_EQ(RecordMember(drop, "underCursor"), L"true");
-    int delivered = 0;
-    for (const json::Value& line : Lines("script")) delivered += RecordMember(line, "text").find(L"onFileDrop") != std::wstring::npos;
-    EXPECT_EQ(delivered, browserTakesThem ? 0 : 1);
+    EXPECT_EQ(test::ScriptsHolding(Scripts(), L"onFileDrop"), browserTakesThem ? 0u : 1u);
     if (!browserTakesThem) {
-      bool exact = false;
-      for (const json::Value& line : Lines("script")) exact |= RecordMember(line, "text").find(statement) != std::wstring::npos;
-      EXPECT_TRUE(exact);
+      EXPECT_GT(test::ScriptsHolding(Scripts(), statement), 0u);
     }
   }
 }
@@ -554,8 +537,8 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   std::atomic<bool> done = false;
   std::thread clicker([&] {
     auto ran = [&](std::wstring_view start) {
-      for (const json::Value& line : Lines("script"))
-        if (RecordMember(line, "text").starts_with(start)) return true;
+      for (const std::wstring& text : Scripts())
+        if (text.starts_with(start)) return true;
       return false;
     };
     for (int tries = 0; tries < 900 && !done; ++tries) {
@@ -579,8 +562,7 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   done = true;
   clicker.join();
 
-  std::vector<std::wstring> executed;
-  for (const json::Value& line : Lines("script")) executed.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> executed = Scripts();
   auto ran = [&](const std::wstring& text) { return std::count(executed.begin(), executed.end(), text); };
   EXPECT_TRUE(std::any_of(executed.begin(), executed.end(),
                           [](const std::wstring& text) { return text.starts_with(L"window.ua(\""); }));
@@ -631,10 +613,7 @@ TEST_F(MainFormProgramTest, UsesTheEngineAndTheBridgeHoweverLateTheyCome) {
     ASSERT_FALSE(documents.empty());
     EXPECT_EQ(RecordMember(documents[0], "uri"), L"file:///index.html");
     EXPECT_EQ(RecordMember(documents[0], "scripts"), L"1");
-    std::vector<json::Value> scripts = Lines("script");
-    EXPECT_TRUE(std::any_of(scripts.begin(), scripts.end(), [](const json::Value& line) {
-      return RecordMember(line, "text") == L"window.cb1(\"Late engine\");";
-    }));
+    EXPECT_TRUE(test::HasScript(Scripts(), L"window.cb1(\"Late engine\");"));
     EXPECT_TRUE(Lines("scriptTimeout").empty());
     EXPECT_EQ(ReadLog().find(L"WebView2 failed to start. The browser engine could not be initialized.") !=
                   std::wstring::npos,
@@ -655,7 +634,7 @@ TEST_F(MainFormProgramTest, WaitsForAnEngineThatNeverStartsAndStillCloses) {
       [&] { return ReadLog().find(L"WebView2 failed to start. The browser engine") != std::wstring::npos; }, 30s));
   EXPECT_TRUE(child.Running());
   EXPECT_TRUE(Lines("controller").empty());
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));

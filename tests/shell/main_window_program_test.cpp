@@ -13,10 +13,8 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "shell/services/run_at_startup.h"
 #include "shell/rules/user_settings.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "startup/user_registry.h"
 #include "support/app_user_state.h"
@@ -50,14 +48,13 @@ struct PackageOptions {
 class MainWindowProgramTest : public testing::Test {
 protected:
   std::filesystem::path Package(const PackageOptions& options = {}) {
-    std::string json = R"({"project":{"appTitle":"Window test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","titleType":"2","window":{)" + options.window +
-                       R"("title":"Quill"},"ui":)" + options.ui +
-                       R"(,"browser":{)" + options.browser + R"("contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" +
-                       options.userData + R"("},)"
-                       R"("advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
-                       R"(","minToTrayOnClose":"false","startupBehavior":"3"},)"
-                       R"("compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Window test", guid_,
+        R"("titleType":"2","window":{)" + options.window + R"("title":"Quill"},"ui":)" + options.ui +
+            R"(,"browser":{)" + options.browser +
+            R"("contextmenu":"0","javascript3":"window.afterBody = 1;","delUserDataFolder":")" + options.userData +
+            R"("},"advanced":{)" + options.advanced + R"("popupAction":")" + options.popupAction +
+            R"(","minToTrayOnClose":"false","startupBehavior":"3"},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"popup.html", kPopupPage}}, {}};
     return test::PackTestApplication(folder_.path() / L"package", L"window test.exe", app);
@@ -76,7 +73,7 @@ protected:
     return test::RecordLinesOf(folder_.path() / L"record.jsonl", event, webView);
   }
 
-  std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
+  std::wstring ReadLog() const { return test::ProgramLog(folder_.path()); }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
@@ -92,11 +89,8 @@ protected:
   // The system's pop-up menus are windows of this class.
   static constexpr const wchar_t* kMenuWindowClass = L"#32768";
 
-  bool Ran(std::wstring_view fragment) const {
-    for (const json::Value& line : Lines("script"))
-      if (RecordMember(line, "text").find(fragment) != std::wstring::npos) return true;
-    return false;
-  }
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
+  bool Ran(std::wstring_view fragment) const { return test::ScriptsHolding(Scripts(), fragment) > 0; }
 
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
@@ -106,13 +100,13 @@ protected:
 
 TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSettings) {
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
     {"raise": "DocumentTitleChanged", "args": {"title": "Page"}},
     {"raise": "NewWindowRequested", "args": {"uri": "https://example.org/popup"}},
     {"raise": "ContextMenuRequested", "args": {"x": 1, "y": 1, "items": ["copy", "inspectElement"]}},
     {"raise": "PermissionRequested", "args": {"kind": 1}},
     {"raise": "AcceleratorKeyPressed", "args": {"kind": 0, "virtualKey": 73, "modifiers": "ctrl+shift"}}
-  ]}])page";
+  ]}])page");
   test::ChildProcess first(program, {}, Environment());
   ASSERT_TRUE(first.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("acceleratorKey").empty(); }, 30s));
@@ -120,14 +114,10 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   // A second instance hands its file over and ends.
   test::ChildProcess second(program, {L"C:\\Data\\a \"b\".txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  auto handedOver = [&] {
-    for (const json::Value& line : Lines("script"))
-      if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");") return true;
-    return false;
-  };
+  auto handedOver = [&] { return test::HasScript(Scripts(), L"openFileByPath(\"C:\\\\Data\\\\a \\\"b\\\".txt\");"); };
   EXPECT_TRUE(test::PumpUntil(handedOver, 10s));
 
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   wchar_t caption[64] = {};
   GetWindowTextW(window, caption, 64);
@@ -145,10 +135,8 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
   ASSERT_EQ(permissions.size(), 1u);
   EXPECT_EQ(RecordMember(permissions[0], "state"), L"1");
   EXPECT_EQ(RecordMember(Lines("acceleratorKey")[0], "handled"), L"true");
-  bool afterBody = false;
-  for (const json::Value& line : Lines("script"))
-    afterBody |= RecordMember(line, "text") == L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n";
-  EXPECT_TRUE(afterBody);
+  EXPECT_TRUE(
+      test::HasScript(Scripts(), L"window.afterBody = 1;\r\n// Code injected before virtual </body> tag\r\n"));
 
   std::wstring settings = userState_.settingsKey() + L"\\Settings";
   EXPECT_EQ(RegReadString(settings, L"popPos", L""), L"epTop");
@@ -163,12 +151,11 @@ TEST_F(MainWindowProgramTest, FollowsThePagePoliciesTakesAHandOverAndLeavesItsSe
 TEST_F(MainWindowProgramTest, AWindowStartedInTheTrayComesUpForASecondInstance) {
   auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
   RegWriteBool(userState_.settingsKey() + L"\\Settings", L"StartMin", true);
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess first(program, {}, Environment());
   ASSERT_TRUE(first.started());
-  std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
-  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = test::MainWindowOf(program)) != nullptr; }, 30s));
   // Its start-up is over (a window to show is shown before the program waits
   // for input), and the window stays in the tray.
   ASSERT_TRUE(first.WaitForInputIdle(60s));
@@ -204,15 +191,16 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     std::filesystem::remove(folder_.path() / L"program.log");
     // Web view 0 is the main window's; a pop-up's browser is the next.
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([
+    test::WritePageScript(folder_.path(), R"page([
       {"match": "index.html", "webView": 0, "steps": [
-        {"raise": "NewWindowRequested", "args": {"uri": ")page" << c.uri << R"page(", "width": 400, "height": 300}}
+        {"raise": "NewWindowRequested", "args": {"uri": ")page" +
+                                          std::string(c.uri) + R"page(", "width": 400, "height": 300}}
       ]},
       {"match": "popup.html", "webView": 1, "steps": [
         {"raise": "WebResourceRequested", "args": {"uri": "file:///beside.html"}},
         {"raise": "WindowCloseRequested", "args": {}}
       ]}
-    ])page";
+    ])page");
     auto program = Package({.popupAction = c.popupAction});
     std::ofstream(program.parent_path() / L"beside.html", std::ios::binary) << "<p>on disk</p>";
     test::ChildProcess child(program, {}, Environment());
@@ -226,7 +214,7 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
     } else if (c.navigatesHere) {
       EXPECT_TRUE(test::PumpUntil([&] { return LinesOf("navigationCompleted", 0).size() == 2; }, 30s));
     }
-    HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -269,13 +257,12 @@ TEST_F(MainWindowProgramTest, NewWindowsFollowThePopupAction) {
 TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
   auto program =
       Package({.window = R"("resizable":"True",)", .advanced = R"("saveUserWinPos":"True","centerWin":"False",)"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
-  const std::wstring windowClass = BuildAppInstanceIdFor(program.wstring());
+  test::WritePageScript(folder_.path(), "[]");
   auto runUntilShown = [&](auto&& whileShown) {
     test::ChildProcess child(program, {}, Environment());
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-    HWND window = FindWindowW(windowClass.c_str(), nullptr);
+    HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
     whileShown(window);
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -297,8 +284,7 @@ TEST_F(MainWindowProgramTest, TheNextStartOpensWhereTheWindowWasLeft) {
 
 TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
   auto program = Package({.userData = "true"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
-      << R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page";
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])page");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -311,11 +297,11 @@ TEST_F(MainWindowProgramTest, ThePagesCloseDeletesTheUserData) {
 // does: the edge chosen under "Popout Position" is the one the program keeps.
 TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
   auto program = Package({.ui = R"({"useTrayIcon":"true"})"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   const DWORD process = test::ProcessOf(window);
   HWND tray = WindowOf(process, ui::TrayIcon::kWindowClass);
@@ -341,13 +327,13 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
   test::ExclusiveKeyboard keyboard;
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
-  ]}])page";
+  ]}])page");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   const DWORD process = test::ProcessOf(window);
 
@@ -399,11 +385,11 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
 // finishes before the program ends.
 TEST_F(MainWindowProgramTest, TheCacheIsClearedBeforeTheProgramEnds) {
   auto program = Package({.browser = R"("clearCache":"true",)"});
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess child(program, {}, Environment());
   ASSERT_TRUE(child.started());
   ASSERT_TRUE(test::PumpUntil([&] { return !Lines("navigationCompleted").empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -418,9 +404,9 @@ TEST_F(MainWindowProgramTest, AGoneBrowserProcessIsToldAndTheProgramEnds) {
     std::filesystem::remove(folder_.path() / L"program.log");
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     auto program = Package({.userData = userData});
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+    test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
       {"raise": "BrowserProcessExited", "args": {"kind": 1}}
-    ]}])page";
+    ]}])page");
     test::ChildProcess child(program, {}, Environment());
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -436,22 +422,16 @@ TEST_F(MainWindowProgramTest, AGoneBrowserProcessIsToldAndTheProgramEnds) {
 // later instance hands its file over to it.
 TEST_F(MainWindowProgramTest, ARestartedProgramStillTakesTheHandOver) {
   auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   test::ChildProcess restarted(program, {L"--STYLE", L"HARBOUR MIST", L"--URL", L"file:///index.html"},
                                Environment());
   ASSERT_TRUE(restarted.started());
-  std::wstring className = BuildAppInstanceIdFor(program.wstring());
   HWND window = nullptr;
-  ASSERT_TRUE(test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 30s));
+  ASSERT_TRUE(test::PumpUntil([&] { return (window = test::MainWindowOf(program)) != nullptr; }, 30s));
   test::ChildProcess second(program, {L"C:\\later.txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  EXPECT_TRUE(test::PumpUntil(
-      [&] {
-        for (const json::Value& line : Lines("script"))
-          if (RecordMember(line, "text") == L"openFileByPath(\"C:\\\\later.txt\");") return true;
-        return false;
-      },
-      15s));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return test::HasScript(Scripts(), L"openFileByPath(\"C:\\\\later.txt\");"); }, 15s));
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(restarted.WaitForExit(30s), std::optional<unsigned long>(0));
 }

@@ -7,14 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -43,9 +40,8 @@ struct EngineCase {
 class OlderEngineProgramTest : public testing::TestWithParam<EngineCase> {
 protected:
   std::filesystem::path Package() {
-    std::string json = R"({"project":{"appTitle":"Older engine","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"title":"Older"},)"
-                       R"("advanced":{"popupAction":"5"},"requireInternet":false}})";
+    std::string json =
+        test::ProjectJson("Older engine", guid_, R"("window":{"title":"Older"},"advanced":{"popupAction":"5"},)");
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title><p>home</p>"},
                                {L"popup.html", "<title>Popped</title><p>pop-up</p>"},
@@ -78,7 +74,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
   for (const char* uri : kHostAddresses)
     hostSteps += R"({"raise": "WebResourceRequested", "args": {"uri": ")" + std::string(uri) + R"("}},)";
   // Web view 0 is the main window's; the pop-up's browser is the next.
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([
+  test::WritePageScript(folder_.path(), R"page([
     {"match": "index.html", "webView": 0, "steps": [
       {"raise": "WebResourceRequested", "args": {"uri": "file:///img/logo.png"}},)page" + hostSteps + R"page(
       {"post": "{\"type\":\"web.window.getTitle\",\"callbackId\":\"cb1\"}"},
@@ -89,14 +85,14 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
       {"raise": "WebResourceRequested", "args": {"uri": "file:///img/logo.png"}},)page" + hostSteps + R"page(
       {"raise": "WindowCloseRequested", "args": {}}
     ]}
-  ])page";
+  ])page");
   auto program = Package();
   auto environment = test::StandinProgramEnvironment(folder_.path());
   if (*GetParam().limits) environment.emplace_back(L"QUILLHAVEN_STANDIN_LIMITS", GetParam().limits);
   test::ChildProcess child(program, {}, environment);
   ASSERT_TRUE(child.started());
   EXPECT_TRUE(test::PumpUntil([&] { return !LinesOf("close", 1).empty(); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
@@ -114,7 +110,7 @@ TEST_P(OlderEngineProgramTest, ServesPagesPicturesAndTheBridgeAndRefusesOtherMac
   std::vector<std::wstring> replies;
   for (const json::Value& line : LinesOf("script", 0)) replies.push_back(RecordMember(line, "text"));
   EXPECT_EQ(std::count(replies.begin(), replies.end(), L"window.cb1(\"Older\");"), 1);
-  std::wstring log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+  std::wstring log = test::ProgramLog(folder_.path());
   EXPECT_EQ(log.find(L"no filter by request source kinds") != std::wstring::npos, GetParam().filterFallsBack);
   EXPECT_EQ(log.find(L"ERROR: The engine took no resource filter"), std::wstring::npos);
   EXPECT_NE(log.find(L"ERROR: File not found: FILE://SERVER/Share/y.html (addresses on another machine"),

@@ -8,15 +8,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "shell/form/shown_document.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -42,10 +39,10 @@ constexpr const char* kPause = "pause: nothing runs this";
 class ReadyPageProgramTest : public testing::Test {
 protected:
   std::filesystem::path Package() {
-    const std::string json = R"({"project":{"appTitle":"Ready page","guid":")" + WideToUtf8(guid_) +
-                             R"(","homePage":"index.html","window":{"title":"Ready"},)"
-                             R"("browser":{"allowExternalDrop":"false","javascript3":")" + std::string(kEndOfLoad) +
-                             R"("},"compiler":{"oneInstance":"True"},"requireInternet":false}})";
+    const std::string json = test::ProjectJson(
+        "Ready page", guid_,
+        R"("window":{"title":"Ready"},"browser":{"allowExternalDrop":"false","javascript3":")" +
+            std::string(kEndOfLoad) + R"("},"compiler":{"oneInstance":"True"},)");
     test::TestApplication app{json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>2</title>"}}, {}};
     return test::PackTestApplication(folder_.path() / L"package", L"ready page.exe", app);
   }
@@ -57,16 +54,11 @@ protected:
   }
 
   void WritePage(const std::string& entries) const {
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << entries;
+    test::WritePageScript(folder_.path(), entries);
   }
 
   // The statements the host ran in the page, in order.
-  std::vector<std::wstring> Scripts() const {
-    std::vector<std::wstring> scripts;
-    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script"))
-      scripts.push_back(RecordMember(line, "text"));
-    return scripts;
-  }
+  std::vector<std::wstring> Scripts() const { return test::RecordScripts(folder_.path() / L"record.jsonl"); }
 
   // Where the first statement holding `fragment` ran among them; none: the end.
   static size_t PlaceOf(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
@@ -76,7 +68,7 @@ protected:
   }
 
   HWND Window(const std::filesystem::path& program) const {
-    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    return test::MainWindowOf(program);
   }
 
   void ExpectNoWaitRanOut() const {
@@ -169,7 +161,7 @@ TEST_F(ReadyPageProgramTest, WhatWaitsForAPendingNavigationStaysWithinTheBound) 
   EXPECT_EQ(std::count_if(scripts.begin(), scripts.end(),
                           [](const std::wstring& text) { return text.find(L"onHotkey(7)") != std::wstring::npos; }),
             static_cast<ptrdiff_t>(ShownDocument::kHeldHostStatements));
-  const std::wstring log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+  const std::wstring log = test::ProgramLog(folder_.path());
   const size_t bound = log.find(L"passed the bound");
   EXPECT_NE(bound, std::wstring::npos) << WideToUtf8(log);
   EXPECT_EQ(log.find(L"passed the bound", bound + 1), std::wstring::npos) << "one line for the document";

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "common/text.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -184,7 +182,7 @@ protected:
     Look look;
     HWND main = nullptr, about = nullptr, page = nullptr, button = nullptr;
     auto found = [&] {
-      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      main = test::MainWindowOf(program_);
       about = FindWindowW(L"QhForm", caption.c_str());
       page = main ? FindChild(main, L"QuillhavenStandinPage") : nullptr;
       button = about ? FindChild(about, L"Button") : nullptr;
@@ -224,7 +222,7 @@ protected:
     ASSERT_TRUE(child.started());
     HWND main = nullptr;
     ASSERT_TRUE(test::PumpUntil([&] {
-      main = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+      main = test::MainWindowOf(program_);
       return main && IsWindowVisible(main) && FindChild(main, L"QuillhavenStandinPage");
     }, 30s));
     whileShown(main);
@@ -235,10 +233,10 @@ protected:
   // The project's page area is 400 x 300 with a margin of 30 at 96 DPI;
   // `windowMembers` adds to its window section.
   std::filesystem::path Package(const std::string& windowMembers) {
-    std::string json = R"({"project":{"appTitle":"Scale Qg","version":"1.0","guid":")" + WideToUtf8(state_.guid()) +
-                       R"(","homePage":"index.html","window":{)" + windowMembers +
-                       R"("width":"400","height":"300","title":"Scale test"},)"
-                       R"("ui":{"appMargin":"30","useTrayIcon":"false"},"requireInternet":false}})";
+    std::string json = test::ProjectJson("Scale Qg", state_.guid(),
+                                         R"("version":"1.0","window":{)" + windowMembers +
+                                             R"("width":"400","height":"300","title":"Scale test"},)"
+                                             R"("ui":{"appMargin":"30","useTrayIcon":"false"},)");
     return test::PackTestApplication(folder_.path() / L"package", L"scale.exe",
                                      {json, {{L"index.html", "<p>home</p>"}}, {}});
   }
@@ -250,8 +248,7 @@ protected:
 };
 
 TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale) {
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary)
-      << R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])";
+  test::WritePageScript(folder_.path(), R"([{"match": "index.html", "steps": [{"post": "UserMain.DisplayAbout"}]}])");
   program_ = Package("");
   const Look normal = LookAt(96);
   const Look doubled = LookAt(192);
@@ -281,7 +278,7 @@ TEST_F(ScaleProgramTest, ThePageAreaTheAboutBoxAndItsTextGrowWithTheScreensScale
 // next time at 192 DPI where it was and twice as large: taken as the pixels it
 // was measured in, it came up at half its layout.
 TEST_F(ScaleProgramTest, AWindowPlaceStoredAt96OpensAt192AtTwiceItsSize) {
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << "[]";
+  test::WritePageScript(folder_.path(), "[]");
   program_ = Package(R"("resizable":"True",)");
   const RECT left{40, 30, 40 + 600, 30 + 450};
   RunUntilShown(96, [&](HWND main) {

@@ -6,11 +6,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <thread>
 
-#include "common/json.h"
 #include "common/path_text.h"
 #include "common/text.h"
 #include "common/text_file.h"
@@ -176,10 +174,11 @@ protected:
   // until the engine has let go of them.
   void Package(const std::string& oneInstance, bool deleteUserData = false) {
     // The paths go to the application's own page only: it needs a home page.
-    std::string json = R"({"project":{"appTitle":"Hand-over test","guid":")" + WideToUtf8(guid_) +
-                       R"(","homePage":"index.html","window":{"width":"900","height":"500","title":"Hand-over test"},)"
-                       R"("browser":{"delUserDataFolder":")" + (deleteUserData ? "true" : "false") + R"("},)"
-                       R"("compiler":{"oneInstance":")" + oneInstance + R"("},"requireInternet":false}})";
+    std::string json = test::ProjectJson(
+        "Hand-over test", guid_,
+        R"("window":{"width":"900","height":"500","title":"Hand-over test"},"browser":{"delUserDataFolder":")" +
+            std::string(deleteUserData ? "true" : "false") + R"("},"compiler":{"oneInstance":")" + oneInstance +
+            R"("},)");
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
 
@@ -195,30 +194,25 @@ protected:
     std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
     if (!launchSeam) std::erase_if(environment, [](const auto& variable) { return variable.first == L"QH_TEST_LAUNCH"; });
     environment.emplace_back(L"QH_LOG_FILE", (folder_.path() / logName).wstring());
-    if (!std::filesystem::exists(PageScriptPath()))
+    if (!std::filesystem::exists(test::PageScriptOf(folder_.path())))
       std::erase_if(environment, [](const auto& variable) { return variable.first == L"QUILLHAVEN_STANDIN_SCRIPT"; });
     auto child = std::make_unique<ChildProcess>(program, args, environment);
     EXPECT_TRUE(child->started());
     return child;
   }
 
-  std::filesystem::path PageScriptPath() const { return folder_.path() / L"page.json"; }
-
   // Every page, once loaded, asks for the command line its program was started
   // with, as a page that opens the files it was started with does.
   void AskForTheCommandLine() {
-    std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
-    steps.erase(steps.find_last_of(','));
-    std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+    const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs"));
+    test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
   }
 
   // Whether a page was told, among its program's arguments, the text holding
   // `fragment` (as the reply writes it: backslashes doubled).
   bool PageGotArgument(const std::wstring& fragment) const {
-    for (const json::Value& line : test::RecordLines(folder_.path() / L"record.jsonl", "script")) {
-      std::wstring text = test::RecordMember(line, "text");
+    for (const std::wstring& text : test::RecordScripts(folder_.path() / L"record.jsonl"))
       if (text.starts_with(L"window.cbArgs(") && text.find(fragment) != std::wstring::npos) return true;
-    }
     return false;
   }
 
@@ -232,15 +226,7 @@ protected:
 
   // Whether the page was given the path, as the engine's record shows.
   bool PageOpened(const std::wstring& path) const {
-    std::string statement = WideToUtf8(OpenFileByPathStatement(path));
-    std::ifstream record(folder_.path() / L"record.jsonl");
-    for (std::string line; std::getline(record, line);) {
-      auto value = json::Parse(line);
-      if (value && value->Find("event") && value->Find("event")->Text() == "script" && value->Find("text") &&
-          value->Find("text")->Text() == statement)
-        return true;
-    }
-    return false;
+    return test::HasScript(test::RecordScripts(folder_.path() / L"record.jsonl"), OpenFileByPathStatement(path));
   }
 
   bool WaitForPageToOpen(const std::wstring& path) const {
@@ -248,9 +234,8 @@ protected:
   }
 
   HWND WaitForFirstWindow() {
-    std::wstring className = BuildAppInstanceIdFor(program_.wstring());
     HWND window = nullptr;
-    test::PumpUntil([&] { return (window = FindWindowW(className.c_str(), nullptr)) != nullptr; }, 15s);
+    test::PumpUntil([&] { return (window = test::MainWindowOf(program_)) != nullptr; }, 15s);
     return window;
   }
 
@@ -530,12 +515,11 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
   test::ScopedProgramEnd restarted(program_);
   // Loaded, the page asks for its command line; it switches the style once the
   // test hands it a file.
-  std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
-                      test::WaitScriptStep("openFileByPath(", 60000) +
-                      test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
-                                                       {{"styleName", L"harbour mist"}}));
-  steps.erase(steps.find_last_of(','));
-  std::ofstream(PageScriptPath(), std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps + "]}]";
+  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                            test::WaitScriptStep("openFileByPath(", 60000) +
+                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                             {{"styleName", L"harbour mist"}}));
+  test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
   auto first = Start(L"first.log", {}, false);
   HWND window = WaitForFirstWindow();
   ASSERT_NE(window, nullptr);

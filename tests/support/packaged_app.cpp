@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/json.h"
 #include "common/pe_image.h"
+#include "common/text.h"
 #include "common/text_file.h"
+#include "startup/app_instance.h"
 #include "support/child_process.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
@@ -41,6 +44,15 @@ void AddResources(const std::filesystem::path& exe, const std::vector<std::pair<
 }
 
 }  // namespace
+
+HWND MainWindowOf(const std::filesystem::path& program) {
+  return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+}
+
+std::string ProjectJson(std::string_view title, const std::wstring& guid, std::string_view members) {
+  return R"({"project":{"appTitle":)" + json::Write(json::Value::String(std::string(title))) + R"(,"guid":")" +
+         WideToUtf8(guid) + R"(","homePage":"index.html",)" + std::string(members) + R"("requireInternet":false}})";
+}
 
 std::filesystem::path PackTestApplication(const std::filesystem::path& folder, const std::wstring& exeName,
                                           const TestApplication& app) {

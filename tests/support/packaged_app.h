@@ -4,10 +4,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace qh::test {
+
+// A project's JSON text: its title and guid, index.html its home page, no
+// internet asked for, and `members` (each followed by a comma) in between.
+std::string ProjectJson(std::string_view title, const std::wstring& guid, std::string_view members = {});
 
 struct TestApplication {
   std::string projectJson;
@@ -23,6 +28,10 @@ struct TestApplication {
 // packer's own code; the application's files and project go to `folder`/src.
 std::filesystem::path PackTestApplication(const std::filesystem::path& folder, const std::wstring& exeName,
                                           const TestApplication& app);
+
+// The main window of a running instance of the packaged program; none while
+// it has none.
+HWND MainWindowOf(const std::filesystem::path& program);
 
 // The built packer run as a user runs it, what it prints written to `output`
 // when one is named: its exit code, none when it did not end within a minute.

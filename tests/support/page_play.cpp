@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 #include "common/json.h"
@@ -40,20 +39,38 @@ std::string WaitScriptStep(std::string_view fragment, int timeoutMs) {
   return R"({"waitScript": )" + JsonText(fragment) + R"(, "timeoutMs": )" + std::to_string(timeoutMs) + "},\n";
 }
 
+std::wstring FileAddress(const std::filesystem::path& path) {
+  std::wstring address = L"file:///";
+  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
+  return address;
+}
+
+std::string PageEntry(std::string_view match, std::string_view steps) {
+  return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + std::string(steps.substr(0, steps.rfind(','))) +
+         "]}";
+}
+
+std::string PageScript(const std::vector<std::string>& entries) {
+  std::string script = "[";
+  for (const std::string& entry : entries) script += (script.size() > 1 ? ",\n" : "") + entry;
+  return script + "]";
+}
+
+std::string ClosingPage(std::string_view steps) {
+  return PageScript({PageEntry("index.html", std::string(steps) + R"({"post": "web.app.close"},)")});
+}
+
 std::vector<std::wstring> PlayPage(const std::filesystem::path& program, const std::filesystem::path& folder,
                                    const std::string& steps, std::chrono::seconds timeout) {
   const std::filesystem::path record = folder / L"record.jsonl";
-  const std::filesystem::path page = folder / L"page.json";
   std::filesystem::remove(record);
-  std::ofstream(page, std::ios::binary) << R"([{"match": "index.html", "steps": [)" + steps +
-                                               R"({"post": "web.app.close"}]}])";
+  WritePageScript(folder, ClosingPage(steps));
   {
     ChildProcess child(program, {}, StandinProgramEnvironment(folder));
     EXPECT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(timeout), std::optional<unsigned long>(0));
   }
-  std::vector<std::wstring> scripts;
-  for (const json::Value& line : RecordLines(record, "script")) scripts.push_back(RecordMember(line, "text"));
+  std::vector<std::wstring> scripts = RecordScripts(record);
   for (const json::Value& line : RecordLines(record, "scriptTimeout")) ADD_FAILURE() << json::Write(line);
   return scripts;
 }

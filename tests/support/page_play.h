@@ -23,6 +23,19 @@ std::string PostStep(std::string_view message, std::string_view reply = {});
 // `fragment`, for a page that waits for something else than a reply.
 std::string WaitScriptStep(std::string_view fragment, int timeoutMs = 10000);
 
+// The address of a file on disk as a page navigates to it.
+std::wstring FileAddress(const std::filesystem::path& path);
+
+// One entry of a page script: a page whose address holds `match` plays
+// `steps` (page-script steps, each ending in a comma).
+std::string PageEntry(std::string_view match, std::string_view steps);
+
+// A page script of these entries, as PageEntry makes them.
+std::string PageScript(const std::vector<std::string>& entries);
+
+// The page script in which index.html plays `steps`, then closes the program.
+std::string ClosingPage(std::string_view steps);
+
 // One run of a packaged program on the stand-in engine: once index.html has
 // loaded its page plays `steps` (page-script steps, each ending in a comma), then
 // closes the program. Dialogs are answered (QH_TEST_DIALOGS) and launches caught

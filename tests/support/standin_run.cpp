@@ -1,18 +1,36 @@
 #include "support/standin_run.h"
 
+#include <algorithm>
 #include <fstream>
 
+#include "common/text_file.h"
+
 namespace qh::test {
+namespace {
+
+constexpr const wchar_t* kLogName = L"program.log";
+
+}  // namespace
 
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder) {
   return {
-      {L"QH_LOG_FILE", (folder / L"program.log").wstring()},
+      {L"QH_LOG_FILE", (folder / kLogName).wstring()},
       {L"QH_TEST_DIALOGS", L"1"},
       {L"QH_TEST_LAUNCH", L"1"},
       {L"LOCALAPPDATA", folder.wstring()},
       {L"QUILLHAVEN_STANDIN_RECORD", (folder / L"record.jsonl").wstring()},
-      {L"QUILLHAVEN_STANDIN_SCRIPT", (folder / L"page.json").wstring()},
+      {L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptOf(folder).wstring()},
   };
+}
+
+std::wstring ProgramLog(const std::filesystem::path& folder) {
+  return ReadTextFile(folder / kLogName).value_or(std::wstring());
+}
+
+std::filesystem::path PageScriptOf(const std::filesystem::path& folder) { return folder / L"page.json"; }
+
+void WritePageScript(const std::filesystem::path& folder, std::string_view script) {
+  std::ofstream(PageScriptOf(folder), std::ios::binary) << script;
 }
 
 std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event) {
@@ -35,6 +53,22 @@ std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std:
 std::wstring RecordMember(const json::Value& line, const char* name) {
   const json::Value* member = line.Find(name);
   return member ? member->WideText() : L"<missing>";
+}
+
+std::vector<std::wstring> RecordScripts(const std::filesystem::path& record) {
+  std::vector<std::wstring> scripts;
+  for (const json::Value& line : RecordLines(record, "script")) scripts.push_back(RecordMember(line, "text"));
+  return scripts;
+}
+
+size_t ScriptsHolding(const std::vector<std::wstring>& scripts, std::wstring_view fragment, std::wstring_view holding) {
+  return std::count_if(scripts.begin(), scripts.end(), [&](const std::wstring& text) {
+    return text.find(fragment) != std::wstring::npos && text.find(holding) != std::wstring::npos;
+  });
+}
+
+bool HasScript(const std::vector<std::wstring>& scripts, std::wstring_view statement) {
+  return std::find(scripts.begin(), scripts.end(), statement) != scripts.end();
 }
 
 }  // namespace qh::test

@@ -15,6 +15,14 @@ namespace qh::test {
 // script "page.json".
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder);
 
+// The program's log of a run in `folder`; empty while there is none.
+std::wstring ProgramLog(const std::filesystem::path& folder);
+
+// The page script of a run in `folder`, and its writing: what the stand-in's
+// pages play, read as each page loads.
+std::filesystem::path PageScriptOf(const std::filesystem::path& folder);
+void WritePageScript(const std::filesystem::path& folder, std::string_view script);
+
 // The stand-in engine's record (QUILLHAVEN_STANDIN_RECORD): its lines of one
 // event, in the order written; none while the file is missing.
 std::vector<json::Value> RecordLines(const std::filesystem::path& record, std::string_view event);
@@ -23,5 +31,13 @@ std::vector<json::Value> RecordLinesOf(const std::filesystem::path& record, std:
 
 // A member of a record line as text; "<missing>" when the line has none.
 std::wstring RecordMember(const json::Value& line, const char* name);
+
+// The statements the host ran in the page (the record's "script" lines), in order.
+std::vector<std::wstring> RecordScripts(const std::filesystem::path& record);
+// How many of these statements hold `fragment`, and `holding` too when given.
+size_t ScriptsHolding(const std::vector<std::wstring>& scripts, std::wstring_view fragment,
+                      std::wstring_view holding = {});
+// Whether one of them is `statement` to the letter.
+bool HasScript(const std::vector<std::wstring>& scripts, std::wstring_view statement);
 
 }  // namespace qh::test

@@ -485,11 +485,10 @@ TEST(PackerTest, APackedProgramServesAnEmptyFile) {
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
   test::ScopedAppUserState state(NewGuidString());
-  test::TestApplication app{R"({"project":{"appTitle":"Empty","guid":")" + WideToUtf8(state.guid()) +
-                                R"(","homePage":"index.html","requireInternet":false}})",
+  test::TestApplication app{test::ProjectJson("Empty", state.guid()),
                             {{L"index.html", "<p>x</p>"}, {L"css/empty.css", ""}}};
   fs::path exe = test::PackTestApplication(folder.path(), L"empty.exe", app);
-  folder.Write(L"page.json", R"([{"match": "index.html", "steps": [
+  test::WritePageScript(folder.path(), R"([{"match": "index.html", "steps": [
     {"raise": "WebResourceRequested", "args": {"uri": "file:///css/empty.css"}},
     {"raise": "WebResourceRequested", "args": {"uri": "file:///css/missing.css"}},
     {"post": "web.app.close"}

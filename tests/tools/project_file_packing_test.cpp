@@ -98,7 +98,7 @@ TEST(ProjectFilePackingTest, AProgramPackedFromAProjectFileServesItsHomePage) {
                                                      WideToUtf8(state.guid()) +
                                                      R"(", "homePage": "web\\index.html", "requireInternet": false}})");
   ASSERT_EQ(RunPacker({L"--runtime", Runtime(), L"--project", project.wstring()}), 0ul);
-  scratch.Write(L"page.json", R"([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])");
+  test::WritePageScript(scratch.path(), R"([{"match": "index.html", "steps": [{"post": "web.app.close"}]}])");
   test::ChildProcess program(scratch.path() / L"demo.exe", {}, test::StandinProgramEnvironment(scratch.path()));
   ASSERT_TRUE(program.started());
   EXPECT_EQ(program.WaitForExit(30s), std::optional<unsigned long>(0));

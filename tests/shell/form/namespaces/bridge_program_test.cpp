@@ -62,8 +62,7 @@ struct Exchange {
 class BridgeProgramTest : public testing::Test {
 protected:
   BridgeProgramTest() {
-    const std::string json = R"({"project":{"appTitle":"Bridge test","guid":")" + WideToUtf8(state_.guid()) +
-                             R"(","homePage":"index.html","requireInternet":false}})";
+    const std::string json = test::ProjectJson("Bridge test", state_.guid());
     test::TestApplication app{
         json, {{L"index.html", "<p>home</p>"}, {L"assets/note.txt", "stored note"}, {L"assets/blob.bin", kBlob}}, {}};
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);

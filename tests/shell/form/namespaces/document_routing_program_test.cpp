@@ -15,7 +15,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -38,6 +37,7 @@ constexpr const char* kPause = "pause: nothing runs this";
 
 std::string Quote(std::wstring_view text) { return json::Write(json::Value::String(text)); }
 
+using test::FileAddress;
 using test::RequestText;
 
 std::string Title(const char* callbackId) { return RequestText("web.window.getTitle", callbackId); }
@@ -77,20 +77,13 @@ struct Entry {
 };
 
 std::string PageScript(const std::vector<Entry>& entries) {
-  std::string text = "[";
+  std::vector<std::string> page;
   for (const Entry& entry : entries) {
-    if (text.size() > 1) text += ",\n";
-    text += R"({"match": ")" + std::string(entry.match) + R"(", "steps": [)";
-    for (size_t i = 0; i < entry.steps.size(); ++i) text += (i ? ",\n  " : "") + entry.steps[i];
-    text += "]}";
+    std::string steps;
+    for (const std::string& step : entry.steps) steps += step + ",\n  ";
+    page.push_back(test::PageEntry(entry.match, steps));
   }
-  return text + "]";
-}
-
-std::wstring FileAddress(const fs::path& path) {
-  std::wstring address = L"file:///";
-  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
-  return address;
+  return test::PageScript(page);
 }
 
 struct Outcome {
@@ -102,10 +95,7 @@ struct Outcome {
   std::vector<std::wstring> drops;  // whether each drop reached the window
   std::wstring log;
 
-  size_t Ran(std::wstring_view fragment) const {
-    return std::count_if(scripts.begin(), scripts.end(),
-                         [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
-  }
+  size_t Ran(std::wstring_view fragment) const { return test::ScriptsHolding(scripts, fragment); }
   bool Logged(std::wstring_view text) const { return log.find(text) != std::wstring::npos; }
   // The documents in which a statement holding `fragment` ran.
   std::vector<std::wstring> RanIn(std::wstring_view fragment) const {
@@ -118,9 +108,9 @@ struct Outcome {
 
 class DocumentRoutingProgramTest : public testing::Test {
 protected:
+  // `projectMembers`: more members of the project, each followed by a comma.
   void Pack(const std::string& projectMembers = {}) {
-    const std::string json = R"({"project":{"appTitle":"Routing","guid":")" + WideToUtf8(state_.guid()) +
-                             R"(","homePage":"index.html","requireInternet":false)" + projectMembers + "}}";
+    const std::string json = test::ProjectJson("Routing", state_.guid(), projectMembers);
     test::TestApplication app{json,
                               {{L"index.html", "<title>Home</title>"},
                                {L"second.html", "<title>Second</title>"},
@@ -136,7 +126,7 @@ protected:
     const fs::path record = folder_.path() / L"record.jsonl";
     fs::remove(record);
     fs::remove(folder_.path() / L"program.log");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << PageScript(entries);
+    test::WritePageScript(folder_.path(), PageScript(entries));
     {
       test::ChildProcess child(program_, {}, test::StandinProgramEnvironment(folder_.path()));
       EXPECT_TRUE(child.started());
@@ -156,7 +146,7 @@ protected:
       outcome.drops.push_back(test::RecordMember(line, "effect") + L" " + test::RecordMember(line, "underCursor"));
     for (const json::Value& line : test::RecordLines(record, "scriptTimeout"))
       if (test::RecordMember(line, "fragment") != Utf8ToWide(kPause)) ADD_FAILURE() << json::Write(line);
-    outcome.log = ReadTextFile(folder_.path() / L"program.log").value_or(L"");
+    outcome.log = test::ProgramLog(folder_.path());
     return outcome;
   }
 
@@ -170,7 +160,7 @@ protected:
 // Each row: what the pages do, which replies must reach the page (once) and
 // which must not, and a line the program must log.
 TEST_F(DocumentRoutingProgramTest, AReplyReachesTheDocumentThatAskedAndNoOther) {
-  Pack(R"(,"browser":{"disableWebSecurity":"True"})");
+  Pack(R"("browser":{"disableWebSecurity":"True"},)");
   // A request whose reply comes about a second later (its transfer runs out).
   test::HttpTestServer server{{{"/never", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::NoAnswer}}},
                               std::chrono::seconds(300)};
@@ -292,7 +282,7 @@ TEST_F(DocumentRoutingProgramTest, ADownloadOrA204LeavesThePageAsItWas) {
 // could take the page's hooks and read the paths.
 TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplicationsPage) {
   test::ExclusiveInput input;  // the page drops a file
-  Pack(R"(,"browser":{"allowExternalDrop":"false"})");
+  Pack(R"("browser":{"allowExternalDrop":"false"},)");
   const std::wstring site = L"https://site.example/page";
   const std::wstring empty = L"https://site.example/empty";
   const std::string drop = R"({"dropFiles": ["C:\\a\\dropped.txt"]})";
@@ -324,7 +314,7 @@ TEST_F(DocumentRoutingProgramTest, WhatTheHostSendsOnItsOwnReachesOnlyTheApplica
 // Any frame can ask for a window; "open here" takes the main window only to
 // the web and to the application's own pages.
 TEST_F(DocumentRoutingProgramTest, OpenHereFollowsOnlyWebAddressesAndTheAppsOwnPages) {
-  Pack(R"(,"advanced":{"popupAction":"2"})");
+  Pack(R"("advanced":{"popupAction":"2"},)");
   const struct {
     const wchar_t* address;
     bool followed;

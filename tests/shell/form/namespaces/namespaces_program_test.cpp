@@ -10,7 +10,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "startup/app_instance.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -37,8 +36,7 @@ constexpr const char* kClose = R"({"post": "web.app.close"},)";
 class NamespacesProgramTest : public testing::Test {
 protected:
   NamespacesProgramTest() {
-    std::string json = R"({"project":{"appTitle":"Namespaces","guid":")" + WideToUtf8(state_.guid()) +
-                       R"(","homePage":"index.html","requireInternet":false}})";
+    std::string json = test::ProjectJson("Namespaces", state_.guid());
     test::TestApplication app{
         json, {{L"index.html", "<title>Home</title><p>home</p>"}, {L"styled.html", "<title>Styled</title>"}}, {}};
     program_ = test::PackTestApplication(folder_.path() / L"package", L"program.exe", app);
@@ -66,14 +64,10 @@ protected:
   // A fresh record, and the page script the next run plays: for each entry,
   // the text the completed address holds and the steps it plays then.
   void WritePage(std::initializer_list<std::pair<std::string_view, std::string>> entries) const {
-    std::string page;
-    for (const auto& [match, steps] : entries) {
-      page += page.empty() ? "[" : ",\n";
-      // Every step ends with a comma, the last one too.
-      page += R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
-    }
+    std::vector<std::string> page;
+    for (const auto& [match, steps] : entries) page.push_back(test::PageEntry(match, steps));
     std::filesystem::remove(folder_.path() / L"record.jsonl");
-    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << page << "]";
+    test::WritePageScript(folder_.path(), test::PageScript(page));
   }
 
   // The program run once with these requests; the texts it ran in the page.
@@ -98,20 +92,12 @@ protected:
     return "(missing)";
   }
 
-  static std::string Request(const char* type, const char* callbackId, json::Value members) {
-    json::Value request = json::Value::Object();
-    request.Add("type", json::Value::String(std::string(type)));
-    request.Add("callbackId", json::Value::String(std::string(callbackId)));
-    for (const json::Member& member : members.Members()) request.Add(member.name, member.value);
-    return json::Write(request);
-  }
-  static json::Value Members(std::initializer_list<std::pair<const char*, std::wstring>> members) {
-    json::Value object = json::Value::Object();
-    for (const auto& [name, value] : members) object.Add(name, json::Value::String(std::wstring_view(value)));
-    return object;
+  static std::string Request(const char* type, const char* callbackId,
+                             std::initializer_list<std::pair<const char*, std::wstring>> members) {
+    return test::RequestText(type, callbackId, members);
   }
   static bool Ran(const std::vector<std::wstring>& scripts, const std::wstring& text) {
-    return std::find(scripts.begin(), scripts.end(), text) != scripts.end();
+    return test::HasScript(scripts, text);
   }
 
   test::ScopedAppUserState state_{NewGuidString()};
@@ -125,14 +111,14 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   test::ExclusiveHotkeys hotkeys;  // the packaged program registers one
   const std::wstring variablesFile = (folder_.path() / L"vars.txt").wstring();
   const std::vector<std::wstring> first = Run({
-      Request("web.storage.set", "s1", Members({{"key", L"k"}, {"value", L"v\"1"}})),
-      Request("web.storage.writeFile", "s2", Members({{"name", L"notes.txt"}, {"content", L"a\r\nb"}})),
-      Request("web.variables.setVar", "v1", Members({{"varName", L"a"}, {"varValue", L"1"}})),
-      Request("web.variables.saveVariables", "v2", Members({{"fileName", variablesFile}})),
-      Request("web.registry.writeValue", "r1", Members({{"key", key_.path()}, {"name", L"n"}, {"value", L"x"}})),
-      Request("web.hotkey.register", "h1", Members({{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"1"}})),
+      Request("web.storage.set", "s1", {{"key", L"k"}, {"value", L"v\"1"}}),
+      Request("web.storage.writeFile", "s2", {{"name", L"notes.txt"}, {"content", L"a\r\nb"}}),
+      Request("web.variables.setVar", "v1", {{"varName", L"a"}, {"varValue", L"1"}}),
+      Request("web.variables.saveVariables", "v2", {{"fileName", variablesFile}}),
+      Request("web.registry.writeValue", "r1", {{"key", key_.path()}, {"name", L"n"}, {"value", L"x"}}),
+      Request("web.hotkey.register", "h1", {{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"1"}}),
       // The style the next start applies.
-      Request("web.storage.writeFile", "s3", Members({{"name", L"vcltheme.txt"}, {"content", L"Amber Dusk"}})),
+      Request("web.storage.writeFile", "s3", {{"name", L"vcltheme.txt"}, {"content", L"Amber Dusk"}}),
   });
   EXPECT_TRUE(Ran(first, L"window.s1(true, \"\");"));
   EXPECT_TRUE(Ran(first, L"window.s2(true, \"\");"));
@@ -144,13 +130,13 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
   EXPECT_EQ(DataFile(L"notes.txt"), "\xEF\xBB\xBF" "a\r\nb");
 
   const std::vector<std::wstring> second = Run({
-      Request("web.storage.get", "g1", Members({{"key", L"k"}})),
-      Request("web.storage.readFile", "g2", Members({{"name", L"notes.txt"}})),
-      Request("web.variables.loadVariables", "v3", Members({{"fileName", variablesFile}})),
-      Request("web.variables.getVar", "v4", Members({{"varName", L"a"}})),
-      Request("web.registry.readValue", "r2", Members({{"key", key_.path()}, {"name", L"n"}})),
-      Request("web.styles.getStyle", "y1", Members({})),
-      Request("web.styles.setStyle", "y2", Members({{"styleName", L"charcoal dark slate"}})),
+      Request("web.storage.get", "g1", {{"key", L"k"}}),
+      Request("web.storage.readFile", "g2", {{"name", L"notes.txt"}}),
+      Request("web.variables.loadVariables", "v3", {{"fileName", variablesFile}}),
+      Request("web.variables.getVar", "v4", {{"varName", L"a"}}),
+      Request("web.registry.readValue", "r2", {{"key", key_.path()}, {"name", L"n"}}),
+      Request("web.styles.getStyle", "y1", {}),
+      Request("web.styles.setStyle", "y2", {{"styleName", L"charcoal dark slate"}}),
   });
   EXPECT_TRUE(Ran(second, L"window.g1(\"v\\\"1\");"));
   EXPECT_TRUE(Ran(second, L"window.g2(\"a\\nb\");"));
@@ -171,9 +157,9 @@ TEST_F(NamespacesProgramTest, StorageVariablesRegistryAndHotkeyAcrossTwoRuns) {
 TEST_F(NamespacesProgramTest, AStorageNameOfTwoMillionDotsIsAnsweredAtOnce) {
   const std::wstring dots(2'000'000, L'.');
   const std::vector<std::wstring> scripts = Run({
-      Request("web.storage.writeFile", "w1", Members({{"name", dots}, {"content", L"x"}})),
-      Request("web.storage.writeFile", "w2", Members({{"name", L"n" + dots + L"ote.txt"}, {"content", L"y"}})),
-      Request("web.storage.readFile", "r1", Members({{"name", L"note.txt"}})),
+      Request("web.storage.writeFile", "w1", {{"name", dots}, {"content", L"x"}}),
+      Request("web.storage.writeFile", "w2", {{"name", L"n" + dots + L"ote.txt"}, {"content", L"y"}}),
+      Request("web.storage.readFile", "r1", {{"name", L"note.txt"}}),
   });
   EXPECT_TRUE(Ran(scripts, L"window.w1(false, \"File name cannot be empty\");"));
   EXPECT_TRUE(Ran(scripts, L"window.w2(true, \"\");"));
@@ -192,8 +178,8 @@ TEST_F(NamespacesProgramTest, RegistryDeleteKeyRefusesAKeyRightUnderTheRoot) {
                             sizeof(number)),
             ERROR_SUCCESS);
   const std::vector<std::wstring> scripts = Run({
-      Request("web.registry.deleteKey", "d1", Members({{"key", top}})),
-      Request("web.registry.deleteKey", "d2", Members({{"key", top + L"\\"}})),
+      Request("web.registry.deleteKey", "d1", {{"key", top}}),
+      Request("web.registry.deleteKey", "d2", {{"key", top + L"\\"}}),
   });
   const std::wstring refused = L"(false, \"Cannot delete a key right under the root key\");";
   EXPECT_TRUE(Ran(scripts, L"window.d1" + refused));
@@ -211,7 +197,7 @@ TEST_F(NamespacesProgramTest, GlobalHotkeyReachesThePage) {
   const std::wstring pressed =
       L"if (web && web.events && typeof web.events.onHotkey === \"function\") web.events.onHotkey(4);";
   const std::string registration =
-      Request("web.hotkey.register", "h1", Members({{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"4"}}));
+      Request("web.hotkey.register", "h1", {{"key", L"f5"}, {"modifiers", L"ctrl+shift"}, {"id", L"4"}});
   WritePage({{"index.html", Steps({registration}) + WaitFor(pressed, 30000) + kClose}});
   test::ChildProcess child(program_, {}, Environment());
   ASSERT_TRUE(child.started());
@@ -234,12 +220,12 @@ TEST_F(NamespacesProgramTest, StyleSwitchStartsTheProgramAgain) {
   const std::string home =
       R"({"navigate": )" + json::Write(json::Value::String(std::wstring_view(address))) + "},\n" +
       WaitFor(L"// Code injected before virtual </body> tag", 10000) +
-      Steps({Request("web.styles.getStyle", "y0", Members({})),
-             Request("web.styles.setStyle", "y2", Members({{"styleName", L"amber dusk"}}))}) +
+      Steps({Request("web.styles.getStyle", "y0", {}),
+             Request("web.styles.setStyle", "y2", {{"styleName", L"amber dusk"}})}) +
       // The restart ends this run before its wait does: the second page's
       // steps queued behind it never play here.
       WaitFor(L"(never run)", 120000);
-  WritePage({{"index.html", home}, {"styled.html", Steps({Request("web.styles.getStyle", "y1", Members({}))})}});
+  WritePage({{"index.html", home}, {"styled.html", Steps({Request("web.styles.getStyle", "y1", {})})}});
   test::ChildProcess first(program_, {}, Environment(/*launchSeam=*/false));
   ASSERT_TRUE(first.started());
   EXPECT_EQ(first.WaitForExit(60s), std::optional<unsigned long>(0));
@@ -257,7 +243,7 @@ TEST_F(NamespacesProgramTest, StyleSwitchStartsTheProgramAgain) {
 
   std::vector<UniqueHandle> second = test::ProcessesOf(program_);
   ASSERT_EQ(second.size(), 1u);
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program_.wstring()).c_str(), nullptr);
+  HWND window = test::MainWindowOf(program_);
   ASSERT_NE(window, nullptr);
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_EQ(WaitForSingleObject(second[0].get(), 30000), WAIT_OBJECT_0);

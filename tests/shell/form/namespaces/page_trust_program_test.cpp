@@ -10,7 +10,6 @@
 
 #include "common/json.h"
 #include "common/text.h"
-#include "common/text_file.h"
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
@@ -26,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using test::FileAddress;
 using test::RequestText;
 
 // A step that posts without waiting: nothing is meant to answer.
@@ -37,15 +37,8 @@ std::string Navigate(const std::wstring& address) {
   return R"({"navigate": )" + json::Write(json::Value::String(std::wstring_view(address))) + "},\n";
 }
 
-std::wstring FileAddress(const fs::path& path) {
-  std::wstring address = L"file:///";
-  for (wchar_t c : path.wstring()) address += c == L'\\' ? std::wstring(L"/") : c == L' ' ? L"%20" : std::wstring(1, c);
-  return address;
-}
-
 size_t Count(const std::vector<std::wstring>& scripts, std::wstring_view fragment) {
-  return std::count_if(scripts.begin(), scripts.end(),
-                       [&](const std::wstring& text) { return text.find(fragment) != text.npos; });
+  return test::ScriptsHolding(scripts, fragment);
 }
 
 // The packaged program on the stand-in engine: its page leads the browser to
@@ -56,8 +49,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   test::FakeRuntime runtime;
   test::ScratchFolder folder;
   test::ScratchRegistryKey key;
-  const std::string json = R"({"project":{"appTitle":"Trust","guid":")" + WideToUtf8(state.guid()) +
-                           R"(","homePage":"index.html","requireInternet":false}})";
+  const std::string json = test::ProjectJson("Trust", state.guid());
   test::TestApplication app{
       json, {{L"index.html", "<title>Home</title>"}, {L"second.html", "<title>Second</title>"}}, {}};
   const fs::path program = test::PackTestApplication(folder.path() / L"package", L"program.exe", app);
@@ -79,20 +71,15 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   // asked for does not open over the next page, nor does its reply reach it.
   const std::string second = Navigate(L"file:///index.html?again=1") + Post(RequestText("web.app.showAbout", "late"));
   const std::string again = test::PostStep(RequestText("web.window.getTitle", "own2")) + Post("web.app.close");
-  auto entry = [](const char* match, const std::string& steps) {
-    return R"({"match": ")" + std::string(match) + R"(", "steps": [)" + steps.substr(0, steps.rfind(',')) + "]}";
-  };
-  std::ofstream(folder.path() / L"page.json", std::ios::binary)
-      << "[" << entry("index.html", home) << ",\n" << entry("other.html", stranger) << ",\n"
-      << entry("second.html", second) << ",\n" << entry("again=1", again) << "]";
+  test::WritePageScript(folder.path(),
+                        test::PageScript({test::PageEntry("index.html", home), test::PageEntry("other.html", stranger),
+                                          test::PageEntry("second.html", second), test::PageEntry("again=1", again)}));
   {
     test::ChildProcess child(program, {}, test::StandinProgramEnvironment(folder.path()));
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
   }
-  std::vector<std::wstring> scripts;
-  for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "script"))
-    scripts.push_back(test::RecordMember(line, "text"));
+  const std::vector<std::wstring> scripts = test::RecordScripts(folder.path() / L"record.jsonl");
   for (const json::Value& line : test::RecordLines(folder.path() / L"record.jsonl", "scriptTimeout"))
     ADD_FAILURE() << json::Write(line);
   std::vector<std::wstring> completed;
@@ -120,7 +107,7 @@ TEST(PageTrustProgramTest, APageOnDiskOutsideTheStoreGetsNothingAndTheAppsOwnPag
   EXPECT_EQ(Count(scripts, L"window.own1("), 1u);
   EXPECT_EQ(Count(scripts, L"window.own2("), 1u);
   EXPECT_EQ(Count(scripts, L"window.late("), 0u);
-  const std::wstring log = ReadTextFile(folder.path() / L"program.log").value_or(L"");
+  const std::wstring log = test::ProgramLog(folder.path());
   EXPECT_EQ(Count({log}, L"MODALFORM: "), 0u) << "the about box was shown";
   EXPECT_NE(log.find(L"not one of the application's pages: " + FileAddress(outside)), std::wstring::npos);
   EXPECT_NE(log.find(L"Reply dropped: the page that asked has been left"), std::wstring::npos);
