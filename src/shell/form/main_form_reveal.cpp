@@ -79,6 +79,10 @@ void TfrmMain::ApplyBackgroundImage() {
     Invalidate();
     return;
   }
+  // The margins are laid while the window is still clear, once: left to the
+  // fade's first 50 ms, a first tick that came later on a busy machine never
+  // laid them, and the page filled the window edge to edge.
+  SetPanelMargins(*this);
   FadeStartTick = ui::CurrentClock().TickCount();
   startTimer->SetInterval(16);
   startTimer->SetOnTimer([this](ui::Timer&) { FadeInTimerTick(); });
@@ -87,7 +91,6 @@ void TfrmMain::ApplyBackgroundImage() {
 
 void TfrmMain::FadeInTimerTick() {
   uint32_t elapsed = ui::CurrentClock().TickCount() - FadeStartTick;
-  if (elapsed < 50) SetPanelMargins(*this);
   if (elapsed < kFadeMs) {
     double share = static_cast<double>(elapsed) / kFadeMs;
     SetAlphaBlendValue(static_cast<BYTE>(std::trunc(share * share * share * 255.0)));

@@ -244,6 +244,22 @@ TEST_F(MainFormWithEngine, FadesInWithoutABackgroundPicture) {
   EXPECT_EQ(form->WebPanel->GetMargins(), (ui::Margins{30, 30, 30, 30}));
 }
 
+// The fade's first tick may come late on a busy machine: the margins are there
+// all the same.
+TEST_F(MainFormWithEngine, AFadeWhoseFirstTickComesLateStillHasItsMargins) {
+  record().FAppMargin = L"12";
+  Create();
+  form->Show();
+  clock.Advance(1000);
+  ASSERT_EQ(form->BackgroundImage, nullptr);
+  // The first tick comes 100 ms into the fade instead of 16.
+  form->startTimer->SetEnabled(false);
+  clock.Advance(100);
+  form->FadeInTimerTick();
+  EXPECT_EQ(form->WebPanel->GetMargins(), (ui::Margins{12, 12, 12, 12}));
+  EXPECT_EQ(form->AlphaBlendValue(), 2);  // trunc(0.2^3 x 255)
+}
+
 TEST_F(MainFormWithEngine, ShowsTheBackgroundPictureAtOnceAfterASecond) {
   record().FBackgroundImg = L"pictures\\back.bmp";
   record().FAppMargin = L"12";
