@@ -1,18 +1,24 @@
 #include "support/keyboard.h"
 
+#include <algorithm>
 #include <iterator>
-#include <vector>
 
 namespace qh::test {
 namespace {
 
-INPUT KeyInput(WORD key, DWORD flags) {
+void Send(WORD key, DWORD flags) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
   input.ki.wVk = key;
   input.ki.dwFlags = flags;
-  return input;
+  SendInput(1, &input, sizeof(INPUT));
 }
+
+bool Down(WORD key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// A press spoiled by a reset can be made again; one that keeps being spoiled
+// is left to the test's own wait to report.
+constexpr int kPresses = 20;
 
 }  // namespace
 
@@ -34,11 +40,35 @@ void EndStrayMenuLoops(DWORD keep) {
       static_cast<LPARAM>(keep));
 }
 
-void PressKeys(std::initializer_list<WORD> keys) {
-  std::vector<INPUT> inputs;
-  for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
-  for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) inputs.push_back(KeyInput(*key, KEYEVENTF_KEYUP));
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+// Keys sent here reach Wine's server and never the X server. Whenever a window
+// of any program on the display gets the pointer or the focus, X tells that
+// program which keys it holds down, none, and Wine makes the desktop's key
+// state so: keys held here are let go under the press. A combination whose
+// first keys were let go before its last went down reaches no hotkey and no
+// menu; such a press is let go and made again.
+//
+// After the last key went down, each key still down proves the press whole:
+// nothing but that reset changes them while the input lock is held, and it lets
+// go of every key at once. The last key down with a first key up means the
+// reset came before the last key, so the combination never reached anyone;
+// every key up means it came after, and the press counted: made again, it
+// would count twice.
+void PressKeys(std::initializer_list<WORD> keys) { PressKeys(keys, {}); }
+
+void PressKeys(std::initializer_list<WORD> keys, const std::function<void()>& beforeLastKey) {
+  const WORD last = *std::prev(keys.end());
+  const auto firstHeld = [&] { return std::all_of(keys.begin(), std::prev(keys.end()), Down); };
+  for (int press = 0; press < kPresses; ++press) {
+    for (auto key = keys.begin(); key != std::prev(keys.end()); ++key) Send(*key, 0);
+    if (press == 0 && beforeLastKey) beforeLastKey();
+    bool spoiled = !firstHeld();
+    if (!spoiled) {
+      Send(last, 0);
+      spoiled = Down(last) && !firstHeld();
+    }
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) Send(*key, KEYEVENTF_KEYUP);
+    if (!spoiled) return;
+  }
 }
 
 }  // namespace qh::test
