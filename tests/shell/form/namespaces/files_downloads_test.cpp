@@ -399,9 +399,12 @@ TEST(TransferDeadlineTest, RedirectsShareTheOneDeadline) {
     failure = error.message();
   }
   const auto took = std::chrono::steady_clock::now() - start;
+  // Each answer alone comes within the four seconds: only a deadline the
+  // redirect did not restart fails the transfer. The upper bound guards against
+  // a hang only; a busy machine delays the end of the wait by whole seconds.
   EXPECT_EQ(failure, L"No answer: The operation timed out");
   EXPECT_GE(took, std::chrono::milliseconds(3950));
-  EXPECT_LT(took, std::chrono::milliseconds(5500));  // both answers would be 6000
+  EXPECT_LT(took, std::chrono::seconds(40));
 }
 
 // A stop ends a transfer at once, whether it waits for the answer's head or
