@@ -313,6 +313,7 @@ TEST(MenuTest, APopupMenuFreedInsideItsLoopClicksNothing) {
   static bool clicked;
   static HWND front;
   static int step;
+  static bool forced;
   // One menu opened for a window in front, so that it stays open while keys
   // choose; the owner form goes as the menu's loop ends.
   const auto popup = [] {
@@ -331,11 +332,19 @@ TEST(MenuTest, APopupMenuFreedInsideItsLoopClicksNothing) {
     };
     EXPECT_TRUE(front && SetWindowSubclass(front, freeing, 1, 0));
     step = 0;
+    forced = false;
+    // The menu is ended from here only long after the choice, should it not
+    // end: a busy machine may take a tick or two to handle the Enter.
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
       switch (step++) {
         case 0: PostMessageW(front, WM_KEYDOWN, VK_DOWN, 0); break;
         case 1: PostMessageW(front, WM_KEYDOWN, VK_RETURN, 0); break;
-        default: EndMenu(); break;
+        default:
+          if (step > 100 && !forced) {
+            forced = true;
+            EndMenu();
+          }
+          break;
       }
     });
     menu->Popup(10, 10, front);
@@ -347,10 +356,11 @@ TEST(MenuTest, APopupMenuFreedInsideItsLoopClicksNothing) {
     return freedInItsLoop;
   };
   // A window another test program brings to the front meanwhile ends the
-  // menu before any key came: that menu is opened again.
+  // menu before the Enter came: that menu is opened again.
   bool freedInItsLoop = popup();
-  for (int tries = 1; step == 0 && tries < 5; ++tries) freedInItsLoop = popup();
-  EXPECT_EQ(step, 2);  // ended by the choice
+  for (int tries = 1; step < 2 && tries < 5; ++tries) freedInItsLoop = popup();
+  EXPECT_GE(step, 2);
+  EXPECT_FALSE(forced);  // ended by the choice
   EXPECT_TRUE(freedInItsLoop);
   EXPECT_FALSE(clicked);
 }
