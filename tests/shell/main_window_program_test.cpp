@@ -392,7 +392,41 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   test::EndStrayMenuLoops(process);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());
+}
+
+// Alt alone makes the menu bar active, in a menu loop of its own; a close
+// posted meanwhile (the taskbar's) ends the program all the same.
+TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram) {
+  test::ExclusiveKeyboard keyboard;
+  auto program = Package();
+  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"}]\"}"}
+  ]}])page";
+  test::ChildProcess child(program, {}, Environment());
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
+  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  ASSERT_NE(window, nullptr);
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  auto inMenu = [&] {
+    GUITHREADINFO info{sizeof(info)};
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE);
+  };
+  // An Alt that reached another program's window in front is undone there.
+  const DWORD process = test::ProcessOf(window);
+  bool entered = false;
+  for (int tries = 0; tries < 10 && !entered; ++tries) {
+    test::BringToFront(window);
+    test::PumpFor(300ms);
+    test::PressKeys({VK_MENU});
+    entered = test::PumpUntil(inMenu, 3s);
+    test::EndStrayMenuLoops(process);
+  }
+  ASSERT_TRUE(entered) << "the window's menu bar never became active";
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0))
+      << "window alive: " << IsWindow(window) << " visible: " << IsWindowVisible(window) << " still in the menu loop: " << inMenu() << "\nprogram log:\n" << WideToUtf8(ReadLog());
 }
 
 // With the clear-cache switch the engine's clearing, which takes it a while,
