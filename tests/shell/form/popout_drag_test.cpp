@@ -6,6 +6,7 @@
 
 #include "shell/form/main_form_fixture.h"
 #include "support/exclusive_resource.h"
+#include "support/pump.h"
 #include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
@@ -17,6 +18,8 @@
 
 namespace qh {
 namespace {
+
+using namespace std::chrono_literals;
 
 RECT PrimaryWorkArea() {
   MONITORINFO info{sizeof(info)};
@@ -235,20 +238,37 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
     WPARAM key;
   };
   const Case cases[] = {{"Esc", WM_KEYDOWN, VK_ESCAPE}, {"Alt released", WM_KEYUP, VK_MENU}};
+  // The focus is the thread's only while its window is in front: another
+  // program's window that comes up meanwhile takes it, and the case is done
+  // again with the form in front before and after it.
+  auto inFront = [&] { return test::BringToFront(form->Handle()); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetFocus(field);
-    ASSERT_EQ(GetFocus(), field);
-    {
-      HeldKeys held{VK_CONTROL, VK_MENU};
-      Key(WM_KEYDOWN, VK_CONTROL);
-      ASSERT_TRUE(form->DragPanel->Visible());
-      form->DragPanelClick();
-      ASSERT_EQ(GetFocus(), form->DragPanel->Handle());
+    bool heldTheFront = false;
+    for (int tries = 0; tries < 20 && !heldTheFront; ++tries) {
+      if (form->DragPanel->Visible()) form->HideDragPanel();
+      if (!test::PumpUntil(inFront, 2s)) continue;
+      SetFocus(field);
+      const HWND focusAtStart = GetFocus();
+      bool shown = false;
+      HWND focusOnOverlay = nullptr;
+      {
+        HeldKeys held{VK_CONTROL, VK_MENU};
+        Key(WM_KEYDOWN, VK_CONTROL);
+        shown = form->DragPanel->Visible();
+        form->DragPanelClick();
+        focusOnOverlay = GetFocus();
+      }
+      Key(c.message, c.key);
+      heldTheFront = GetForegroundWindow() == form->Handle();
+      if (!heldTheFront) continue;
+      EXPECT_EQ(focusAtStart, field);
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(focusOnOverlay, form->DragPanel->Handle());
+      EXPECT_FALSE(form->DragPanel->Visible());
+      EXPECT_EQ(GetFocus(), field);
     }
-    Key(c.message, c.key);
-    EXPECT_FALSE(form->DragPanel->Visible());
-    EXPECT_EQ(GetFocus(), field);
+    ASSERT_TRUE(heldTheFront) << "the form never stayed in front for the case";
   }
 }
 
