@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <tuple>
 #include <string_view>
 
@@ -77,6 +78,18 @@ protected:
   }
 
   std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
+
+  // The program with the page's menu bar, "&Go" (id 5) and "&Stay" (id 6),
+  // started into `child`: its window once the bar is there, or none.
+  HWND StartWithTheMenuBar(std::optional<test::ChildProcess>& child) {
+    auto program = Package();
+    std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
+  ]}])page";
+    child.emplace(program, std::vector<std::wstring>{}, Environment());
+    if (!child->started() || !test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s)) return nullptr;
+    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+  }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
@@ -340,15 +353,9 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 // runs that item, and Alt+Space opens the window menu.
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
   test::ExclusiveKeyboard keyboard;
-  auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
-    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
-  ]}])page";
-  test::ChildProcess child(program, {}, Environment());
-  ASSERT_TRUE(child.started());
-  ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
-  ASSERT_NE(window, nullptr);
+  std::optional<test::ChildProcess> child;
+  HWND window = StartWithTheMenuBar(child);
+  ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
   const DWORD process = test::ProcessOf(window);
 
   // The keys go to the window in front: each is pressed with the window in
@@ -392,22 +399,16 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   test::EndStrayMenuLoops(process);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());
+  EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());
 }
 
 // Alt alone makes the menu bar active, in a menu loop of its own; a close
 // posted meanwhile (the taskbar's) ends the program all the same.
 TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram) {
   test::ExclusiveKeyboard keyboard;
-  auto program = Package();
-  std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
-    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"}]\"}"}
-  ]}])page";
-  test::ChildProcess child(program, {}, Environment());
-  ASSERT_TRUE(child.started());
-  ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
-  HWND window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
-  ASSERT_NE(window, nullptr);
+  std::optional<test::ChildProcess> child;
+  HWND window = StartWithTheMenuBar(child);
+  ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   auto inMenu = [&] {
     GUITHREADINFO info{sizeof(info)};
@@ -425,8 +426,9 @@ TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram)
   }
   ASSERT_TRUE(entered) << "the window's menu bar never became active";
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0))
-      << "window alive: " << IsWindow(window) << " visible: " << IsWindowVisible(window) << " still in the menu loop: " << inMenu() << "\nprogram log:\n" << WideToUtf8(ReadLog());
+  EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0))
+      << "window alive: " << IsWindow(window) << ", shown: " << IsWindowVisible(window)
+      << ", in the menu loop: " << inMenu() << "\nprogram log:\n" << WideToUtf8(ReadLog());
 }
 
 // With the clear-cache switch the engine's clearing, which takes it a while,
