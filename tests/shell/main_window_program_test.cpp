@@ -80,15 +80,21 @@ protected:
   std::wstring ReadLog() const { return ReadTextFile(folder_.path() / L"program.log").value_or(std::wstring()); }
 
   // The program with the page's menu bar, "&Go" (id 5) and "&Stay" (id 6),
-  // started into `child`: its window once the bar is there, or none.
-  HWND StartWithTheMenuBar(std::optional<test::ChildProcess>& child) {
+  // started into `child`, and its window once the bar is there; each step that
+  // fails says so, with the program's log.
+  void StartWithTheMenuBar(std::optional<test::ChildProcess>& child, HWND& window) {
     auto program = Package();
+    ASSERT_TRUE(std::filesystem::exists(program)) << "no package at " << program.string();
     std::ofstream(folder_.path() / L"page.json", std::ios::binary) << R"page([{"match": "index.html", "steps": [
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
   ]}])page";
     child.emplace(program, std::vector<std::wstring>{}, Environment());
-    if (!child->started() || !test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s)) return nullptr;
-    return FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    ASSERT_TRUE(child->started()) << "the program did not start: error " << GetLastError();
+    ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s))
+        << "the page's menu bar did not come; the program "
+        << (child->Running() ? "runs" : "has ended") << "\nprogram log:\n" << WideToUtf8(ReadLog());
+    window = FindWindowW(BuildAppInstanceIdFor(program.wstring()).c_str(), nullptr);
+    ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
   }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
@@ -354,8 +360,8 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
   test::ExclusiveKeyboard keyboard;
   std::optional<test::ChildProcess> child;
-  HWND window = StartWithTheMenuBar(child);
-  ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
   const DWORD process = test::ProcessOf(window);
 
   // The keys go to the window in front: each is pressed with the window in
@@ -407,8 +413,8 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
 TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram) {
   test::ExclusiveKeyboard keyboard;
   std::optional<test::ChildProcess> child;
-  HWND window = StartWithTheMenuBar(child);
-  ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   auto inMenu = [&] {
     GUITHREADINFO info{sizeof(info)};
