@@ -238,20 +238,15 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
     WPARAM key;
   };
   const Case cases[] = {{"Esc", WM_KEYDOWN, VK_ESCAPE}, {"Alt released", WM_KEYUP, VK_MENU}};
-  // The focus is the thread's only while its window is in front: another
-  // program's window that comes up meanwhile takes it, and the case is done
-  // again with the form in front before and after it.
-  auto inFront = [&] { return test::BringToFront(form->Handle()); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bool heldTheFront = false;
-    for (int tries = 0; tries < 20 && !heldTheFront; ++tries) {
+    HWND focusAtStart = nullptr;
+    HWND focusOnOverlay = nullptr;
+    bool shown = false;
+    ASSERT_TRUE(InFrontThroughout([&] {
       if (form->DragPanel->Visible()) form->HideDragPanel();
-      if (!test::PumpUntil(inFront, 2s)) continue;
       SetFocus(field);
-      const HWND focusAtStart = GetFocus();
-      bool shown = false;
-      HWND focusOnOverlay = nullptr;
+      focusAtStart = GetFocus();
       {
         HeldKeys held{VK_CONTROL, VK_MENU};
         Key(WM_KEYDOWN, VK_CONTROL);
@@ -260,15 +255,12 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
         focusOnOverlay = GetFocus();
       }
       Key(c.message, c.key);
-      heldTheFront = GetForegroundWindow() == form->Handle();
-      if (!heldTheFront) continue;
-      EXPECT_EQ(focusAtStart, field);
-      EXPECT_TRUE(shown);
-      EXPECT_EQ(focusOnOverlay, form->DragPanel->Handle());
-      EXPECT_FALSE(form->DragPanel->Visible());
-      EXPECT_EQ(GetFocus(), field);
-    }
-    ASSERT_TRUE(heldTheFront) << "the form never stayed in front for the case";
+    })) << "the form never stayed in front for the case";
+    EXPECT_EQ(focusAtStart, field);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(focusOnOverlay, form->DragPanel->Handle());
+    EXPECT_FALSE(form->DragPanel->Visible());
+    EXPECT_EQ(GetFocus(), field);
   }
 }
 
