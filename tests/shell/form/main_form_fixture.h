@@ -69,15 +69,22 @@ protected:
 
   // Does `step` with the form in front, and again while another program's
   // window took the front (and this thread's focus with it) during the step;
-  // true once the form stayed in front through one.
+  // true once the form stayed in front through one. The step calls
+  // NoteTheFront() where it looks at the focus: the front may come back by
+  // the step's end.
   bool InFrontThroughout(const std::function<void()>& step) {
     using namespace std::chrono_literals;
     for (int tries = 0; tries < 20; ++tries) {
       if (!test::PumpUntil([&] { return test::BringToFront(form->Handle()); }, 2s)) continue;
+      frontLost_ = false;
       step();
-      if (GetForegroundWindow() == form->Handle()) return true;
+      NoteTheFront();
+      if (!frontLost_) return true;
     }
     return false;
+  }
+  void NoteTheFront() {
+    frontLost_ = frontLost_ || GetForegroundWindow() != form->Handle() || GetActiveWindow() != form->Handle();
   }
 
   // The constructor and FormCreate, as the program runs them.
@@ -130,6 +137,7 @@ protected:
   TProjectManager manager_;
   // The per-user settings and log-on entry the form writes for the record.
   std::unique_ptr<ScopedAppUserState> userState_;
+  bool frontLost_ = false;  // during InFrontThroughout's step
 
 public:
   ManualClock clock;

@@ -178,6 +178,7 @@ TEST_F(MainFormWindowTest, AltGrReachesThePageAndTheDragOverlayGivesTheFocusBack
   std::vector<Seen> altGr;
   Seen start, ctrlAlt, released;
   auto seen = [&](const json::Value* line = nullptr) {
+    NoteTheFront();
     return Seen{GetFocus(), line && Flag(*line, "handled"), form->DragPanel->Visible()};
   };
   ASSERT_TRUE(InFrontThroughout([&] {

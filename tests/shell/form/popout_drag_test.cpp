@@ -246,12 +246,14 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
     ASSERT_TRUE(InFrontThroughout([&] {
       if (form->DragPanel->Visible()) form->HideDragPanel();
       SetFocus(field);
+      NoteTheFront();
       focusAtStart = GetFocus();
       {
         HeldKeys held{VK_CONTROL, VK_MENU};
         Key(WM_KEYDOWN, VK_CONTROL);
         shown = form->DragPanel->Visible();
         form->DragPanelClick();
+        NoteTheFront();
         focusOnOverlay = GetFocus();
       }
       Key(c.message, c.key);
