@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <tuple>
 #include <string_view>
 
@@ -74,6 +75,24 @@ protected:
   }
 
   std::wstring ReadLog() const { return test::ProgramLog(folder_.path()); }
+
+  // The program with the page's menu bar, "&Go" (id 5) and "&Stay" (id 6),
+  // started into `child`, and its window once the bar is there; each step that
+  // fails says so, with the program's log.
+  void StartWithTheMenuBar(std::optional<test::ChildProcess>& child, HWND& window) {
+    auto program = Package();
+    ASSERT_TRUE(std::filesystem::exists(program)) << "no package at " << program.string();
+    test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
+    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
+  ]}])page");
+    child.emplace(program, std::vector<std::wstring>{}, Environment());
+    ASSERT_TRUE(child->started()) << "the program did not start: error " << GetLastError();
+    ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s))
+        << "the page's menu bar did not come; the program "
+        << (child->Running() ? "runs" : "has ended") << "\nprogram log:\n" << WideToUtf8(ReadLog());
+    window = test::MainWindowOf(program);
+    ASSERT_NE(window, nullptr) << "program log:\n" << WideToUtf8(ReadLog());
+  }
 
   static constexpr const char* kPopupPage = "<title>Popped</title><p>pop-up</p>";
 
@@ -326,15 +345,9 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 // runs that item, and Alt+Space opens the window menu.
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
   test::ExclusiveKeyboard keyboard;
-  auto program = Package();
-  test::WritePageScript(folder_.path(), R"page([{"match": "index.html", "steps": [
-    {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"},{\\\"id\\\":6,\\\"caption\\\":\\\"&Stay\\\"}]\"}"}
-  ]}])page");
-  test::ChildProcess child(program, {}, Environment());
-  ASSERT_TRUE(child.started());
-  ASSERT_TRUE(test::PumpUntil([&] { return Ran(L"window.m(true"); }, 30s));
-  HWND window = test::MainWindowOf(program);
-  ASSERT_NE(window, nullptr);
+  std::optional<test::ChildProcess> child;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
   const DWORD process = test::ProcessOf(window);
 
   // The keys go to the window in front: each is pressed with the window in
@@ -378,7 +391,36 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   test::EndStrayMenuLoops(process);
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(child.WaitForExit(30s), std::optional<unsigned long>(0));
+  EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());
+}
+
+// Alt alone makes the menu bar active, in a menu loop of its own; a close
+// posted meanwhile (the taskbar's) ends the program all the same.
+TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram) {
+  test::ExclusiveKeyboard keyboard;
+  std::optional<test::ChildProcess> child;
+  HWND window = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
+  const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  auto inMenu = [&] {
+    GUITHREADINFO info{sizeof(info)};
+    return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE);
+  };
+  // An Alt that reached another program's window in front is undone there.
+  const DWORD process = test::ProcessOf(window);
+  bool entered = false;
+  for (int tries = 0; tries < 10 && !entered; ++tries) {
+    test::BringToFront(window);
+    test::PumpFor(300ms);
+    test::PressKeys({VK_MENU});
+    entered = test::PumpUntil(inMenu, 3s);
+    test::EndStrayMenuLoops(process);
+  }
+  ASSERT_TRUE(entered) << "the window's menu bar never became active";
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0))
+      << "window alive: " << IsWindow(window) << ", shown: " << IsWindowVisible(window)
+      << ", in the menu loop: " << inMenu() << "\nprogram log:\n" << WideToUtf8(ReadLog());
 }
 
 // With the clear-cache switch the engine's clearing, which takes it a while,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "startup/project_manager.h"
 #include "support/answering_dialogs.h"
 #include "support/app_user_state.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/manual_clock.h"
 #include "support/pump.h"
@@ -64,6 +66,26 @@ protected:
   }
 
   TProjectItem& record() { return *manager_.FCurrent; }
+
+  // Does `step` with the form in front, and again while another program's
+  // window took the front (and this thread's focus with it) during the step;
+  // true once the form stayed in front through one. The step calls
+  // NoteTheFront() where it looks at the focus: the front may come back by
+  // the step's end.
+  bool InFrontThroughout(const std::function<void()>& step) {
+    using namespace std::chrono_literals;
+    for (int tries = 0; tries < 20; ++tries) {
+      if (!test::PumpUntil([&] { return test::BringToFront(form->Handle()); }, 2s)) continue;
+      frontLost_ = false;
+      step();
+      NoteTheFront();
+      if (!frontLost_) return true;
+    }
+    return false;
+  }
+  void NoteTheFront() {
+    frontLost_ = frontLost_ || GetForegroundWindow() != form->Handle() || GetActiveWindow() != form->Handle();
+  }
 
   // The constructor and FormCreate, as the program runs them.
   // The test program has no archive of its own, which the store reports: what
@@ -115,6 +137,7 @@ protected:
   TProjectManager manager_;
   // The per-user settings and log-on entry the form writes for the record.
   std::unique_ptr<ScopedAppUserState> userState_;
+  bool frontLost_ = false;  // during InFrontThroughout's step
 
 public:
   ManualClock clock;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "bridge/escaping.h"
 #include "browser/engine_calls.h"
@@ -168,22 +169,44 @@ TEST_F(MainFormWindowTest, AltGrReachesThePageAndTheDragOverlayGivesTheFocusBack
   Start();
   ASSERT_NE(form->DragPanel, nullptr);
   const HWND page = form->WebPanel->Handle();
-  SetFocus(page);
-  ASSERT_EQ(GetFocus(), page);
-  for (const wchar_t* arguments : {L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"altgr\"}",
-                                   L"{\"kind\": 0, \"virtualKey\": 81, \"modifiers\": \"altgr\"}"}) {
-    json::Value line = RaiseAndRecord(L"AcceleratorKeyPressed", arguments, "acceleratorKey");
-    EXPECT_FALSE(Flag(line, "handled"));
-    EXPECT_FALSE(form->DragPanel->Visible());
-    EXPECT_EQ(GetFocus(), page);
+  // What each step left, seen with the form in front through all of them.
+  struct Seen {
+    HWND focus = nullptr;
+    bool handled = false;
+    bool overlayShown = false;
+  };
+  std::vector<Seen> altGr;
+  Seen start, ctrlAlt, released;
+  auto seen = [&](const json::Value* line = nullptr) {
+    NoteTheFront();
+    return Seen{GetFocus(), line && Flag(*line, "handled"), form->DragPanel->Visible()};
+  };
+  ASSERT_TRUE(InFrontThroughout([&] {
+    if (form->DragPanel->Visible()) form->HideDragPanel();
+    altGr.clear();
+    SetFocus(page);
+    start = seen();
+    for (const wchar_t* arguments : {L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"altgr\"}",
+                                     L"{\"kind\": 0, \"virtualKey\": 81, \"modifiers\": \"altgr\"}"}) {
+      json::Value line = RaiseAndRecord(L"AcceleratorKeyPressed", arguments, "acceleratorKey");
+      altGr.push_back(seen(&line));
+    }
+    RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"ctrl+alt\"}",
+                   "acceleratorKey");
+    ctrlAlt = seen();
+    RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 1, \"virtualKey\": 18}", "acceleratorKey");
+    released = seen();
+  })) << "the form never stayed in front for the keys";
+  EXPECT_EQ(start.focus, page);
+  for (const Seen& key : altGr) {
+    EXPECT_FALSE(key.handled);
+    EXPECT_FALSE(key.overlayShown);
+    EXPECT_EQ(key.focus, page);
   }
-  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 0, \"virtualKey\": 17, \"modifiers\": \"ctrl+alt\"}",
-                 "acceleratorKey");
-  EXPECT_TRUE(form->DragPanel->Visible());
-  EXPECT_EQ(GetFocus(), form->DragPanel->Handle());
-  RaiseAndRecord(L"AcceleratorKeyPressed", L"{\"kind\": 1, \"virtualKey\": 18}", "acceleratorKey");
-  EXPECT_FALSE(form->DragPanel->Visible());
-  EXPECT_EQ(GetFocus(), page);
+  EXPECT_TRUE(ctrlAlt.overlayShown);
+  EXPECT_EQ(ctrlAlt.focus, form->DragPanel->Handle());
+  EXPECT_FALSE(released.overlayShown);
+  EXPECT_EQ(released.focus, page);
 }
 
 TEST_F(MainFormWindowTest, NewWindowsFollowThePopupAction) {

@@ -6,6 +6,7 @@
 
 #include "shell/form/main_form_fixture.h"
 #include "support/exclusive_resource.h"
+#include "support/pump.h"
 #include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
@@ -17,6 +18,8 @@
 
 namespace qh {
 namespace {
+
+using namespace std::chrono_literals;
 
 RECT PrimaryWorkArea() {
   MONITORINFO info{sizeof(info)};
@@ -237,16 +240,27 @@ TEST_F(DragOverlayTest, HidingGivesTheFocusBack) {
   const Case cases[] = {{"Esc", WM_KEYDOWN, VK_ESCAPE}, {"Alt released", WM_KEYUP, VK_MENU}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetFocus(field);
-    ASSERT_EQ(GetFocus(), field);
-    {
-      HeldKeys held{VK_CONTROL, VK_MENU};
-      Key(WM_KEYDOWN, VK_CONTROL);
-      ASSERT_TRUE(form->DragPanel->Visible());
-      form->DragPanelClick();
-      ASSERT_EQ(GetFocus(), form->DragPanel->Handle());
-    }
-    Key(c.message, c.key);
+    HWND focusAtStart = nullptr;
+    HWND focusOnOverlay = nullptr;
+    bool shown = false;
+    ASSERT_TRUE(InFrontThroughout([&] {
+      if (form->DragPanel->Visible()) form->HideDragPanel();
+      SetFocus(field);
+      NoteTheFront();
+      focusAtStart = GetFocus();
+      {
+        HeldKeys held{VK_CONTROL, VK_MENU};
+        Key(WM_KEYDOWN, VK_CONTROL);
+        shown = form->DragPanel->Visible();
+        form->DragPanelClick();
+        NoteTheFront();
+        focusOnOverlay = GetFocus();
+      }
+      Key(c.message, c.key);
+    })) << "the form never stayed in front for the case";
+    EXPECT_EQ(focusAtStart, field);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(focusOnOverlay, form->DragPanel->Handle());
     EXPECT_FALSE(form->DragPanel->Visible());
     EXPECT_EQ(GetFocus(), field);
   }

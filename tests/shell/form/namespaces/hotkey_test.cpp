@@ -185,10 +185,8 @@ TEST_F(HotkeyTest, PassthroughFiresOnlyWhileAnotherProcessIsInFront) {
   // after it counts, and one of a few tries must be such a press.
   ShowWindow(window_.get(), SW_SHOW);
   bool pressedInFront = false;
-  for (int tries = 0; tries < 5 && !pressedInFront; ++tries) {
-    SetForegroundWindow(window_.get());
-    qh::test::PumpFor(200ms);
-    if (GetForegroundWindow() != window_.get()) continue;
+  for (int tries = 0; tries < 20 && !pressedInFront; ++tries) {
+    if (!qh::test::PumpUntil([&] { return qh::test::BringToFront(window_.get()); }, 2s)) continue;
     PressKeys({VK_F9});
     qh::test::PumpFor(300ms);
     pressedInFront = GetForegroundWindow() == window_.get();
