@@ -23,9 +23,15 @@ struct InternetCloser {
 };
 using Internet = std::unique_ptr<void, InternetCloser>;
 
+// The socket layer's time-out, which WinHTTP may pass on as it is when a wait
+// ends at the deadline (Wine's does on a busy machine): the page is told the
+// same as for WinHTTP's own.
+constexpr DWORD kSocketTimedOut = 10060;
+
 // WinHTTP's own codes have no text in the system's table.
 constexpr std::pair<DWORD, std::wstring_view> kWinHttpErrors[] = {
     {ERROR_WINHTTP_TIMEOUT, L"The operation timed out"},
+    {kSocketTimedOut, L"The operation timed out"},
     {ERROR_WINHTTP_CANNOT_CONNECT, L"A connection with the server could not be established"},
     {ERROR_WINHTTP_NAME_NOT_RESOLVED, L"The server name could not be resolved"},
     {ERROR_WINHTTP_CONNECTION_ERROR, L"The connection with the server was reset or terminated"},

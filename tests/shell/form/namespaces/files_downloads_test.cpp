@@ -445,6 +445,33 @@ TEST(TransferStopTest, AStoppedTransferEndsAtOnce) {
   }
 }
 
+// A wait that WinHTTP ends with the socket's own time-out (Wine's does so on a
+// busy machine) is told to the page as the operation timed out, as WinHTTP's
+// own time-out is, not as a bare error number.
+namespace socket_timeout {
+BOOL WINAPI ReceiveResponse(HINTERNET, LPVOID) {
+  SetLastError(10060);
+  return FALSE;
+}
+decltype(&WinHttpReceiveResponse) original = nullptr;
+}  // namespace socket_timeout
+
+TEST(TransferDeadlineTest, TheSocketsTimeOutReadsAsTheOperationTimedOut) {
+  qh::test::HttpTestServer server{{{"/any", {200, "OK", "text/plain", "done"}}}};
+  ASSERT_TRUE(server.started());
+  const qh::test::ScopedImportPatch receive("winhttp.dll", "WinHttpReceiveResponse",
+                                            reinterpret_cast<void*>(socket_timeout::ReceiveResponse),
+                                            reinterpret_cast<void**>(&socket_timeout::original));
+  ASSERT_TRUE(receive.patched());
+  std::wstring failure;
+  try {
+    HttpGet(server.Url("/any"), DeadlineAfter(60000), [](std::string_view) {});
+  } catch (const Failure& error) {
+    failure = error.message();
+  }
+  EXPECT_EQ(failure, L"No answer: The operation timed out");
+}
+
 // What the transfer's WinHTTP calls did with which request handle, on which
 // thread. Lives for the program: a thread given up on may call after the test.
 namespace watched {
