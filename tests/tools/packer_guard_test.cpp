@@ -277,6 +277,61 @@ TEST(PackerGuardTest, AnAbandonedTemporaryOfTheSameFileIsRemoved) {
   }
 }
 
+// A pack or a save may name its file by its short name or by its long one:
+// the temporary file that an ended pack or save left under the one name is
+// removed by a later pack or save under the other, while the temporary files
+// of another file, named either way, stay.
+TEST(PackerGuardTest, AnAbandonedTemporaryIsKnownByTheFileItWasMadeFor) {
+  test::ScratchFolder scratch;
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const fs::path out = scratch.path() / L"Packaged Program.exe";
+  const fs::path saved = scratch.path() / L"Saved Project.web";
+  const fs::path neighbour = scratch.Write(L"Packaged Programs.exe", "another file");
+  const std::vector<std::wstring> pack = {L"--runtime", Runtime().wstring(), L"--project", project.wstring(), L"--out"};
+  const std::vector<std::wstring> save = {L"--project", project.wstring(), L"--save-project"};
+  auto with = [](std::vector<std::wstring> args, const std::wstring& last) {
+    args.push_back(last);
+    return args;
+  };
+  // A name so long that its temporary files' names begin with its start only.
+  const std::wstring longestName = std::wstring(246, L'L') + L".exe";
+  const fs::path longest = scratch.path() / longestName;
+  ASSERT_EQ(RunPacker(scratch, with(pack, out.wstring())).code, 0ul);
+  ASSERT_EQ(RunPacker(scratch, with(pack, longest.wstring())).code, 0ul);
+  ASSERT_EQ(RunPacker(scratch, with(save, saved.wstring())).code, 0ul);
+  const std::wstring outShort = test::ShortPathName(out);
+  const std::wstring longestShort = test::ShortPathName(longest);
+  const std::wstring savedShort = test::ShortPathName(saved);
+  const std::wstring neighbourShort = fs::path(test::ShortPathName(neighbour)).filename().wstring();
+  ASSERT_FALSE(outShort.empty() || longestShort.empty() || savedShort.empty() || neighbourShort.empty());
+  const std::wstring cutSuffix = L".qh-4000000001-4.tmp";
+  ASSERT_NE(fs::path(outShort).filename(), out.filename()) << "the output has no short name of its own";
+  const std::wstring outShortName = fs::path(outShort).filename().wstring();
+  const std::vector<std::wstring> others = {L"Packaged Programs.exe.qh-4000000001-1.tmp",
+                                            neighbourShort + L".qh-4000000001-1.tmp"};
+  const struct {
+    const char* what;
+    std::vector<std::wstring> args;
+    std::wstring removed;
+  } cases[] = {
+      {"pack by the short name", with(pack, outShort), L"Packaged Program.exe.qh-4000000001-1.tmp"},
+      {"pack by the long name", with(pack, out.wstring()), outShortName + L".qh-4000000001-2.tmp"},
+      {"save by the short name", with(save, savedShort), L"Saved Project.web.qh-4000000000-3.tmp"},
+      {"pack by the short name of a name cut in the temporary's", with(pack, longestShort),
+       longestName.substr(0, 255 - cutSuffix.size()) + cutSuffix},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.Write(c.removed, "abandoned");
+    for (const std::wstring& name : others) scratch.Write(name, "kept");
+    const PackerRun run = RunPacker(scratch, c.args);
+    EXPECT_EQ(run.code, 0ul) << run.printed;
+    EXPECT_FALSE(fs::exists(scratch.path() / c.removed));
+    for (const std::wstring& name : others) EXPECT_TRUE(fs::exists(scratch.path() / name)) << WideToUtf8(name);
+  }
+}
+
 // Ctrl+C, Ctrl+Break or a closed console during a pack stops it at its next
 // step: the temporary output it was writing goes, and the earlier package
 // stays as it was.
