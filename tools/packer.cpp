@@ -66,9 +66,10 @@ bool IsInsideFolder(const fs::path& file, const fs::path& folder) {
 
 // The output replaces only a package the packer made. Anything else there is
 // the user's: the project file or the runtime, replaced, would be gone, and a
-// file of the application would be packed and then overwritten.
-void CheckOutputMayBeReplaced(const PackRequest& request) {
-  if (Absent(request.out)) return;
+// file of the application would be packed and then overwritten. Returns
+// whether a file has the output's name.
+bool CheckOutputMayBeReplaced(const PackRequest& request) {
+  if (Absent(request.out)) return false;
   const FileIdentity out = KnownIdentity(request.out, L"output");
   std::wstring what;
   if (out == KnownIdentity(request.project, L"project file"))
@@ -76,7 +77,7 @@ void CheckOutputMayBeReplaced(const PackRequest& request) {
   else if (out == KnownIdentity(request.runtime, L"runtime"))
     what = L"the runtime";
   else if (IsPackage(request.out))
-    return;
+    return true;
   else if (IsInsideFolder(request.out, request.app))
     what = L"a file of the application folder";
   else
@@ -98,6 +99,23 @@ void CheckInputs(const PackRequest& request) {
   fs::path folder = AbsolutePath(request.out).parent_path();
   if (!fs::is_directory(folder, error)) throw Failure(L"Output folder not found: " + folder.wstring());
   CheckOutputMayBeReplaced(request);
+}
+
+// The pack may take minutes after the first vetting, and another program may
+// make a file under the output's name meanwhile: it is vetted again at the
+// replace, and a name found free is taken only while no file has it, which the
+// system settles in the rename itself. Only between the second vetting of a
+// package there and the rename that replaces it can a file put there go
+// unseen: no rename replaces only the file it was shown.
+void PutOutputInPlace(ReplacingFile& output, const PackRequest& request) {
+  if (CheckOutputMayBeReplaced(request)) return output.Commit();
+  if (output.PlaceIfFree()) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    throw Failure(L"The output " + request.out.wstring() +
+                  L" was made by another program while the pack ran, and the packer replaces only a package it "
+                  L"made: the file was left as it is. Name another output.");
+  throw Failure(L"Cannot place the output " + request.out.wstring() + SystemMessage(error));
 }
 
 // The GUID names the single-instance lock, the data folder and the registry key
@@ -370,7 +388,7 @@ PackSummary PackChecked(const PackRequest& request, const PackProject& project) 
   StartWithImage(output);
   WriteArchive(files, request, *project.manager.FCurrent, output, summary);
   ThrowIfStopped(request.stop);
-  output.Commit();
+  PutOutputInPlace(output, request);
   return summary;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "common/file_identity.h"
 #include "common/path_text.h"
 #include "common/system_error.h"
 #include "common/text.h"
@@ -196,6 +197,16 @@ bool IsReplacingTemporary(const std::filesystem::path& file) {
 
 namespace {
 
+// The name a file has in its folder, whatever name reached it (its short
+// name, another letter case).
+std::wstring OwnNameOf(const std::filesystem::path& file) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(InLongForm(file).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return file.filename().wstring();
+  FindClose(search);
+  return found.cFileName;
+}
+
 // Those whose name `named` takes: every one, or those of one destination.
 void RemoveAbandoned(const std::filesystem::path& folder, const std::function<bool(std::wstring_view)>& named) {
   // A folder that cannot be listed keeps what it has: nothing of this may fail the caller.
@@ -217,12 +228,23 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
   RemoveAbandoned(folder, [](std::wstring_view) { return true; });
 }
 
+// A destination that exists may have been written under another of its
+// names (its long name where this one is short, or the other way round): its
+// temporary files are known by whom their names lead to. A name cut short to
+// fit leads nowhere, and is matched against the destination's long name too.
 void RemoveAbandonedTemporariesOf(const std::filesystem::path& destination) {
   const std::filesystem::path full = AbsolutePath(destination);
+  const std::filesystem::path folder = full.parent_path();
   const std::wstring destinationName = full.filename().wstring();
-  RemoveAbandoned(full.parent_path(), [&](std::wstring_view name) {
+  const std::optional<FileIdentity> identity = IdentityOf(full);
+  const std::wstring longName = identity ? OwnNameOf(full) : destinationName;
+  RemoveAbandoned(folder, [&](std::wstring_view name) {
     const size_t mark = name.rfind(kTemporaryMark);
-    return SameTextIgnoreCase(name.substr(0, mark), TemporaryStem(destinationName, name.size() - mark));
+    const std::wstring_view stem = name.substr(0, mark);
+    const size_t suffixLength = name.size() - mark;
+    return SameTextIgnoreCase(stem, TemporaryStem(destinationName, suffixLength)) ||
+           SameTextIgnoreCase(stem, TemporaryStem(longName, suffixLength)) ||
+           (identity && IdentityOf(folder / stem) == identity);
   });
 }
 

@@ -56,7 +56,8 @@ bool IsReplacingTemporary(const std::filesystem::path& file);
 // (killed before it could commit or clean up) left there. Those of running
 // processes, this one included, stay.
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
-// The same for the temporary files of one destination only.
+// The same for the temporary files of one destination only, made under any
+// of its names (its long or its short one).
 void RemoveAbandonedTemporariesOf(const std::filesystem::path& destination);
 
 }  // namespace qh

@@ -179,6 +179,13 @@ HANDLE SingleInstanceMutex() {
   return mutex.owned ? mutex.handle.get() : nullptr;
 }
 
+// Another instance holds a handle on the mutex too once it waits for it, owning
+// it or not: only a wait tells whether it is still free.
+bool TakeBackSingleInstanceMutex(const std::wstring& name) {
+  if (CreateSingleInstanceMutex(name) != MutexOutcome::AlreadyExists) return true;
+  return WaitToOwnSingleInstanceMutex(std::chrono::milliseconds(0));
+}
+
 void ReleaseSingleInstanceMutex() {
   InstanceMutex& mutex = TheInstanceMutex();
   if (mutex.owned) ReleaseMutex(mutex.handle.get());

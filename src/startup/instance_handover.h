@@ -40,5 +40,10 @@ MutexOutcome CreateSingleInstanceMutex(const std::wstring& name);
 HANDLE SingleInstanceMutex();
 // Released and closed just before the program restarts itself.
 void ReleaseSingleInstanceMutex();
+// Takes the mutex back after a restart that did not start. False when another
+// instance took it meanwhile: this one must then give way to it. A mutex that
+// cannot be made leaves this one to run without one-instance control, as at
+// its start.
+bool TakeBackSingleInstanceMutex(const std::wstring& name);
 
 }  // namespace qh

@@ -182,17 +182,22 @@ protected:
     program_ = test::PackTestApplication(folder_.path() / L"package", L"handover.exe", {json});
   }
 
+  using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
+
   // `launchSeam` false: the program starts programs itself, as a restart must.
+  // `more`: variables added to the program's environment.
   std::unique_ptr<ChildProcess> Start(const std::wstring& logName, const std::vector<std::wstring>& args,
-                                      bool launchSeam = true) {
-    return StartProgram(program_, logName, args, launchSeam);
+                                      bool launchSeam = true, const Environment& more = {}) {
+    return StartProgram(program_, logName, args, launchSeam, more);
   }
 
   std::unique_ptr<ChildProcess> StartProgram(const std::filesystem::path& program, const std::wstring& logName,
-                                             const std::vector<std::wstring>& args, bool launchSeam = true) {
+                                             const std::vector<std::wstring>& args, bool launchSeam = true,
+                                             const Environment& more = {}) {
     // A log of each instance's own; a page script only where the test wrote one.
-    std::vector<std::pair<std::wstring, std::wstring>> environment = test::StandinProgramEnvironment(folder_.path());
+    Environment environment = test::StandinProgramEnvironment(folder_.path());
     if (!launchSeam) std::erase_if(environment, [](const auto& variable) { return variable.first == L"QH_TEST_LAUNCH"; });
+    environment.insert(environment.end(), more.begin(), more.end());
     environment.emplace_back(L"QH_LOG_FILE", (folder_.path() / logName).wstring());
     if (!std::filesystem::exists(test::PageScriptOf(folder_.path())))
       std::erase_if(environment, [](const auto& variable) { return variable.first == L"QUILLHAVEN_STANDIN_SCRIPT"; });
@@ -550,6 +555,48 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
        at = log.find(L"MainWindow: created", at + 1))
     ++windows;
   EXPECT_EQ(windows, 1u) << "the restarted program made a window beside the second's";
+}
+
+// A style switch restarts the real program while a second instance waits for
+// the lock (the test stands for it), and the restart's start fails once the
+// second has taken the lock: the first gives way to the second instead of
+// running on beside it as a second one instance, and a later instance's
+// hand-over reaches the second's window.
+TEST_F(HandOverProcessTest, ARestartThatCannotStartGivesWayToTheInstanceThatTookTheLock) {
+  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                            test::WaitScriptStep("openFileByPath(", 60000) +
+                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                             {{"styleName", L"harbour mist"}}));
+  test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
+  // The launch seam refuses the restart's start, as the shell refuses one it cannot make.
+  auto first = Start(L"first.log", {}, true, {{L"QH_TEST_LAUNCH_REFUSE", L"--STYLE"}});
+  HWND window = WaitForFirstWindow();
+  ASSERT_NE(window, nullptr);
+  WaitingForTheLock second(SingleInstanceMutexName(guid_));
+  ASSERT_TRUE(second.opened());
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
+
+  const std::wstring path = L"C:\\go.txt";
+  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                      const_cast<wchar_t*>(path.c_str())};
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer),
+            0);
+  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+  EXPECT_EQ(first->WaitForExit(30s), std::optional<unsigned long>(0)) << "the first runs on beside the second";
+  const std::wstring log = Log(L"first.log");
+  EXPECT_NE(log.find(L"another instance took the one-instance lock meanwhile; this instance gives way to it"),
+            std::wstring::npos)
+      << WideToUtf8(log);
+
+  FakeMainWindow secondWindow(BuildAppInstanceIdFor(program_.wstring()));
+  secondWindow.MakeWindow();
+  auto third = Start(L"third.log", {L"C:\\third\\doc.txt"});
+  // The second's window answers only while this thread reads its messages.
+  ASSERT_TRUE(test::PumpUntil([&] { return !third->Running(); }, 30s));
+  EXPECT_EQ(third->WaitForExit(1s), std::optional<unsigned long>(0));
+  ASSERT_EQ(secondWindow.received().size(), 1u);
+  EXPECT_EQ(secondWindow.received().front().path, L"C:\\third\\doc.txt");
 }
 
 TEST_F(HandOverProcessTest, RequestIsGivenUpAndLoggedWhenNoWindowComes) {

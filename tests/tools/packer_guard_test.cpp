@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "common/pe_image.h"
 #include "common/text.h"
@@ -12,6 +13,7 @@
 #include "common/unique_handle.h"
 #include "content/zip_archive.h"
 #include "support/child_process.h"
+#include "support/failure_of.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
@@ -158,6 +160,85 @@ TEST(PackerGuardTest, TheOutputReplacesOnlyAPackage) {
   EXPECT_EQ(ArchiveNames(earlier), std::vector<std::string>{"index.html"});
 }
 
+// The output is vetted before the pack, which may take minutes: a file another
+// program makes under its name meanwhile stays as it is and the pack is
+// refused, whether the name was free or a package had it; a package there,
+// the same or another, or a name still free, takes the new package.
+TEST(PackerGuardTest, TheOutputIsVettedAgainWhenItIsReplaced) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const std::string package = EarlierPackage(scratch, L"old.html");
+  const std::string other = EarlierPackage(scratch, L"other.html");
+  const fs::path outFolder = scratch.path() / L"out";
+  const fs::path out = outFolder / L"app.exe";
+  const std::string mine = "the user's own";
+  enum class Meanwhile { Nothing, Made, PutInPlace, WrittenOver, Removed, OtherPackage };
+  const struct {
+    const char* what;
+    bool packageBefore;
+    Meanwhile meanwhile;
+    bool refused;
+  } cases[] = {
+      {"a file made where none was", false, Meanwhile::Made, true},
+      {"a file put in the package's place", true, Meanwhile::PutInPlace, true},
+      {"the package written over", true, Meanwhile::WrittenOver, true},
+      {"nothing there, nothing made", false, Meanwhile::Nothing, false},
+      {"the package left as it was", true, Meanwhile::Nothing, false},
+      {"the package taken away", true, Meanwhile::Removed, false},
+      {"another package put in its place", true, Meanwhile::OtherPackage, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(outFolder);
+    fs::create_directories(outFolder);
+    if (c.packageBefore) scratch.Write(L"out\\app.exe", package);
+    bool done = false;
+    // Asked first once the pack writes, long after the output was vetted.
+    auto meddle = [&] {
+      if (std::exchange(done, true)) return false;
+      switch (c.meanwhile) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::Made: scratch.Write(L"out\\app.exe", mine); break;
+        case Meanwhile::PutInPlace:
+          fs::remove(out);
+          scratch.Write(L"out\\app.exe", mine);
+          break;
+        case Meanwhile::WrittenOver: {
+          const UniqueHandle file(CreateFileW(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                              nullptr, TRUNCATE_EXISTING, 0, nullptr));
+          DWORD written = 0;
+          EXPECT_TRUE(file && WriteFile(file.get(), mine.data(), static_cast<DWORD>(mine.size()), &written, nullptr));
+          break;
+        }
+        case Meanwhile::Removed: fs::remove(out); break;
+        case Meanwhile::OtherPackage:
+          fs::remove(out);
+          scratch.Write(L"out\\app.exe", other);
+          break;
+      }
+      return false;
+    };
+    PackRequest request{Runtime(), app, project, out, {}};
+    request.stop = meddle;
+    const std::wstring failure = test::FailureOf([&] { PackApplication(request); });
+    EXPECT_TRUE(done) << WideToUtf8(failure);
+    const std::map<std::wstring, std::string> left = test::FilesUnder(outFolder);
+    ASSERT_EQ(left.size(), 1u) << "the temporary output was left beside it";
+    EXPECT_EQ(left.begin()->first, L"app.exe");
+    if (c.refused) {
+      EXPECT_NE(failure.find(L"the packer replaces only a package it made: the file was left as it is."),
+                std::wstring::npos)
+          << WideToUtf8(failure);
+      EXPECT_TRUE(left.begin()->second == mine) << "the file there was written over";
+    } else {
+      EXPECT_EQ(failure, L"(no failure)");
+      EXPECT_EQ(ArchiveNames(out), std::vector<std::string>{"index.html"});
+    }
+  }
+}
+
 // A pack or a save that was ended before it could clean up left its temporary
 // file: the next one of the same file removes it, while another file's and a
 // running process's (this test's) stay.
@@ -193,6 +274,61 @@ TEST(PackerGuardTest, AnAbandonedTemporaryOfTheSameFileIsRemoved) {
     EXPECT_EQ(run.code, 0ul) << run.printed;
     EXPECT_FALSE(fs::exists(scratch.path() / removed));
     for (const std::wstring& name : kept) EXPECT_TRUE(fs::exists(scratch.path() / name)) << WideToUtf8(name);
+  }
+}
+
+// A pack or a save may name its file by its short name or by its long one:
+// the temporary file that an ended pack or save left under the one name is
+// removed by a later pack or save under the other, while the temporary files
+// of another file, named either way, stay.
+TEST(PackerGuardTest, AnAbandonedTemporaryIsKnownByTheFileItWasMadeFor) {
+  test::ScratchFolder scratch;
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const fs::path out = scratch.path() / L"Packaged Program.exe";
+  const fs::path saved = scratch.path() / L"Saved Project.web";
+  const fs::path neighbour = scratch.Write(L"Packaged Programs.exe", "another file");
+  const std::vector<std::wstring> pack = {L"--runtime", Runtime().wstring(), L"--project", project.wstring(), L"--out"};
+  const std::vector<std::wstring> save = {L"--project", project.wstring(), L"--save-project"};
+  auto with = [](std::vector<std::wstring> args, const std::wstring& last) {
+    args.push_back(last);
+    return args;
+  };
+  // A name so long that its temporary files' names begin with its start only.
+  const std::wstring longestName = std::wstring(246, L'L') + L".exe";
+  const fs::path longest = scratch.path() / longestName;
+  ASSERT_EQ(RunPacker(scratch, with(pack, out.wstring())).code, 0ul);
+  ASSERT_EQ(RunPacker(scratch, with(pack, longest.wstring())).code, 0ul);
+  ASSERT_EQ(RunPacker(scratch, with(save, saved.wstring())).code, 0ul);
+  const std::wstring outShort = test::ShortPathName(out);
+  const std::wstring longestShort = test::ShortPathName(longest);
+  const std::wstring savedShort = test::ShortPathName(saved);
+  const std::wstring neighbourShort = fs::path(test::ShortPathName(neighbour)).filename().wstring();
+  ASSERT_FALSE(outShort.empty() || longestShort.empty() || savedShort.empty() || neighbourShort.empty());
+  const std::wstring cutSuffix = L".qh-4000000001-4.tmp";
+  ASSERT_NE(fs::path(outShort).filename(), out.filename()) << "the output has no short name of its own";
+  const std::wstring outShortName = fs::path(outShort).filename().wstring();
+  const std::vector<std::wstring> others = {L"Packaged Programs.exe.qh-4000000001-1.tmp",
+                                            neighbourShort + L".qh-4000000001-1.tmp"};
+  const struct {
+    const char* what;
+    std::vector<std::wstring> args;
+    std::wstring removed;
+  } cases[] = {
+      {"pack by the short name", with(pack, outShort), L"Packaged Program.exe.qh-4000000001-1.tmp"},
+      {"pack by the long name", with(pack, out.wstring()), outShortName + L".qh-4000000001-2.tmp"},
+      {"save by the short name", with(save, savedShort), L"Saved Project.web.qh-4000000000-3.tmp"},
+      {"pack by the short name of a name cut in the temporary's", with(pack, longestShort),
+       longestName.substr(0, 255 - cutSuffix.size()) + cutSuffix},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.Write(c.removed, "abandoned");
+    for (const std::wstring& name : others) scratch.Write(name, "kept");
+    const PackerRun run = RunPacker(scratch, c.args);
+    EXPECT_EQ(run.code, 0ul) << run.printed;
+    EXPECT_FALSE(fs::exists(scratch.path() / c.removed));
+    for (const std::wstring& name : others) EXPECT_TRUE(fs::exists(scratch.path() / name)) << WideToUtf8(name);
   }
 }
 

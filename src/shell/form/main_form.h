@@ -475,7 +475,9 @@ private:
 ui::Image* CreateImageFromStream(const std::string* bytes, ui::WinControl* owner, const std::wstring& extension);
 
 // Restarts the program with `parameters` (the restart command line). False,
-// with this instance going on, when the new one could not be started.
+// with this instance going on, when the new one could not be started, unless
+// another instance took the one-instance lock meanwhile: this one then closes
+// all the same.
 bool RestartApplication(const std::wstring& parameters);
 
 // The optional Save-As dialog of a download; false when there are no

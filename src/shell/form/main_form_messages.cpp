@@ -173,7 +173,10 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // settings of this one, so both are handed over before it starts; when it
 // cannot start, this process keeps running as it was. From the moment the
 // mutex is let go, a second instance's request is left to whichever instance
-// takes the mutex: this one would drop it as it closes.
+// takes the mutex: this one would drop it as it closes. That instance may have
+// taken the mutex by the time the start fails: it runs as the one instance,
+// and this one gives way to it as though it had restarted into it, leaving it
+// the folders and every later hand-over.
 bool RestartApplication(const std::wstring& parameters) {
   TfrmMain* form = frmMain;
   if (form) {
@@ -190,11 +193,14 @@ bool RestartApplication(const std::wstring& parameters) {
   LaunchRequest request{L"open", RunningExecutablePath(), line, L"", SW_SHOWNORMAL};
   INT_PTR answer = Launcher().Launch(request);
   if (answer <= 32) {
-    DebugLog(L"RestartApplication: the program did not start again (shell error " + std::to_wstring(answer) +
-             L"); this instance goes on");
-    if (heldMutex) CreateSingleInstanceMutex(SingleInstanceMutexName(CurrentProjectGuid));
-    if (form) form->FRestarting = false;
-    return false;
+    const std::wstring failed =
+        L"RestartApplication: the program did not start again (shell error " + std::to_wstring(answer) + L")";
+    if (!heldMutex || TakeBackSingleInstanceMutex(SingleInstanceMutexName(CurrentProjectGuid))) {
+      DebugLog(failed + L"; this instance goes on");
+      if (form) form->FRestarting = false;
+      return false;
+    }
+    DebugLog(failed + L", and another instance took the one-instance lock meanwhile; this instance gives way to it");
   }
   if (form) {
     // The new instance works in the same folders: closing leaves them to it.

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "bridge/escaping.h"
 #include "browser/engine_calls.h"
 #include "common/module_path.h"
+#include "common/unique_handle.h"
 #include "engine_api/callback.h"
 #include "shell/form/main_form_fixture.h"
 #include "shell/form/namespaces/restart_request.h"
@@ -1089,6 +1092,75 @@ TEST_F(MainFormWindowTest, RestartHandsOverMutexAndSettingsAndKeepsRunningWhenIt
   EXPECT_TRUE(std::filesystem::exists(TempWorkFolder));
   ReleaseSingleInstanceMutex();
   StartMaximizedFlag = false;
+  ReallyCloseFlag = false;
+}
+
+// Another instance at the one-instance lock, as one is that was answered "not
+// taken" by a restarting window: it holds the lock open from its start, and
+// takes it on a thread of its own, as another process would, when told.
+class OtherInstanceAtTheLock {
+public:
+  explicit OtherInstanceAtTheLock(const std::wstring& name) : lock_(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())) {}
+  ~OtherInstanceAtTheLock() {
+    SetEvent(stop_.get());
+    if (thread_.joinable()) thread_.join();
+  }
+
+  bool opened() const { return static_cast<bool>(lock_); }
+
+  // Whether it took the lock; it holds it until it goes.
+  bool Take() {
+    std::promise<bool> taken;
+    std::future<bool> isTaken = taken.get_future();
+    thread_ = std::thread([this, taken = std::move(taken)]() mutable {
+      const DWORD waited = WaitForSingleObject(lock_.get(), 15000);
+      const bool owned = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+      taken.set_value(owned);
+      WaitForSingleObject(stop_.get(), INFINITE);
+      if (owned) ReleaseMutex(lock_.get());
+    });
+    return isTaken.get();
+  }
+
+private:
+  UniqueHandle lock_;
+  UniqueHandle stop_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::thread thread_;
+};
+
+// A restart lets go of the lock before its start, and another instance that
+// waited for it may take it then. When the start fails, this window takes the
+// lock back from one that only waits, and goes on; from one that took it, it
+// gives way: it closes, leaving that one the folders, instead of running
+// beside it as a second one instance.
+TEST_F(MainFormWindowTest, ARestartThatCannotStartGivesWayToTheInstanceThatTookTheLock) {
+  Start();
+  const std::wstring mutexName = SingleInstanceMutexName(CurrentProjectGuid);
+  ASSERT_EQ(CreateSingleInstanceMutex(mutexName), MutexOutcome::Created);
+  const std::wstring line = StyleNameRestartLine(L"Harbour Mist", L"file:///index.html");
+  {
+    OtherInstanceAtTheLock waiting(mutexName);
+    ASSERT_TRUE(waiting.opened());
+    launcher.answer = [](const LaunchRequest&) -> INT_PTR { return SE_ERR_FNF; };
+    EXPECT_FALSE(RestartApplication(line));
+    EXPECT_NE(SingleInstanceMutex(), nullptr) << "the lock was free, and is this instance's again";
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(SendMessageW(form->Handle(), WM_QH_ACTIVATE_INSTANCE, 0, 0), 1);
+  }
+
+  OtherInstanceAtTheLock taking(mutexName);
+  ASSERT_TRUE(taking.opened());
+  bool taken = false;
+  launcher.answer = [&](const LaunchRequest&) -> INT_PTR {
+    taken = taking.Take();
+    return SE_ERR_FNF;
+  };
+  EXPECT_TRUE(RestartApplication(line));
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(SingleInstanceMutex(), nullptr);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(std::filesystem::exists(TempWorkFolder)) << "the folders are the other instance's";
+  ReleaseSingleInstanceMutex();
   ReallyCloseFlag = false;
 }
 
