@@ -73,7 +73,7 @@ struct WebView::Navigation {
 };
 
 // A DevTools event source: the host can subscribe; a test raises its events.
-class DevToolsReceiver final : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
+class DevToolsReceiver : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
 public:
   HRESULT STDMETHODCALLTYPE add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
                                                               EventRegistrationToken* token) override {
@@ -90,7 +90,7 @@ private:
   EventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> received_;
 };
 
-class FindSession final : public ComObject<EngineStub<ICoreWebView2Find>> {
+class FindSession : public ComObject<EngineStub<ICoreWebView2Find>> {
 public:
   QH_STANDIN_GET(ActiveMatchIndex, INT32, -1)
   QH_STANDIN_GET(MatchCount, INT32, 0)
@@ -211,7 +211,7 @@ void WebView::ReplaceStateFromPage(const std::wstring& uri) {
   if (historyIndex_ < history_.size()) history_[historyIndex_] = uri;
   Repaint();
   SourceChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<SourceChangedArgs>(false).get());
-  HistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+  HistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<EmptyArgs>().get());
 }
 
 HRESULT WebView::NavigateToString(LPCWSTR htmlContent) {
@@ -342,7 +342,7 @@ void WebView::MoveWithinDocument(const std::shared_ptr<Navigation>& navigation) 
   history_.push_back(source_);
   historyIndex_ = history_.size() - 1;
   PlayInTurns(navigation, {[this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(false).get()); },
-                           [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
+                           [this] { HistoryChanged_.Raise(this, Make<EmptyArgs>().get()); },
                            [this, navigation] {
                              currentNavigation_.reset();
                              CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
@@ -426,7 +426,7 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
       [this, navigation, success] {
         ContentLoading_.Raise(this, Make<ContentLoadingArgs>(!success, navigation->id).get());
       },
-      [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
+      [this] { HistoryChanged_.Raise(this, Make<EmptyArgs>().get()); },
       [this, title] { SetDocumentTitle(title); },
       [this, navigation] {
         DOMContentLoaded_.Raise(this, Make<DomContentLoadedArgs>(navigation->id).get());
@@ -471,7 +471,7 @@ void WebView::SetDocumentTitle(const std::wstring& title) {
   if (title == title_) return;
   title_ = title;
   Repaint();
-  DocumentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+  DocumentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<EmptyArgs>().get());
 }
 
 HRESULT WebView::get_DocumentTitle(LPWSTR* title) { return CopyOut(title_, title); }

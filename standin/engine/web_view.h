@@ -62,7 +62,7 @@ struct ResourceAnswer {
   std::string body;
 };
 
-class WebView final : public ComObject<EngineStub<ICoreWebView2_28>> {
+class WebView : public ComObject<EngineStub<ICoreWebView2_28>> {
   // First, so that the event lists below can enter themselves.
   EventLists eventLists_;
 

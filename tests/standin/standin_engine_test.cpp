@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
+#include "standin/engine/event_args.h"
 #include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
+#include "standin/engine/resources.h"
 #include "support/log_capture.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
@@ -346,41 +350,152 @@ TEST_F(StandinEngine, TellsASupersededNavigationsCancelledEndBeforeOrAfterTheNex
 }
 
 // The engine answers only the thread that made it; the stand-in refuses a
-// call from another, its member calls, property reads and its queue alike,
-// and records it, so that a host call from a worker fails its test.
+// call from another to any member of any of its objects, and work put on its
+// queue, and records it, so that a host call from a worker fails its test.
 TEST_F(StandinEngine, RefusesAndRecordsACallFromAnotherThread) {
+  const std::filesystem::path record = scratch_.path() / L"record.jsonl";
+  ScopedEnvironment recording(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
   auto session = NewSession();
   ASSERT_TRUE(session->ready());
-  control_->Reset();
   ICoreWebView2* webView = session->webView.get();
-  HRESULT navigated = S_OK, read = S_OK, zoomed = S_OK;
+  ICoreWebView2Environment* environment = session->environment.get();
+  auto request = standin::Make<standin::WebResourceRequest>(L"file:///asked.html", L"GET", nullptr,
+                                                            standin::HeaderList{});
+  auto resourceArgs = standin::Make<standin::WebResourceRequestedArgs>(request, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT);
+  auto windowArgs = standin::Make<standin::NewWindowRequestedArgs>(L"https://elsewhere.example/", L"", true,
+                                                                   standin::WindowFeatureValues{});
+  ComPtr<ICoreWebView2WebResourceResponse> response = MakeResponse(environment, kPage, 200, L"OK", L"");
+  ComPtr<ICoreWebView2HttpRequestHeaders> requestHeaders;
+  ASSERT_EQ(S_OK, request->get_Headers(requestHeaders.put()));
+  ComPtr<ICoreWebView2Deferral> deferral;
+  ASSERT_EQ(S_OK, resourceArgs->GetDeferral(deferral.put()));
+  auto exited = MakeCallback<ICoreWebView2BrowserProcessExitedEventHandler>(
+      [](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) { return S_OK; });
+  auto versions = MakeCallback<ICoreWebView2NewBrowserVersionAvailableEventHandler>(
+      [](ICoreWebView2Environment*, IUnknown*) { return S_OK; });
+  auto environment5 = session->environment.query<ICoreWebView2Environment5>();
+  ASSERT_TRUE(environment5);
+  ComPtr<IStream> otherContent = standin::MemoryStream("other");
+  control_->Reset();
+
+  struct Case {
+    const char* member;
+    std::function<HRESULT()> call;
+    std::function<bool()> unchanged;  // what the call would have changed is as it was
+  };
+  auto uri = [&] {
+    LPWSTR text = nullptr;
+    request->get_Uri(&text);
+    return TakeString(text);
+  };
+  auto status = [&] { int code = 0; response->get_StatusCode(&code); return code; };
+  auto reason = [&] { LPWSTR text = nullptr; response->get_ReasonPhrase(&text); return TakeString(text); };
+  auto subscriptions = [&] { LONG count = 0; control_->GetLiveSubscriptionCount(&count); return count; };
+  const LONG subscribed = subscriptions();
+  EventRegistrationToken token{};
+  const Case cases[] = {
+      {"ICoreWebView2::Navigate", [&] { return webView->Navigate(L"file:///index.html"); },
+       [&] { return State()["source"].GetString() == std::string("about:blank"); }},
+      {"ICoreWebView2::get_Source",
+       [&] { LPWSTR source = nullptr; HRESULT read = webView->get_Source(&source); CoTaskMemFree(source); return read; },
+       nullptr},
+      {"ICoreWebView2Controller::put_ZoomFactor", [&] { return session->controller->put_ZoomFactor(2.0); },
+       [&] { double factor = 0; session->controller->get_ZoomFactor(&factor); return factor == 1.0; }},
+      {"ICoreWebView2WebResourceRequestedEventArgs::put_Response",
+       [&] { return resourceArgs->put_Response(response.get()); }, [&] { return !resourceArgs->response(); }},
+      {"ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", [&] { return windowArgs->put_NewWindow(webView); },
+       [&] { return !windowArgs->newWindow(); }},
+      {"ICoreWebView2WebResourceRequest::put_Uri", [&] { return request->put_Uri(L"file:///other.html"); },
+       [&] { return uri() == L"file:///asked.html"; }},
+      {"ICoreWebView2WebResourceRequest::put_Method", [&] { return request->put_Method(L"POST"); },
+       [&] { LPWSTR text = nullptr; request->get_Method(&text); return TakeString(text) == L"GET"; }},
+      {"ICoreWebView2WebResourceRequest::put_Content", [&] { return request->put_Content(otherContent.get()); },
+       [&] { ComPtr<IStream> content; request->get_Content(content.put()); return !content; }},
+      {"ICoreWebView2HttpRequestHeaders::SetHeader", [&] { return requestHeaders->SetHeader(L"X-Other", L"1"); },
+       [&] { BOOL has = TRUE; requestHeaders->Contains(L"X-Other", &has); return !has; }},
+      {"ICoreWebView2WebResourceResponse::put_StatusCode", [&] { return response->put_StatusCode(404); },
+       [&] { return status() == 200; }},
+      {"ICoreWebView2WebResourceResponse::put_ReasonPhrase", [&] { return response->put_ReasonPhrase(L"Gone"); },
+       [&] { return reason() == L"OK"; }},
+      {"ICoreWebView2WebResourceResponse::put_Content", [&] { return response->put_Content(nullptr); },
+       [&] { ComPtr<IStream> content; response->get_Content(content.put()); return static_cast<bool>(content); }},
+      {"ICoreWebView2Environment::add_NewBrowserVersionAvailable",
+       [&] { return environment->add_NewBrowserVersionAvailable(versions.get(), &token); },
+       [&] { return subscriptions() == subscribed; }},
+      {"ICoreWebView2Environment::remove_NewBrowserVersionAvailable",
+       [&] { return environment->remove_NewBrowserVersionAvailable(token); }, nullptr},
+      {"ICoreWebView2Environment5::add_BrowserProcessExited",
+       [&] { return environment5->add_BrowserProcessExited(exited.get(), &token); },
+       [&] { return subscriptions() == subscribed; }},
+      {"ICoreWebView2Deferral::Complete", [&] { return deferral->Complete(); }, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.member);
+    HRESULT result = S_OK;
+    std::thread([&] { result = test.call(); }).join();
+    EXPECT_EQ(result, RPC_E_WRONG_THREAD);
+    if (test.unchanged) EXPECT_TRUE(test.unchanged());
+  }
   bool queued = false;
-  std::thread([&] {
-    navigated = webView->Navigate(L"file:///index.html");
-    LPWSTR source = nullptr;
-    read = webView->get_Source(&source);
-    CoTaskMemFree(source);
-    zoomed = session->controller->put_ZoomFactor(2.0);
-    standin::Dispatcher::Post([&] { queued = true; });
-  }).join();
-  EXPECT_EQ(navigated, RPC_E_WRONG_THREAD);
-  EXPECT_EQ(read, RPC_E_WRONG_THREAD);
-  EXPECT_EQ(zoomed, RPC_E_WRONG_THREAD);
+  std::thread([&] { standin::Dispatcher::Post([&] { queued = true; }); }).join();
   ASSERT_TRUE(PumpUntilDelivered());
   EXPECT_FALSE(queued) << "work queued from another thread never runs";
-  EXPECT_EQ(State()["source"].GetString(), std::string("about:blank"));
 
   LPWSTR calls = nullptr;
   ASSERT_EQ(S_OK, control_->GetCalls(&calls));
   const std::wstring text = TakeString(calls);
-  for (const wchar_t* line : {L"ICoreWebView2::Navigate refused: called from another thread",
-                              L"a property read refused: called from another thread",
-                              L"ICoreWebView2Controller::put_ZoomFactor refused: called from another thread",
-                              L"the dispatcher queue refused: called from another thread"})
-    EXPECT_NE(text.find(line), std::wstring::npos) << WideToUtf8(line) << " in\n" << WideToUtf8(text);
+  std::vector<std::string> recorded;
+  for (const auto& line : ReadRecord(record))
+    if (Member(line, "event") == "wrongThread") recorded.push_back(Member(line, "member"));
+  std::vector<std::string> refused;
+  for (const Case& test : cases) refused.push_back(test.member);
+  refused.push_back("the dispatcher queue");
+  EXPECT_EQ(recorded, refused);
+  for (const std::string& member : refused) {
+    const std::wstring line = Utf8ToWide(member) + L" refused: called from another thread";
+    EXPECT_NE(text.find(line), std::wstring::npos) << member << " in\n" << WideToUtf8(text);
+  }
 
   // The engine's own thread goes on as before.
   EXPECT_EQ(S_OK, webView->Navigate(L"file:///index.html"));
+  EXPECT_EQ(S_OK, request->put_Uri(L"file:///other.html"));
+  EXPECT_EQ(L"file:///other.html", uri());
+}
+
+// A deferral completed from another thread is refused and keeps what it
+// continues: completing it on the engine's thread then still opens the window.
+TEST_F(StandinEngine, KeepsADeferralsContinuationWhenItsCompletionIsRefused) {
+  auto opener = NewSession();
+  ASSERT_TRUE(opener->ready());
+  int openerIndex = State()["index"].GetInt();
+  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  EventRegistrationToken token{};
+  auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args);
+        return args->GetDeferral(deferral.put());
+      });
+  opener->webView->add_NewWindowRequested(handler.get(), &token);
+  ASSERT_EQ(S_OK, control_->RaiseEvent(openerIndex, L"NewWindowRequested", L"{\"uri\": \"https://elsewhere.example/popup\"}"));
+  ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
+  auto popup = NewSession();
+  ASSERT_TRUE(popup->ready());
+  ASSERT_EQ(S_OK, request->put_NewWindow(popup->webView.get()));
+  auto source = [&] {
+    LPWSTR text = nullptr;
+    popup->webView->get_Source(&text);
+    return TakeString(text);
+  };
+
+  HRESULT fromWorker = S_OK;
+  std::thread([&] { fromWorker = deferral->Complete(); }).join();
+  EXPECT_EQ(fromWorker, RPC_E_WRONG_THREAD);
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ(L"about:blank", source());
+
+  EXPECT_EQ(S_OK, deferral->Complete());
+  EXPECT_TRUE(PumpUntil([&] { return source() == L"https://elsewhere.example/popup"; }));
 }
 
 TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
