@@ -349,6 +349,96 @@ TEST_F(StandinEngine, TellsASupersededNavigationsCancelledEndBeforeOrAfterTheNex
   }
 }
 
+// The engine sends a document's SourceChanged, ContentLoading and
+// HistoryChanged as it commits: whatever the host starts at the commit comes
+// after them, and only the load's own events stop for it.
+TEST_F(StandinEngine, RaisesTheEventsOfACommittedDocumentWhateverStartsAtItsCommit) {
+  struct Case {
+    const char* trace;
+    std::function<void(ICoreWebView2*)> atCommit;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a navigation", [](ICoreWebView2* webView) { webView->Navigate(L"file:///second.html"); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1", "start 2",
+        "source file:///second.html", "loading 2 file:///second.html", "history", "title", "loaded 2", "completed 2"}},
+      {"a document from a string, which commits at its start",
+       [](ICoreWebView2* webView) { webView->NavigateToString(L"<title>Text</title>"); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1", "start 2",
+        "source about:blank", "loading 2 about:blank", "history", "title", "loaded 2", "completed 2"}},
+      {"a stop", [](ICoreWebView2* webView) { webView->Stop(); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    control_->Reset();
+    auto session = NewSession();
+    ASSERT_TRUE(session->ready());
+    ServeFiles(*session);
+    ICoreWebView2* webView = session->webView.get();
+    auto source = [webView] {
+      LPWSTR text = nullptr;
+      webView->get_Source(&text);
+      return WideToUtf8(TakeString(text));
+    };
+    std::vector<std::string> seen;
+    bool acted = false;
+    auto note = [&seen](std::string line) {
+      seen.push_back(std::move(line));
+      return S_OK;
+    };
+    auto starting = MakeCallback<ICoreWebView2NavigationStartingEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("start " + std::to_string(id));
+        });
+    auto sourceChanged = MakeCallback<ICoreWebView2SourceChangedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) {
+          note("source " + source());
+          if (!std::exchange(acted, true)) c.atCommit(webView);
+          return S_OK;
+        });
+    auto loading = MakeCallback<ICoreWebView2ContentLoadingEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("loading " + std::to_string(id) + " " + source());
+        });
+    auto history = MakeCallback<ICoreWebView2HistoryChangedEventHandler>(
+        [&](ICoreWebView2*, IUnknown*) { return note("history"); });
+    auto title = MakeCallback<ICoreWebView2DocumentTitleChangedEventHandler>(
+        [&](ICoreWebView2*, IUnknown*) { return note("title"); });
+    auto loaded = MakeCallback<ICoreWebView2DOMContentLoadedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("loaded " + std::to_string(id));
+        });
+    auto completed = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+          UINT64 id = 0;
+          BOOL success = FALSE;
+          args->get_NavigationId(&id);
+          args->get_IsSuccess(&success);
+          return note((success ? "completed " : "cancelled ") + std::to_string(id));
+        });
+    EventRegistrationToken token{};
+    webView->add_NavigationStarting(starting.get(), &token);
+    webView->add_SourceChanged(sourceChanged.get(), &token);
+    webView->add_ContentLoading(loading.get(), &token);
+    webView->add_HistoryChanged(history.get(), &token);
+    webView->add_DocumentTitleChanged(title.get(), &token);
+    session->webView.query<ICoreWebView2_2>()->add_DOMContentLoaded(loaded.get(), &token);
+    webView->add_NavigationCompleted(completed.get(), &token);
+
+    ASSERT_EQ(S_OK, webView->Navigate(L"file:///first.html"));
+    PumpUntil([&] { return !seen.empty() && seen.back() == c.expected.back(); });
+    ASSERT_TRUE(PumpUntilDelivered());
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
 // The engine answers only the thread that made it; the stand-in refuses a
 // call from another to any member of any of its objects, and work put on its
 // queue, and records it, so that a host call from a worker fails its test.
