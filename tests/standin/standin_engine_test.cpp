@@ -1,13 +1,17 @@
 // The stand-in engine's behaviour that the host's tests rely on, against its
 // object model linked in.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "common/module_path.h"
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
@@ -16,6 +20,7 @@
 #include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
 #include "standin/engine/resources.h"
+#include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
@@ -586,6 +591,59 @@ TEST_F(StandinEngine, KeepsADeferralsContinuationWhenItsCompletionIsRefused) {
 
   EXPECT_EQ(S_OK, deferral->Complete());
   EXPECT_TRUE(PumpUntil([&] { return source() == L"https://elsewhere.example/popup"; }));
+}
+
+// Run as a program by the test below: a host that calls the engine from a
+// worker, and one that calls it from its own thread.
+TEST_F(StandinEngine, DISABLED_ProgramCallingFromAWorker) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  std::thread([&] { session->webView->Navigate(L"file:///index.html"); }).join();
+}
+
+TEST_F(StandinEngine, DISABLED_ProgramCallingFromItsThread) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  EXPECT_EQ(S_OK, session->webView->Navigate(L"file:///index.html"));
+}
+
+// A whole-program test fails, with the line shown, when its program wrote a
+// wrongThread line, and only on a line that program wrote.
+TEST_F(StandinEngine, FailsTheTestWhoseProgramCalledTheEngineFromAWorker) {
+  struct Case {
+    const char* program;
+    const char* earlierLine;  // left in the record by an earlier run
+    bool fails;
+  };
+  const Case cases[] = {
+      {"ProgramCallingFromAWorker", nullptr, true},
+      {"ProgramCallingFromItsThread", nullptr, false},
+      {"ProgramCallingFromItsThread", R"({"event":"wrongThread","member":"ICoreWebView2::Stop"})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.earlierLine ? " after an earlier run's line" : ""));
+    const std::filesystem::path record = scratch_.path() / L"program-record.jsonl";
+    std::filesystem::remove(record);
+    if (c.earlierLine) scratch_.Write(L"program-record.jsonl", std::string(c.earlierLine) + "\n");
+    testing::TestPartResultArray failures;
+    std::optional<unsigned long> exit;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      ChildProcess program(RunningExecutablePath(),
+                           {L"--gtest_also_run_disabled_tests", L"--gtest_filter=StandinEngine.DISABLED_" +
+                                                                    Utf8ToWide(c.program)},
+                           {{L"QUILLHAVEN_STANDIN_RECORD", record.wstring()}}, scratch_.path() / L"program-output.txt");
+      exit = program.WaitForExit(std::chrono::seconds(60));
+    }
+    EXPECT_EQ(exit, std::optional<unsigned long>(0));
+    ASSERT_EQ(failures.size(), c.fails ? 1 : 0);
+    if (c.fails) {
+      const std::string message = failures.GetTestPartResult(0).message();
+      EXPECT_NE(message.find(R"("event":"wrongThread")"), std::string::npos) << message;
+      EXPECT_NE(message.find("ICoreWebView2::Navigate"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {
