@@ -529,7 +529,9 @@ TEST_F(StandinEngine, RefusesAndRecordsACallFromAnotherThread) {
     HRESULT result = S_OK;
     std::thread([&] { result = test.call(); }).join();
     EXPECT_EQ(result, RPC_E_WRONG_THREAD);
-    if (test.unchanged) EXPECT_TRUE(test.unchanged());
+    if (test.unchanged) {
+      EXPECT_TRUE(test.unchanged());
+    }
   }
   bool queued = false;
   std::thread([&] { standin::Dispatcher::Post([&] { queued = true; }); }).join();
