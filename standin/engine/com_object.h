@@ -1,9 +1,12 @@
 #pragma once
 // The reference counting and QueryInterface shared by every stand-in object. An
 // object answers for every version of the interface chains it implements, unless
-// a test capped that chain or refused that version.
+// a test capped that chain or refused that version; every member of those
+// chains answers the engine's thread only.
 #include <atomic>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "common/com_ptr.h"
 #include "standin/engine/control_state.h"
@@ -68,9 +71,13 @@ public:
 };
 
 // Stubs: EngineStub<X> classes (or classes deriving from them), one per chain.
+// An object is made only through Make, which puts the thread guard of every
+// member below the object's own class: ComObject stays abstract until then.
 template <class FirstStub, class... OtherStubs>
 class ComObject : public FirstStub, public OtherStubs... {
 public:
+  using Chains = std::tuple<typename FirstStub::Interface, typename OtherStubs::Interface...>;
+
   ComObject() { ObjectCreated(); }
   virtual ~ComObject() { ObjectDestroyed(); }
   ComObject(const ComObject&) = delete;
@@ -99,13 +106,43 @@ public:
   }
 
 private:
+  // Only Guarded defines it: an object made without its guard does not compile.
+  virtual void MadeWithThreadGuard() = 0;
+
   std::atomic<ULONG> references_{1};
+};
+
+template <class Object, class Chains>
+struct GuardLayers;
+template <class Object>
+struct GuardLayers<Object, std::tuple<>> {
+  using type = Object;
+};
+template <class Object, class First, class... Rest>
+struct GuardLayers<Object, std::tuple<First, Rest...>> {
+  using type = typename EngineGuard<First>::template type<typename GuardLayers<Object, std::tuple<Rest...>>::type,
+                                                          Object>;
+};
+
+// An object as the host sees it: each member of its interfaces refuses a
+// caller on another thread (RPC_E_WRONG_THREAD, recorded), then runs the
+// object's own member.
+template <class Object>
+class Guarded final : public GuardLayers<Object, typename Object::Chains>::type {
+  using Layers = typename GuardLayers<Object, typename Object::Chains>::type;
+
+public:
+  template <class... Arguments>
+  explicit Guarded(Arguments&&... arguments) : Layers(std::forward<Arguments>(arguments)...) {}
+
+private:
+  void MadeWithThreadGuard() override {}
 };
 
 // A new object with its first reference owned by the result.
 template <class T, class... Arguments>
 ComPtr<T> Make(Arguments&&... arguments) {
-  return ComPtr<T>::Adopt(new T(std::forward<Arguments>(arguments)...));
+  return ComPtr<T>::Adopt(new Guarded<T>(std::forward<Arguments>(arguments)...));
 }
 
 }  // namespace qh::standin

@@ -7,7 +7,7 @@
 
 namespace qh::standin {
 
-class CompositionController final : public ComObject<EngineStub<ICoreWebView2CompositionController4>> {
+class CompositionController : public ComObject<EngineStub<ICoreWebView2CompositionController4>> {
 public:
   HRESULT STDMETHODCALLTYPE get_RootVisualTarget(IUnknown** target) override { return CopyOut(target_, target); }
   HRESULT STDMETHODCALLTYPE put_RootVisualTarget(IUnknown* target) override;

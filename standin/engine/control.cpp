@@ -9,7 +9,7 @@ namespace {
 
 std::wstring Text(LPCWSTR text) { return text ? text : L""; }
 
-class Control final : public ComObject<EngineStub<IQuillhavenStandinControl>> {
+class Control : public ComObject<EngineStub<IQuillhavenStandinControl>> {
 public:
   HRESULT STDMETHODCALLTYPE SetVersionCap(LPCWSTR family, UINT32 maxVersion) override {
     ControlState::Get().SetVersionCap(Text(family), maxVersion);

@@ -39,14 +39,12 @@ bool ControlState::Offers(std::wstring_view name, std::wstring_view family, unsi
 }
 
 HRESULT ControlState::PropertyFailure(std::wstring_view member) {
-  if (!OnEngineThread(member)) return RPC_E_WRONG_THREAD;
   std::lock_guard guard(lock_);
   auto failure = failedCalls_.find(std::wstring(member));
   return failure == failedCalls_.end() ? S_OK : failure->second;
 }
 
 HRESULT ControlState::Enter(std::wstring_view member, CallArguments arguments) {
-  if (!OnEngineThread(member)) return RPC_E_WRONG_THREAD;
   std::wstring line(member);
   line += L'(';
   bool first = true;

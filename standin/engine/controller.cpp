@@ -15,7 +15,7 @@ namespace {
 
 constexpr HRESULT kClosed = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
-ComPtr<IUnknown> NoArguments() { return ComPtr<IUnknown>::Adopt(new EmptyArgs); }
+ComPtr<IUnknown> NoArguments() { return ComPtr<IUnknown>(Make<EmptyArgs>().get()); }
 
 }  // namespace
 

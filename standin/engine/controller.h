@@ -7,7 +7,7 @@ namespace qh::standin {
 class WebView;
 
 // Places one browser in the host's window: bounds, visibility, zoom, focus.
-class Controller final : public ComObject<EngineStub<ICoreWebView2Controller4>> {
+class Controller : public ComObject<EngineStub<ICoreWebView2Controller4>> {
   // First, so that the event lists below can enter themselves.
   EventLists eventLists_;
 

@@ -29,10 +29,12 @@ long DeliveredCount();
 long PendingCount();
 
 // The engine answers only the thread that made it: the one that made the
-// first of the stand-in objects now alive. A call from another thread is
-// refused with RPC_E_WRONG_THREAD and recorded (a `wrongThread` line, a call
-// line and a debug line), so that a host call from a worker fails the test
-// that makes it. True when the calling thread may go on.
+// first of the stand-in objects now alive. Every member of every engine
+// interface asks first (the guard Make puts under each object), and so does
+// the dispatcher's queue. A call from another thread is refused with
+// RPC_E_WRONG_THREAD and recorded (a `wrongThread` line, a call line and a
+// debug line), so that a host call from a worker fails the test that makes
+// it. True when the calling thread may go on.
 bool OnEngineThread(std::wstring_view member);
 
 // Counts every live stand-in object, for DllCanUnloadNow.

@@ -27,7 +27,7 @@ EnvironmentOptionValues ReadEnvironmentOptions(IUnknown* options);
 
 extern const wchar_t kStandinVersion[];
 
-class Environment final : public ComObject<EngineStub<ICoreWebView2Environment15>> {
+class Environment : public ComObject<EngineStub<ICoreWebView2Environment15>> {
 public:
   Environment(std::wstring userDataFolder, EnvironmentOptionValues options);
   ~Environment() override;

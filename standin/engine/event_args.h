@@ -12,7 +12,7 @@
 
 namespace qh::standin {
 
-class NavigationStartingArgs final : public ComObject<EngineStub<ICoreWebView2NavigationStartingEventArgs3>> {
+class NavigationStartingArgs : public ComObject<EngineStub<ICoreWebView2NavigationStartingEventArgs3>> {
 public:
   NavigationStartingArgs(std::wstring uri, UINT64 id, COREWEBVIEW2_NAVIGATION_KIND kind, bool userInitiated)
       : uri_(std::move(uri)), id_(id), kind_(kind), userInitiated_(userInitiated) {}
@@ -36,7 +36,7 @@ private:
   ComPtr<RequestHeaders> headers_ = Make<RequestHeaders>(HeaderList{});
 };
 
-class NavigationCompletedArgs final : public ComObject<EngineStub<ICoreWebView2NavigationCompletedEventArgs2>> {
+class NavigationCompletedArgs : public ComObject<EngineStub<ICoreWebView2NavigationCompletedEventArgs2>> {
 public:
   NavigationCompletedArgs(bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, UINT64 id, int httpStatus)
       : success_(success), error_(error), id_(id), httpStatus_(httpStatus) {}
@@ -52,7 +52,7 @@ private:
   int httpStatus_;
 };
 
-class SourceChangedArgs final : public ComObject<EngineStub<ICoreWebView2SourceChangedEventArgs>> {
+class SourceChangedArgs : public ComObject<EngineStub<ICoreWebView2SourceChangedEventArgs>> {
 public:
   explicit SourceChangedArgs(bool newDocument) : newDocument_(newDocument) {}
   QH_STANDIN_GET(IsNewDocument, BOOL, newDocument_)
@@ -61,7 +61,7 @@ private:
   bool newDocument_;
 };
 
-class ContentLoadingArgs final : public ComObject<EngineStub<ICoreWebView2ContentLoadingEventArgs>> {
+class ContentLoadingArgs : public ComObject<EngineStub<ICoreWebView2ContentLoadingEventArgs>> {
 public:
   ContentLoadingArgs(bool errorPage, UINT64 id) : errorPage_(errorPage), id_(id) {}
   QH_STANDIN_GET(IsErrorPage, BOOL, errorPage_)
@@ -72,7 +72,7 @@ private:
   UINT64 id_;
 };
 
-class DomContentLoadedArgs final : public ComObject<EngineStub<ICoreWebView2DOMContentLoadedEventArgs>> {
+class DomContentLoadedArgs : public ComObject<EngineStub<ICoreWebView2DOMContentLoadedEventArgs>> {
 public:
   explicit DomContentLoadedArgs(UINT64 id) : id_(id) {}
   QH_STANDIN_GET(NavigationId, UINT64, id_)
@@ -88,7 +88,7 @@ struct WindowFeatureValues {
   bool menuBar = true, status = true, toolbar = true, scrollBars = true;
 };
 
-class WindowFeatures final : public ComObject<EngineStub<ICoreWebView2WindowFeatures>> {
+class WindowFeatures : public ComObject<EngineStub<ICoreWebView2WindowFeatures>> {
 public:
   explicit WindowFeatures(WindowFeatureValues values) : values_(values) {}
   QH_STANDIN_GET(HasPosition, BOOL, values_.hasPosition)
@@ -106,7 +106,7 @@ private:
   WindowFeatureValues values_;
 };
 
-class NewWindowRequestedArgs final : public ComObject<EngineStub<ICoreWebView2NewWindowRequestedEventArgs3>> {
+class NewWindowRequestedArgs : public ComObject<EngineStub<ICoreWebView2NewWindowRequestedEventArgs3>> {
 public:
   NewWindowRequestedArgs(std::wstring uri, std::wstring name, bool userInitiated, WindowFeatureValues features)
       : uri_(std::move(uri)), name_(std::move(name)), userInitiated_(userInitiated),
@@ -137,7 +137,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class WebResourceRequestedArgs final : public ComObject<EngineStub<ICoreWebView2WebResourceRequestedEventArgs2>> {
+class WebResourceRequestedArgs : public ComObject<EngineStub<ICoreWebView2WebResourceRequestedEventArgs2>> {
 public:
   WebResourceRequestedArgs(ComPtr<WebResourceRequest> request, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
       : request_(std::move(request)), context_(context) {}
@@ -161,7 +161,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class WebResourceResponseReceivedArgs final
+class WebResourceResponseReceivedArgs
     : public ComObject<EngineStub<ICoreWebView2WebResourceResponseReceivedEventArgs>> {
 public:
   WebResourceResponseReceivedArgs(ComPtr<WebResourceRequest> request, ComPtr<WebResourceResponse> response)
@@ -175,7 +175,7 @@ private:
 };
 
 // A message from the page: `json` always; `text` only when the page posted a string.
-class WebMessageReceivedArgs final : public ComObject<EngineStub<ICoreWebView2WebMessageReceivedEventArgs2>> {
+class WebMessageReceivedArgs : public ComObject<EngineStub<ICoreWebView2WebMessageReceivedEventArgs2>> {
 public:
   WebMessageReceivedArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text)
       : source_(std::move(source)), json_(std::move(json)), text_(std::move(text)) {}
@@ -193,7 +193,7 @@ private:
   std::optional<std::wstring> text_;
 };
 
-class PermissionRequestedArgs final : public ComObject<EngineStub<ICoreWebView2PermissionRequestedEventArgs3>> {
+class PermissionRequestedArgs : public ComObject<EngineStub<ICoreWebView2PermissionRequestedEventArgs3>> {
 public:
   PermissionRequestedArgs(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind, bool userInitiated)
       : uri_(std::move(uri)), kind_(kind), userInitiated_(userInitiated) {}
@@ -218,7 +218,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class ProcessFailedArgs final : public ComObject<EngineStub<ICoreWebView2ProcessFailedEventArgs2>> {
+class ProcessFailedArgs : public ComObject<EngineStub<ICoreWebView2ProcessFailedEventArgs2>> {
 public:
   explicit ProcessFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : kind_(kind) {}
   QH_STANDIN_GET(ProcessFailedKind, COREWEBVIEW2_PROCESS_FAILED_KIND, kind_)
@@ -230,7 +230,7 @@ private:
   COREWEBVIEW2_PROCESS_FAILED_KIND kind_;
 };
 
-class ScriptDialogOpeningArgs final : public ComObject<EngineStub<ICoreWebView2ScriptDialogOpeningEventArgs>> {
+class ScriptDialogOpeningArgs : public ComObject<EngineStub<ICoreWebView2ScriptDialogOpeningEventArgs>> {
 public:
   ScriptDialogOpeningArgs(std::wstring uri, COREWEBVIEW2_SCRIPT_DIALOG_KIND kind, std::wstring message,
                           std::wstring defaultText)
@@ -257,7 +257,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class AcceleratorKeyPressedArgs final
+class AcceleratorKeyPressedArgs
     : public ComObject<EngineStub<ICoreWebView2AcceleratorKeyPressedEventArgs2>> {
 public:
   AcceleratorKeyPressedArgs(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtualKey, INT lParam,
@@ -280,7 +280,7 @@ private:
   BOOL browserKeyEnabled_ = TRUE;
 };
 
-class MoveFocusRequestedArgs final : public ComObject<EngineStub<ICoreWebView2MoveFocusRequestedEventArgs>> {
+class MoveFocusRequestedArgs : public ComObject<EngineStub<ICoreWebView2MoveFocusRequestedEventArgs>> {
 public:
   explicit MoveFocusRequestedArgs(COREWEBVIEW2_MOVE_FOCUS_REASON reason) : reason_(reason) {}
   QH_STANDIN_GET(Reason, COREWEBVIEW2_MOVE_FOCUS_REASON, reason_)
@@ -291,7 +291,7 @@ private:
   BOOL handled_ = FALSE;
 };
 
-class ContextMenuItem final : public ComObject<EngineStub<ICoreWebView2ContextMenuItem>> {
+class ContextMenuItem : public ComObject<EngineStub<ICoreWebView2ContextMenuItem>> {
 public:
   ContextMenuItem(std::wstring name, std::wstring label, INT32 commandId, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND kind)
       : name_(std::move(name)), label_(std::move(label)), commandId_(commandId), kind_(kind) {}
@@ -312,7 +312,7 @@ private:
   BOOL checked_ = FALSE;
 };
 
-class ContextMenuItemCollection final : public ComObject<EngineStub<ICoreWebView2ContextMenuItemCollection>> {
+class ContextMenuItemCollection : public ComObject<EngineStub<ICoreWebView2ContextMenuItemCollection>> {
 public:
   explicit ContextMenuItemCollection(std::vector<ComPtr<ICoreWebView2ContextMenuItem>> items)
       : items_(std::move(items)) {}
@@ -346,7 +346,7 @@ private:
   std::vector<ComPtr<ICoreWebView2ContextMenuItem>> items_;
 };
 
-class ContextMenuTarget final : public ComObject<EngineStub<ICoreWebView2ContextMenuTarget>> {
+class ContextMenuTarget : public ComObject<EngineStub<ICoreWebView2ContextMenuTarget>> {
 public:
   ContextMenuTarget(std::wstring pageUri, bool editable, std::wstring selection)
       : pageUri_(std::move(pageUri)), editable_(editable), selection_(std::move(selection)) {}
@@ -369,7 +369,7 @@ private:
   std::wstring selection_;
 };
 
-class ContextMenuRequestedArgs final : public ComObject<EngineStub<ICoreWebView2ContextMenuRequestedEventArgs>> {
+class ContextMenuRequestedArgs : public ComObject<EngineStub<ICoreWebView2ContextMenuRequestedEventArgs>> {
 public:
   ContextMenuRequestedArgs(ComPtr<ContextMenuItemCollection> items, ComPtr<ContextMenuTarget> target, POINT location)
       : items_(std::move(items)), target_(std::move(target)), location_(location) {}
@@ -392,7 +392,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class DownloadOperation final : public ComObject<EngineStub<ICoreWebView2DownloadOperation>> {
+class DownloadOperation : public ComObject<EngineStub<ICoreWebView2DownloadOperation>> {
 public:
   DownloadOperation(std::wstring uri, std::wstring mimeType, INT64 totalBytes, std::wstring resultFilePath)
       : uri_(std::move(uri)), mimeType_(std::move(mimeType)), totalBytes_(totalBytes),
@@ -449,7 +449,7 @@ private:
   EventList<ICoreWebView2StateChangedEventHandler> stateChanged_;
 };
 
-class DownloadStartingArgs final : public ComObject<EngineStub<ICoreWebView2DownloadStartingEventArgs>> {
+class DownloadStartingArgs : public ComObject<EngineStub<ICoreWebView2DownloadStartingEventArgs>> {
 public:
   explicit DownloadStartingArgs(ComPtr<DownloadOperation> download, std::wstring resultFilePath)
       : download_(std::move(download)), resultFilePath_(std::move(resultFilePath)) {}
@@ -471,7 +471,7 @@ private:
   DeferralSlot deferral_;
 };
 
-class DevToolsEventArgs final : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceivedEventArgs2>> {
+class DevToolsEventArgs : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceivedEventArgs2>> {
 public:
   explicit DevToolsEventArgs(std::wstring parametersJson) : parameters_(std::move(parametersJson)) {}
   QH_STANDIN_GET(ParameterObjectAsJson, LPWSTR, parameters_)
@@ -481,7 +481,7 @@ private:
   std::wstring parameters_;
 };
 
-class BrowserProcessExitedArgs final : public ComObject<EngineStub<ICoreWebView2BrowserProcessExitedEventArgs>> {
+class BrowserProcessExitedArgs : public ComObject<EngineStub<ICoreWebView2BrowserProcessExitedEventArgs>> {
 public:
   explicit BrowserProcessExitedArgs(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind) : kind_(kind) {}
   QH_STANDIN_GET(BrowserProcessExitKind, COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND, kind_)
@@ -492,6 +492,6 @@ private:
 };
 
 // The arguments of the events that carry nothing: a bare IUnknown.
-class EmptyArgs final : public ComObject<UnknownOnly> {};
+class EmptyArgs : public ComObject<UnknownOnly> {};
 
 }  // namespace qh::standin

@@ -7,7 +7,7 @@
 
 namespace qh::standin {
 
-class ControllerOptions final : public ComObject<EngineStub<ICoreWebView2ControllerOptions4>> {
+class ControllerOptions : public ComObject<EngineStub<ICoreWebView2ControllerOptions4>> {
 public:
   QH_STANDIN_TEXT_PROPERTY(ProfileName, profileName_)
   QH_STANDIN_PROPERTY(IsInPrivateModeEnabled, BOOL, inPrivate_)
@@ -23,7 +23,7 @@ private:
   BOOL hostInput_ = FALSE;
 };
 
-class PrintSettings final : public ComObject<EngineStub<ICoreWebView2PrintSettings2>> {
+class PrintSettings : public ComObject<EngineStub<ICoreWebView2PrintSettings2>> {
 public:
   QH_STANDIN_PROPERTY(Orientation, COREWEBVIEW2_PRINT_ORIENTATION, orientation_)
   QH_STANDIN_PROPERTY(ScaleFactor, double, scale_)
@@ -60,7 +60,7 @@ private:
   COREWEBVIEW2_PRINT_MEDIA_SIZE mediaSize_ = COREWEBVIEW2_PRINT_MEDIA_SIZE_DEFAULT;
 };
 
-class FindOptions final : public ComObject<EngineStub<ICoreWebView2FindOptions>> {
+class FindOptions : public ComObject<EngineStub<ICoreWebView2FindOptions>> {
 public:
   QH_STANDIN_TEXT_PROPERTY(FindTerm, term_)
   QH_STANDIN_PROPERTY(IsCaseSensitive, BOOL, caseSensitive_)

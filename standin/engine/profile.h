@@ -8,9 +8,9 @@ namespace qh::standin {
 
 // The cookie manager exists so that the host can ask for it; its members answer
 // E_NOTIMPL, since no page of the stand-in sets cookies.
-class CookieManager final : public ComObject<EngineStub<ICoreWebView2CookieManager>> {};
+class CookieManager : public ComObject<EngineStub<ICoreWebView2CookieManager>> {};
 
-class Profile final : public ComObject<EngineStub<ICoreWebView2Profile8>> {
+class Profile : public ComObject<EngineStub<ICoreWebView2Profile8>> {
 public:
   Profile(std::wstring name, bool inPrivate, std::wstring path)
       : name_(std::move(name)), inPrivate_(inPrivate), path_(std::move(path)) {}

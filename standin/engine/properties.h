@@ -8,10 +8,7 @@
 
 namespace qh::standin {
 
-// Property reads go through these: like every member, they answer only the
-// engine's thread.
 inline HRESULT CopyOut(const std::wstring& text, LPWSTR* out) {
-  if (!OnEngineThread(L"a property read")) return RPC_E_WRONG_THREAD;
   if (!out) return E_POINTER;
   *out = CoTaskStringCopy(text);
   return *out ? S_OK : E_OUTOFMEMORY;
@@ -19,7 +16,6 @@ inline HRESULT CopyOut(const std::wstring& text, LPWSTR* out) {
 
 template <class Stored, class Interface>
 HRESULT CopyOut(const ComPtr<Stored>& object, Interface** out) {
-  if (!OnEngineThread(L"a property read")) return RPC_E_WRONG_THREAD;
   if (!out) return E_POINTER;
   *out = object.get();
   if (*out) (*out)->AddRef();
@@ -28,7 +24,6 @@ HRESULT CopyOut(const ComPtr<Stored>& object, Interface** out) {
 
 template <class T, class U>
 HRESULT CopyOut(const T& value, U* out) {
-  if (!OnEngineThread(L"a property read")) return RPC_E_WRONG_THREAD;
   if (!out) return E_POINTER;
   *out = static_cast<U>(value);
   return S_OK;
@@ -38,19 +33,17 @@ HRESULT CopyOut(const T& value, U* out) {
 
 #define QH_STANDIN_GET(name, type, field) \
   HRESULT STDMETHODCALLTYPE get_##name(type* value) override { return ::qh::standin::CopyOut(field, value); }
-#define QH_STANDIN_PUT(name, type, field)                                                           \
-  HRESULT STDMETHODCALLTYPE put_##name(type value) override {                                       \
-    if (!::qh::standin::OnEngineThread(L"a property write")) return RPC_E_WRONG_THREAD;             \
-    field = value;                                                                                  \
-    return S_OK;                                                    \
+#define QH_STANDIN_PUT(name, type, field)                   \
+  HRESULT STDMETHODCALLTYPE put_##name(type value) override { \
+    field = value;                                            \
+    return S_OK;                                              \
   }
 #define QH_STANDIN_PROPERTY(name, type, field) \
   QH_STANDIN_GET(name, type, field)            \
   QH_STANDIN_PUT(name, type, field)
-#define QH_STANDIN_TEXT_PROPERTY(name, field)                      \
-  QH_STANDIN_GET(name, LPWSTR, field)                              \
-  HRESULT STDMETHODCALLTYPE put_##name(LPCWSTR value) override {                                    \
-    if (!::qh::standin::OnEngineThread(L"a property write")) return RPC_E_WRONG_THREAD;             \
-    field = value ? value : L"";                                                                    \
-    return S_OK;                                                   \
+#define QH_STANDIN_TEXT_PROPERTY(name, field)                    \
+  QH_STANDIN_GET(name, LPWSTR, field)                            \
+  HRESULT STDMETHODCALLTYPE put_##name(LPCWSTR value) override { \
+    field = value ? value : L"";                                 \
+    return S_OK;                                                 \
   }

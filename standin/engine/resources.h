@@ -15,7 +15,7 @@ using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
 HeaderList ParseHeaderText(std::wstring_view text);
 std::wstring HeaderValue(const HeaderList& headers, std::wstring_view name);
 
-class HeaderIterator final : public ComObject<EngineStub<ICoreWebView2HttpHeadersCollectionIterator>> {
+class HeaderIterator : public ComObject<EngineStub<ICoreWebView2HttpHeadersCollectionIterator>> {
 public:
   explicit HeaderIterator(HeaderList headers) : headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override;
@@ -27,7 +27,7 @@ private:
   size_t index_ = 0;
 };
 
-class RequestHeaders final : public ComObject<EngineStub<ICoreWebView2HttpRequestHeaders>> {
+class RequestHeaders : public ComObject<EngineStub<ICoreWebView2HttpRequestHeaders>> {
 public:
   explicit RequestHeaders(HeaderList headers) : headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override;
@@ -41,7 +41,7 @@ private:
   HeaderList headers_;
 };
 
-class ResponseHeaders final : public ComObject<EngineStub<ICoreWebView2HttpResponseHeaders>> {
+class ResponseHeaders : public ComObject<EngineStub<ICoreWebView2HttpResponseHeaders>> {
 public:
   explicit ResponseHeaders(HeaderList headers) : headers_(std::move(headers)) {}
   HRESULT STDMETHODCALLTYPE AppendHeader(LPCWSTR name, LPCWSTR value) override;
@@ -55,7 +55,7 @@ private:
   HeaderList headers_;
 };
 
-class WebResourceRequest final : public ComObject<EngineStub<ICoreWebView2WebResourceRequest>> {
+class WebResourceRequest : public ComObject<EngineStub<ICoreWebView2WebResourceRequest>> {
 public:
   WebResourceRequest(std::wstring uri, std::wstring method, ComPtr<IStream> content, HeaderList headers);
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
@@ -74,7 +74,7 @@ private:
   ComPtr<RequestHeaders> headers_;
 };
 
-class WebResourceResponse final : public ComObject<EngineStub<ICoreWebView2WebResourceResponse>,
+class WebResourceResponse : public ComObject<EngineStub<ICoreWebView2WebResourceResponse>,
                                                    EngineStub<ICoreWebView2WebResourceResponseView>> {
 public:
   WebResourceResponse(ComPtr<IStream> content, int status, std::wstring reason, HeaderList headers);
@@ -102,7 +102,7 @@ private:
 
 // Lets a handler finish an event later. The engine side gives it the work to do
 // once it is complete; that work always runs from the message loop.
-class Deferral final : public ComObject<EngineStub<ICoreWebView2Deferral>> {
+class Deferral : public ComObject<EngineStub<ICoreWebView2Deferral>> {
 public:
   HRESULT STDMETHODCALLTYPE Complete() override;
   void SetContinuation(std::function<void()> continuation);

@@ -27,7 +27,7 @@ struct SettingValues {
   BOOL nonClientRegionSupportEnabled = FALSE;
 };
 
-class Settings final : public ComObject<EngineStub<ICoreWebView2Settings9>> {
+class Settings : public ComObject<EngineStub<ICoreWebView2Settings9>> {
 public:
   explicit Settings(std::wstring userAgent) { values_.userAgent = std::move(userAgent); }
   const SettingValues& values() const { return values_; }

@@ -22,7 +22,7 @@ ComPtr<SharedBuffer> SharedBuffer::Create(UINT64 size) {
     CloseHandle(mapping);
     return nullptr;
   }
-  return ComPtr<SharedBuffer>::Adopt(new SharedBuffer(size, mapping, view));
+  return Make<SharedBuffer>(size, mapping, view);
 }
 
 SharedBuffer::~SharedBuffer() { Close(); }

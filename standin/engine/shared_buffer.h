@@ -5,7 +5,7 @@
 
 namespace qh::standin {
 
-class SharedBuffer final : public ComObject<EngineStub<ICoreWebView2SharedBuffer>> {
+class SharedBuffer : public ComObject<EngineStub<ICoreWebView2SharedBuffer>> {
 public:
   // Null when the system cannot make a mapping of that size.
   static ComPtr<SharedBuffer> Create(UINT64 size);
@@ -17,8 +17,10 @@ public:
   HRESULT STDMETHODCALLTYPE get_FileMappingHandle(HANDLE* value) override;
   HRESULT STDMETHODCALLTYPE Close() override;
 
-private:
+protected:
   SharedBuffer(UINT64 size, HANDLE mapping, BYTE* view) : size_(size), mapping_(mapping), view_(view) {}
+
+private:
 
   UINT64 size_;
   HANDLE mapping_;

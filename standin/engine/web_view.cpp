@@ -73,7 +73,7 @@ struct WebView::Navigation {
 };
 
 // A DevTools event source: the host can subscribe; a test raises its events.
-class DevToolsReceiver final : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
+class DevToolsReceiver : public ComObject<EngineStub<ICoreWebView2DevToolsProtocolEventReceiver>> {
 public:
   HRESULT STDMETHODCALLTYPE add_DevToolsProtocolEventReceived(ICoreWebView2DevToolsProtocolEventReceivedEventHandler* handler,
                                                               EventRegistrationToken* token) override {
@@ -90,7 +90,7 @@ private:
   EventList<ICoreWebView2DevToolsProtocolEventReceivedEventHandler> received_;
 };
 
-class FindSession final : public ComObject<EngineStub<ICoreWebView2Find>> {
+class FindSession : public ComObject<EngineStub<ICoreWebView2Find>> {
 public:
   QH_STANDIN_GET(ActiveMatchIndex, INT32, -1)
   QH_STANDIN_GET(MatchCount, INT32, 0)
@@ -164,6 +164,8 @@ void WebView::Close() {
   if (closed_) return;
   closed_ = true;
   currentNavigation_.reset();
+  commitEventsOwed_ = false;
+  afterCommitEvents_.clear();
   waitingScripts_.clear();
   page_.Destroy();
   controller_ = nullptr;
@@ -211,7 +213,7 @@ void WebView::ReplaceStateFromPage(const std::wstring& uri) {
   if (historyIndex_ < history_.size()) history_[historyIndex_] = uri;
   Repaint();
   SourceChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<SourceChangedArgs>(false).get());
-  HistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+  HistoryChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<EmptyArgs>().get());
 }
 
 HRESULT WebView::NavigateToString(LPCWSTR htmlContent) {
@@ -275,7 +277,8 @@ HRESULT WebView::Stop() {
     UINT64 id = currentNavigation_->id;
     currentNavigation_.reset();
     ComPtr<WebView> self(this);
-    Dispatcher::Post([self, id] { self->CompleteNavigation(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0); });
+    PostAfterCommitEvents(
+        [self, id] { self->CompleteNavigation(id, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0); });
   }
   return S_OK;
 }
@@ -292,12 +295,12 @@ void WebView::StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kin
     if (ControlState::Get().CancelledCompletionAfterStart())
       navigation->cancels = previous;
     else
-      Dispatcher::Post([self, previous] {
+      PostAfterCommitEvents([self, previous] {
         self->CompleteNavigation(previous, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0);
       });
   }
   currentNavigation_ = navigation;
-  Dispatcher::Post([self, navigation] {
+  PostAfterCommitEvents([self, navigation] {
     auto tellCancelled = [self, navigation] {
       if (!navigation->cancels) return;
       Dispatcher::Post([self, previous = *navigation->cancels] {
@@ -341,33 +344,41 @@ void WebView::MoveWithinDocument(const std::shared_ptr<Navigation>& navigation) 
   if (!history_.empty()) history_.resize(historyIndex_ + 1);
   history_.push_back(source_);
   historyIndex_ = history_.size() - 1;
-  PlayInTurns(navigation, {[this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(false).get()); },
-                           [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
-                           [this, navigation] {
-                             currentNavigation_.reset();
-                             CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
-                             if (script_) script_->OnNavigationCompleted(*this, source_);
-                           }});
+  PlayInTurns({[this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(false).get()); },
+               [this] { HistoryChanged_.Raise(this, Make<EmptyArgs>().get()); },
+               [this, navigation] {
+                 currentNavigation_.reset();
+                 CompleteNavigation(navigation->id, true, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 0);
+                 if (script_) script_->OnNavigationCompleted(*this, source_);
+               }},
+              [this, navigation] { return currentNavigation_ == navigation; });
 }
 
 // As the engine delivers them: each event of a navigation in a message-loop
 // turn of its own, so that the host's work and the page's messages can come
-// between them; none once another navigation has taken its place.
-void WebView::PlayInTurns(const std::shared_ptr<Navigation>& navigation, std::deque<std::function<void()>> steps) {
+// between them.
+void WebView::PlayInTurns(std::deque<std::function<void()>> steps, std::function<bool()> goesOn) {
   auto left = std::make_shared<std::deque<std::function<void()>>>(std::move(steps));
   struct Player {
-    static void Next(ComPtr<WebView> self, std::shared_ptr<Navigation> navigation,
-                     std::shared_ptr<std::deque<std::function<void()>>> left) {
-      Dispatcher::Post([self, navigation, left] {
-        if (self->closed_ || self->currentNavigation_ != navigation || left->empty()) return;
+    static void Next(ComPtr<WebView> self, std::shared_ptr<std::deque<std::function<void()>>> left,
+                     std::function<bool()> goesOn) {
+      Dispatcher::Post([self, left, goesOn] {
+        if (self->closed_ || !goesOn() || left->empty()) return;
         std::function<void()> step = std::move(left->front());
         left->pop_front();
         step();
-        if (!left->empty()) Next(self, navigation, left);
+        if (!left->empty()) Next(self, left, goesOn);
       });
     }
   };
-  Player::Next(ComPtr<WebView>(this), navigation, left);
+  Player::Next(ComPtr<WebView>(this), left, std::move(goesOn));
+}
+
+void WebView::PostAfterCommitEvents(std::function<void()> task) {
+  if (commitEventsOwed_)
+    afterCommitEvents_.push_back(std::move(task));
+  else
+    Dispatcher::Post(std::move(task));
 }
 
 // An answer the browser saves instead of showing, or one with nothing to show:
@@ -422,11 +433,6 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
     if (self->script_) self->script_->OnNavigationCompleted(*self, self->source_);
   };
   std::deque<std::function<void()>> steps{
-      [this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(true).get()); },
-      [this, navigation, success] {
-        ContentLoading_.Raise(this, Make<ContentLoadingArgs>(!success, navigation->id).get());
-      },
-      [this] { HistoryChanged_.Raise(this, ComPtr<IUnknown>::Adopt(new EmptyArgs).get()); },
       [this, title] { SetDocumentTitle(title); },
       [this, navigation] {
         DOMContentLoaded_.Raise(this, Make<DomContentLoadedArgs>(navigation->id).get());
@@ -446,7 +452,24 @@ void WebView::FinishNavigation(const std::shared_ptr<Navigation>& navigation, Re
     };
   else
     steps.push_back(complete);
-  PlayInTurns(navigation, std::move(steps));
+
+  // The commit's own events: the engine sends them as the document commits,
+  // so they come for every document committed, before anything of a
+  // navigation started (or a Stop) after the commit. The load's events come
+  // only while its navigation is the one running.
+  commitEventsOwed_ = true;
+  PlayInTurns({[this] { SourceChanged_.Raise(this, Make<SourceChangedArgs>(true).get()); },
+               [this, navigation, success] {
+                 ContentLoading_.Raise(this, Make<ContentLoadingArgs>(!success, navigation->id).get());
+               },
+               [this, navigation, steps] {
+                 HistoryChanged_.Raise(this, Make<EmptyArgs>().get());
+                 commitEventsOwed_ = false;
+                 for (std::function<void()>& task : std::exchange(afterCommitEvents_, {}))
+                   Dispatcher::Post(std::move(task));
+                 PlayInTurns(steps, [this, navigation] { return currentNavigation_ == navigation; });
+               }},
+              [] { return true; });
 }
 
 void WebView::EndHeldLoad() {
@@ -471,7 +494,7 @@ void WebView::SetDocumentTitle(const std::wstring& title) {
   if (title == title_) return;
   title_ = title;
   Repaint();
-  DocumentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+  DocumentTitleChanged_.Raise(static_cast<ICoreWebView2*>(this), Make<EmptyArgs>().get());
 }
 
 HRESULT WebView::get_DocumentTitle(LPWSTR* title) { return CopyOut(title_, title); }

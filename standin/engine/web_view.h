@@ -62,7 +62,7 @@ struct ResourceAnswer {
   std::string body;
 };
 
-class WebView final : public ComObject<EngineStub<ICoreWebView2_28>> {
+class WebView : public ComObject<EngineStub<ICoreWebView2_28>> {
   // First, so that the event lists below can enter themselves.
   EventLists eventLists_;
 
@@ -222,7 +222,12 @@ private:
   void StartNavigation(std::wstring uri, COREWEBVIEW2_NAVIGATION_KIND kind, std::optional<std::string> content,
                        std::chrono::milliseconds delay = {});
   void MoveWithinDocument(const std::shared_ptr<Navigation>& navigation);
-  void PlayInTurns(const std::shared_ptr<Navigation>& navigation, std::deque<std::function<void()>> steps);
+  // Each step in a message-loop turn of its own, while the web view is open
+  // and `goesOn` holds.
+  void PlayInTurns(std::deque<std::function<void()>> steps, std::function<bool()> goesOn);
+  // What a navigation started (or a Stop) sends: after the events of a commit
+  // still on their way, as the engine sent those first.
+  void PostAfterCommitEvents(std::function<void()> task);
   void KeepDocument(const std::shared_ptr<Navigation>& navigation, const ResourceAnswer& answer);
   void FinishNavigation(const std::shared_ptr<Navigation>& navigation, ResourceAnswer answer);
   void CompleteNavigation(UINT64 id, bool success, COREWEBVIEW2_WEB_ERROR_STATUS error, int status);
@@ -264,6 +269,8 @@ private:
   size_t historyIndex_ = 0;
   UINT64 navigationCounter_ = 0;
   std::shared_ptr<Navigation> currentNavigation_;
+  bool commitEventsOwed_ = false;  // a commit's events are still on their way
+  std::vector<std::function<void()>> afterCommitEvents_;
   std::function<void()> heldLoad_;  // the end of a load the load delay holds
   std::optional<ResourceAnswer> lastAnswer_;
 

@@ -177,7 +177,7 @@ void WebView::RaiseDownload(const std::wstring& uri, const std::wstring& mimeTyp
 
 void WebView::RaiseEmptyEvent(const std::wstring& name) {
   ICoreWebView2* sender = this;
-  auto args = ComPtr<IUnknown>::Adopt(new EmptyArgs);
+  auto args = ComPtr<IUnknown>(Make<EmptyArgs>().get());
   if (name == L"HistoryChanged") HistoryChanged_.Raise(sender, args.get());
   if (name == L"DocumentTitleChanged") DocumentTitleChanged_.Raise(sender, args.get());
   if (name == L"ContainsFullScreenElementChanged") ContainsFullScreenElementChanged_.Raise(sender, args.get());
@@ -226,8 +226,8 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     std::vector<ComPtr<ICoreWebView2ContextMenuItem>> items;
     int commandId = 1;
     for (const std::wstring& itemName : arguments.TextArray("items")) {
-      items.push_back(ComPtr<ICoreWebView2ContextMenuItem>::Adopt(
-          new ContextMenuItem(itemName, itemName, commandId++, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND)));
+      items.push_back(ComPtr<ICoreWebView2ContextMenuItem>(
+          Make<ContextMenuItem>(itemName, itemName, commandId++, COREWEBVIEW2_CONTEXT_MENU_ITEM_KIND_COMMAND).get()));
     }
     auto args = Make<ContextMenuRequestedArgs>(
         Make<ContextMenuItemCollection>(std::move(items)),
@@ -271,7 +271,7 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
     controller_->RaiseMoveFocusRequested(static_cast<COREWEBVIEW2_MOVE_FOCUS_REASON>(arguments.Number("reason")));
   } else if (name == L"NewBrowserVersionAvailable") {
     environment_->newBrowserVersionEvent().Raise(static_cast<ICoreWebView2Environment*>(environment_.get()),
-                                                 ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+                                                 Make<EmptyArgs>().get());
   } else if (name == L"BrowserProcessExited") {
     environment_->processExitedEvent().Raise(
         static_cast<ICoreWebView2Environment*>(environment_.get()),
@@ -279,7 +279,7 @@ HRESULT WebView::RaiseNamedEvent(const std::wstring& name, const std::string& ar
             .get());
   } else if (name == L"ProcessInfosChanged") {
     environment_->processInfosEvent().Raise(static_cast<ICoreWebView2Environment*>(environment_.get()),
-                                            ComPtr<IUnknown>::Adopt(new EmptyArgs).get());
+                                            Make<EmptyArgs>().get());
   } else if (name == L"HistoryChanged" || name == L"DocumentTitleChanged" ||
              name == L"ContainsFullScreenElementChanged" || name == L"WindowCloseRequested" ||
              name == L"IsMutedChanged" || name == L"IsDocumentPlayingAudioChanged" ||

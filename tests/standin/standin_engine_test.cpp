@@ -1,17 +1,26 @@
 // The stand-in engine's behaviour that the host's tests rely on, against its
 // object model linked in.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/module_path.h"
 #include "standin/browser_session.h"
 #include "standin/engine/control.h"
 #include "standin/engine/dispatcher.h"
 #include "standin/engine/environment.h"
+#include "standin/engine/event_args.h"
 #include "standin/engine/limits.h"
 #include "standin/engine/page_script.h"
+#include "standin/engine/resources.h"
+#include "support/child_process.h"
 #include "support/log_capture.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
@@ -345,42 +354,298 @@ TEST_F(StandinEngine, TellsASupersededNavigationsCancelledEndBeforeOrAfterTheNex
   }
 }
 
+// The engine sends a document's SourceChanged, ContentLoading and
+// HistoryChanged as it commits: whatever the host starts at the commit comes
+// after them, and only the load's own events stop for it.
+TEST_F(StandinEngine, RaisesTheEventsOfACommittedDocumentWhateverStartsAtItsCommit) {
+  struct Case {
+    const char* trace;
+    std::function<void(ICoreWebView2*)> atCommit;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"a navigation", [](ICoreWebView2* webView) { webView->Navigate(L"file:///second.html"); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1", "start 2",
+        "source file:///second.html", "loading 2 file:///second.html", "history", "title", "loaded 2", "completed 2"}},
+      {"a document from a string, which commits at its start",
+       [](ICoreWebView2* webView) { webView->NavigateToString(L"<title>Text</title>"); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1", "start 2",
+        "source about:blank", "loading 2 about:blank", "history", "title", "loaded 2", "completed 2"}},
+      {"a stop", [](ICoreWebView2* webView) { webView->Stop(); },
+       {"start 1", "source file:///first.html", "loading 1 file:///first.html", "history", "cancelled 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    control_->Reset();
+    auto session = NewSession();
+    ASSERT_TRUE(session->ready());
+    ServeFiles(*session);
+    ICoreWebView2* webView = session->webView.get();
+    auto source = [webView] {
+      LPWSTR text = nullptr;
+      webView->get_Source(&text);
+      return WideToUtf8(TakeString(text));
+    };
+    std::vector<std::string> seen;
+    bool acted = false;
+    auto note = [&seen](std::string line) {
+      seen.push_back(std::move(line));
+      return S_OK;
+    };
+    auto starting = MakeCallback<ICoreWebView2NavigationStartingEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("start " + std::to_string(id));
+        });
+    auto sourceChanged = MakeCallback<ICoreWebView2SourceChangedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2SourceChangedEventArgs*) {
+          note("source " + source());
+          if (!std::exchange(acted, true)) c.atCommit(webView);
+          return S_OK;
+        });
+    auto loading = MakeCallback<ICoreWebView2ContentLoadingEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("loading " + std::to_string(id) + " " + source());
+        });
+    auto history = MakeCallback<ICoreWebView2HistoryChangedEventHandler>(
+        [&](ICoreWebView2*, IUnknown*) { return note("history"); });
+    auto title = MakeCallback<ICoreWebView2DocumentTitleChangedEventHandler>(
+        [&](ICoreWebView2*, IUnknown*) { return note("title"); });
+    auto loaded = MakeCallback<ICoreWebView2DOMContentLoadedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2DOMContentLoadedEventArgs* args) {
+          UINT64 id = 0;
+          args->get_NavigationId(&id);
+          return note("loaded " + std::to_string(id));
+        });
+    auto completed = MakeCallback<ICoreWebView2NavigationCompletedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+          UINT64 id = 0;
+          BOOL success = FALSE;
+          args->get_NavigationId(&id);
+          args->get_IsSuccess(&success);
+          return note((success ? "completed " : "cancelled ") + std::to_string(id));
+        });
+    EventRegistrationToken token{};
+    webView->add_NavigationStarting(starting.get(), &token);
+    webView->add_SourceChanged(sourceChanged.get(), &token);
+    webView->add_ContentLoading(loading.get(), &token);
+    webView->add_HistoryChanged(history.get(), &token);
+    webView->add_DocumentTitleChanged(title.get(), &token);
+    session->webView.query<ICoreWebView2_2>()->add_DOMContentLoaded(loaded.get(), &token);
+    webView->add_NavigationCompleted(completed.get(), &token);
+
+    ASSERT_EQ(S_OK, webView->Navigate(L"file:///first.html"));
+    PumpUntil([&] { return !seen.empty() && seen.back() == c.expected.back(); });
+    ASSERT_TRUE(PumpUntilDelivered());
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
 // The engine answers only the thread that made it; the stand-in refuses a
-// call from another, its member calls, property reads and its queue alike,
-// and records it, so that a host call from a worker fails its test.
+// call from another to any member of any of its objects, and work put on its
+// queue, and records it, so that a host call from a worker fails its test.
 TEST_F(StandinEngine, RefusesAndRecordsACallFromAnotherThread) {
+  const std::filesystem::path record = scratch_.path() / L"record.jsonl";
+  ScopedEnvironment recording(L"QUILLHAVEN_STANDIN_RECORD", record.c_str());
   auto session = NewSession();
   ASSERT_TRUE(session->ready());
-  control_->Reset();
   ICoreWebView2* webView = session->webView.get();
-  HRESULT navigated = S_OK, read = S_OK, zoomed = S_OK;
+  ICoreWebView2Environment* environment = session->environment.get();
+  auto request = standin::Make<standin::WebResourceRequest>(L"file:///asked.html", L"GET", nullptr,
+                                                            standin::HeaderList{});
+  auto resourceArgs = standin::Make<standin::WebResourceRequestedArgs>(request, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT);
+  auto windowArgs = standin::Make<standin::NewWindowRequestedArgs>(L"https://elsewhere.example/", L"", true,
+                                                                   standin::WindowFeatureValues{});
+  ComPtr<ICoreWebView2WebResourceResponse> response = MakeResponse(environment, kPage, 200, L"OK", L"");
+  ComPtr<ICoreWebView2HttpRequestHeaders> requestHeaders;
+  ASSERT_EQ(S_OK, request->get_Headers(requestHeaders.put()));
+  ComPtr<ICoreWebView2Deferral> deferral;
+  ASSERT_EQ(S_OK, resourceArgs->GetDeferral(deferral.put()));
+  auto exited = MakeCallback<ICoreWebView2BrowserProcessExitedEventHandler>(
+      [](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) { return S_OK; });
+  auto versions = MakeCallback<ICoreWebView2NewBrowserVersionAvailableEventHandler>(
+      [](ICoreWebView2Environment*, IUnknown*) { return S_OK; });
+  auto environment5 = session->environment.query<ICoreWebView2Environment5>();
+  ASSERT_TRUE(environment5);
+  ComPtr<IStream> otherContent = standin::MemoryStream("other");
+  control_->Reset();
+
+  struct Case {
+    const char* member;
+    std::function<HRESULT()> call;
+    std::function<bool()> unchanged;  // what the call would have changed is as it was
+  };
+  auto uri = [&] {
+    LPWSTR text = nullptr;
+    request->get_Uri(&text);
+    return TakeString(text);
+  };
+  auto status = [&] { int code = 0; response->get_StatusCode(&code); return code; };
+  auto reason = [&] { LPWSTR text = nullptr; response->get_ReasonPhrase(&text); return TakeString(text); };
+  auto subscriptions = [&] { LONG count = 0; control_->GetLiveSubscriptionCount(&count); return count; };
+  const LONG subscribed = subscriptions();
+  EventRegistrationToken token{};
+  const Case cases[] = {
+      {"ICoreWebView2::Navigate", [&] { return webView->Navigate(L"file:///index.html"); },
+       [&] { return State()["source"].GetString() == std::string("about:blank"); }},
+      {"ICoreWebView2::get_Source",
+       [&] { LPWSTR source = nullptr; HRESULT read = webView->get_Source(&source); CoTaskMemFree(source); return read; },
+       nullptr},
+      {"ICoreWebView2Controller::put_ZoomFactor", [&] { return session->controller->put_ZoomFactor(2.0); },
+       [&] { double factor = 0; session->controller->get_ZoomFactor(&factor); return factor == 1.0; }},
+      {"ICoreWebView2WebResourceRequestedEventArgs::put_Response",
+       [&] { return resourceArgs->put_Response(response.get()); }, [&] { return !resourceArgs->response(); }},
+      {"ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", [&] { return windowArgs->put_NewWindow(webView); },
+       [&] { return !windowArgs->newWindow(); }},
+      {"ICoreWebView2WebResourceRequest::put_Uri", [&] { return request->put_Uri(L"file:///other.html"); },
+       [&] { return uri() == L"file:///asked.html"; }},
+      {"ICoreWebView2WebResourceRequest::put_Method", [&] { return request->put_Method(L"POST"); },
+       [&] { LPWSTR text = nullptr; request->get_Method(&text); return TakeString(text) == L"GET"; }},
+      {"ICoreWebView2WebResourceRequest::put_Content", [&] { return request->put_Content(otherContent.get()); },
+       [&] { ComPtr<IStream> content; request->get_Content(content.put()); return !content; }},
+      {"ICoreWebView2HttpRequestHeaders::SetHeader", [&] { return requestHeaders->SetHeader(L"X-Other", L"1"); },
+       [&] { BOOL has = TRUE; requestHeaders->Contains(L"X-Other", &has); return !has; }},
+      {"ICoreWebView2WebResourceResponse::put_StatusCode", [&] { return response->put_StatusCode(404); },
+       [&] { return status() == 200; }},
+      {"ICoreWebView2WebResourceResponse::put_ReasonPhrase", [&] { return response->put_ReasonPhrase(L"Gone"); },
+       [&] { return reason() == L"OK"; }},
+      {"ICoreWebView2WebResourceResponse::put_Content", [&] { return response->put_Content(nullptr); },
+       [&] { ComPtr<IStream> content; response->get_Content(content.put()); return static_cast<bool>(content); }},
+      {"ICoreWebView2Environment::add_NewBrowserVersionAvailable",
+       [&] { return environment->add_NewBrowserVersionAvailable(versions.get(), &token); },
+       [&] { return subscriptions() == subscribed; }},
+      {"ICoreWebView2Environment::remove_NewBrowserVersionAvailable",
+       [&] { return environment->remove_NewBrowserVersionAvailable(token); }, nullptr},
+      {"ICoreWebView2Environment5::add_BrowserProcessExited",
+       [&] { return environment5->add_BrowserProcessExited(exited.get(), &token); },
+       [&] { return subscriptions() == subscribed; }},
+      {"ICoreWebView2Deferral::Complete", [&] { return deferral->Complete(); }, nullptr},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.member);
+    HRESULT result = S_OK;
+    std::thread([&] { result = test.call(); }).join();
+    EXPECT_EQ(result, RPC_E_WRONG_THREAD);
+    if (test.unchanged) {
+      EXPECT_TRUE(test.unchanged());
+    }
+  }
   bool queued = false;
-  std::thread([&] {
-    navigated = webView->Navigate(L"file:///index.html");
-    LPWSTR source = nullptr;
-    read = webView->get_Source(&source);
-    CoTaskMemFree(source);
-    zoomed = session->controller->put_ZoomFactor(2.0);
-    standin::Dispatcher::Post([&] { queued = true; });
-  }).join();
-  EXPECT_EQ(navigated, RPC_E_WRONG_THREAD);
-  EXPECT_EQ(read, RPC_E_WRONG_THREAD);
-  EXPECT_EQ(zoomed, RPC_E_WRONG_THREAD);
+  std::thread([&] { standin::Dispatcher::Post([&] { queued = true; }); }).join();
   ASSERT_TRUE(PumpUntilDelivered());
   EXPECT_FALSE(queued) << "work queued from another thread never runs";
-  EXPECT_EQ(State()["source"].GetString(), std::string("about:blank"));
 
   LPWSTR calls = nullptr;
   ASSERT_EQ(S_OK, control_->GetCalls(&calls));
   const std::wstring text = TakeString(calls);
-  for (const wchar_t* line : {L"ICoreWebView2::Navigate refused: called from another thread",
-                              L"a property read refused: called from another thread",
-                              L"ICoreWebView2Controller::put_ZoomFactor refused: called from another thread",
-                              L"the dispatcher queue refused: called from another thread"})
-    EXPECT_NE(text.find(line), std::wstring::npos) << WideToUtf8(line) << " in\n" << WideToUtf8(text);
+  std::vector<std::string> recorded;
+  for (const auto& line : ReadRecord(record))
+    if (Member(line, "event") == "wrongThread") recorded.push_back(Member(line, "member"));
+  std::vector<std::string> refused;
+  for (const Case& test : cases) refused.push_back(test.member);
+  refused.push_back("the dispatcher queue");
+  EXPECT_EQ(recorded, refused);
+  for (const std::string& member : refused) {
+    const std::wstring line = Utf8ToWide(member) + L" refused: called from another thread";
+    EXPECT_NE(text.find(line), std::wstring::npos) << member << " in\n" << WideToUtf8(text);
+  }
 
   // The engine's own thread goes on as before.
   EXPECT_EQ(S_OK, webView->Navigate(L"file:///index.html"));
+  EXPECT_EQ(S_OK, request->put_Uri(L"file:///other.html"));
+  EXPECT_EQ(L"file:///other.html", uri());
+}
+
+// A deferral completed from another thread is refused and keeps what it
+// continues: completing it on the engine's thread then still opens the window.
+TEST_F(StandinEngine, KeepsADeferralsContinuationWhenItsCompletionIsRefused) {
+  auto opener = NewSession();
+  ASSERT_TRUE(opener->ready());
+  int openerIndex = State()["index"].GetInt();
+  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
+  ComPtr<ICoreWebView2Deferral> deferral;
+  EventRegistrationToken token{};
+  auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
+      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+        request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args);
+        return args->GetDeferral(deferral.put());
+      });
+  opener->webView->add_NewWindowRequested(handler.get(), &token);
+  ASSERT_EQ(S_OK, control_->RaiseEvent(openerIndex, L"NewWindowRequested", L"{\"uri\": \"https://elsewhere.example/popup\"}"));
+  ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
+  auto popup = NewSession();
+  ASSERT_TRUE(popup->ready());
+  ASSERT_EQ(S_OK, request->put_NewWindow(popup->webView.get()));
+  auto source = [&] {
+    LPWSTR text = nullptr;
+    popup->webView->get_Source(&text);
+    return TakeString(text);
+  };
+
+  HRESULT fromWorker = S_OK;
+  std::thread([&] { fromWorker = deferral->Complete(); }).join();
+  EXPECT_EQ(fromWorker, RPC_E_WRONG_THREAD);
+  ASSERT_TRUE(PumpUntilDelivered());
+  EXPECT_EQ(L"about:blank", source());
+
+  EXPECT_EQ(S_OK, deferral->Complete());
+  EXPECT_TRUE(PumpUntil([&] { return source() == L"https://elsewhere.example/popup"; }));
+}
+
+// Run as a program by the test below: a host that calls the engine from a
+// worker, and one that calls it from its own thread.
+TEST_F(StandinEngine, DISABLED_ProgramCallingFromAWorker) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  std::thread([&] { session->webView->Navigate(L"file:///index.html"); }).join();
+}
+
+TEST_F(StandinEngine, DISABLED_ProgramCallingFromItsThread) {
+  auto session = NewSession();
+  ASSERT_TRUE(session->ready());
+  EXPECT_EQ(S_OK, session->webView->Navigate(L"file:///index.html"));
+}
+
+// A whole-program test fails, with the line shown, when its program wrote a
+// wrongThread line, and only on a line that program wrote.
+TEST_F(StandinEngine, FailsTheTestWhoseProgramCalledTheEngineFromAWorker) {
+  struct Case {
+    const char* program;
+    const char* earlierLine;  // left in the record by an earlier run
+    bool fails;
+  };
+  const Case cases[] = {
+      {"ProgramCallingFromAWorker", nullptr, true},
+      {"ProgramCallingFromItsThread", nullptr, false},
+      {"ProgramCallingFromItsThread", R"({"event":"wrongThread","member":"ICoreWebView2::Stop"})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.earlierLine ? " after an earlier run's line" : ""));
+    const std::filesystem::path record = scratch_.path() / L"program-record.jsonl";
+    std::filesystem::remove(record);
+    if (c.earlierLine) scratch_.Write(L"program-record.jsonl", std::string(c.earlierLine) + "\n");
+    testing::TestPartResultArray failures;
+    std::optional<unsigned long> exit;
+    {
+      testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      ChildProcess program(RunningExecutablePath(),
+                           {L"--gtest_also_run_disabled_tests", L"--gtest_filter=StandinEngine.DISABLED_" +
+                                                                    Utf8ToWide(c.program)},
+                           {{L"QUILLHAVEN_STANDIN_RECORD", record.wstring()}}, scratch_.path() / L"program-output.txt");
+      exit = program.WaitForExit(std::chrono::seconds(60));
+    }
+    EXPECT_EQ(exit, std::optional<unsigned long>(0));
+    ASSERT_EQ(failures.size(), c.fails ? 1 : 0);
+    if (c.fails) {
+      const std::string message = failures.GetTestPartResult(0).message();
+      EXPECT_NE(message.find(R"("event":"wrongThread")"), std::string::npos) << message;
+      EXPECT_NE(message.find("ICoreWebView2::Navigate"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST_F(StandinEngine, ReadsTheHostsAnswerOrServesAMappedFolder) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "support/standin_run.h"
 
 namespace qh::test {
 namespace {
@@ -51,7 +52,11 @@ std::wstring QuoteArgument(const std::wstring& arg) {
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::wstring>& args,
                            const std::vector<std::pair<std::wstring, std::wstring>>& environment,
-                           const std::filesystem::path& output) {
+                           const std::filesystem::path& output)
+    : standinRecord_(StandinRecordIn(environment)) {
+  std::error_code error;
+  if (!standinRecord_.empty()) recordStart_ = std::filesystem::file_size(standinRecord_, error);
+  if (error) recordStart_ = 0;
   std::wstring commandLine = QuoteArgument(program.wstring());
   for (const auto& arg : args) commandLine += L" " + QuoteArgument(arg);
   std::wstring block = EnvironmentBlock(environment);
@@ -79,6 +84,7 @@ ChildProcess::~ChildProcess() {
     TerminateProcess(process_.get(), 1);
     WaitForSingleObject(process_.get(), 5000);
   }
+  if (process_ && !standinRecord_.empty()) ExpectNoWrongThreadLines(standinRecord_, recordStart_);
 }
 
 bool ChildProcess::WaitForInputIdle(std::chrono::milliseconds timeout) {

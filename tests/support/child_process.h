@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@ namespace qh::test {
 
 // A whole program started by a test, with extra environment variables, its
 // standard output and error written to `output` when one is named; ended
-// (killed, if still running) when the object goes.
+// (killed, if still running) when the object goes. A program run on the
+// stand-in engine that called the engine from a wrong thread then fails the
+// test: every whole-program test starts its program here.
 class ChildProcess {
 public:
   ChildProcess(const std::filesystem::path& program, const std::vector<std::wstring>& args,
@@ -36,6 +39,10 @@ public:
 
 private:
   UniqueHandle process_;
+  // The stand-in engine's record the program writes (none when its
+  // environment names none), and its length before the program started.
+  std::filesystem::path standinRecord_;
+  uintmax_t recordStart_ = 0;
 };
 
 // The processes that run this program (their executable's path, in any case),

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 #include "common/text_file.h"
 
@@ -21,6 +24,25 @@ std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(con
       {L"QUILLHAVEN_STANDIN_RECORD", (folder / L"record.jsonl").wstring()},
       {L"QUILLHAVEN_STANDIN_SCRIPT", PageScriptOf(folder).wstring()},
   };
+}
+
+std::filesystem::path StandinRecordIn(const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
+  for (const auto& [name, value] : environment)
+    if (name == L"QUILLHAVEN_STANDIN_RECORD") return value;
+  return {};
+}
+
+void ExpectNoWrongThreadLines(const std::filesystem::path& record, uintmax_t from) {
+  std::error_code error;
+  // A test that removed the record meanwhile began it again.
+  if (const uintmax_t size = std::filesystem::file_size(record, error); error || size < from) from = 0;
+  std::ifstream file(record, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(from));
+  for (std::string line; std::getline(file, line);) {
+    const std::optional<json::Value> value = json::Parse(line);
+    if (value && value->Find("event") && value->Find("event")->Text() == "wrongThread")
+      ADD_FAILURE() << "the program called the engine from a thread other than the one that made it: " << line;
+  }
 }
 
 std::wstring ProgramLog(const std::filesystem::path& folder) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace qh::test {
 // launch seam, per-user data, the engine's record "record.jsonl" and its page
 // script "page.json".
 std::vector<std::pair<std::wstring, std::wstring>> StandinProgramEnvironment(const std::filesystem::path& folder);
+
+// The stand-in engine's record that a program started with `environment`
+// writes: the one QUILLHAVEN_STANDIN_RECORD names there; empty for none.
+std::filesystem::path StandinRecordIn(const std::vector<std::pair<std::wstring, std::wstring>>& environment);
+// Fails the current test, showing the line, on every `wrongThread` line of the
+// record from byte `from` on: the program called the engine from a thread
+// other than the one that made it, which the engine refuses.
+void ExpectNoWrongThreadLines(const std::filesystem::path& record, uintmax_t from);
 
 // The program's log of a run in `folder`; empty while there is none.
 std::wstring ProgramLog(const std::filesystem::path& folder);

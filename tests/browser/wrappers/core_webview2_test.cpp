@@ -40,7 +40,7 @@ std::vector<std::wstring> EventsOf(const std::vector<std::wstring>& calls, const
 }
 
 // A web view whose frame id reads fail while `failing` holds.
-class FrameIdWebView final : public qh::standin::ComObject<qh::standin::EngineStub<ICoreWebView2_20>> {
+class FrameIdWebView : public qh::standin::ComObject<qh::standin::EngineStub<ICoreWebView2_20>> {
 public:
   HRESULT STDMETHODCALLTYPE get_FrameId(UINT32* id) override {
     if (failing) return E_FAIL;

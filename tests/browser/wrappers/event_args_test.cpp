@@ -23,10 +23,10 @@ using qh::standin::Make;
 constexpr LONG kNoCoordinate = std::numeric_limits<LONG>::min();
 
 // Context-menu arguments whose every member the engine refuses.
-class RefusingContextMenuArgs final : public ComObject<EngineStub<ICoreWebView2ContextMenuRequestedEventArgs>> {};
+class RefusingContextMenuArgs : public ComObject<EngineStub<ICoreWebView2ContextMenuRequestedEventArgs>> {};
 
 // Window features of which the engine refuses the left edge and the status bar.
-class PartialWindowFeatures final : public ComObject<EngineStub<ICoreWebView2WindowFeatures>> {
+class PartialWindowFeatures : public ComObject<EngineStub<ICoreWebView2WindowFeatures>> {
 public:
   HRESULT STDMETHODCALLTYPE get_HasPosition(BOOL* value) override { return Answer(value, TRUE); }
   HRESULT STDMETHODCALLTYPE get_HasSize(BOOL* value) override { return Answer(value, TRUE); }

@@ -39,10 +39,10 @@ std::vector<size_t> UpTo(size_t last) {
 }
 
 // A web view whose every member the engine refuses.
-class RefusingWebView final : public ComObject<EngineStub<ICoreWebView2_28>> {};
+class RefusingWebView : public ComObject<EngineStub<ICoreWebView2_28>> {};
 
 // A web view that answers a null text as its title, as a careless engine might.
-class NullTitleWebView final : public ComObject<EngineStub<ICoreWebView2>> {
+class NullTitleWebView : public ComObject<EngineStub<ICoreWebView2>> {
 public:
   HRESULT STDMETHODCALLTYPE get_DocumentTitle(LPWSTR* title) override {
     *title = nullptr;
@@ -253,7 +253,7 @@ TEST_F(WrapperTest, EngineStringsAreFreedWithTheTaskAllocatorAndNullReadsEmpty) 
 }
 
 // Controller options that say when they are gone.
-class WatchedOptions final : public ComObject<EngineStub<ICoreWebView2ControllerOptions>> {
+class WatchedOptions : public ComObject<EngineStub<ICoreWebView2ControllerOptions>> {
 public:
   explicit WatchedOptions(bool& gone) : gone_(gone) {}
   ~WatchedOptions() override { gone_ = true; }
