@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -11,7 +12,11 @@
 #include "common/text_file.h"
 #include "common/unique_handle.h"
 #include "content/zip_archive.h"
+#include "support/bytes_read.h"
 #include "support/child_process.h"
+#include "support/directory_link.h"
+#include "support/failure_of.h"
+#include "support/package_builder.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
@@ -191,6 +196,50 @@ TEST(PackerGuardTest, AFileThatCannotBeToldFromTheRecordEndsThePack) {
     EXPECT_FALSE(fs::exists(app / L"app.exe"));
     fs::remove(file);
   }
+}
+
+// The count and the sizes are known from the listing: a file larger than the
+// runtime reads is refused by its size before any of it is read. This one
+// opens as a JSON object does, a log of JSON lines, so any look at it for a
+// project would read on.
+TEST(PackerGuardTest, AFileTooLargeForTheRuntimeIsRefusedBeforeItIsRead) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const fs::path project = scratch.Write(L"project.json", kProject);
+  const fs::path runtime = scratch.Write(L"runtime.exe", test::SyntheticExe());
+  constexpr uint64_t kLargest = uint64_t{1} << 30;
+  const fs::path log = test::SparseFile(app / L"events.log", kLargest + 1);
+  std::string lines;
+  while (lines.size() < (size_t{64} << 10)) lines += "{\"event\": \"tick\", \"at\": 1}\n";
+  {
+    std::fstream head(log, std::ios::in | std::ios::out | std::ios::binary);
+    head.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    ASSERT_TRUE(head.good());
+  }
+  const uint64_t before = test::BytesReadByThisProcess();
+  const std::wstring failure =
+      test::FailureOf([&] { PackApplication({runtime, app, project, scratch.path() / L"out.exe", {}}); });
+  const uint64_t read = test::BytesReadByThisProcess() - before;
+  EXPECT_EQ(failure, L"Application file is larger than the runtime reads (1 GiB): " + log.wstring());
+  // What the pack reads besides, the runtime and the project, is a few kilobytes.
+  EXPECT_LT(read, lines.size()) << "bytes read: " << read;
+}
+
+// Ctrl+C is answered while the folder is still listed: a large folder takes
+// its time. The link in it would have ended the listing otherwise.
+TEST(PackerGuardTest, AStopIsAnsweredWhileTheFolderIsListed) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  scratch.Write(L"elsewhere\\page.html", "<p>elsewhere</p>");
+  const test::ScopedDirectoryLink link(app / L"elsewhere", scratch.path() / L"elsewhere");
+  ASSERT_TRUE(link.made());
+  const fs::path project = scratch.Write(L"project.json", kProject);
+  PackRequest request{Runtime(), app, project, scratch.path() / L"out.exe", {}};
+  request.stop = [] { return true; };
+  EXPECT_EQ(test::FailureOf([&] { PackApplication(request); }), L"The work was stopped");
+  EXPECT_FALSE(fs::exists(scratch.path() / L"out.exe"));
 }
 
 // An existing output is replaced only when it is a package the packer made:
