@@ -288,6 +288,30 @@ TEST(PackerGuardTest, TheOutputReplacesOnlyAPackage) {
   EXPECT_EQ(ArchiveNames(earlier), std::vector<std::string>{"index.html"});
 }
 
+// A relative output names the file of the current folder, as every other
+// argument does: the system's search for a library looks beside the packer
+// first, where a package of that name made the user's own file read as one,
+// and the pack wrote over it.
+TEST(PackerGuardTest, ARelativeOutputIsToldByTheFileItNames) {
+  test::ScratchFolder scratch;
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const std::wstring name = L"qh-guard-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  const test::PlantedFile besideThePacker(scratch.Write(L"package.exe", EarlierPackage(scratch, L"old.html")),
+                                          test::ProgramFolder() / name);
+  const fs::path mine = scratch.Write(L"here\\" + name, "the user's own");
+  const test::ScopedCurrentFolder here(mine.parent_path());
+  ASSERT_TRUE(here.moved());
+  const PackerRun packing =
+      RunPacker(scratch, {L"--runtime", Runtime().wstring(), L"--project", project.wstring(), L"--out", name});
+  EXPECT_EQ(packing.code, 1ul) << packing.printed;
+  EXPECT_TRUE(Holds(packing.printed, L"qhpack: error: The output " + name +
+                                         L" is a file that is no package, and the packer replaces only a package it "
+                                         L"made: the file was left as it is. Name another output."))
+      << packing.printed;
+  EXPECT_TRUE(test::FileBytes(mine) == "the user's own") << "the user's file was written over";
+}
+
 // A pack or a save that was ended before it could clean up left its temporary
 // file: the next one of the same file removes it, while another file's and a
 // running process's (this test's) stay.
