@@ -26,7 +26,8 @@ bool IsDotEntry(const wchar_t* name) { return !std::wcscmp(name, L".") || !std::
 
 // The names are made on the way down: a path written "\\?\C:\..." has no
 // relative form the library could work out afterwards.
-void Collect(const fs::path& folder, const std::wstring& prefix, std::vector<AppFolderFile>& files) {
+void Collect(const fs::path& folder, const std::wstring& prefix, const StopCheck& stop,
+             std::vector<AppFolderFile>& files) {
   WIN32_FIND_DATAW entry{};
   const HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                        nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -39,6 +40,7 @@ void Collect(const fs::path& folder, const std::wstring& prefix, std::vector<App
     ~Closer() { FindClose(find); }
   } closer{find};
   do {
+    ThrowIfStopped(stop);
     if (IsDotEntry(entry.cFileName)) continue;
     const fs::path path = folder / entry.cFileName;
     if (IsLink(entry))
@@ -46,7 +48,7 @@ void Collect(const fs::path& folder, const std::wstring& prefix, std::vector<App
                     L". Put the files it leads to in its place, or move it out of the folder.");
     const std::wstring name = prefix + entry.cFileName;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      Collect(path, name + L"/", files);
+      Collect(path, name + L"/", stop, files);
     else
       files.push_back({path, name});
   } while (FindNextFileW(find, &entry));
@@ -55,9 +57,9 @@ void Collect(const fs::path& folder, const std::wstring& prefix, std::vector<App
 
 }  // namespace
 
-std::vector<AppFolderFile> AppFolderFiles(const fs::path& folder) {
+std::vector<AppFolderFile> AppFolderFiles(const fs::path& folder, const StopCheck& stop) {
   std::vector<AppFolderFile> files;
-  Collect(folder, L"", files);
+  Collect(folder, L"", stop, files);
   return files;
 }
 

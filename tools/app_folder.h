@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_read.h"
+
 namespace qh {
 
 struct AppFolderFile {
@@ -17,7 +19,8 @@ struct AppFolderFile {
 // files, or back up into a loop. Any other reparse point (a deduplicated,
 // compressed or cloud-held file) holds its own content, and is listed as the
 // plain file or folder it is. Throws qh::Failure, also when a folder cannot be
-// read.
-std::vector<AppFolderFile> AppFolderFiles(const std::filesystem::path& folder);
+// read or `stop` asks, which it does between entries: a large folder takes
+// its time.
+std::vector<AppFolderFile> AppFolderFiles(const std::filesystem::path& folder, const StopCheck& stop = {});
 
 }  // namespace qh

@@ -206,34 +206,6 @@ private:
   Own files_[2];
 };
 
-std::vector<AppFile> ListAppFiles(const PackRequest& request, PackSummary& summary) {
-  const fs::path& folder = request.app;
-  const OwnFiles own(request);
-  std::vector<AppFile> files;
-  for (const AppFolderFile& file : AppFolderFiles(folder)) {
-    const fs::path& path = file.path;
-    std::error_code error;
-    uint64_t size = fs::file_size(path, error);
-    if (error) throw Failure(L"Application file cannot be read: " + path.wstring());
-    if (own.Holds(path, size)) continue;
-    // Another project or an earlier package beside the application: either
-    // opens every enciphered entry.
-    if (std::optional<std::wstring> why = WhyWithheld(path)) {
-      summary.leftOut.push_back({path, std::move(*why)});
-      continue;
-    }
-    files.push_back({path, file.name, size});
-  }
-  if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
-  // The count is checked before any file is read and compressed.
-  if (files.size() > kMaxZipEntries)
-    throw Failure(L"The application has too many files for a ZIP archive: " + std::to_wstring(files.size()) +
-                  L", at most " + std::to_wstring(kMaxZipEntries));
-  // A stable order, so the same input gives the same archive.
-  std::sort(files.begin(), files.end(), [](const AppFile& a, const AppFile& b) { return a.name < b.name; });
-  return files;
-}
-
 // An entry or an archive the runtime's reader refuses would be missing from the
 // running application with nothing but a debug line to say so: the packer
 // refuses it instead, under the same limits, naming the file.
@@ -255,14 +227,52 @@ private:
   uint64_t total_ = 0;
 };
 
+// The count and the sizes come from the listing, so they are checked before
+// any file is read: a file too large for the runtime is refused at once, not
+// after it was read to be told from a project. Files left out count too. Each
+// file is then told from the packing side's own by no more than its first
+// bytes.
+std::vector<AppFile> ListAppFiles(const PackRequest& request, PackSummary& summary) {
+  const fs::path& folder = request.app;
+  const OwnFiles own(request);
+  std::vector<AppFile> listed;
+  for (const AppFolderFile& file : AppFolderFiles(folder, request.stop)) {
+    const fs::path& path = file.path;
+    std::error_code error;
+    uint64_t size = fs::file_size(path, error);
+    if (error) throw Failure(L"Application file cannot be read: " + path.wstring());
+    if (own.Holds(path, size)) continue;
+    listed.push_back({path, file.name, size});
+  }
+  if (listed.size() > kMaxZipEntries)
+    throw Failure(L"The application has too many files for a ZIP archive: " + std::to_wstring(listed.size()) +
+                  L", at most " + std::to_wstring(kMaxZipEntries));
+  ReaderLimits planned;
+  for (const AppFile& file : listed) planned.Check(file, file.size);
+  std::vector<AppFile> files;
+  for (AppFile& file : listed) {
+    ThrowIfStopped(request.stop);
+    // Another project or an earlier package beside the application: either
+    // opens every enciphered entry.
+    if (std::optional<std::wstring> why = WhyWithheld(file.path)) {
+      summary.leftOut.push_back({file.path, std::move(*why)});
+      continue;
+    }
+    files.push_back(std::move(file));
+  }
+  if (files.empty()) throw Failure(L"Application folder holds no files: " + folder.wstring());
+  // A stable order, so the same input gives the same archive.
+  std::sort(files.begin(), files.end(), [](const AppFile& a, const AppFile& b) { return a.name < b.name; });
+  return files;
+}
+
 constexpr std::wstring_view kCipherSuffix = L".qhvx";
 
-// Every check that needs no file's bytes comes before any file is read: a
-// file too large for the runtime may also be too large to read.
+// Every check that needs no file's bytes comes before any file is read whole:
+// a file too large for the runtime may also be too large to read.
 std::vector<AppFile> PlanArchive(const PackRequest& request, PackSummary& summary) {
   std::vector<AppFile> files = ListAppFiles(request, summary);
   std::vector<bool> patternUsed(request.encrypt.size(), false);
-  ReaderLimits planned;
   for (AppFile& file : files) {
     for (size_t i = 0; i < request.encrypt.size(); ++i) {
       if (MatchesPackageGlob(request.encrypt[i], file.name)) patternUsed[i] = file.encipher = true;
@@ -278,7 +288,6 @@ std::vector<AppFile> PlanArchive(const PackRequest& request, PackSummary& summar
       throw Failure(L"An application file that is not enciphered ends in \"" + std::wstring(kCipherSuffix) +
                     L"\", which the runtime takes for an enciphered one: " + file.path.wstring() + L". Rename it.");
     }
-    planned.Check(file, file.size);
   }
   // A mistyped pattern would silently ship plain files.
   for (size_t i = 0; i < request.encrypt.size(); ++i)

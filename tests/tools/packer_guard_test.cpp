@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <utility>
@@ -12,8 +13,11 @@
 #include "common/text_file.h"
 #include "common/unique_handle.h"
 #include "content/zip_archive.h"
+#include "support/bytes_read.h"
 #include "support/child_process.h"
+#include "support/directory_link.h"
 #include "support/failure_of.h"
+#include "support/package_builder.h"
 #include "support/packaged_app.h"
 #include "support/scratch.h"
 #include "tools/packer.h"
@@ -33,13 +37,19 @@ const fs::path& Runtime() {
 constexpr const char* kProject =
     R"({"project": {"appTitle": "Demo", "guid": "{G}", "contentHash": "secret", "homePage": "index.html"}})";
 
-std::vector<std::string> ArchiveNames(const fs::path& exe) {
+// The files of the archive appended to a package, by name.
+std::map<std::string, std::string> ArchiveFiles(const fs::path& exe) {
   const std::string file = ReadFileBytes(exe).value_or("");
   const std::string_view appended = std::string_view(file).substr(static_cast<size_t>(ReadPeImage(file).end));
-  const ZipArchive archive = ZipArchive::Open(appended);
+  ZipArchive archive = ZipArchive::Open(appended);
+  std::map<std::string, std::string> files;
+  for (const ZipEntry& entry : archive.entries()) files[WideToUtf8(entry.name)] = archive.Read(entry);
+  return files;
+}
+
+std::vector<std::string> ArchiveNames(const fs::path& exe) {
   std::vector<std::string> names;
-  for (const ZipEntry& entry : archive.entries()) names.push_back(WideToUtf8(entry.name));
-  std::sort(names.begin(), names.end());
+  for (const auto& [name, bytes] : ArchiveFiles(exe)) names.push_back(name);
   return names;
 }
 
@@ -70,48 +80,167 @@ bool Holds(const std::string& printed, const std::wstring& line) {
   return printed.find(WideToUtf8(line) + "\n") != std::string::npos;
 }
 
+constexpr const wchar_t* kHoldsPassword = L"a project file, which holds its content password";
+constexpr const wchar_t* kHoldsRecord = L"a package, which holds its project's record";
+
 // Beside the application lie another project's files and earlier packages,
-// under names of every kind: each would ship a content password. They stay
-// out, each named in a line, while files that merely look alike (JSON that is
-// no project, text with an "=" in it, an executable that is no package) ship.
+// under names of every kind: each would ship a content password, or is the
+// packing side's. They stay out, each named in a line with what it is, while
+// the application's own files that merely look alike ship byte for byte: a
+// line or a member of a project's name is no project.
 TEST(PackerGuardTest, OnlyTheApplicationIsPacked) {
   test::ScratchFolder scratch;
   const fs::path app = scratch.path() / L"app";
   const std::string package = EarlierPackage(scratch, L"old.html");
   const fs::path project = scratch.Write(L"app\\app.web", kProject);
   const std::string executable = std::string("MZ") + std::string(62, '\0') + "not a package";
+  const std::string olderProject = "Version: 1.00\r\nAppTitle=Notes\r\nGUID={N}\r\n";
   const struct {
     const wchar_t* name;
     std::string bytes;
     const wchar_t* why;  // empty: packed
+    bool heldForWriting = false;  // by another program, so the system will not load it
   } files[] = {
       {L"index.html", "<p>x</p>", L""},
       {L"data.json", R"({"items": [1, 2], "project": "a name, not an object"})", L""},
       {L"notes.ini", "[Window]\r\nwidth=800\r\n", L""},
       {L"tool.exe", executable, L""},
-      {L"app.json", kProject, L"a project file, which holds its content password"},
-      {L"app - Copy.web", kProject, L"a project file, which holds its content password"},
-      {L"backup\\notes.txt", "Version: 1.00\r\nAppTitle=Notes\r\nGUID={N}\r\n",
-       L"a project file, which holds its content password"},
-      {L"app-1.0.exe", package, L"a package, which holds its project's record"},
-      {L"backup\\old.bin", package, L"a package, which holds its project's record"},
+      {L"gallery.html", "<img\n  src=\"leaf.png\"\n  style=\"width: 64px\"\n  alt=\"A leaf\">\n", L""},
+      {L"icons\\leaf.svg",
+       "<svg\n  xmlns=\"http://www.w3.org/2000/svg\"\n  version=\"1.1\"\n  viewBox=\"0 0 24 24\">\n  <path\n"
+       "    style=\"fill:#3a7\"\n    d=\"M2 22C2 12 12 2 22 2C22 12 12 22 2 22z\"/>\n</svg>\n",
+       L""},
+      {L"settings.ini", "[General]\r\nVersion=2.0\r\nTheme=dark\r\n", L""},
+      {L"readme.txt", "Garden planner\r\n\r\nAuthor = A. Gardener\r\n", L""},
+      {L"garden.json", R"({"project": {"name": "Garden", "tasks": ["sow", "water"]}})", L""},
+      {L"notes.txt", olderProject, L""},
+      {L"app.json", kProject, kHoldsPassword},
+      {L"app - Copy.web", kProject, kHoldsPassword},
+      {L"blank hash.json", R"({"project": {"guid": "{B}", "contentHash": " "}})", kHoldsPassword},
+      {L"saved.web",
+       R"({"fileVersion": "2.0", "project": {"appTitle": "Demo", "homePage": "index.html"},)"
+       R"( "fileManagement": {"files": []}})",
+       L"a project file of the packing side, not of the application"},
+      {L"backup\\notes.web", olderProject, L"an older text project file of the packing side"},
+      {L"app-1.0.exe", package, kHoldsRecord},
+      {L"backup\\old.bin", package, kHoldsRecord},
+      {L"open.exe", package, kHoldsRecord, true},
   };
-  std::vector<std::string> packed;
+  std::map<std::string, std::string> packed;
+  std::vector<UniqueHandle> held;
   for (const auto& file : files) {
-    scratch.Write(L"app\\" + std::wstring(file.name), file.bytes);
-    if (!*file.why) packed.push_back(WideToUtf8(file.name));
+    const fs::path path = scratch.Write(L"app\\" + std::wstring(file.name), file.bytes);
+    std::string entry = WideToUtf8(file.name);
+    std::replace(entry.begin(), entry.end(), '\\', '/');
+    if (!*file.why) packed[entry] = file.bytes;
+    if (file.heldForWriting)
+      held.emplace_back(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  std::sort(packed.begin(), packed.end());
+  for (const UniqueHandle& handle : held) ASSERT_TRUE(handle) << GetLastError();
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
     const PackerRun packing = RunPacker(scratch, {L"--runtime", Runtime().wstring(), L"--project", project.wstring()});
     ASSERT_EQ(packing.code, 0ul) << packing.printed;
-    EXPECT_EQ(ArchiveNames(app / L"app.exe"), packed);
-    for (const auto& file : files)
-      if (*file.why)
+    EXPECT_EQ(ArchiveFiles(app / L"app.exe"), packed);
+    for (const auto& file : files) {
+      if (*file.why) {
         EXPECT_TRUE(Holds(packing.printed, L"qhpack: left out " + (app / file.name).wstring() + L", " + file.why))
             << packing.printed;
+      }
+    }
   }
+}
+
+// A file the packer cannot tell from a project or a package, one that may
+// hold a content password, ends the pack, named, and no output is written: a
+// project cut short or padded with zeros by a failed write, a project too
+// large to read whole for the telling, and a package cut short within its
+// resources. Each would have shipped, the system refusing to load the last.
+TEST(PackerGuardTest, AFileThatCannotBeToldFromTheRecordEndsThePack) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const std::string package = EarlierPackage(scratch, L"old.html");
+  const std::optional<uint64_t> resources = ReadPeImage(package).resourceOffset;
+  ASSERT_TRUE(resources);
+  const std::string record(kProject);
+  std::string listing = R"({"project": {"guid": "{L}", "contentHash": "listed"}, "fileManagement": {"files": [)";
+  while (listing.size() <= (size_t{4} << 20))
+    listing += R"({"relativePath": "pages/page.html", "enabled": true, "encrypted": false}, )";
+  listing += R"({}]}})";
+  constexpr const wchar_t* kDamaged =
+      L"The application folder holds a damaged project file: it is not valid JSON, and holds a \"contentHash\"";
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    std::string bytes;
+    const wchar_t* refusal;
+  } cases[] = {
+      {"a project cut short", L"copy.web", record.substr(0, record.find("secret")), kDamaged},
+      {"a project padded with zeros", L"backup\\app.json", record + std::string(4096, '\0'), kDamaged},
+      {"a project listing many files", L"listed.web", listing,
+       L"An application file is too large to be told from a project file, and holds a \"contentHash\""},
+      {"a package cut short", L"app-1.0.exe", package.substr(0, static_cast<size_t>(*resources) + 20),
+       L"Cannot tell whether an executable in the application folder is a package, which holds its project's "
+       L"record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = scratch.Write(L"app\\" + std::wstring(c.name), c.bytes);
+    const PackerRun packing = RunPacker(scratch, {L"--runtime", Runtime().wstring(), L"--project", project.wstring()});
+    EXPECT_EQ(packing.code, 1ul) << packing.printed;
+    EXPECT_NE(packing.printed.find(WideToUtf8(L"qhpack: error: " + std::wstring(c.refusal))), std::string::npos)
+        << packing.printed;
+    EXPECT_NE(packing.printed.find(WideToUtf8(file.wstring())), std::string::npos) << packing.printed;
+    EXPECT_FALSE(fs::exists(app / L"app.exe"));
+    fs::remove(file);
+  }
+}
+
+// The count and the sizes are known from the listing: a file larger than the
+// runtime reads is refused by its size before any of it is read. This one
+// opens as a JSON object does, a log of JSON lines, so any look at it for a
+// project would read on.
+TEST(PackerGuardTest, AFileTooLargeForTheRuntimeIsRefusedBeforeItIsRead) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const fs::path project = scratch.Write(L"project.json", kProject);
+  const fs::path runtime = scratch.Write(L"runtime.exe", test::SyntheticExe());
+  constexpr uint64_t kLargest = uint64_t{1} << 30;
+  const fs::path log = test::SparseFile(app / L"events.log", kLargest + 1);
+  std::string lines;
+  while (lines.size() < (size_t{64} << 10)) lines += "{\"event\": \"tick\", \"at\": 1}\n";
+  {
+    std::fstream head(log, std::ios::in | std::ios::out | std::ios::binary);
+    head.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    ASSERT_TRUE(head.good());
+  }
+  const uint64_t before = test::BytesReadByThisProcess();
+  const std::wstring failure =
+      test::FailureOf([&] { PackApplication({runtime, app, project, scratch.path() / L"out.exe", {}}); });
+  const uint64_t read = test::BytesReadByThisProcess() - before;
+  EXPECT_EQ(failure, L"Application file is larger than the runtime reads (1 GiB): " + log.wstring());
+  // What the pack reads besides, the runtime and the project, is a few kilobytes.
+  EXPECT_LT(read, lines.size()) << "bytes read: " << read;
+}
+
+// Ctrl+C is answered while the folder is still listed: a large folder takes
+// its time. The link in it would have ended the listing otherwise.
+TEST(PackerGuardTest, AStopIsAnsweredWhileTheFolderIsListed) {
+  test::ScratchFolder scratch;
+  const fs::path app = scratch.path() / L"app";
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  scratch.Write(L"elsewhere\\page.html", "<p>elsewhere</p>");
+  const test::ScopedDirectoryLink link(app / L"elsewhere", scratch.path() / L"elsewhere");
+  ASSERT_TRUE(link.made());
+  const fs::path project = scratch.Write(L"project.json", kProject);
+  PackRequest request{Runtime(), app, project, scratch.path() / L"out.exe", {}};
+  request.stop = [] { return true; };
+  EXPECT_EQ(test::FailureOf([&] { PackApplication(request); }), L"The work was stopped");
+  EXPECT_FALSE(fs::exists(scratch.path() / L"out.exe"));
 }
 
 // An existing output is replaced only when it is a package the packer made:
@@ -237,6 +366,30 @@ TEST(PackerGuardTest, TheOutputIsVettedAgainWhenItIsReplaced) {
       EXPECT_EQ(ArchiveNames(out), std::vector<std::string>{"index.html"});
     }
   }
+}
+
+// A relative output names the file of the current folder, as every other
+// argument does: the system's search for a library looks beside the packer
+// first, where a package of that name made the user's own file read as one,
+// and the pack wrote over it.
+TEST(PackerGuardTest, ARelativeOutputIsToldByTheFileItNames) {
+  test::ScratchFolder scratch;
+  const fs::path project = scratch.Write(L"app\\app.web", kProject);
+  scratch.Write(L"app\\index.html", "<p>x</p>");
+  const std::wstring name = L"qh-guard-" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+  const test::PlantedFile besideThePacker(scratch.Write(L"package.exe", EarlierPackage(scratch, L"old.html")),
+                                          test::ProgramFolder() / name);
+  const fs::path mine = scratch.Write(L"here\\" + name, "the user's own");
+  const test::ScopedCurrentFolder here(mine.parent_path());
+  ASSERT_TRUE(here.moved());
+  const PackerRun packing =
+      RunPacker(scratch, {L"--runtime", Runtime().wstring(), L"--project", project.wstring(), L"--out", name});
+  EXPECT_EQ(packing.code, 1ul) << packing.printed;
+  EXPECT_TRUE(Holds(packing.printed, L"qhpack: error: The output " + name +
+                                         L" is a file that is no package, and the packer replaces only a package it "
+                                         L"made: the file was left as it is. Name another output."))
+      << packing.printed;
+  EXPECT_TRUE(test::FileBytes(mine) == "the user's own") << "the user's file was written over";
 }
 
 // A pack or a save that was ended before it could clean up left its temporary
