@@ -42,15 +42,12 @@ WindowLimits CurrentWindowLimits(int dpi) {
           RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)}, dpi};
 }
 
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
-                       KeptOnScreen kept) {
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits) {
   width = std::clamp<int64_t>(width, 1, std::max<int64_t>(limits.largest.cx, 1));
   height = std::clamp<int64_t>(height, 1, std::max<int64_t>(limits.largest.cy, 1));
   const int64_t reach = ui::ScaleSize(kReachable, limits.dpi);
-  left = ClampPlace(left, width, limits.screen.left, limits.screen.right,
-                    kept == KeptOnScreen::Whole ? width : std::min(reach, width));
-  top = ClampPlace(top, height, limits.screen.top, limits.screen.bottom,
-                   kept == KeptOnScreen::Whole ? height : std::min(reach, height));
+  left = ClampPlace(left, width, limits.screen.left, limits.screen.right, std::min(reach, width));
+  top = ClampPlace(top, height, limits.screen.top, limits.screen.bottom, std::min(reach, height));
   return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
               static_cast<LONG>(top + height)};
 }

@@ -41,16 +41,11 @@ struct WindowLimits {
 // At `dpi`, the scale of the monitor the window is on or goes to.
 WindowLimits CurrentWindowLimits(int dpi);
 
-// How much of a window the place keeps on the screen: a corner (up to 32
-// pixels each way at 96 DPI), so the user can still reach it, or the whole
-// window (the right and bottom edges winning when it is larger than the screen).
-enum class KeptOnScreen { Corner, Whole };
-
 // Bounds the limits accept, from any numbers a page or the registry gave: the
 // size between one pixel and the largest, the place moved just enough to keep
-// what `kept` says on the screen. Computed without overflow.
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
-                       KeptOnScreen kept = KeptOnScreen::Corner);
+// a corner of the window on the screen (up to 32 pixels each way at 96 DPI),
+// so that the user can still reach it. Computed without overflow.
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits);
 
 // What a pop-up's frame adds to its client area, and the least client area a
 // page may ask for, both at a DPI.
