@@ -32,8 +32,8 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   const HMONITOR monitor = MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST);
   MONITORINFO own{sizeof(own)};
   GetMonitorInfoW(monitor, &own);
-  const bool atEdge =
-      CursorAtEdge(edge, cursor, MonitorArea{own.rcMonitor, own.rcWork, ui::MonitorDpi(monitor)}, GetSystemMetrics(SM_CMONITORS));
+  const MonitorArea area{own.rcMonitor, own.rcWork, ui::MonitorDpi(monitor)};
+  const bool atEdge = CursorAtEdge(edge, cursor, area, GetSystemMetrics(SM_CMONITORS));
   if (atEdge && !FMouseInForm) {
     if (edge == epRight) DebugLog(L"Triggering right edge popup");
     BringTheWindowUp();

@@ -70,7 +70,8 @@ RECT PopupBoundsAsked(std::optional<POINT> place, int64_t clientWidth, int64_t c
 // stored place unless it is to be centred; a stored place on no monitor (one
 // taken away since) is not used, nor one never stored. Stored sizes and places
 // are held to the limits, the place at the scale of the monitor it is nearest;
-// a stored DPI outside what any monitor has counts as none stored.
+// a stored DPI outside kLeastStoredDpi to kMostStoredDpi (edited by hand, or
+// foreign) counts as none stored.
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
                                   std::span<const MonitorArea> monitors, const WindowLimits& limits);
 

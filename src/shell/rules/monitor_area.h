@@ -23,8 +23,5 @@ std::vector<MonitorArea> CurrentMonitorAreas();
 // in 64 bits, so any rectangle of 32-bit corners will do.
 const MonitorArea* MonitorOfRect(std::span<const MonitorArea> monitors, int64_t left, int64_t top, int64_t right,
                                  int64_t bottom);
-inline const MonitorArea* MonitorOfRect(std::span<const MonitorArea> monitors, const RECT& rect) {
-  return MonitorOfRect(monitors, rect.left, rect.top, rect.right, rect.bottom);
-}
 
 }  // namespace qh

@@ -34,7 +34,8 @@ void SetSize(BridgeCall& call) {
   // counted at the scale of the monitor the window goes to.
   const std::vector<MonitorArea> monitors = CurrentMonitorAreas();
   const MonitorArea* target = MonitorOfRect(monitors, left, top, int64_t{left} + width, int64_t{top} + height);
-  const RECT held = ClampWindowBounds(left, top, width, height, CurrentWindowLimits(target ? target->dpi : form.Dpi()));
+  const RECT held =
+      ClampWindowBounds(left, top, width, height, CurrentWindowLimits(target ? target->dpi : form.Dpi()));
   form.SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
   call.Reply(L"true");
 }
