@@ -271,6 +271,34 @@ TEST(WindowBoundsTest, TheCornerKeptIsCountedAtTheMonitorsScale) {
   EXPECT_EQ(placement.position.y, -536);
 }
 
+// The monitor a rectangle belongs to, as the system picks the one a window
+// takes its scale from: the one with the most of it, else the nearest.
+TEST(MonitorOfRectTest, TheMostOfItElseTheNearest) {
+  constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    const char* name;
+    int64_t left, top, right, bottom;
+    int monitor;  // index into kOffsetMonitors
+  };
+  const Case cases[] = {
+      {"wholly on the primary", 100, 100, 500, 400, 0},
+      {"wholly on the higher one", 2000, -300, 2400, 0, 1},
+      {"across the two, more on the primary", 1700, 100, 2000, 400, 0},
+      {"across the two, more on the higher one", 1880, 100, 2280, 400, 1},
+      {"above the primary, on neither: the primary is nearer", 100, -300, 500, 0, 0},
+      {"above the primary near the higher one", 1800, -300, 1900, -200, 1},
+      {"far past the bottom right", 10000, 10000, 10100, 10100, 1},
+      {"the ends of 32 bits, top left", kMin, kMin, kMin + 10, kMin + 10, 0},
+      {"the ends of 32 bits, bottom right", kMax - 10, kMax - 10, kMax, kMax, 1},
+      {"empty, on the higher one", 3000, 0, 3000, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MonitorOfRect(kOffsetMonitors, c.left, c.top, c.right, c.bottom), &kOffsetMonitors[c.monitor]);
+  }
+  EXPECT_EQ(MonitorOfRect({}, 0, 0, 10, 10), nullptr);
+}
+
 // A window put at its stored place and then sized for the scale it is on takes
 // the scale of the monitor where it ends: moved at its stored size onto one
 // monitor, sized for it, it may land on the other.
