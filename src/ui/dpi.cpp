@@ -39,4 +39,17 @@ int SystemMetric(int index, int dpi) {
   return ScaleSize(GetSystemMetrics(index), dpi, ScreenDpi());
 }
 
+SIZE FrameSizeAt(DWORD style, DWORD exStyle, int dpi) {
+  using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjustForDpi = reinterpret_cast<AdjustWindowRectExForDpiFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  RECT rect{};
+  if (adjustForDpi && adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+  rect = RECT{};
+  AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  const int screen = ScreenDpi();
+  return SIZE{ScaleSize(rect.right - rect.left, dpi, screen), ScaleSize(rect.bottom - rect.top, dpi, screen)};
+}
+
 }  // namespace qh::ui

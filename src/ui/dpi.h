@@ -28,4 +28,8 @@ inline int ScaleSize(int size, int toDpi, int fromDpi = kDesignDpi) { return Mul
 // system cannot tell (before Windows 10 1607).
 int SystemMetric(int index, int dpi);
 
+// What the frame of a window of these styles, without a menu bar, adds to its
+// client area at `dpi`. Scaled from the screen's where the system cannot tell.
+SIZE FrameSizeAt(DWORD style, DWORD exStyle, int dpi);
+
 }  // namespace qh::ui

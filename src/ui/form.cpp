@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ui/application.h"
 #include "ui/button.h"
@@ -33,6 +34,17 @@ Button* FindButton(const WinControl& parent, bool (Button::*test)() const) {
       if (Button* found = FindButton(*container, test)) return found;
   }
   return nullptr;
+}
+
+// A window placement's normal rectangle is in the coordinates of its monitor's
+// work area (moved by a taskbar at the top or left), a tool window's on the
+// screen.
+RECT NormalPositionOf(HWND window, RECT onScreen) {
+  if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return onScreen;
+  MONITORINFO info{sizeof info};
+  if (GetMonitorInfoW(MonitorFromRect(&onScreen, MONITOR_DEFAULTTONEAREST), &info))
+    OffsetRect(&onScreen, info.rcMonitor.left - info.rcWork.left, info.rcMonitor.top - info.rcWork.top);
+  return onScreen;
 }
 
 }  // namespace
@@ -334,9 +346,30 @@ Form::OwnMove::~OwnMove() {
   if (window && !IsWindowVisible(window)) form_.ScaleContentsTo(WindowDpi(window));
 }
 
+// A minimised window's bounds are those it comes back at: moved as it is, only
+// its minimised place moved, and restoring brought it back where it was.
 void Form::ApplyBounds() {
-  OwnMove move(*this);
-  WinControl::ApplyBounds();
+  std::optional<OwnMove> move;
+  if (!userMoving_ || ownMoves_ > 0) move.emplace(*this);
+  HWND window = HandleIfAllocated();
+  if (!window || !IsIconic(window)) return WinControl::ApplyBounds();
+  WINDOWPLACEMENT placement{sizeof placement};
+  if (!GetWindowPlacement(window, &placement)) return;
+  const Bounds& b = GetBounds();
+  placement.rcNormalPosition = NormalPositionOf(window, b.ToRect());
+  placement.flags &= ~static_cast<UINT>(WPF_SETMINPOSITION);
+  // Kept as it is: hidden, or minimised on the taskbar without the focus.
+  placement.showCmd = IsWindowVisible(window) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+  SetWindowPlacement(window, &placement);
+}
+
+void Form::MoveByUser(int left, int top) {
+  struct Moving {
+    bool& flag;
+    explicit Moving(bool& f) : flag(f) { flag = true; }
+    ~Moving() { flag = false; }
+  } moving(userMoving_);
+  SetBounds(left, top, Width(), Height());
 }
 
 void Form::ScaleContentsTo(int dpi) {

@@ -81,6 +81,13 @@ public:
     Form& form_;
   };
 
+  // Moves the window where the user's drag takes it (a drag of our own, by a
+  // panel over a frameless window, by keys, or by the page's title bar): a
+  // change of scale it brings takes the system's suggested rectangle, as a drag
+  // of the caption does, rather than keeping the pixel size a move of the
+  // form's own keeps.
+  void MoveByUser(int left, int top);
+
   // Shows the form and brings it to the front.
   void Show();
   void Close();
@@ -133,6 +140,7 @@ private:
   int dpi_;
   int ownMoves_ = 0;
   bool takingSuggestion_ = false;
+  bool userMoving_ = false;
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   unsigned borderIcons_ = kAllBorderIcons;
   FormStyle formStyle_ = FormStyle::Normal;

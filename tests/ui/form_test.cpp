@@ -161,6 +161,47 @@ TEST(FormTest, WindowStateFollowsTheWindow) {
   EXPECT_EQ(form.GetWindowState(), WindowState::Normal);
 }
 
+// Bounds set while the form is minimised are where it comes back: moved as it
+// was, only its minimised place moved, and restoring brought it back where it
+// had been. Shown or hidden as it is, it stays so, minimised.
+TEST(FormTest, BoundsSetWhileMinimisedAreWhereItComesBack) {
+  struct Case {
+    const char* name;
+    bool hidden;
+    BorderStyle border;
+  };
+  const Case cases[] = {
+      {"minimised on the taskbar", false, BorderStyle::Sizeable},
+      {"minimised and hidden", true, BorderStyle::Sizeable},
+      {"a tool window, minimised and hidden", true, BorderStyle::ToolWindow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form form(nullptr);
+    form.SetBorderStyle(c.border);
+    form.SetBounds(300, 200, 400, 300);
+    form.Show();
+    form.SetWindowState(WindowState::Minimized);
+    if (c.hidden) form.Hide();
+    ASSERT_TRUE(IsIconic(form.Handle()));
+
+    form.SetBounds(40, 30, 420, 310);
+    EXPECT_TRUE(IsIconic(form.Handle()));
+    EXPECT_EQ(IsWindowVisible(form.Handle()) != FALSE, !c.hidden);
+
+    if (c.hidden) form.Show();
+    form.SetWindowState(WindowState::Normal);
+    ASSERT_FALSE(IsIconic(form.Handle()));
+    RECT real{};
+    GetWindowRect(form.Handle(), &real);
+    EXPECT_EQ(real.left, 40);
+    EXPECT_EQ(real.top, 30);
+    EXPECT_EQ(real.right - real.left, 420);
+    EXPECT_EQ(real.bottom - real.top, 310);
+    EXPECT_EQ(form.GetBounds(), (Bounds{40, 30, 420, 310}));
+  }
+}
+
 TEST(FormTest, KeyPreviewSeesKeysBeforeTheFocusedControl) {
   Form form(nullptr);
   form.SetKeyPreview(true);

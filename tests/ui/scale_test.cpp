@@ -143,9 +143,12 @@ TEST(ScaleTest, AFormsOwnMoveKeepsTheRectangleItAskedForAndTheUsersTakesTheSugge
     int dpi;
     RECT suggested;
   };
+  // The form's SetBounds; a drag the program moves the window by for the user
+  // (MoveByUser); a drag of the caption, which the system moves.
+  enum class Mover { Own, ProgramsDrag, CaptionDrag };
   struct Case {
     const char* name;
-    bool ownMove;                       // the form's SetBounds, else a drag by the user
+    Mover mover;
     std::vector<Change> changes;        // the first comes with the move, each further one with the next
     size_t sent;                        // as many as the window moved
     Bounds bounds;
@@ -154,15 +157,20 @@ TEST(ScaleTest, AFormsOwnMoveKeepsTheRectangleItAskedForAndTheUsersTakesTheSugge
   constexpr RECT kDoubled{100, 100, 1100, 900};  // 500 x 400 at 100, 100 rescaled for 192 DPI
   constexpr RECT kAcross{50, 60, 550, 460};      // a suggestion lying across two monitors
   const Case cases[] = {
-      {"own move onto 192", true, {{192, kDoubled}}, 1, {100, 100, 500, 400}, 192},
+      {"own move onto 192", Mover::Own, {{192, kDoubled}}, 1, {100, 100, 500, 400}, 192},
       // Taking the suggestions moved the window again each time, bouncing it.
-      {"own move among suggestions that would bounce it", true, {{192, kDoubled}, {96, kAcross}, {192, kDoubled}}, 1,
-       {100, 100, 500, 400}, 192},
-      {"the user's move onto 192", false, {{192, kDoubled}}, 1, {100, 100, 1000, 800}, 192},
+      {"own move among suggestions that would bounce it", Mover::Own,
+       {{192, kDoubled}, {96, kAcross}, {192, kDoubled}}, 1, {100, 100, 500, 400}, 192},
+      {"the user's move onto 192", Mover::CaptionDrag, {{192, kDoubled}}, 1, {100, 100, 1000, 800}, 192},
       // The suggestion taken moves the window once; the change that brings
       // lays out the contents only.
-      {"the user's move, its suggestion across two monitors", false, {{192, kAcross}, {96, kDoubled}, {192, kAcross}},
-       2, {50, 60, 500, 400}, 96},
+      {"the user's move, its suggestion across two monitors", Mover::CaptionDrag,
+       {{192, kAcross}, {96, kDoubled}, {192, kAcross}}, 2, {50, 60, 500, 400}, 96},
+      // A drag the program carries out is the user's all the same: kept at its
+      // pixels, the layout showed at half size and was stored so.
+      {"a drag by the program onto 192", Mover::ProgramsDrag, {{192, kDoubled}}, 1, {100, 100, 1000, 800}, 192},
+      {"a drag by the program, its suggestion across two monitors", Mover::ProgramsDrag,
+       {{192, kAcross}, {96, kDoubled}, {192, kAcross}}, 2, {50, 60, 500, 400}, 96},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +186,11 @@ TEST(ScaleTest, AFormsOwnMoveKeepsTheRectangleItAskedForAndTheUsersTakesTheSugge
     // Shown: a hidden form compares its window's scale after the move, below.
     f.form.Show();
     f.form.onWindowMoved = sendNext;
-    if (c.ownMove) f.form.SetBounds(100, 100, 500, 400);
-    else sendNext();
+    switch (c.mover) {
+      case Mover::Own: f.form.SetBounds(100, 100, 500, 400); break;
+      case Mover::ProgramsDrag: f.form.MoveByUser(120, 110); break;
+      case Mover::CaptionDrag: sendNext(); break;
+    }
 
     EXPECT_EQ(sent, c.sent);
     EXPECT_EQ(f.form.GetBounds(), c.bounds);

@@ -7,9 +7,6 @@
 namespace qh {
 namespace {
 
-// The smallest client a page may ask for, at 96 DPI.
-constexpr int kMinimumClientExtent = 100;
-
 RECT VirtualDesktopRect() {
   int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -32,27 +29,31 @@ ui::Form* TWVBrowser::OwningForm() const {
   return nullptr;
 }
 
-void TWVBrowser::MoveFormTo(int x, int y) {
-  ui::Form* form = OwningForm();
-  if (!form) return;
+void TWVBrowser::MoveForm(ui::Form& form, int x, int y, bool byUser) {
   RECT desktop = DesktopRect();
-  form->SetBounds(ClampToDesktop(x, form->Width(), desktop.left, desktop.right - desktop.left),
-                  ClampToDesktop(y, form->Height(), desktop.top, desktop.bottom - desktop.top), form->Width(),
-                  form->Height());
+  x = ClampToDesktop(x, form.Width(), desktop.left, desktop.right - desktop.left);
+  y = ClampToDesktop(y, form.Height(), desktop.top, desktop.bottom - desktop.top);
+  if (byUser) form.MoveByUser(x, y);
+  else form.SetBounds(x, y, form.Width(), form.Height());
 }
 
+void TWVBrowser::MoveFormTo(int x, int y) {
+  if (ui::Form* form = OwningForm()) MoveForm(*form, x, y, false);
+}
+
+// The page's own title bar: the user drags the window by it.
 void TWVBrowser::MoveFormBy(int dx, int dy) {
-  if (ui::Form* form = OwningForm()) MoveFormTo(form->Left() + dx, form->Top() + dy);
+  if (ui::Form* form = OwningForm()) MoveForm(*form, form->Left() + dx, form->Top() + dy, true);
 }
 
 void TWVBrowser::ResizeFormWidthTo(int x) {
   if (ui::Form* form = OwningForm())
-    form->SetWidth(std::max(x, form->Scaled(kMinimumClientExtent)) + form->Width() - form->ClientWidth());
+    form->SetWidth(std::max(x, form->Scaled(kLeastPageClientExtent)) + form->Width() - form->ClientWidth());
 }
 
 void TWVBrowser::ResizeFormHeightTo(int y) {
   if (ui::Form* form = OwningForm())
-    form->SetHeight(std::max(y, form->Scaled(kMinimumClientExtent)) + form->Height() - form->ClientHeight());
+    form->SetHeight(std::max(y, form->Scaled(kLeastPageClientExtent)) + form->Height() - form->ClientHeight());
 }
 
 void TWVBrowser::SetFormLeftTo(int x) {

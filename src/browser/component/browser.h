@@ -13,6 +13,9 @@ class Form;
 // is larger than the desktop).
 int ClampToDesktop(int aPosition, int aSize, int aDesktopStart, int aDesktopExtent);
 
+// The smallest client extent a page may ask for its window, at 96 DPI.
+inline constexpr int kLeastPageClientExtent = 100;
+
 // The browser component the forms place: the base component plus the moving
 // and sizing of the form that owns it, as pages ask for it.
 class TWVBrowser : public TWVBrowserBase {
@@ -33,6 +36,8 @@ public:
 private:
   // The first owner, walking up, that is a form; nullptr when there is none.
   ui::Form* OwningForm() const;
+  // Held to the desktop; `byUser` for a drag the user drives.
+  static void MoveForm(ui::Form& form, int x, int y, bool byUser);
 };
 
 }  // namespace qh

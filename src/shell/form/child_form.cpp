@@ -21,6 +21,7 @@
 #include "shell/services/resource_request_handler.h"
 #include "startup/project_record.h"
 #include "startup/project_manager.h"
+#include "ui/dpi.h"
 
 namespace qh {
 namespace {
@@ -95,8 +96,10 @@ TChildForm::~TChildForm() {
 }
 
 // The size asked for and the place asked for (else the owner's centre) are
-// held to the desktop together, at the final size: placed before it was sized,
-// a pop-up asked for at the right edge grew off the screen.
+// held together, at the final size, to the monitor they are nearest, and
+// measured at its scale: placed before it was sized, a pop-up asked for at the
+// right edge grew off the screen; measured at the scale of the monitor it was
+// made on, it took the wrong frame and least size on a monitor of another.
 void TChildForm::PlaceWindow() {
   ComPtr<ICoreWebView2WindowFeatures> requested = FArgs->WindowFeatures();
   TCoreWebView2WindowFeatures features(requested.get());
@@ -104,15 +107,17 @@ void TChildForm::PlaceWindow() {
   if (features.HasSize()) {
     DebugLog(L"Child form using WindowFeatures size: " + std::to_wstring(features.Width()) + L"x" +
              std::to_wstring(features.Height()));
-    // Held to the largest window first: the frame added to a width near 2^31
-    // overflowed.
-    const WindowLimits limits = CurrentWindowLimits();
-    WVBrowser1->ResizeFormWidthTo(static_cast<int>(std::min<int64_t>(features.Width(), limits.largest.cx)));
-    WVBrowser1->ResizeFormHeightTo(static_cast<int>(std::min<int64_t>(features.Height(), limits.largest.cy)));
     std::optional<POINT> place;
     if (features.HasPosition())
       place = POINT{static_cast<int32_t>(features.Left()), static_cast<int32_t>(features.Top())};
-    const RECT held = PopupBoundsAsked(place, Width(), Height(), (owner ? owner : this)->GetBounds().ToRect(), limits);
+    const HWND window = Handle();
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    const RECT held = PopupBoundsAsked(
+        place, features.Width(), features.Height(), (owner ? owner : this)->GetBounds().ToRect(),
+        CurrentMonitorAreas(), CurrentWindowLimits(Dpi()).largest, [&](int dpi) {
+          return PopupMeasures{ui::FrameSizeAt(style, exStyle, dpi), ui::ScaleSize(kLeastPageClientExtent, dpi)};
+        });
     SetPlacement(ui::Placement::Designed);
     SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
     return;

@@ -121,7 +121,7 @@ void TfrmMain::DragPanelMouseMove(int x, int y) {
     drag.dragging = false;
     return;
   }
-  SetBounds(Left() + x - drag.start.x, Top() + y - drag.start.y, Width(), Height());
+  MoveByUser(Left() + x - drag.start.x, Top() + y - drag.start.y);
 }
 
 void TfrmMain::DragPanelMouseUp() {
@@ -160,7 +160,7 @@ void TfrmMain::FormKeyDown(WORD& key, unsigned shift) {
     case Step::None: break;
     case Step::MoveForm:
       DragPanel->BringToFront();
-      SetBounds(Left() + Scaled(outcome.dx), Top() + Scaled(outcome.dy), Width(), Height());
+      MoveByUser(Left() + Scaled(outcome.dx), Top() + Scaled(outcome.dy));
       break;
     case Step::Show: ShowDragPanel(false); break;
     case Step::Hide: HideDragPanel(); break;

@@ -32,7 +32,8 @@ void TfrmMain::CheckMousePosition(TEdgePosition edge) {
   const HMONITOR monitor = MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST);
   MONITORINFO own{sizeof(own)};
   GetMonitorInfoW(monitor, &own);
-  const bool atEdge = CursorAtEdge(edge, cursor, own.rcWork, GetSystemMetrics(SM_CMONITORS), ui::MonitorDpi(monitor));
+  const MonitorArea area{own.rcMonitor, own.rcWork, ui::MonitorDpi(monitor)};
+  const bool atEdge = CursorAtEdge(edge, cursor, area, GetSystemMetrics(SM_CMONITORS));
   if (atEdge && !FMouseInForm) {
     if (edge == epRight) DebugLog(L"Triggering right edge popup");
     BringTheWindowUp();

@@ -14,22 +14,12 @@
 #include "shell/rules/user_settings.h"
 #include "startup/project_record.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
 
 namespace qh {
 namespace {
-
-BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT area, LPARAM list) {
-  reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
-  return TRUE;
-}
-
-std::vector<RECT> MonitorRects() {
-  std::vector<RECT> monitors;
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
-  return monitors;
-}
 
 void Check(ui::MenuItem* item, bool checked) {
   if (item) item->SetChecked(checked);
@@ -121,7 +111,7 @@ void TfrmMain::SaveFormPosition() {
     if (GetMonitorInfoW(monitor, &info)) normal = NormalBoundsOnScreen(normal, toolWindow, info.rcMonitor, info.rcWork);
   }
   UserSettingValues values;
-  SetFormPositionToSave(values, maximized, normal, Dpi(), CurrentWindowLimits());
+  SetFormPositionToSave(values, maximized, normal, Dpi(), CurrentWindowLimits(Dpi()));
   SaveFormPositionValues(SettingsRegistryKey, values);
 }
 
@@ -136,25 +126,36 @@ void TfrmMain::RestoreFormPosition(bool notResizable) {
   // The project's sizes are at 96 DPI, taken at the scale of the monitor the
   // form ends up on; a stored place was measured on this machine's screens
   // and is taken as it is, a stored size at the DPI kept with it.
-  auto designedClient = [&] {
-    int margin = Scaled(AppMarginOf(record));
-    return SIZE{Scaled(IntegerOr(record.FWinWidth, 900)) + 2 * margin,
-                Scaled(IntegerOr(record.FWinHeight, 500)) + 2 * margin};
+  auto designedClientAt = [&](int dpi) {
+    const int margin = ui::ScaleSize(AppMarginOf(record), dpi);
+    return SIZE{ui::ScaleSize(IntegerOr(record.FWinWidth, 900), dpi) + 2 * margin,
+                ui::ScaleSize(IntegerOr(record.FWinHeight, 500), dpi) + 2 * margin};
   };
-  rules.clientSize = designedClient();
+  rules.clientSize = designedClientAt(Dpi());
   UserSettingValues stored;
   if (!rules.fullScreen) LoadUserSettingValues(SettingsRegistryKey, stored);
 
-  const WindowLimits limits = CurrentWindowLimits();
-  FormPlacement placement = DecideFormPlacement(rules, stored, MonitorRects(), limits);
-  // Moved first: on a monitor of another scale the form lays itself out for
-  // it, and the sizes are then taken at its scale.
+  const WindowLimits limits = CurrentWindowLimits(Dpi());
+  const std::vector<MonitorArea> monitors = CurrentMonitorAreas();
+  FormPlacement placement = DecideFormPlacement(rules, stored, monitors, limits);
+  // Moved first, at its size for the scale of the monitor it ends on: the form
+  // lays itself out for that scale, and the sizes are then taken at it. Moved
+  // at the stored size, a place across two monitors took the scale of one and,
+  // sized for it, landed on the other at the wrong size.
   if (placement.where == FormPlacement::Where::Stored) {
-    const SIZE size = placement.outerSize.value_or(SIZE{Width(), Height()});
+    const int formDpi = Dpi();
+    const SIZE frame{Width() - ClientWidth(), Height() - ClientHeight()};
+    auto sizeAt = [&](int dpi) {
+      if (placement.outerSize) return StoredSizeAt(placement, dpi, limits);
+      const SIZE client = designedClientAt(dpi);
+      return SIZE{client.cx + ui::ScaleSize(frame.cx, dpi, formDpi), client.cy + ui::ScaleSize(frame.cy, dpi, formDpi)};
+    };
+    const SIZE size = sizeAt(
+        LandingDpi(placement.position, placement.outerSize.value_or(SIZE{Width(), Height()}), sizeAt, monitors));
     SetBounds(placement.position.x, placement.position.y, size.cx, size.cy);
   }
   if (placement.clientSize) {
-    const SIZE client = designedClient();
+    const SIZE client = designedClientAt(Dpi());
     SetClientSize(client.cx, client.cy);
   }
   if (placement.outerSize) {

@@ -2,10 +2,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
+#include "shell/rules/monitor_area.h"
 #include "shell/rules/user_settings.h"
+#include "ui/dpi.h"
 
 namespace qh {
 
@@ -33,33 +36,57 @@ struct FormPlacement {
 struct WindowLimits {
   SIZE largest;  // the system's largest window (its maximum tracking size)
   RECT screen;   // the virtual screen: every monitor
+  int dpi = ui::kDesignDpi;  // the scale the reachable corner is counted at
 };
-WindowLimits CurrentWindowLimits();
-
-// How much of a window the place keeps on the screen: a corner (up to 32
-// pixels each way), so the user can still reach it, or the whole window (the
-// right and bottom edges winning when it is larger than the screen).
-enum class KeptOnScreen { Corner, Whole };
+// At `dpi`, the scale of the monitor the window is on or goes to.
+WindowLimits CurrentWindowLimits(int dpi);
 
 // Bounds the limits accept, from any numbers a page or the registry gave: the
 // size between one pixel and the largest, the place moved just enough to keep
-// what `kept` says on the screen. Computed without overflow.
-RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits,
-                       KeptOnScreen kept = KeptOnScreen::Corner);
+// a corner of the window on the screen (up to 32 pixels each way at 96 DPI),
+// so that the user can still reach it. Computed without overflow.
+RECT ClampWindowBounds(int64_t left, int64_t top, int64_t width, int64_t height, const WindowLimits& limits);
 
-// A pop-up whose page asked for a size (window.open's width and height): its
-// outer size at the place asked for (left and top), else centred on `owner`,
-// held to the limits at that final size, the whole of it on the screen.
-RECT PopupBoundsAsked(std::optional<POINT> place, int64_t width, int64_t height, const RECT& owner,
-                      const WindowLimits& limits);
+// What a pop-up's frame adds to its client area, and the least client area a
+// page may ask for, both at a DPI.
+struct PopupMeasures {
+  SIZE frame;
+  int leastClient;
+};
+
+// A pop-up whose page asked for a client size (window.open's width and
+// height), at the place asked for (its left and top), else centred on `owner`.
+// It goes on the monitor nearest the rectangle asked for and is measured at
+// that monitor's scale: its least client area and its frame. It is held to
+// that monitor's work area, its top-left winning when it is larger, so that
+// its caption can be reached: an owned pop-up has no taskbar button to bring it
+// back from off every monitor.
+RECT PopupBoundsAsked(std::optional<POINT> place, int64_t clientWidth, int64_t clientHeight, const RECT& owner,
+                      std::span<const MonitorArea> monitors, SIZE largest,
+                      const std::function<PopupMeasures(int dpi)>& measuresAt);
 
 // Where the window opens, from the project's rules, the stored values and the
-// monitors' rectangles. A resizable window that keeps the user's position opens
-// at the stored place unless it is to be centred; a stored place on no monitor
-// (one taken away since) is not used, nor one never stored. Stored sizes and
-// places are held to the limits.
+// monitors. A resizable window that keeps the user's position opens at the
+// stored place unless it is to be centred; a stored place on no monitor (one
+// taken away since) is not used, nor one never stored. Stored sizes and places
+// are held to the limits, the place at the scale of the monitor it is nearest;
+// a stored DPI outside kLeastStoredDpi to kMostStoredDpi (edited by hand, or
+// foreign) counts as none stored.
 FormPlacement DecideFormPlacement(const FormPositionRules& rules, const UserSettingValues& stored,
-                                  std::span<const RECT> monitors, const WindowLimits& limits);
+                                  std::span<const MonitorArea> monitors, const WindowLimits& limits);
+
+// The DPIs a stored one may be: from half the design scale to ten times it.
+inline constexpr int kLeastStoredDpi = ui::kDesignDpi / 2;
+inline constexpr int kMostStoredDpi = ui::kDesignDpi * 10;
+
+// The scale a window ends at that is put with its top-left at `position` at
+// the size `first`, and then takes the size it has at the scale it is on
+// (`sizeAt`): that of the monitor its final rectangle lands on, so that it is
+// sized for where it stays. Where no scale holds (sized for one monitor, the
+// window lands on another of a scale that sizes it back onto the first), the
+// scale of the monitor under its top-left, where its caption is.
+int LandingDpi(POINT position, SIZE first, const std::function<SIZE(int dpi)>& sizeAt,
+               std::span<const MonitorArea> monitors);
 
 // The stored size for a window at `dpi`: measured at another scale (a new
 // setting, another monitor since), it is scaled to keep its share of the

@@ -4,7 +4,10 @@
 
 namespace qh {
 
-bool CursorAtEdge(TEdgePosition edge, POINT cursor, const RECT& workArea, int monitorCount, int dpi) {
+bool CursorAtEdge(TEdgePosition edge, POINT cursor, const MonitorArea& own, int monitorCount) {
+  if (!PtInRect(&own.monitor, cursor)) return false;
+  const RECT& workArea = own.work;
+  const int dpi = own.dpi;
   const LONG margin = monitorCount > 1 ? ui::ScaleSize(10, dpi) : 0;
   switch (edge) {
     case epLeft: return cursor.x <= workArea.left + margin;

@@ -7,6 +7,7 @@
 
 #include "browser/component/browser.h"
 #include "browser/component/window_parent.h"
+#include "support/scale_change.h"
 #include "ui/form.h"
 
 namespace qh {
@@ -86,6 +87,46 @@ TEST_F(FormMovingTest, TheMinimumSizeScalesWithTheForm) {
   EXPECT_EQ(form->ClientWidth(), 200);
   browser->ResizeFormHeightTo(150);
   EXPECT_EQ(form->ClientHeight(), 200);
+}
+
+// The page's title bar is the user's to drag: carried onto a monitor of twice
+// the scale, the window takes the rectangle the system suggests, as a drag of
+// a caption does; kept at its pixels, a frameless window showed its layout at
+// half size with no border to mend it. A move the page asks for to a place is
+// its own, and keeps the rectangle.
+TEST(FormMoving, ThePagesTitleBarDragTakesTheSuggestedRectangle) {
+  ScopedDesktop desktop({0, 0, 5000, 3000});
+  constexpr RECT kSuggested{140, 100, 140 + 1600, 100 + 1200};
+  struct Case {
+    const char* name;
+    bool titleBarDrag;
+    ui::Bounds bounds;
+  };
+  const Case cases[] = {
+      {"the title bar dragged", true, {140, 100, 1600, 1200}},
+      {"a move to a place", false, {140, 100, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Form form(nullptr);
+    form.SetBorderStyle(ui::BorderStyle::None);
+    form.SetBounds(100, 100, 800, 600);
+    ASSERT_EQ(form.Dpi(), 96) << "the tests run with the screen at 96 DPI";
+    // Shown, as a window on a monitor is: a hidden form checks its window's own
+    // scale after a move of its own.
+    form.Show();
+    auto* browser = new TWVBrowser(&form);
+    test::ScaleChangeOnNextMove change(form.Handle(), 192, kSuggested);
+    if (c.titleBarDrag) browser->MoveFormBy(40, 0);
+    else browser->MoveFormTo(140, 100);
+    ASSERT_TRUE(change.Sent());
+    EXPECT_EQ(form.Dpi(), 192);
+    EXPECT_EQ(form.GetBounds(), c.bounds);
+    RECT onScreen{};
+    GetWindowRect(form.Handle(), &onScreen);
+    EXPECT_EQ(onScreen.right - onScreen.left, c.bounds.width);
+    EXPECT_EQ(onScreen.bottom - onScreen.top, c.bounds.height);
+  }
 }
 
 TEST(FormMoving, ABrowserWithoutAFormAmongItsOwnersMovesNothing) {

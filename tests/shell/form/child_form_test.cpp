@@ -153,9 +153,12 @@ TEST_F(ChildFormTest, PlacesItselfFromTheWindowFeaturesOrAtFourFifthsOfItsOwner)
     } else {
       EXPECT_EQ(std::make_pair(popup->Width(), popup->Height()), std::make_pair(c.width, c.height));
     }
-    // The whole of it on the desktop, unless it is larger: then its right and bottom edges are.
-    EXPECT_LE(popup->Left() + popup->Width(), desktop.right);
-    EXPECT_LE(popup->Top() + popup->Height(), desktop.bottom);
+    // The whole of it on the work area, unless it is larger: then its top-left
+    // is, where its caption is.
+    EXPECT_GE(popup->Left(), desktop.left);
+    EXPECT_GE(popup->Top(), desktop.top);
+    if (popup->Width() <= desktop.right - desktop.left) EXPECT_LE(popup->Left() + popup->Width(), desktop.right);
+    if (popup->Height() <= desktop.bottom - desktop.top) EXPECT_LE(popup->Top() + popup->Height(), desktop.bottom);
     delete popup;
     popup = nullptr;
   }

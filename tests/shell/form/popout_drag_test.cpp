@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "shell/form/main_form_fixture.h"
+#include "shell/rules/popout_edge.h"
 #include "support/exclusive_resource.h"
 #include "support/pump.h"
+#include "support/scale_change.h"
 #include "ui/dpi.h"
 #include "ui/label.h"
 #include "ui/menu.h"
@@ -93,6 +95,55 @@ TEST_F(PopoutTest, EdgeBringsTheHiddenWindowUpThereAndLeavingHidesItOnlyIntoTheT
 
   form->StopPopoutWatch();
   EXPECT_FALSE(form->FMouseTimer->Enabled());
+}
+
+// The watch hides the window minimised; it comes back up at the edge, the real
+// window there and not only its bounds as the form keeps them: restored, it
+// went back to where it was minimised from, whether the user had moved it or
+// chose another edge from the tray menu meanwhile.
+TEST_F(PopoutTest, AWindowTheWatchHidComesBackAtTheEdge) {
+  record().FUseTrayIcon = L"true";
+  Start();
+  MinimizeToTrayFlag = true;
+  UsePopoutFlag = true;
+  form->FEdgePosition = epLeft;
+  form->FMouseInForm = true;
+  form->StartPopoutWatch();
+  const RECT work = PrimaryWorkArea();
+  constexpr SIZE kSize{400, 300};
+  struct Case {
+    const char* name;
+    ui::MenuItem* chosen;  // from the tray menu while hidden
+    TEdgePosition edge;
+    POINT cursor;
+  };
+  const Case cases[] = {
+      {"the same edge, the window moved before it hid", nullptr, epLeft, {work.left, 500}},
+      {"the right edge chosen from the tray menu", form->Right1, epRight, {work.right - 1, 500}},
+      {"the top edge chosen", form->Top1, epTop, {600, work.top}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Where the user left it; then away from it and from the edge.
+    form->SetBounds(300, 200, kSize.cx, kSize.cy);
+    TickAt({work.right - 100, work.bottom - 100});
+    ASSERT_FALSE(form->Visible());
+    ASSERT_TRUE(IsIconic(form->Handle()));
+    if (c.chosen) ASSERT_TRUE(form->PresetTrayPopupMenu->DispatchCommand(c.chosen->Command()));
+    ASSERT_EQ(form->FEdgePosition, c.edge);
+    TickAt(c.cursor);
+    ASSERT_TRUE(form->Visible());
+    EXPECT_FALSE(IsIconic(form->Handle()));
+    const POINT place = PopoutPlace(c.edge, kSize, work);
+    RECT real{};
+    GetWindowRect(form->Handle(), &real);
+    EXPECT_EQ(real.left, place.x);
+    EXPECT_EQ(real.top, place.y);
+    EXPECT_EQ(real.right - real.left, kSize.cx);
+    EXPECT_EQ(real.bottom - real.top, kSize.cy);
+    EXPECT_EQ(form->GetBounds(), (ui::Bounds{place.x, place.y, kSize.cx, kSize.cy}));
+  }
+  form->StopPopoutWatch();
 }
 
 TEST_F(PopoutTest, WithoutTheTrayTheWindowComesUpButNeverHides) {
@@ -280,6 +331,48 @@ TEST_F(DragOverlayTest, ArrowsStepByTheFormsScale) {
   Key(WM_KEYDOWN, VK_UP);
   EXPECT_EQ(form->Left(), 300 + ui::ScaleSize(5, 2 * dpi));
   EXPECT_EQ(form->Top(), 200 - ui::ScaleSize(5, 2 * dpi));
+}
+
+// The overlay's drag is the user's: carried onto a monitor of another scale,
+// the window takes the rectangle the system suggests, as a drag of a caption
+// does. Kept at its pixels, a frameless window at 100 % showed its layout at
+// half size on a monitor at 200 %, with no border to mend it.
+TEST_F(DragOverlayTest, ADragAcrossAChangeOfScaleTakesTheSuggestedRectangle) {
+  record().FWinFrameless = L"true";
+  Start();
+  const int dpi = form->Dpi();
+  form->DragPanel->Show();
+  HWND overlay = form->DragPanel->Handle();
+  struct Case {
+    const char* name;
+    bool byMouse;  // else by the arrow keys
+    int dpi;
+    RECT suggested;
+  };
+  const Case cases[] = {
+      {"the mouse, onto twice the scale", true, 2 * dpi, {320, 215, 320 + 800, 215 + 600}},
+      {"an arrow key, back onto the first", false, dpi, {330, 215, 330 + 400, 215 + 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScaleChangeOnNextMove change(form->Handle(), c.dpi, c.suggested);
+    if (c.byMouse) {
+      SendMessageW(overlay, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+      SendMessageW(overlay, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(30, 25));
+      SendMessageW(overlay, WM_LBUTTONUP, 0, MAKELPARAM(30, 25));
+    } else {
+      HeldKeys held{VK_CONTROL, VK_MENU};
+      Key(WM_KEYDOWN, VK_CONTROL);
+      Key(WM_KEYDOWN, VK_RIGHT);
+    }
+    ASSERT_TRUE(change.Sent());
+    EXPECT_EQ(form->Dpi(), c.dpi);
+    const RECT& r = c.suggested;
+    EXPECT_EQ(form->GetBounds(), (ui::Bounds{r.left, r.top, r.right - r.left, r.bottom - r.top}));
+    RECT real{};
+    GetWindowRect(form->Handle(), &real);
+    EXPECT_TRUE(EqualRect(&real, &r)) << real.left << "," << real.top << "," << real.right << "," << real.bottom;
+  }
 }
 
 TEST_F(DragOverlayTest, WindowWithAFrameHasNoOverlayAndKeysPass) {

@@ -10,6 +10,7 @@
 #include "shell/form/main_form_fixture.h"
 #include "shell/rules/form_position.h"
 #include "startup/user_registry.h"
+#include "ui/dpi.h"
 #include "ui/menu.h"
 #include "ui/tray_icon.h"
 
@@ -128,18 +129,20 @@ TEST_F(WindowNamespacesTest, WindowOperationsAndTheirFailureReplies) {
 }
 
 // Any 32-bit numbers the page sends give a window that Windows accepts and the
-// user can reach: no larger than the largest window, a corner on the screen.
+// user can reach: no larger than the largest window, a corner on the screen
+// (32 pixels at 96 DPI).
 TEST_F(WindowNamespacesTest, SetSizeHoldsTheBoundsToTheScreen) {
-  const WindowLimits limits = CurrentWindowLimits();
+  const WindowLimits limits = CurrentWindowLimits(form->Dpi());
+  const int corner = ui::ScaleSize(32, form->Dpi());
   struct Case {
     const char* members;
     ui::Bounds bounds;
   };
   const Case cases[] = {
       {R"("top":2000000000,"left":2000000000,"width":2147483647,"height":2147483647)",
-       {limits.screen.right - 32, limits.screen.bottom - 32, limits.largest.cx, limits.largest.cy}},
+       {limits.screen.right - corner, limits.screen.bottom - corner, limits.largest.cx, limits.largest.cy}},
       {R"("top":-2147483648,"left":-2147483648,"width":400,"height":300)",
-       {limits.screen.left - 400 + 32, limits.screen.top - 300 + 32, 400, 300}},
+       {limits.screen.left - 400 + corner, limits.screen.top - 300 + corner, 400, 300}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.members);

@@ -57,7 +57,7 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
   saved.minToTray = true;
   saved.startMin = false;
   saved.startMax = true;
-  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640}, 144, CurrentWindowLimits());
+  SetFormPositionToSave(saved, false, RECT{-20, 40, 780, 640}, 144, CurrentWindowLimits(144));
   SaveUserSettingValues(scratch_.path(), saved);
   SaveFormPositionValues(scratch_.path(), saved);
 
@@ -85,9 +85,9 @@ TEST_F(UserSettingsTest, SavedValuesComeBackUnderTheirNames) {
 
 TEST_F(UserSettingsTest, ClosingMaximizedKeepsTheNormalBoundsStoredBefore) {
   UserSettingValues values;
-  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220}, 96, CurrentWindowLimits());
+  SetFormPositionToSave(values, false, RECT{10, 20, 110, 220}, 96, CurrentWindowLimits(96));
   SaveFormPositionValues(scratch_.path(), values);
-  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000}, 192, CurrentWindowLimits());
+  SetFormPositionToSave(values, true, RECT{0, 0, 5000, 5000}, 192, CurrentWindowLimits(192));
   SaveFormPositionValues(scratch_.path(), values);
 
   UserSettingValues loaded;

@@ -50,6 +50,7 @@ TEST(WindowStateRecordTest, ClearGivesTheFirstLookAndIsValidNeedsSavedAndASize) 
 
 TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
   // A work area that does not start at 0, as with a task bar on the left or top.
+  const RECT monitor{0, 0, 1920, 1080};
   const RECT work{40, 30, 1920, 1040};
   struct Case {
     TEdgePosition edge;
@@ -78,7 +79,46 @@ TEST(PopoutEdgeTest, EachEdgeAtAndOnePixelPastItsBand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "edge " << c.edge << " at " << c.cursor.x << "," << c.cursor.y << " with "
                                     << c.monitors << " monitor(s) at " << c.dpi << " DPI");
-    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, work, c.monitors, c.dpi), c.atEdge);
+    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, MonitorArea{monitor, work, c.dpi}, c.monitors), c.atEdge);
+  }
+}
+
+// Past the window's edge lies another monitor, where the user works in other
+// windows: the cursor there is beyond the band, however far, and never counts.
+TEST(PopoutEdgeTest, OnlyTheCursorOnTheWindowsOwnMonitorCounts) {
+  // The window's monitor at 1920 x 1080, with a neighbour of another size on
+  // each side, one above offset to the right and one below.
+  constexpr MonitorArea kOwn{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96};
+  constexpr MonitorArea kOwnRightOfPrimary{{1920, -360, 4480, 1080}, {1920, -360, 4480, 1040}, 144};
+  struct Case {
+    const char* name;
+    MonitorArea own;
+    TEdgePosition edge;
+    POINT cursor;
+    bool atEdge;
+  };
+  const Case cases[] = {
+      {"left edge, at it", kOwn, epLeft, {0, 500}, true},
+      {"left edge, cursor on the monitor to the left", kOwn, epLeft, {-800, 500}, false},
+      {"left edge, cursor just past it on the left", kOwn, epLeft, {-1, 500}, false},
+      {"left edge, cursor on the monitor to the right", kOwn, epLeft, {2500, 500}, false},
+      {"right edge, at it", kOwn, epRight, {1919, 500}, true},
+      {"right edge, cursor on the monitor to the right", kOwn, epRight, {2500, 500}, false},
+      {"right edge, cursor just past it", kOwn, epRight, {1920, 500}, false},
+      {"top edge, at it", kOwn, epTop, {900, 0}, true},
+      {"top edge, cursor on the monitor above", kOwn, epTop, {900, -300}, false},
+      {"bottom edge, at it", kOwn, epBottom, {900, 1079}, true},
+      {"bottom edge, cursor on the monitor below", kOwn, epBottom, {900, 1500}, false},
+      // The window on the right monitor, which reaches higher than the primary.
+      {"on the right monitor, left edge at it", kOwnRightOfPrimary, epLeft, {1925, -200}, true},
+      {"on the right monitor, left edge, cursor on the primary", kOwnRightOfPrimary, epLeft, {300, 500}, false},
+      {"on the right monitor, top edge at it", kOwnRightOfPrimary, epTop, {3000, -360}, true},
+      {"on the primary, top edge, cursor on the right monitor above its top", kOwn, epTop, {3000, -300}, false},
+      {"on the right monitor, bottom edge, cursor on the primary", kOwnRightOfPrimary, epBottom, {900, 1079}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CursorAtEdge(c.edge, c.cursor, c.own, 3), c.atEdge);
   }
 }
 

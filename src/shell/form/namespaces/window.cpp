@@ -30,8 +30,12 @@ void SetSize(BridgeCall& call) {
   const int32_t height = Int32MemberOr(call, "height", form.Height());
   if (width < 1 || height < 1) return call.Reply(L"false");
   // Any 32-bit number reaches here: a window far off every screen, or larger
-  // than Windows makes one, is of no use to the user.
-  const RECT held = ClampWindowBounds(left, top, width, height, CurrentWindowLimits());
+  // than Windows makes one, is of no use to the user. What stays reachable is
+  // counted at the scale of the monitor the window goes to.
+  const std::vector<MonitorArea> monitors = CurrentMonitorAreas();
+  const MonitorArea* target = MonitorOfRect(monitors, left, top, int64_t{left} + width, int64_t{top} + height);
+  const RECT held =
+      ClampWindowBounds(left, top, width, height, CurrentWindowLimits(target ? target->dpi : form.Dpi()));
   form.SetBounds(held.left, held.top, held.right - held.left, held.bottom - held.top);
   call.Reply(L"true");
 }
