@@ -141,6 +141,17 @@ bool HoldsContentHashMember(std::wstring_view text) {
   return false;
 }
 
+// Whether the object's first member is "project", as in every project file
+// the packing side saves: the record comes before its list of files.
+bool OpensWithProjectMember(std::wstring_view text) {
+  std::wstring_view rest = LeadingBlanksSkipped(text);
+  if (rest.starts_with(L'\xFEFF')) rest = LeadingBlanksSkipped(rest.substr(1));
+  if (!rest.starts_with(L'{')) return false;
+  rest = LeadingBlanksSkipped(rest.substr(1));
+  constexpr std::wstring_view kName = L"\"project\"";
+  return rest.starts_with(kName) && LeadingBlanksSkipped(rest.substr(kName.size())).starts_with(L':');
+}
+
 enum class JsonProject { None, WithPassword, WithoutPassword };
 
 // A JSON project is one whose "project" object holds the record's own
@@ -203,7 +214,10 @@ std::optional<std::wstring> WhyProject(const fs::path& path, const FilePieces& f
         }
       }
     }
-    if (HoldsContentHashMember(text))
+    // Past the bound only a file that opens as a project's record does, with
+    // its "project" object, is held to be one: an application's large data
+    // (a manifest of files and their hashes) may well name a "contentHash".
+    if ((whole || OpensWithProjectMember(text)) && HoldsContentHashMember(text))
       throw Failure(std::wstring(whole ? L"The application folder holds a damaged project file: it is not valid JSON"
                                        : L"An application file is too large to be told from a project file") +
                     L", and holds a \"contentHash\", which would ship a content password: " + path.wstring() +

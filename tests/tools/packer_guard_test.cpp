@@ -95,6 +95,11 @@ TEST(PackerGuardTest, OnlyTheApplicationIsPacked) {
   const fs::path project = scratch.Write(L"app\\app.web", kProject);
   const std::string executable = std::string("MZ") + std::string(62, '\0') + "not a package";
   const std::string olderProject = "Version: 1.00\r\nAppTitle=Notes\r\nGUID={N}\r\n";
+  // Larger than the packer reads to tell a project: only its opening decides.
+  std::string manifest = R"({"files": [)";
+  while (manifest.size() <= (size_t{5} << 20))
+    manifest += R"({"path": "pages/page.html", "contentHash": "9f86d081884c7d65"}, )";
+  manifest += R"({}]})";
   const struct {
     const wchar_t* name;
     std::string bytes;
@@ -114,6 +119,7 @@ TEST(PackerGuardTest, OnlyTheApplicationIsPacked) {
       {L"readme.txt", "Garden planner\r\n\r\nAuthor = A. Gardener\r\n", L""},
       {L"garden.json", R"({"project": {"name": "Garden", "tasks": ["sow", "water"]}})", L""},
       {L"notes.txt", olderProject, L""},
+      {L"asset-manifest.json", manifest, L""},
       {L"app.json", kProject, kHoldsPassword},
       {L"app - Copy.web", kProject, kHoldsPassword},
       {L"blank hash.json", R"({"project": {"guid": "{B}", "contentHash": " "}})", kHoldsPassword},
