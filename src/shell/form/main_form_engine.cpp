@@ -216,7 +216,6 @@ void TfrmMain::WVBrowser1AfterCreated() {
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
   const ShownDocument::Released released = DocumentNavigationCompleted(args);
-  if (released.layOut) LayOutPageArea();
   StopProgressAnimation();
   RunNavigationEndReleased(released);
 }
