@@ -112,16 +112,15 @@ ShownDocument::Released ShownDocument::ContentLoaded(uint64_t navigation) {
 // the navigation that cancelled it: the engine would run what is released now
 // in that navigation's document, which may be another site's, so it waits
 // until the engine's messages queued with it have run.
-// The page area is laid out at a document's own end, or at the end of a
-// navigation that brought none before the first: a cancelled one may be
-// followed by the one that cancelled it, so that waits too.
+// The page area is laid out at the end of a document's own navigation,
+// cancelled or not.
 ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation, bool cancelled) {
   std::erase(pending_, navigation);
   const bool broughtShown = committedBy_ == navigation;
   const bool superseded = std::erase(superseded_, navigation) > 0;
   if (broughtShown) ready_ = committedEnded_ = true;
   const bool endsLoad = broughtShown || (!superseded && (committedEnded_ || !committedBy_));
-  const bool layOut = (broughtShown || (!cancelled && !committedBy_)) && LayOutOnce();
+  const bool layOut = broughtShown && LayOutOnce();
   Released released;
   if (cancelled && !Pending()) {
     awaitingTurn_ = true;
@@ -131,27 +130,27 @@ ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation, bool
   } else {
     released = ReleaseAtEnd(endsLoad);
   }
-  released.layOut = layOut;
+  released.layOut = released.layOut || layOut;
   return released;
 }
 
 ShownDocument::Released ShownDocument::TurnPassed(uint64_t turn) {
   if (!awaitingTurn_ || turn != turn_) return {};
   awaitingTurn_ = false;
-  Released released = ReleaseAtEnd(turnEndsLoad_);
-  released.layOut = !committedBy_ && !Pending() && LayOutOnce();
-  return released;
+  return ReleaseAtEnd(turnEndsLoad_);
 }
 
 // What an end releases once nothing is pending; the end-of-load script it
 // would run while another navigation is pending is owed to the page until
-// that one brings a document or ends.
+// that one brings a document or ends. Before the first document, with nothing
+// pending none is coming: the page area shows what there is.
 ShownDocument::Released ShownDocument::ReleaseAtEnd(bool endsLoad) {
   if (Pending()) {
     endOfLoadOwed_ = endOfLoadOwed_ || endsLoad;
     return {};
   }
   Released released = Release(true);
+  released.layOut = !committedBy_ && LayOutOnce();
   released.endOfLoad = endsLoad || std::exchange(endOfLoadOwed_, false);
   endOfLoadOwed_ = false;
   return released;

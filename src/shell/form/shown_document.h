@@ -63,7 +63,7 @@ public:
     bool contentLoaded = false;
     // The page area is laid out now: the first document's content has
     // loaded, or its navigation ended, or a navigation ended before any
-    // document with none to follow.
+    // document with none pending after it.
     bool layOut = false;
     // Nothing is released until the engine's messages already queued have
     // shown whether another navigation started: call TurnPassed(turn) from a

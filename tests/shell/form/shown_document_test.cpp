@@ -325,6 +325,9 @@ TEST(ShownDocumentTest, ThePageAreaIsLaidOutOnceAtTheFirstPagesContent) {
        {L"turn", L"layout", L"loaded 2"}},
       {"a first navigation cancelled with none after it: once the wait ends", {Start(1), Cancelled(1), Turn()},
        {L"layout", L"end 1"}},
+      {"not at the end of a navigation that brought none while another is pending",
+       {Start(1), Start(2), End(1), Note(L"ended"), Commit(2), Loaded(2)},
+       {L"ended", L"layout", L"loaded 2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
