@@ -38,14 +38,13 @@ void HandleBrowserNavigate(BridgeCall& call) {
   call.Reply(Boolean(call.form()->NavigateOwn([&] { return browser.Navigate(url); })));
 }
 
-// With no history the engine starts nothing: nothing is asked, nothing waits.
 void HandleBrowserBack(BridgeCall& call) {
-  if (Browser(call).CanGoBack()) Navigate(call, &TWVBrowserBase::GoBack);
+  Navigate(call, &TWVBrowserBase::GoBack);
   call.Reply(L"true");
 }
 
 void HandleBrowserForward(BridgeCall& call) {
-  if (Browser(call).CanGoForward()) Navigate(call, &TWVBrowserBase::GoForward);
+  Navigate(call, &TWVBrowserBase::GoForward);
   call.Reply(L"true");
 }
 
