@@ -1,8 +1,8 @@
 #pragma once
-#include <windows.h>
-
 // Declarations shared by the main form's files: the start-up steps each file
 // contributes, and the decisions they take from the record without a window.
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
