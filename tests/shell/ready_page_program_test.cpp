@@ -223,5 +223,105 @@ TEST_F(ReadyPageProgramTest, NothingReachesTheNextSitesPageWhateverTheOrderOfACa
   }
 }
 
+// The page's request, posted without waiting for its reply.
+std::string PostAtOnce(const std::string& request) {
+  std::string escaped;
+  for (char c : request) escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return R"({"post": ")" + escaped + R"("})";
+}
+
+// Whoever starts a navigation, the page or the host for it, and whichever of a
+// cancelled end and the next start comes first: what the host holds while it
+// is pending (a dropped file, the replies to the page's requests) reaches no
+// other site's page, and reaches the page still shown when the navigation
+// brings no document.
+TEST_F(ReadyPageProgramTest, WhatIsHeldForAPendingNavigationReachesNoOtherSitesPageWhateverStartedIt) {
+  const std::string other = "https://site.example/other";
+  const std::string serveOther =
+      R"({"serve": ")" + other + R"(", "args": {"headers": {"Content-Type": "text/html"}, "body": "<title>Other</title>"}},)";
+  // From the other site's page the program goes on to one of its own, and closes.
+  const std::string onwards = R"({"match": "site.example", "steps": [{"navigate": "file:///second.html"}]},
+      {"match": "second.html", "steps": [{"post": "web.app.close"}]}])";
+  // The page moves to an address whose answer takes minutes; a file is
+  // dropped on the window meanwhile; then the page moves to another site,
+  // which cancels the slow navigation before it brought a document.
+  const std::string dropWhileSlow = R"([{"match": "index.html", "steps": [)" + serveOther +
+                                    R"({"navigate": "file:///second.html", "delayMs": 300000},)" +
+                                    test::WaitScriptStep(kPause, 1500) +
+                                    R"({"dropFiles": ["C:\\a\\dropped.txt"]}, {"navigate": ")" + other + R"("}]},)" +
+                                    onwards;
+  // During its load the page asks the bridge to move to another site, and at
+  // once for data.
+  const std::string navigateAndAsk =
+      R"([{"match": "index.html", "at": "domContentLoaded", "steps": [)" + serveOther +
+      PostAtOnce(R"({"type":"web.browser.navigate","url":")" + other + R"(","callbackId":"cbNav"})") + "," +
+      PostAtOnce(R"({"type":"web.window.getTitle","callbackId":"cbTitle"})") + "]}," + onwards;
+  // During its load the page asks the bridge to move to a part of itself.
+  const std::string navigateToPart =
+      R"([{"match": "index.html", "at": "domContentLoaded", "steps": [)" +
+      PostAtOnce(R"({"type":"web.browser.navigate","url":"file:///index.html#part","callbackId":"cbPart"})") + "," +
+      test::WaitScriptStep("window.cbPart(", 20000) + R"({"post": "web.app.close"}]}])";
+  // The bridge's navigations come during the page's load, which they cancel.
+  const wchar_t* const before = LR"({"loadDelayMs": 4000})";
+  const wchar_t* const after = LR"({"loadDelayMs": 4000, "cancelledCompletion": "afterStart"})";
+  struct Row {
+    const char* name;
+    const std::string& page;
+    const wchar_t* limits;
+    std::vector<std::wstring> reachNoPage;   // held, then dropped with the page that was left
+    std::vector<std::wstring> reachThePage;  // once each, in the application's page shown
+  };
+  const Row rows[] = {
+      {"a drop while the page's navigation is pending, its cancelled end before the next start", dropWhileSlow,
+       nullptr, {L"onFileDrop("}, {}},
+      {"a drop while the page's navigation is pending, its cancelled end after the next start", dropWhileSlow,
+       LR"({"cancelledCompletion": "afterStart"})", {L"onFileDrop("}, {}},
+      {"the bridge's navigation to another site, the cancelled end before its start", navigateAndAsk, before,
+       {L"window.cbNav(", L"window.cbTitle("}, {}},
+      {"the bridge's navigation to another site, the cancelled end after its start", navigateAndAsk, after,
+       {L"window.cbNav(", L"window.cbTitle("}, {}},
+      {"the bridge's navigation to a part of the page, the cancelled end before its start", navigateToPart, before,
+       {}, {L"window.cbPart(true);"}},
+      {"the bridge's navigation to a part of the page, the cancelled end after its start", navigateToPart, after, {},
+       {L"window.cbPart(true);"}},
+  };
+  const std::filesystem::path program = Package();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(folder_.path() / L"record.jsonl");
+    WritePage(row.page);
+    test::ChildProcess child(program, {}, Environment(row.limits));
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.WaitForExit(60s), std::optional<unsigned long>(0));
+    // What the row is about happened: the file was taken, the other site's page came.
+    const std::filesystem::path record = folder_.path() / L"record.jsonl";
+    if (&row.page == &dropWhileSlow) {
+      const std::vector<json::Value> drops = test::RecordLines(record, "drop");
+      ASSERT_EQ(drops.size(), 1u);
+      EXPECT_NE(RecordMember(drops[0], "effect"), L"0");
+    }
+    const std::vector<json::Value> documents = test::RecordLines(record, "documentCreated");
+    EXPECT_EQ(std::any_of(documents.begin(), documents.end(),
+                          [](const json::Value& line) { return RecordMember(line, "uri").starts_with(L"https://site.example/"); }),
+              &row.page != &navigateToPart);
+
+    std::vector<std::wstring> reachedThePage;
+    for (const json::Value& line : test::RecordLines(record, "script")) {
+      const std::wstring text = RecordMember(line, "text");
+      const std::wstring document = RecordMember(line, "document");
+      EXPECT_EQ(document.find(L"site.example"), std::wstring::npos) << WideToUtf8(text);
+      for (const std::wstring& held : row.reachNoPage)
+        EXPECT_EQ(text.find(held), std::wstring::npos) << "in " << WideToUtf8(document);
+      for (const std::wstring& reply : row.reachThePage) {
+        if (text.find(reply) == std::wstring::npos) continue;
+        reachedThePage.push_back(reply);
+        EXPECT_EQ(document.rfind(L"file:///index.html", 0), 0u) << WideToUtf8(document);
+      }
+    }
+    EXPECT_EQ(reachedThePage, row.reachThePage);
+    ExpectNoWaitRanOut();
+  }
+}
+
 }  // namespace
 }  // namespace qh

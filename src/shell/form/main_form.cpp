@@ -124,6 +124,9 @@ void TfrmMain::CreateComponents() {
   Timer2->SetOnTimer([this](ui::Timer&) { Timer2Timer(); });
   startTimer = new ui::Timer(this);
   startTimer->SetName(L"startTimer");
+  FNavigationStartBound = new ui::Timer(this, kNavigationStartBoundMs);
+  FNavigationStartBound->SetName(L"NavigationStartBound");
+  FNavigationStartBound->SetOnTimer([this](ui::Timer&) { NavigationStartBoundPassed(); });
 
   // Both 1 x 1 until the first page's content has loaded (LayOutPageArea).
   WebPanel = new ui::Panel(this);

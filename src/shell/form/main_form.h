@@ -130,9 +130,16 @@ public:
   // it carries for the line of a drop after it was held. False when it is
   // dropped at once.
   bool RunHostStatement(const std::wstring& statement, std::wstring_view what = {});
-  // The host's own navigation (a menu, "open here", a reload): pending from
-  // the call, before the engine tells its start.
+  // Every navigation of the main browser the host makes, for itself or for
+  // the page (a menu, "open here", a reload, the bridge's navigations):
+  // pending from the call, before the engine tells its start, and for a
+  // bounded time only should the engine start nothing.
   bool NavigateOwn(const std::function<bool()>& navigate);
+  // A navigation the host is about to ask for counts as pending from now.
+  void ExpectNavigation();
+  // The engine started nothing for the latest navigation asked for within
+  // its bound: what waited for it goes to the page still shown.
+  void NavigationStartBoundPassed();
   // The project's scripts at the load of the document shown: for that
   // document only, when it is one of the application's own, routed as its
   // replies are.
@@ -225,9 +232,10 @@ public:
   // the host's statements that it released.
   void RunNavigationCompletedScript(const ShownDocument::Released& released);
   ShownDocument::Released DocumentNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
-  // What a navigation's end released: the replies held, the end-of-load
-  // script, the host's statements; or, after a cancelled end, the same a turn
-  // later.
+  // What a navigation's end released: the page area's layout, the replies
+  // held, the end-of-load script, the host's statements; or, after a
+  // cancelled end, the same once the window's turn message comes
+  // (WMNavigationTurn).
   void RunNavigationEndReleased(const ShownDocument::Released& released);
   void RunReleasedStatements(const std::vector<std::wstring>& statements);
   // The page area takes the window once the first page can be shown.
@@ -309,6 +317,8 @@ public:
   std::optional<LRESULT> WMMoving(WPARAM wParam, LPARAM lParam);
   // The close's wait for the page's work beats here (main_form_requests.cpp).
   std::optional<LRESULT> WMTimer(WPARAM wParam, LPARAM lParam);
+  // The engine's messages queued at a cancelled end have run.
+  std::optional<LRESULT> WMNavigationTurn(WPARAM wParam, LPARAM lParam);
 
   // Components of the form, owned by it (in declaration order).
   ui::TrayIcon* TrayIcon1 = nullptr;
@@ -321,6 +331,10 @@ public:
   ui::ProgressBar* ProgressBar1 = nullptr;
   ui::Timer* Timer2 = nullptr;
   ui::Timer* startTimer = nullptr;
+  // The bound of a navigation the host asked for and the engine has not
+  // started (main_form_bridge.cpp), and the request it bounds.
+  ui::Timer* FNavigationStartBound = nullptr;
+  uint64_t FBoundedRequest = 0;
   ui::Memo* debugMessagesMem = nullptr;
   // The page's balloon notifications, each with a tray icon of its own.
   SystemNotifications* FNotifications = nullptr;

@@ -5,8 +5,10 @@
 #include "browser/wrappers/event_args.h"
 #include "common/log.h"
 #include "shell/form/main_form.h"
+#include "shell/form/main_form_internal.h"
 #include "shell/form/request_queue.h"
 #include "startup/project_record.h"
+#include "ui/timer.h"
 
 namespace qh {
 namespace {
@@ -62,11 +64,30 @@ void TfrmMain::LogBrowserGone(size_t statements) const {
     DebugLog(L"Statements not run: the browser has gone (" + std::to_wstring(statements) + L")");
 }
 
+// Whatever the host sends between the call and the engine's start (replies
+// to the page's next requests, a hand-over, a hotkey, a menu click) would run
+// in whatever document comes next.
 bool TfrmMain::NavigateOwn(const std::function<bool()>& navigate) {
-  FDocument.NavigationRequested();
+  ExpectNavigation();
   if (navigate()) return true;
   RunNavigationEndReleased(FDocument.NavigationRefused());
   return false;
+}
+
+// Each request starts its own bound; the engine may start nothing for a call
+// it accepted (the address already shown, a history step with no history).
+void TfrmMain::ExpectNavigation() {
+  FBoundedRequest = FDocument.NavigationRequested();
+  FNavigationStartBound->SetEnabled(false);
+  FNavigationStartBound->SetEnabled(true);
+}
+
+void TfrmMain::NavigationStartBoundPassed() {
+  FNavigationStartBound->SetEnabled(false);
+  if (!FDocument.StartAwaited()) return;
+  DebugLog(L"Navigation: the engine started none within " + std::to_wstring(kNavigationStartBoundMs) +
+           L" ms of the call; what waited for it goes to the page shown");
+  RunNavigationEndReleased(FDocument.RequestLapsed(FBoundedRequest));
 }
 
 // The project's scripts belong to the document whose load they follow: the

@@ -212,16 +212,29 @@ ShownDocument::Released TfrmMain::DocumentNavigationCompleted(ICoreWebView2Navig
   return FDocument.NavigationEnded(navigation, cancelled);
 }
 
-// The turn after a cancelled end runs once the engine's messages already
-// queued have: a navigation's start among them is heard first.
+// The wait after a cancelled end ends with a message of the window's own,
+// which comes once the engine's messages already queued have: a navigation's
+// start among them is heard first. A task of the window's queue would not do:
+// the queue runs every task at any task's wake-up, which a worker may have
+// posted between the engine's two messages.
 void TfrmMain::RunNavigationEndReleased(const ShownDocument::Released& released) {
+  if (released.layOut) LayOutPageArea();
   RunReleasedStatements(released.replies);
   if (released.hostStatementsDropped) LogHostStatementsDropped();
   RunNavigationCompletedScript(released);
   if (!released.awaitTurn) return;
-  ui::PostToUiThread([this, alive = LifeToken()] {
-    if (!alive.expired()) RunNavigationEndReleased(FDocument.TurnPassed());
+  HWND window = HandleIfAllocated();
+  if (window && PostMessageW(window, kNavigationTurnMessage, static_cast<WPARAM>(released.turn), 0)) return;
+  // A queue too full to take it: better late than never.
+  DebugLog(L"Navigation: the wait after a cancelled end goes through the task queue");
+  ui::PostToUiThread([this, alive = LifeToken(), turn = released.turn] {
+    if (!alive.expired()) RunNavigationEndReleased(FDocument.TurnPassed(turn));
   });
+}
+
+std::optional<LRESULT> TfrmMain::WMNavigationTurn(WPARAM wParam, LPARAM) {
+  RunNavigationEndReleased(FDocument.TurnPassed(static_cast<uint64_t>(wParam)));
+  return 0;
 }
 
 void TfrmMain::RunReleasedStatements(const std::vector<std::wstring>& statements) {

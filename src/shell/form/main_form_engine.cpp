@@ -216,7 +216,6 @@ void TfrmMain::WVBrowser1AfterCreated() {
 
 void TfrmMain::WVBrowser1NavigationCompleted(ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
   const ShownDocument::Released released = DocumentNavigationCompleted(args);
-  if (released.layOut) LayOutPageArea();
   StopProgressAnimation();
   RunNavigationEndReleased(released);
 }
@@ -244,7 +243,9 @@ void TfrmMain::WVBrowser1InitializationError(HRESULT, const std::wstring& errorM
 
 // Both steps run once the engine's event has returned: the reload is an
 // ordinary navigation, so the page that failed counts as gone with whatever it
-// was still waiting for.
+// was still waiting for. It is pending from the failure: until then the host's
+// statements would run into the dead renderer, and a hand-over answered
+// "taken" would be lost.
 void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args) {
   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
   if (!args || FAILED(args->get_ProcessFailedKind(&kind))) return;
@@ -252,8 +253,13 @@ void TfrmMain::WVBrowser1ProcessFailed(ICoreWebView2ProcessFailedEventArgs* args
   switch (ProcessFailureStepFor(kind)) {
     case ProcessFailureStep::None: break;
     case ProcessFailureStep::Reload:
+      ExpectNavigation();
       ui::PostToUiThread([this, alive = LifeToken()] {
-        if (!alive.expired() && BrowserAvailable()) NavigateOwn([this] { return WVBrowser1->Refresh(); });
+        if (alive.expired()) return;
+        if (BrowserAvailable())
+          NavigateOwn([this] { return WVBrowser1->Refresh(); });
+        else
+          RunNavigationEndReleased(FDocument.NavigationRefused());
       });
       break;
     case ProcessFailureStep::BrowserGone: EngineProcessGone(); break;

@@ -1,6 +1,8 @@
 #pragma once
 // Declarations shared by the main form's files: the start-up steps each file
 // contributes, and the decisions they take from the record without a window.
+#include <windows.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,14 @@ bool IsPlainFolderName(std::wstring_view name);
 // above (the keyboard's way into the menus is $F100); the low four bits of a
 // command are the system's own.
 inline constexpr unsigned kSystemMenuAboutCommand = 0x0010;
+
+// Posted to the main window at a cancelled navigation end, with the wait's
+// number: it comes behind the engine's messages queued by then.
+inline constexpr UINT kNavigationTurnMessage = WM_APP + 0x3B0;
+// How long a navigation the host asked for counts as pending without the
+// engine's start: the engine tells it within a turn or two of the call, and a
+// call it accepted but never starts must not hold the page's replies for long.
+inline constexpr unsigned kNavigationStartBoundMs = 2000;
 
 // Start-up steps, one per concern file, run in order by main_form_startup.cpp.
 // A step returns false when start-up ends there.

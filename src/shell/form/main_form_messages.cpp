@@ -161,6 +161,7 @@ LRESULT TfrmMain::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       RouteEntry{WM_MOVE, &TfrmMain::WMMove},
       RouteEntry{WM_MOVING, &TfrmMain::WMMoving},
       RouteEntry{WM_TIMER, &TfrmMain::WMTimer},
+      RouteEntry{kNavigationTurnMessage, &TfrmMain::WMNavigationTurn},
   };
   HandleWindowMessage(message, wParam, lParam);
   for (const RouteEntry& entry : kRoutes)

@@ -30,11 +30,20 @@ ShownDocument::~ShownDocument() {
 
 // A flag, not a count: the engine tells no start of a navigation that another
 // replaced before it began, and a count would then wait for ever.
-void ShownDocument::NavigationRequested() { requested_ = true; }
+uint64_t ShownDocument::NavigationRequested() {
+  requested_ = true;
+  return ++request_;
+}
 
 ShownDocument::Released ShownDocument::NavigationRefused() {
   requested_ = false;
-  return Release(true);
+  return ReleaseAtEnd(false);
+}
+
+ShownDocument::Released ShownDocument::RequestLapsed(uint64_t request) {
+  if (!requested_ || request != request_) return {};
+  requested_ = false;
+  return ReleaseAtEnd(false);
 }
 
 // A redirect starts its navigation again under the same number. A start is
@@ -55,6 +64,7 @@ ShownDocument::Dropped ShownDocument::Committed(uint64_t navigation, std::wstrin
   trusted_ = trusted;
   ready_ = false;
   awaitingTurn_ = false;
+  endOfLoadOwed_ = false;
   heldReplies_.overflowLogged = heldHostStatements_.overflowLogged = false;
   committedBy_ = navigation;
   committedEnded_ = false;
@@ -98,36 +108,51 @@ ShownDocument::Released ShownDocument::ContentLoaded(uint64_t navigation) {
 // superseded says nothing of the document shown; and the shown document's
 // end while another navigation is pending belongs to a document being left
 // (the script runs at that one's end should it bring no document).
-// A cancelled end may come before the start of the navigation that cancelled
-// it: the engine would run what is released now in that navigation's
-// document, which may be another site's, so it waits a turn.
+// A cancelled end, whichever navigation it ends, may come before the start of
+// the navigation that cancelled it: the engine would run what is released now
+// in that navigation's document, which may be another site's, so it waits
+// until the engine's messages queued with it have run.
+// The page area is laid out at the end of a document's own navigation,
+// cancelled or not.
 ShownDocument::Released ShownDocument::NavigationEnded(uint64_t navigation, bool cancelled) {
   std::erase(pending_, navigation);
   const bool broughtShown = committedBy_ == navigation;
   const bool superseded = std::erase(superseded_, navigation) > 0;
-  const bool layOut = LayOutOnce();
+  if (broughtShown) ready_ = committedEnded_ = true;
+  const bool endsLoad = broughtShown || (!superseded && (committedEnded_ || !committedBy_));
+  const bool layOut = broughtShown && LayOutOnce();
   Released released;
-  if (broughtShown) {
-    ready_ = committedEnded_ = true;
-    if (cancelled && !Pending()) {
-      awaitingTurn_ = true;
-      released.awaitTurn = true;
-    } else {
-      released = Release(true);
-      released.endOfLoad = !Pending();
-    }
+  if (cancelled && !Pending()) {
+    awaitingTurn_ = true;
+    turnEndsLoad_ = endsLoad;
+    released.awaitTurn = true;
+    released.turn = ++turn_;
   } else {
-    released = Release(true);
-    released.endOfLoad = !superseded && !Pending() && (committedEnded_ || !committedBy_);
+    released = ReleaseAtEnd(endsLoad);
   }
-  released.layOut = layOut;
+  released.layOut = released.layOut || layOut;
   return released;
 }
 
-ShownDocument::Released ShownDocument::TurnPassed() {
-  if (!std::exchange(awaitingTurn_, false)) return {};
+ShownDocument::Released ShownDocument::TurnPassed(uint64_t turn) {
+  if (!awaitingTurn_ || turn != turn_) return {};
+  awaitingTurn_ = false;
+  return ReleaseAtEnd(turnEndsLoad_);
+}
+
+// What an end releases once nothing is pending; the end-of-load script it
+// would run while another navigation is pending is owed to the page until
+// that one brings a document or ends. Before the first document, with nothing
+// pending none is coming: the page area shows what there is.
+ShownDocument::Released ShownDocument::ReleaseAtEnd(bool endsLoad) {
+  if (Pending()) {
+    endOfLoadOwed_ = endOfLoadOwed_ || endsLoad;
+    return {};
+  }
   Released released = Release(true);
-  released.endOfLoad = !Pending();
+  released.layOut = !committedBy_ && LayOutOnce();
+  released.endOfLoad = endsLoad || std::exchange(endOfLoadOwed_, false);
+  endOfLoadOwed_ = false;
   return released;
 }
 

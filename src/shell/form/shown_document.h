@@ -62,18 +62,30 @@ public:
     // document shown's, not that of one a later commit superseded.
     bool contentLoaded = false;
     // The page area is laid out now: the first document's content has
-    // loaded, or a navigation ended first.
+    // loaded, or its navigation ended, or a navigation ended before any
+    // document with none pending after it.
     bool layOut = false;
-    // Nothing is released until the next engine turn has shown whether
-    // another navigation started: call TurnPassed from a posted task.
+    // Nothing is released until the engine's messages already queued have
+    // shown whether another navigation started: call TurnPassed(turn) from a
+    // message of the window's own, posted now.
     bool awaitTurn = false;
+    uint64_t turn = 0;
   };
-  // The host itself asked the engine to navigate (a menu, "open here", a
-  // reload): the navigation counts as pending from the call, before the
-  // engine tells its start; a refused call takes that back, and releases
-  // what waited for it.
-  void NavigationRequested();
+  // The host asked the engine to navigate, for itself or for the page (a
+  // menu, "open here", a reload, the bridge's navigations): the navigation
+  // counts as pending from the call, before the engine tells its start; a
+  // refused call takes that back, and releases what waited for it. Returns
+  // the request's number, for its bound.
+  uint64_t NavigationRequested();
   Released NavigationRefused();
+  // The engine told no start within the bound the host gives request
+  // `request`: it may start nothing for the address already shown or a
+  // history step with no history. The request stops counting as pending and
+  // what waited for it goes to the page still shown. A later request keeps
+  // its own bound.
+  Released RequestLapsed(uint64_t request);
+  // A navigation the host asked for has not started yet.
+  bool StartAwaited() const { return requested_; }
   // The document that `navigation` brought has its content loaded: its own
   // scripts have run and defined their hooks, so it is ready for the host's
   // statements, which are released unless another navigation is pending.
@@ -84,9 +96,10 @@ public:
   // the navigation that brought the document makes it ready too, for an
   // engine that tells no content loaded.
   Released NavigationEnded(uint64_t navigation, bool cancelled = false);
-  // The engine turn after a cancelled end of the shown document's navigation
-  // has passed: unless a navigation started meanwhile, its end is released.
-  Released TurnPassed();
+  // The engine's messages queued at cancelled end `turn` have run: unless a
+  // navigation started meanwhile, or a later wait replaced this one, that
+  // end is released.
+  Released TurnPassed(uint64_t turn);
 
   // A message that says it came from `source` came from the document shown:
   // the address it was loaded from or one it moved to since. Two documents
@@ -133,6 +146,7 @@ private:
   std::vector<std::wstring> TakeHostStatements();
   size_t DropHostStatements(std::wstring_view reason);
   Released Release(bool replies);
+  Released ReleaseAtEnd(bool endsLoad);
   bool LayOutOnce();
 
   uint64_t serial_ = 0;
@@ -142,10 +156,18 @@ private:
   std::optional<uint64_t> committedBy_;
   // The navigation that brought the document shown has ended.
   bool committedEnded_ = false;
-  // Its cancelled end waits for the next engine turn.
+  // A cancelled end waits for the engine's messages queued with it; the
+  // number of that wait, and whether its end runs the end-of-load script.
   bool awaitingTurn_ = false;
-  // The host called the engine to navigate; the engine has not told a start since.
+  uint64_t turn_ = 0;
+  bool turnEndsLoad_ = false;
+  // The end of the document's load came while a navigation was pending: the
+  // end-of-load script is still owed to it should that one bring nothing.
+  bool endOfLoadOwed_ = false;
+  // The host called the engine to navigate; the engine has not told a start
+  // since. The number of the latest call.
   bool requested_ = false;
+  uint64_t request_ = 0;
   std::wstring loadedFrom_;
   std::vector<std::wstring> addresses_;
   // In the order they started: a commit ends those that started before it.

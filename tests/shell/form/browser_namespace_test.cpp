@@ -6,6 +6,9 @@
 #include "shell/form/namespaces/web_message.h"
 #include "browser/component/browser.h"
 #include "shell/form/main_form_fixture.h"
+#include "shell/form/main_form_internal.h"
+#include "shell/form/request_queue.h"
+#include "support/standin_deliveries.h"
 
 namespace qh {
 namespace {
@@ -75,6 +78,73 @@ TEST_F(BrowserNamespaceTest, AddressTitleHistoryAndUserAgent) {
     EXPECT_EQ(Reply(type), L"window.cb(true);");
   }
   EXPECT_TRUE(Post(L"{\"type\":\"web.browser.getZoom\"}").empty());
+}
+
+// The page's navigations count as pending from the call, as the host's own
+// do: the reply runs in the page when the navigation brings no document, and
+// goes with the page when another document comes.
+TEST_F(BrowserNamespaceTest, TheReplyToANavigationReachesThePageOnlyIfItStaysShown) {
+  enum class Reply { AtOnce, AtItsEnd, AtTheBound, Dropped };
+  struct Row {
+    const char* name;
+    const wchar_t* type;
+    const wchar_t* members;
+    const wchar_t* answer;
+    Reply reply;
+  };
+  const Row rows[] = {
+      {"back with no history", L"back", L"", L"true", Reply::AtOnce},
+      {"forward with no history", L"forward", L"", L"true", Reply::AtOnce},
+      {"a part of the page shown", L"navigate", L",\"url\":\"file:///index.html#part\"", L"true", Reply::AtItsEnd},
+      {"the page shown again", L"navigate", L",\"url\":\"file:///index.html\"", L"true", Reply::Dropped},
+      {"home", L"home", L"", L"true", Reply::Dropped},
+      {"a reload", L"reload", L"", L"true", Reply::Dropped},
+      // The stand-in starts nothing for it, as the engine may not for a call it accepted.
+      {"a reload without the cache", L"reloadNoCache", L"", L"true", Reply::AtTheBound},
+  };
+  int callback = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::wstring id = L"nav" + std::to_wstring(++callback);
+    const std::wstring reply = L"window." + id + L"(" + row.answer + L");";
+    const uint64_t document = form->FDocument.Serial();
+    form->RunQueuedRequest(
+        {L"{\"type\":\"web.browser." + std::wstring(row.type) + L"\",\"callbackId\":\"" + id + L"\"" + row.members +
+             L"}",
+         L"file:///index.html", document},
+        [] {});
+    const auto ran = [&] {
+      CoTaskString calls;
+      control->GetCalls(calls.put());
+      return std::wstring(calls.str()).find(reply) != std::wstring::npos;
+    };
+    EXPECT_EQ(ran(), row.reply == Reply::AtOnce);
+    switch (row.reply) {
+      case Reply::AtOnce: break;
+      case Reply::AtItsEnd: EXPECT_TRUE(test::PumpUntil(ran)); break;
+      case Reply::AtTheBound:
+        ASSERT_TRUE(test::PumpUntilDelivered(*control));
+        EXPECT_FALSE(ran());
+        clock.Advance(kNavigationStartBoundMs);
+        EXPECT_TRUE(ran());
+        break;
+      case Reply::Dropped:
+        ASSERT_TRUE(test::PumpUntil([&] { return form->FDocument.Serial() != document; }));
+        ASSERT_TRUE(test::PumpUntilDelivered(*control));
+        EXPECT_FALSE(ran());
+        break;
+    }
+    ASSERT_TRUE(test::PumpUntilDelivered(*control));
+    EXPECT_FALSE(form->FDocument.StartAwaited());
+  }
+  // A call the engine refuses answers false at once.
+  control->FailCall(L"ICoreWebView2::Navigate", E_FAIL);
+  form->RunQueuedRequest({L"{\"type\":\"web.browser.navigate\",\"callbackId\":\"refused\",\"url\":\"file:///x.html\"}",
+                          L"file:///index.html", form->FDocument.Serial()},
+                         [] {});
+  CoTaskString calls;
+  control->GetCalls(calls.put());
+  EXPECT_NE(std::wstring(calls.str()).find(L"window.refused(false);"), std::wstring::npos);
 }
 
 TEST_F(BrowserNamespaceTest, PrintSendsThePrintEditingCommand) {

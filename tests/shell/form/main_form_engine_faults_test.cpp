@@ -5,12 +5,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/form/main_form_fixture.h"
 #include "startup/instance_messages.h"
 #include "ui/range_controls.h"
 #include "ui/timer.h"
+#include "ui/ui_thread.h"
 
 namespace qh {
 namespace {
@@ -80,6 +82,22 @@ TEST_F(EngineFaultsTest, AFailedPageProcessReloadsThePageOtherProcessesAreLeftTo
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_TRUE(form->BrowserAvailable());
   EXPECT_TRUE(form->Visible());
+}
+
+// Between the failure and the reload posted for it, a statement of the host's
+// (here a second instance's file, answered "taken") would run into the
+// renderer that failed: it waits for the reloaded page.
+TEST_F(EngineFaultsTest, WhatTheHostSendsBeforeAFailedPagesReloadReachesTheReloadedPage) {
+  Start();
+  const std::wstring statement = L"openFileByPath(\"handed.txt\");";
+  Raise(L"ProcessFailed", L"{\"kind\": 1}");
+  // Queued behind the failure: it runs after the failure's handler, before the reload it posted.
+  std::optional<bool> taken;
+  ui::PostToUiThread([&] { taken = form->RunHostStatement(statement); });
+  ASSERT_TRUE(test::PumpUntil([&] { return Calls().find(statement) != std::wstring::npos; }));
+  EXPECT_EQ(taken, std::optional<bool>(true));
+  const std::wstring calls = Calls();
+  EXPECT_LT(calls.find(L"ICoreWebView2::Reload"), calls.find(statement)) << "the statement ran before the reload";
 }
 
 TEST_F(EngineFaultsTest, AGoneBrowserProcessIsToldOnceAndTheWindowCloses) {

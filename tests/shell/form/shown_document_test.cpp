@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/form/shown_document.h"
@@ -14,8 +16,11 @@ using Route = ShownDocument::ReplyRoute;
 
 // One event the host hears, or one statement it sends.
 struct Step {
-  enum Kind { Start, Requested, Refused, Commit, CommitStranger, Loaded, End, Cancelled, Turn, Reply, ReplyShown, Host } kind;
-  uint64_t navigation = 0;
+  enum Kind {
+    Start, Requested, Refused, Lapse, Commit, CommitStranger, Loaded, End, Cancelled, Turn, Reply, ReplyShown, Host,
+    Note
+  } kind;
+  uint64_t navigation = 0;  // for Lapse: which request, counted from 1
   const wchar_t* statement = nullptr;
 };
 Step Start(uint64_t navigation) { return {Step::Start, navigation}; }
@@ -26,21 +31,27 @@ Step Loaded(uint64_t navigation) { return {Step::Loaded, navigation}; }
 Step End(uint64_t navigation) { return {Step::End, navigation}; }
 // The engine ended it as cancelled: another navigation started, or a stop.
 Step Cancelled(uint64_t navigation) { return {Step::Cancelled, navigation}; }
-// The task the host posted at a cancelled end runs.
+// The next of the messages the host posted at cancelled ends arrives: they
+// come in the order they were posted.
 Step Turn() { return {Step::Turn}; }
 // The host called the engine to navigate; the start is still to come.
 Step Requested() { return {Step::Requested}; }
 Step Refused() { return {Step::Refused}; }
+// The bound of the host's request `request` (1: its first) passes.
+Step Lapse(uint64_t request) { return {Step::Lapse, request}; }
 // A reply to a request of the page loaded first.
 Step Reply(const wchar_t* statement) { return {Step::Reply, 0, statement}; }
 // A reply to a request of the page shown at that step.
 Step ReplyShown(const wchar_t* statement) { return {Step::ReplyShown, 0, statement}; }
 Step Host(const wchar_t* statement) { return {Step::Host, 0, statement}; }
+// Marks the point between two steps in what ran.
+Step Note(const wchar_t* text) { return {Step::Note, 0, text}; }
 
 struct Outcome {
   // In the order they ran; "end N": the project's end-of-load script ran for
-  // the end of navigation N; "loaded N": its DOMContentLoaded script ran for
-  // the content of navigation N's document; "layout": the page area is laid out.
+  // the end of navigation N ("end owed": when a request lapsed or was
+  // refused); "loaded N": its DOMContentLoaded script ran for the content of
+  // navigation N's document; "layout": the page area is laid out.
   std::vector<std::wstring> ran;
   size_t dropped = 0;
 };
@@ -55,21 +66,27 @@ Outcome Play(const std::vector<Step>& steps, bool blank = false) {
     shown.NavigationEnded(1);
   }
   const uint64_t first = shown.Serial();
-  uint64_t cancelled = 0;  // the end a turn passes for
+  std::deque<std::pair<uint64_t, uint64_t>> turns;  // posted: the wait's number, the navigation it ended
+  std::vector<uint64_t> requests;
   Outcome outcome;
   auto routed = [&](Route route, const wchar_t* statement) {
     if (route == Route::Run) outcome.ran.push_back(statement);
     if (route == Route::Dropped) ++outcome.dropped;
   };
+  auto take = [&](const ShownDocument::Released& released, const std::wstring& ended) {
+    if (released.layOut) outcome.ran.push_back(L"layout");
+    outcome.ran.insert(outcome.ran.end(), released.replies.begin(), released.replies.end());
+    if (released.endOfLoad) outcome.ran.push_back(L"end " + ended);
+    outcome.ran.insert(outcome.ran.end(), released.hostStatements.begin(), released.hostStatements.end());
+    outcome.dropped += released.hostStatementsDropped;
+  };
   for (const Step& step : steps) {
+    const std::wstring number = std::to_wstring(step.navigation);
     switch (step.kind) {
       case Step::Start: shown.NavigationStarted(step.navigation); break;
-      case Step::Requested: shown.NavigationRequested(); break;
-      case Step::Refused: {
-        const std::vector<std::wstring> released = shown.NavigationRefused().hostStatements;
-        outcome.ran.insert(outcome.ran.end(), released.begin(), released.end());
-        break;
-      }
+      case Step::Requested: requests.push_back(shown.NavigationRequested()); break;
+      case Step::Refused: take(shown.NavigationRefused(), L"owed"); break;
+      case Step::Lapse: take(shown.RequestLapsed(requests.at(step.navigation - 1)), L"owed"); break;
       case Step::Commit:
       case Step::CommitStranger: {
         const bool own = step.kind == Step::Commit;
@@ -77,27 +94,31 @@ Outcome Play(const std::vector<Step>& steps, bool blank = false) {
         outcome.dropped += dropped.replies + dropped.hostStatements;
         break;
       }
-      case Step::Loaded:
-      case Step::End:
-      case Step::Cancelled:
-      case Step::Turn: {
-        const ShownDocument::Released released =
-            step.kind == Step::Loaded ? shown.ContentLoaded(step.navigation)
-            : step.kind == Step::Turn ? shown.TurnPassed()
-                                      : shown.NavigationEnded(step.navigation, step.kind == Step::Cancelled);
+      case Step::Loaded: {
+        const ShownDocument::Released released = shown.ContentLoaded(step.navigation);
         if (released.layOut) outcome.ran.push_back(L"layout");
-        outcome.ran.insert(outcome.ran.end(), released.replies.begin(), released.replies.end());
-        if (released.contentLoaded) outcome.ran.push_back(L"loaded " + std::to_wstring(step.navigation));
-        if (step.kind == Step::Cancelled) cancelled = step.navigation;
-        const uint64_t ended = step.kind == Step::Turn ? cancelled : step.navigation;
-        if (released.endOfLoad) outcome.ran.push_back(L"end " + std::to_wstring(ended));
-        outcome.ran.insert(outcome.ran.end(), released.hostStatements.begin(), released.hostStatements.end());
-        outcome.dropped += released.hostStatementsDropped;
+        if (released.contentLoaded) outcome.ran.push_back(L"loaded " + number);
+        take({.replies = released.replies, .hostStatements = released.hostStatements,
+              .hostStatementsDropped = released.hostStatementsDropped},
+             number);
         break;
       }
+      case Step::End:
+      case Step::Cancelled: {
+        const ShownDocument::Released released = shown.NavigationEnded(step.navigation, step.kind == Step::Cancelled);
+        if (released.awaitTurn) turns.emplace_back(released.turn, step.navigation);
+        take(released, number);
+        break;
+      }
+      case Step::Turn:
+        if (turns.empty()) break;
+        take(shown.TurnPassed(turns.front().first), std::to_wstring(turns.front().second));
+        turns.pop_front();
+        break;
       case Step::Reply: routed(shown.Route(first, step.statement), step.statement); break;
       case Step::ReplyShown: routed(shown.Route(shown.Serial(), step.statement), step.statement); break;
       case Step::Host: routed(shown.RouteHostStatement(step.statement), step.statement); break;
+      case Step::Note: outcome.ran.push_back(step.statement); break;
     }
   }
   return outcome;
@@ -204,6 +225,54 @@ TEST(ShownDocumentTest, RepliesAndHostStatementsFollowTheDocumentsAndEveryPendin
        {Start(2), Commit(2), Loaded(2), Start(3), End(3), Host(L"h"), End(2)},
        {L"loaded 2", L"h", L"end 2"},
        0},
+      // Every cancelled end waits, whichever navigation it ends.
+      {"the page's navigation that never brought a document, cancelled before the next start: nothing reaches "
+       "the next site's page",
+       {Start(2), Host(L"h"), Cancelled(2), Host(L"h2"), Start(3), Turn(), CommitStranger(3)},
+       {},
+       2},
+      {"the page's navigation that never brought a document, cancelled after the next start",
+       {Start(2), Host(L"h"), Start(3), Cancelled(2), Turn(), CommitStranger(3)},
+       {},
+       1},
+      {"a navigation that never brought a document, stopped: its end is released once the wait ends",
+       {Start(2), ReplyShown(L"r"), Cancelled(2), Host(L"h"), Turn()},
+       {L"r", L"end 2", L"h"},
+       0},
+      {"a superseded navigation's late cancelled end waits too",
+       {Start(2), Start(3), Commit(3), End(3), Cancelled(2), Host(L"h"), Start(4), Turn(), CommitStranger(4)},
+       {L"end 3"},
+       1},
+      {"a worker's reply that lands between the cancelled end and the next start is held like the rest",
+       {Start(2), Commit(2), Loaded(2), Cancelled(2), ReplyShown(L"r"), Host(L"h"), Start(3), Turn(),
+        CommitStranger(3)},
+       {L"loaded 2"},
+       2},
+      {"the message of a wait that another start ended ends no later wait",
+       {Start(2), Host(L"h"), Cancelled(2), Start(3), Cancelled(3), Host(L"h2"), Turn(), Start(4), Turn(),
+        CommitStranger(4)},
+       {},
+       2},
+      // A call the engine accepted but never starts (the address already
+      // shown, a history step with no history) holds nothing past its bound.
+      {"a requested navigation that never starts: what waited reaches the page shown at its bound",
+       {Requested(), ReplyShown(L"r"), Host(L"h"), Lapse(1), Host(L"h2")},
+       {L"r", L"h", L"h2"},
+       0},
+      {"the bound of a request that started, or of an earlier request, ends nothing",
+       {Requested(), Requested(), Host(L"h"), Lapse(1), Start(2), Lapse(2), CommitStranger(2)},
+       {},
+       1},
+      {"the page's load ends while a request that never starts is pending: its end-of-load script runs at the "
+       "bound",
+       {Start(2), Commit(2), Loaded(2), Requested(), End(2), Host(L"h"), Lapse(1)},
+       {L"loaded 2", L"end owed", L"h"},
+       0},
+      {"a failed renderer's reload is pending from the failure: the reloaded page gets the host's statements, "
+       "the replies go with the page that failed",
+       {Requested(), ReplyShown(L"r"), Host(L"h"), Start(2), Commit(2), Loaded(2)},
+       {L"loaded 2", L"h"},
+       1},
       {"a fragment navigation that cancels the load, its start after the cancelled end",
        {Start(2), Commit(2), Loaded(2), Cancelled(2), Start(3), Turn(), End(3)},
        {L"loaded 2", L"end 3"},
@@ -248,6 +317,17 @@ TEST(ShownDocumentTest, ThePageAreaIsLaidOutOnceAtTheFirstPagesContent) {
       {"not at a superseded document's late DOMContentLoaded",
        {Start(1), Commit(1), Start(2), Commit(2), Loaded(1), Loaded(2)},
        {L"layout", L"loaded 2"}},
+      {"not at the cancelled end of a navigation before the first document, its start before the end",
+       {Start(1), Start(2), Cancelled(1), Note(L"cancelled"), Commit(2), Loaded(2)},
+       {L"cancelled", L"layout", L"loaded 2"}},
+      {"not at the cancelled end of a navigation before the first document, its start after the end",
+       {Start(1), Cancelled(1), Start(2), Turn(), Note(L"turn"), Commit(2), Loaded(2)},
+       {L"turn", L"layout", L"loaded 2"}},
+      {"a first navigation cancelled with none after it: once the wait ends", {Start(1), Cancelled(1), Turn()},
+       {L"layout", L"end 1"}},
+      {"not at the end of a navigation that brought none while another is pending",
+       {Start(1), Start(2), End(1), Note(L"ended"), Commit(2), Loaded(2)},
+       {L"ended", L"layout", L"loaded 2"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

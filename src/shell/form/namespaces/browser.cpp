@@ -21,36 +21,45 @@ TWVBrowserBase& Browser(const BridgeCall& call) {
 
 const wchar_t* Boolean(bool value) { return value ? L"true" : L"false"; }
 
+// Through the window's road for its navigations: pending from the call, so
+// that the reply, like anything the host sends meanwhile, reaches the page
+// only if the navigation brings no document.
+bool Navigate(BridgeCall& call, bool (TWVBrowserBase::*navigate)()) {
+  TWVBrowserBase& browser = Browser(call);
+  return call.form()->NavigateOwn([&] { return (browser.*navigate)(); });
+}
+
 // A request without its member answers false: left unanswered, the page's
 // promise would wait for ever.
 void HandleBrowserNavigate(BridgeCall& call) {
   const std::wstring url = call.Has("url") ? TextWithoutNul(call, "url") : std::wstring();
   if (url.empty()) return call.Reply(L"false");
-  call.Reply(Boolean(Browser(call).Navigate(url)));
+  TWVBrowserBase& browser = Browser(call);
+  call.Reply(Boolean(call.form()->NavigateOwn([&] { return browser.Navigate(url); })));
 }
 
 void HandleBrowserBack(BridgeCall& call) {
-  Browser(call).GoBack();
+  Navigate(call, &TWVBrowserBase::GoBack);
   call.Reply(L"true");
 }
 
 void HandleBrowserForward(BridgeCall& call) {
-  Browser(call).GoForward();
+  Navigate(call, &TWVBrowserBase::GoForward);
   call.Reply(L"true");
 }
 
 void HandleBrowserHome(BridgeCall& call) {
   TWVBrowserBase& browser = Browser(call);
-  call.Reply(Boolean(browser.Navigate(browser.DefaultURL)));
+  call.Reply(Boolean(call.form()->NavigateOwn([&] { return browser.Navigate(browser.DefaultURL); })));
 }
 
 void HandleBrowserReload(BridgeCall& call) {
-  Browser(call).Refresh();
+  Navigate(call, &TWVBrowserBase::Refresh);
   call.Reply(L"true");
 }
 
 void HandleBrowserReloadNoCache(BridgeCall& call) {
-  Browser(call).RefreshIgnoreCache();
+  Navigate(call, &TWVBrowserBase::RefreshIgnoreCache);
   call.Reply(L"true");
 }
 
