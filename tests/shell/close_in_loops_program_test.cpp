@@ -23,6 +23,7 @@
 #include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
+#include "support/http_test_server.h"
 #include "support/keyboard.h"
 #include "support/packaged_app.h"
 #include "support/pump.h"
@@ -44,7 +45,7 @@ constexpr auto kCloseBound = 15s;
 constexpr const wchar_t* kWaitedLine = L"Terminate: the program ends once the ";
 
 enum class Loop { WindowMenu, MenuBar, TrayMenu, PagePopupMenu, Move };
-enum class Road { PageClose, CloseBox, SecondInstance, EngineGone };
+enum class Road { PageClose, CloseBox, SecondInstance, EngineGone, Esc, ResumedAfterWork };
 
 const char* NameOf(Loop loop) {
   switch (loop) {
@@ -63,6 +64,8 @@ const char* NameOf(Road road) {
     case Road::CloseBox: return "the close box";
     case Road::SecondInstance: return "/CLOSE";
     case Road::EngineGone: return "the engine gone";
+    case Road::Esc: return "Esc";
+    case Road::ResumedAfterWork: return "a close resumed after the page's work";
   }
   return "";
 }
@@ -135,20 +138,31 @@ protected:
         "Loop close test", guid_,
         std::string(R"("window":{"title":"Quill"},"ui":{"useTrayIcon":")") + (tray ? "true" : "false") +
             R"("},"browser":{"contextmenu":")" + (loop == Loop::PagePopupMenu ? "1" : "0") +
-            R"("},"advanced":{"minToTrayOnClose":"false","startupBehavior":"3"},"compiler":{"oneInstance":"True"},)");
+            R"("},"advanced":{"escExit":"True","minToTrayOnClose":"false","startupBehavior":"3"},)"
+            R"("compiler":{"oneInstance":"True"},)");
     test::TestApplication app{json, {{L"index.html", "<title>Home</title><p>home</p>"}}, {}};
     return test::PackTestApplication(run_ / L"package", L"loop close test.exe", app);
   }
 
   fs::path Flag(const wchar_t* name) const { return run_ / name; }
 
-  // The page's steps: the menu bar for its loop, the pop-up menu once the test
-  // asks for it, and the page's own roads to the end once the test says so.
+  // The page's steps: the menu bar for its loop, a transfer that never ends
+  // for the close that waits for the page's work, the pop-up menu once the
+  // test asks for it, and the page's own roads to the end once the test says so.
   void WritePage(Loop loop, Road road) {
     std::vector<std::string> steps;
     if (loop == Loop::MenuBar)
       steps.push_back(
           R"({"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"&Go\\\"}]\"}"})");
+    // After the menu bar's answer: the page's requests run one at a time.
+    if (road == Road::ResumedAfterWork) {
+      if (loop == Loop::MenuBar) steps.push_back(R"({"waitScript": "window.m(", "timeoutMs": 30000})");
+      steps.push_back(R"({"post": )" +
+                      json::Write(json::Value::String(
+                          R"({"type":"web.files.fetchToBase64","callbackId":"net","timeout":600000,"url":)" +
+                          Quoted(server_.Url("/slow")) + "}")) +
+                      "}");
+    }
     auto waitFor = [&](const wchar_t* flag) {
       steps.push_back(R"({"waitFile": )" + Quoted(Flag(flag).wstring()) + R"(, "timeoutMs": 120000})");
     };
@@ -156,10 +170,11 @@ protected:
       waitFor(L"popup.flag");
       steps.push_back(R"({"raise": "ContextMenuRequested", "args": {"x": 40, "y": 40}})");
     }
-    if (road == Road::PageClose || road == Road::EngineGone) {
+    if (road == Road::PageClose || road == Road::EngineGone || road == Road::Esc) {
       waitFor(L"close.flag");
-      steps.push_back(road == Road::PageClose ? R"({"post": "web.app.close"})"
-                                              : R"({"raise": "BrowserProcessExited", "args": {"kind": 1}})");
+      steps.push_back(road == Road::PageClose    ? R"({"post": "web.app.close"})"
+                      : road == Road::EngineGone ? R"({"raise": "BrowserProcessExited", "args": {"kind": 1}})"
+                                                 : R"({"raise": "AcceleratorKeyPressed", "args": {"kind": 0, "virtualKey": 27}})");
     }
     std::string page = R"([{"match": "index.html", "webView": 0, "steps": [)";
     for (size_t i = 0; i < steps.size(); ++i) page += (i ? ",\n" : "\n") + steps[i];
@@ -221,7 +236,11 @@ protected:
   void TakeRoad(Road road, HWND window, const fs::path& program, std::unique_ptr<test::ChildProcess>& second) {
     switch (road) {
       case Road::PageClose:
-      case Road::EngineGone: std::ofstream(Flag(L"close.flag")).put('x'); break;
+      case Road::EngineGone:
+      case Road::Esc: std::ofstream(Flag(L"close.flag")).put('x'); break;
+      // The close cancels the transfer and waits for it: it ends the program
+      // once the transfer has answered, from inside the loop.
+      case Road::ResumedAfterWork:
       case Road::CloseBox: PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
       case Road::SecondInstance:
         second = std::make_unique<test::ChildProcess>(program, std::vector<std::wstring>{L"/CLOSE"},
@@ -236,6 +255,7 @@ protected:
   }
   void TearDown() override { ReleaseMouse(); }
 
+  test::HttpTestServer server_{{{"/slow", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::Trickle}}}};
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   std::wstring guid_ = NewGuidString();
@@ -247,7 +267,9 @@ protected:
 
 TEST_P(CloseInLoopsTest, EveryRoadEndsTheProgramFromTheLoop) {
   const Loop loop = GetParam();
-  for (Road road : {Road::PageClose, Road::CloseBox, Road::SecondInstance, Road::EngineGone}) {
+  ASSERT_TRUE(server_.started());
+  for (Road road : {Road::PageClose, Road::CloseBox, Road::SecondInstance, Road::EngineGone, Road::Esc,
+                    Road::ResumedAfterWork}) {
     // Asked of the window in the tray's menu, the second instance's close
     // hides the window to the tray as the project says: that is no end.
     if (loop == Loop::TrayMenu && road == Road::SecondInstance) continue;
@@ -260,7 +282,13 @@ TEST_P(CloseInLoopsTest, EveryRoadEndsTheProgramFromTheLoop) {
     test::ExclusiveInput input;
     test::ChildProcess child(program, {}, test::StandinProgramEnvironment(run_));
     ASSERT_TRUE(child.started());
-    ASSERT_TRUE(test::PumpUntil([&] { return Loaded() && (loop != Loop::MenuBar || Ran(L"window.m(true")); }, 30s))
+    const size_t requestsBefore = server_.requests().size();
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+          return Loaded() && (loop != Loop::MenuBar || Ran(L"window.m(true")) &&
+                 (road != Road::ResumedAfterWork || server_.requests().size() > requestsBefore);
+        },
+        30s))
         << "program log:\n" << WideToUtf8(Log());
     HWND window = test::MainWindowOf(program);
     ASSERT_NE(window, nullptr);
@@ -283,6 +311,10 @@ TEST_P(CloseInLoopsTest, EveryRoadEndsTheProgramFromTheLoop) {
         << "window shown: " << IsWindowVisible(window) << ", flags of its thread: " << ThreadInfoOf(window).flags
         << "\nprogram log:\n" << WideToUtf8(log);
     EXPECT_NE(log.find(kWaitedLine), std::wstring::npos) << WideToUtf8(log);
+    if (road == Road::ResumedAfterWork) {
+      EXPECT_NE(log.find(L"Close: cancels the running work and waits until it has finished"), std::wstring::npos)
+          << "the close did not wait for the page's work";
+    }
     if (second) {
       EXPECT_EQ(second->WaitForExit(20s), std::optional<unsigned long>(0));
     }
