@@ -270,8 +270,8 @@ TEST_P(CloseInLoopsTest, EveryRoadEndsTheProgramFromTheLoop) {
   ASSERT_TRUE(server_.started());
   for (Road road : {Road::PageClose, Road::CloseBox, Road::SecondInstance, Road::EngineGone, Road::Esc,
                     Road::ResumedAfterWork}) {
-    // Asked of the window in the tray's menu, the second instance's close
-    // hides the window to the tray as the project says: that is no end.
+    // With the tray icon the second instance's close asks the user first, and
+    // the test's answer keeps the program in the tray: that is no end.
     if (loop == Loop::TrayMenu && road == Road::SecondInstance) continue;
     SCOPED_TRACE(NameOf(road));
     NewRun();
