@@ -22,10 +22,17 @@ public:
   void SetShowMainForm(bool show) { showMainForm_ = show; }
 
   // Shows the main form (unless told not to) and runs the message loop until
-  // Terminate; the exit code that the quit carried.
+  // Terminate; the exit code that Terminate (or a quit) carried.
   int Run();
+  // The one place the program ends: every road to the end comes here. While
+  // Run runs, the end reaches it from whatever loop the thread is in.
   void Terminate(int exitCode = 0);
   bool Terminated() const { return terminated_; }
+  // The message by which Terminate tells Run, and each loop of the layer
+  // inside it, to end: such a loop takes it without dispatching it and passes
+  // it on to the loop around it (PassOnEnd).
+  bool IsEndMessage(const MSG& message) const;
+  void PassOnEnd();
   void ProcessMessages();
   // Minimises the main form and raises OnMinimize.
   void Minimize();
@@ -39,10 +46,16 @@ public:
   void UnregisterForm(Form& form);
 
 private:
+  void EndFromAnotherLoop();
+
   Form* mainForm_ = nullptr;
   std::wstring title_;
   bool showMainForm_ = true;
   bool terminated_ = false;
+  bool running_ = false;
+  int exitCode_ = 0;
+  int endPosts_ = 0;
+  std::wstring loggedWait_;
   std::vector<Form*> forms_;
   int styleListener_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/clock.h"
 #include "ui/form.h"
 #include "ui/menu.h"
@@ -50,6 +51,10 @@ bool PumpOneMessage() {
     PostQuitMessage(got == 0 ? static_cast<int>(message.wParam) : 0);
     return false;
   }
+  if (App().IsEndMessage(message)) {
+    App().PassOnEnd();
+    return false;
+  }
   if (!PreTranslateMessage(message)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -62,6 +67,10 @@ void ProcessPendingMessages() {
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (App().IsEndMessage(message)) {
+      App().PassOnEnd();
       return;
     }
     if (!PreTranslateMessage(message)) {

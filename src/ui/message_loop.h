@@ -10,8 +10,9 @@ namespace qh::ui {
 // of our own controls has the focus. True when the message was used up.
 bool PreTranslateMessage(MSG& message);
 
-// Waits for one message and handles it. False when WM_QUIT arrived; the quit is
-// posted again so that every enclosing loop ends too.
+// Waits for one message and handles it. False when WM_QUIT or the
+// application's end arrived; either is posted again so that every enclosing
+// loop ends too.
 bool PumpOneMessage();
 
 // Handles every message that is waiting, without waiting for more.

@@ -417,10 +417,16 @@ TEST_F(MainWindowProgramTest, AClosePostedWhileTheMenuBarIsActiveEndsTheProgram)
     test::EndStrayMenuLoops(process);
   }
   ASSERT_TRUE(entered) << "the window's menu bar never became active";
+  // Looked at as the close is posted: a menu that had ended by then would let
+  // the close pass without the guard it is here to test.
+  ASSERT_TRUE(inMenu()) << "the menu bar was no longer active when the close was posted";
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0))
       << "window alive: " << IsWindow(window) << ", shown: " << IsWindowVisible(window)
-      << ", in the menu loop: " << inMenu() << "\nprogram log:\n" << WideToUtf8(ReadLog());
+      << "\nprogram log:\n" << WideToUtf8(ReadLog());
+  const std::wstring log = ReadLog();
+  EXPECT_NE(log.find(L"Terminate: the program ends once the menu's loop has returned"), std::wstring::npos)
+      << WideToUtf8(log);
 }
 
 // With the clear-cache switch the engine's clearing, which takes it a while,

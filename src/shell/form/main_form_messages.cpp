@@ -107,27 +107,10 @@ std::optional<LRESULT> TfrmMain::WMCopyData(WPARAM, LPARAM lParam) {
   return kHandOverTaken;
 }
 
-namespace {
-
-bool InsideMenuLoop() {
-  GUITHREADINFO info{sizeof(info)};
-  return GetGUIThreadInfo(GetCurrentThreadId(), &info) && (info.flags & GUI_INMENUMODE);
-}
-
-}  // namespace
-
+// A close asked inside a menu's loop (the menu bar after Alt, say) runs there:
+// the application's end ends that loop before it ends the program.
 std::optional<LRESULT> TfrmMain::WMSysCommand(WPARAM wParam, LPARAM) {
   if (wParam == SC_CLOSE) {
-    // Asked from the taskbar while the menu bar is active (Alt alone), the
-    // close would run inside the menu's loop, which goes on after it: the
-    // window hid, the loop took the program's quit from the queue, and the
-    // program never ended. The menu ends first and the close comes again once
-    // its loop has returned.
-    if (InsideMenuLoop()) {
-      EndMenu();
-      PostMessageW(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return 0;
-    }
     ReallyCloseFlag = EqualsIgnoreAsciiCase(Project().FMinToTrayOnClose, L"false");
     Close();
     return 0;
