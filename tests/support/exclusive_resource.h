@@ -49,6 +49,9 @@ private:
 
 // Who holds the lock of that name as its holder wrote it ("" when none did).
 std::string LockHolder(const wchar_t* name);
+// The name of the shared memory that holds that note. It lasts while any
+// program has it open, a waiting one among them: a holder clears it.
+std::wstring LockHolderNoteName(const wchar_t* name);
 
 struct ExclusiveClipboard : ExclusiveResource {
   ExclusiveClipboard() : ExclusiveResource(L"QuillhavenTestClipboard", LockRank::Clipboard) {}
