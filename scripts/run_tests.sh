@@ -127,6 +127,17 @@ report_retries() {
   done <<< "$retried"
 }
 
+# Each press or click a test made again because another program's window took
+# the front from its own: ctest keeps what a passing test printed only in its
+# own log.
+report_input_retries() {
+  local log=$QH_BUILD/Testing/Temporary/LastTest.log retried
+  retried=$(grep -h '^\[retry\] ' "$log" 2>/dev/null || true)
+  [ -n "$retried" ] || return 0
+  qh_log "input made again because another program's window took the front (a fault to find where it recurs):"
+  printf '%s\n' "$retried"
+}
+
 status=0
 run_suite "$@" || status=$?
 if $server_ended; then
@@ -142,4 +153,5 @@ if $server_ended; then
   if $server_ended; then qh_log "Wine's server ended again"; status=1; fi
 fi
 report_retries
+report_input_retries
 exit "$status"

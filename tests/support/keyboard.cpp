@@ -1,7 +1,13 @@
 #include "support/keyboard.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+
+#include "support/exclusive_resource.h"
+#include "support/pump.h"
 
 namespace qh::test {
 namespace {
@@ -20,7 +26,53 @@ bool Down(WORD key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // is left to the test's own wait to report.
 constexpr int kPresses = 20;
 
+// Each try that lost the front costs at most the time to bring the window
+// back, the act and the grace below: the tries are few enough that a test
+// making a handful of acts holds the input lock well within its wait.
+constexpr int kActTries = 5;
+constexpr std::chrono::seconds kToFront(2);
+// An act that reached the window just before it lost the front still has its
+// effect on the way.
+constexpr std::chrono::seconds kGraceAfterLoss(2);
+
 }  // namespace
+
+InFrontOutcome ActInFront(HWND window, const std::string& what, const std::function<void()>& act,
+                          const std::function<bool()>& done, std::chrono::milliseconds wait,
+                          const std::function<void()>& undo) {
+  std::string test = "(no test)";
+  if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info())
+    test = std::string(info->test_suite_name()) + "." + info->name();
+  InFrontOutcome outcome;
+  const HWND top = GetAncestor(window, GA_ROOT);
+  for (int attempt = 1; attempt <= kActTries; ++attempt) {
+    bool lost = !PumpUntil([&] { return BringToFront(top); }, kToFront);
+    if (!lost) {
+      act();
+      ++outcome.acts;
+      lost = GetForegroundWindow() != top;
+      if (PumpUntil([&] { return done() || (lost = lost || GetForegroundWindow() != top); }, wait) && !lost) {
+        outcome.done = true;
+        return outcome;
+      }
+      if (done() || (lost && PumpUntil(done, kGraceAfterLoss))) {
+        outcome.done = true;
+        return outcome;
+      }
+      if (!lost) return outcome;
+      if (undo) undo();
+    }
+    if (attempt < kActTries)
+      std::printf("[retry] %s, %s: another program's window took the front %s; made again (try %d of %d)\n",
+                  test.c_str(), what.c_str(), outcome.acts ? "before it had its effect" : "and kept it",
+                  attempt + 1, kActTries);
+    else
+      std::printf("[retry] %s, %s: another program's window took the front on each of %d tries\n", test.c_str(),
+                  what.c_str(), kActTries);
+    std::fflush(stdout);
+  }
+  return outcome;
+}
 
 void EndStrayMenuLoops(DWORD keep) {
   EnumWindows(
