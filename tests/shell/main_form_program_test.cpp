@@ -471,7 +471,6 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
 // Files dropped on the window reach the page as one statement; text does not,
 // and nothing does when the browser takes dropped files itself.
 TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
-  test::ExclusiveInput input;
   std::string page = R"page([{"match": "index.html", "steps": [
     {"dropFiles": ["C:\\a\\b.txt", "C:\\\u00fcber"]},
     {"dropText": "C:\\a\\b.txt"},
@@ -480,6 +479,8 @@ TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
   const std::wstring statement = L"window.web.events.onFileDrop([\"C:\\\\a\\\\b.txt\",\"C:\\\\\u00fcber\"]);";
   for (bool browserTakesThem : {false, true}) {
     SCOPED_TRACE(browserTakesThem);
+    // For one run at a time: two runs' worst case is the others' whole wait.
+    test::ExclusiveInput input;
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     auto program = Package(R"("Drop")", {browserTakesThem ? R"(,"allowExternalDrop":"True")"
                                                           : R"(,"allowExternalDrop":"false")"});

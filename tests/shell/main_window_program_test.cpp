@@ -344,11 +344,13 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 // Enter runs the first item of the page's menu bar, Alt with an item's letter
 // runs that item, and Alt+Space opens the window menu.
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
-  test::ExclusiveKeyboard keyboard;
   std::optional<test::ChildProcess> child;
   HWND window = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
   const DWORD process = test::ProcessOf(window);
+  // Held for the presses alone, not the program's start and end, so that
+  // the others' wait for it outlasts the presses' worst case by far.
+  std::optional<test::ExclusiveKeyboard> keyboard(std::in_place);
 
   // The keys go to the window in front: what went astray into another
   // program's window is undone there (its menu loop ended), and here with Esc.
@@ -393,6 +395,7 @@ TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu)
   EXPECT_TRUE(press("Esc, Esc", {VK_ESCAPE}, {VK_ESCAPE},
                     [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; })
                   .done);
+  keyboard.reset();
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());

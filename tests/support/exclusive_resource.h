@@ -33,6 +33,9 @@ struct LockNotTaken : std::runtime_error {
 class ExclusiveResource {
 public:
   // Ample for a holder that works: each holds a lock for one test, seconds.
+  // A holder's worst case, every wait of its own run out, must stay well
+  // inside this, near half of it: one that outlasts it fails every test that
+  // waits behind it, naming it.
   static constexpr std::chrono::seconds kWait{240};
 
   ExclusiveResource(const wchar_t* name, LockRank rank, std::chrono::milliseconds wait = kWait);

@@ -26,9 +26,10 @@ bool Down(WORD key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // is left to the test's own wait to report.
 constexpr int kPresses = 20;
 
-// Each try that lost the front costs at most the time to bring the window
-// back, the act and the grace below: the tries are few enough that a test
-// making a handful of acts holds the input lock well within its wait.
+// The tries are few, and a try starts only within the first wait for the
+// act's effect: an act takes at most twice that wait (and the time to the
+// front and the grace below), so that a test making a handful of acts holds
+// the input lock well within the others' wait for it.
 constexpr int kActTries = 5;
 constexpr std::chrono::seconds kToFront(2);
 // An act that reached the window just before it lost the front still has its
@@ -45,6 +46,7 @@ InFrontOutcome ActInFront(HWND window, const std::string& what, const std::funct
     test = std::string(info->test_suite_name()) + "." + info->name();
   InFrontOutcome outcome;
   const HWND top = GetAncestor(window, GA_ROOT);
+  const auto lastStart = std::chrono::steady_clock::now() + wait;
   for (int attempt = 1; attempt <= kActTries; ++attempt) {
     bool lost = !PumpUntil([&] { return BringToFront(top); }, kToFront);
     if (!lost) {
@@ -62,14 +64,16 @@ InFrontOutcome ActInFront(HWND window, const std::string& what, const std::funct
       if (!lost) return outcome;
       if (undo) undo();
     }
-    if (attempt < kActTries)
+    const bool again = attempt < kActTries && std::chrono::steady_clock::now() < lastStart;
+    if (again)
       std::printf("[retry] %s, %s: another program's window took the front %s; made again (try %d of %d)\n",
                   test.c_str(), what.c_str(), outcome.acts ? "before it had its effect" : "and kept it",
                   attempt + 1, kActTries);
     else
       std::printf("[retry] %s, %s: another program's window took the front on each of %d tries\n", test.c_str(),
-                  what.c_str(), kActTries);
+                  what.c_str(), attempt);
     std::fflush(stdout);
+    if (!again) break;
   }
   return outcome;
 }
