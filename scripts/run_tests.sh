@@ -85,8 +85,9 @@ run_suite() {
   done
   local status=0
   wait "$suite" || status=$?
-  # A server that ended in the last second of the run is found here.
-  note_server_end "$suite"
+  # A server that ended in the last second of the run is found here; the
+  # suite has no program left to end (and its number may be another's now).
+  note_server_end ""
   exec {copy}>&-
   # Bounded all the same: a stray program holding the pipe must not hold the run.
   local waited
@@ -99,13 +100,13 @@ run_suite() {
   return "$status"
 }
 
-# note_server_end SUITE: once the server has ended, reports it and ends the
-# suite's test programs.
+# note_server_end [SUITE]: once the server has ended, reports it and ends the
+# test programs of the suite still running.
 note_server_end() {
   if ! $server_ended && qh_wineserver_ended; then
     server_ended=true
     qh_report_wineserver_end
-    pkill -P "$1" || true
+    [ -z "$1" ] || pkill -P "$1" || true
   fi
 }
 
