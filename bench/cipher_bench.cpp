@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/system_random.h"
 #include "content/html_encryption.h"
 
 namespace {
@@ -48,7 +49,7 @@ void Report(const char* what, double ms) {
 int main() {
   using qh::THTMLEncryption;
   std::string plain(kSize, '\0');
-  gcry_randomize(plain.data(), plain.size(), GCRY_WEAK_RANDOM);
+  qh::FillWithSystemRandom({reinterpret_cast<uint8_t*>(plain.data()), plain.size()});
   const std::string stored = THTMLEncryption::EncryptBytes(plain, kPassword);
   const std::string_view ciphertext = std::string_view(stored).substr(8);
   const auto key = THTMLEncryption::DeriveKey(kPassword);

@@ -242,7 +242,37 @@ qh_start_wine_session() {
   wineserver -f -p >>"$QH_WINESERVER_LOG" 2>&1 </dev/null &
   QH_WINESERVER_PID=$!
   qh_on_exit "wineserver -k >/dev/null 2>&1; wineserver -w"
+  # A client that finds no server starts one of its own, which ends this one
+  # (the prefix has one server) and would read as a server ended mid-run.
+  local tries
+  for tries in $(seq 300); do
+    qh_wineserver_listening || qh_wineserver_ended && break
+    sleep 0.1
+  done
+  if ! qh_wineserver_listening; then
+    if qh_wineserver_ended; then
+      qh_report_wineserver_end
+    else
+      qh_log "Wine's server (process $QH_WINESERVER_PID) took no client within 30 s"
+    fi
+    exit 1
+  fi
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# Whether the session's server listens for clients: one of its sockets is a
+# listening one (the kernel's flag 0x10000 in /proc/net/unix).
+qh_wineserver_listening() {
+  local fd link inodes=()
+  for fd in "/proc/$QH_WINESERVER_PID/fd/"*; do
+    link=$(readlink "$fd" 2>/dev/null) || continue
+    case $link in 'socket:['*']') link=${link#socket:[}; inodes+=("${link%]}") ;; esac
+  done
+  [ ${#inodes[@]} -gt 0 ] || return 1
+  awk -v inodes="${inodes[*]}" '
+      BEGIN { n = split(inodes, list, " "); for (i = 1; i <= n; i++) mine[list[i]] = 1 }
+      NR > 1 && ($7 in mine) && substr($4, length($4) - 4, 1) ~ /[13579bdfBDF]/ { found = 1 }
+      END { exit !found }' /proc/net/unix
 }
 
 # Whether the session's server has ended (a zombie counts as ended).

@@ -66,21 +66,48 @@ suite_output=$QH_BUILD/test-run.log
 # ended (they would wait for ever, and programs started after it would seem to
 # pass without having run), the server's exit and its messages are shown, and
 # the whole suite runs again on a new server. A test that merely timed out is
-# run once more (never one that failed), and named at the end of the run.
+# run once more (never one that failed), and named at the end of the run. A
+# run that finds no test fails: a build that made none must not pass.
+#
+# tee is this shell's child, not ctest's: ending ctest's children must leave it
+# copying, and it has written the last of the output once it has ended.
 run_suite() {
-  ctest --output-on-failure --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@" \
-    > >(tee -a "$suite_output") 2>&1 &
+  local copy
+  exec {copy}> >(tee -a "$suite_output")
+  local tee_pid=$!
+  ctest --output-on-failure --no-tests=error --timeout 600 -j "$(nproc)" --repeat after-timeout:2 "$@" \
+    >&"$copy" 2>&1 {copy}>&- &
   local suite=$!
   server_ended=false
   while kill -0 "$suite" 2>/dev/null; do
-    if ! $server_ended && qh_wineserver_ended; then
-      server_ended=true
-      qh_report_wineserver_end
-      pkill -P "$suite" || true
-    fi
+    note_server_end "$suite"
     sleep 1
   done
-  wait "$suite"
+  local status=0
+  wait "$suite" || status=$?
+  # A server that ended in the last second of the run is found here; the
+  # suite has no program left to end (and its number may be another's now).
+  note_server_end ""
+  exec {copy}>&-
+  # Bounded all the same: a stray program holding the pipe must not hold the run.
+  local waited
+  for waited in $(seq 60); do kill -0 "$tee_pid" 2>/dev/null || break; sleep 1; done
+  if kill -0 "$tee_pid" 2>/dev/null; then
+    qh_log "the copy of ctest's output did not end; the log may lack its last lines"
+    kill "$tee_pid" 2>/dev/null || true
+  fi
+  wait "$tee_pid" 2>/dev/null || true
+  return "$status"
+}
+
+# note_server_end [SUITE]: once the server has ended, reports it and ends the
+# test programs of the suite still running.
+note_server_end() {
+  if ! $server_ended && qh_wineserver_ended; then
+    server_ended=true
+    qh_report_wineserver_end
+    [ -z "$1" ] || pkill -P "$1" || true
+  fi
 }
 
 # Each test that timed out and was run again, with how it ended: a hang that
@@ -101,6 +128,17 @@ report_retries() {
   done <<< "$retried"
 }
 
+# Each press or click a test made again because another program's window took
+# the front from its own: ctest keeps what a passing test printed only in its
+# own log.
+report_input_retries() {
+  local log=$QH_BUILD/Testing/Temporary/LastTest.log retried
+  retried=$(grep -h '^\[retry\] ' "$log" 2>/dev/null || true)
+  [ -n "$retried" ] || return 0
+  qh_log "input made again because another program's window took the front (a fault to find where it recurs):"
+  printf '%s\n' "$retried"
+}
+
 status=0
 run_suite "$@" || status=$?
 if $server_ended; then
@@ -116,4 +154,5 @@ if $server_ended; then
   if $server_ended; then qh_log "Wine's server ended again"; status=1; fi
 fi
 report_retries
+report_input_retries
 exit "$status"

@@ -11,7 +11,9 @@ namespace qh {
 // opening once it has been seeded: under Wine a dozen calls to the Windows
 // server, taken under one global lock, which made deciphering thousands of
 // entries wait on the server and on each other. The deterministic generator
-// is seeded once from the system and polls nothing afterwards.
+// is seeded once from the system and polls nothing afterwards. Nothing of
+// ours asks the library for random bytes (common/system_random), so its
+// entropy gatherer, which walks every handle on the machine, never runs.
 void EnsureCryptoLibrary() {
   static const bool ready = [] {
     gcry_control(GCRYCTL_SET_PREFERRED_RNG_TYPE, GCRY_RNG_TYPE_FIPS);

@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "common/replacing_file.h"
+#include "common/system_random.h"
 #include "common/text.h"
 #include "common/text_file.h"
 #include "content/crypto_library.h"
@@ -148,7 +149,7 @@ std::string THTMLEncryption::EncryptBytes(std::string_view plain, std::wstring_v
   Secret<32> key;
   key.bytes = DeriveKey(Password);
   std::string result(kIvSize + plain.size(), '\0');
-  gcry_randomize(Bytes(result), kIvSize, GCRY_STRONG_RANDOM);
+  FillWithSystemRandom({Bytes(result), kIvSize});
   Transform(true, key.data(), Bytes(result), Bytes(plain), Bytes(result) + kIvSize, plain.size());
   return result;
 }

@@ -1,15 +1,21 @@
+#include <windows.h>
+#include <bcrypt.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iterator>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "common/failure.h"
 #include "common/text_file.h"
 #include "content/html_encryption.h"
 #include "content/password_resource.h"
 #include "support/failure_of.h"
+#include "support/import_patch.h"
 #include "support/scratch.h"
 
 namespace qh {
@@ -71,6 +77,53 @@ TEST(HtmlEncryptionTest, RoundTripsEverySizeClassWithAFreshIv) {
     EXPECT_NE(first.substr(0, 8), second.substr(0, 8));
     EXPECT_EQ(THTMLEncryption::DecryptBytes(first, L"  blanks count too "), plain);
     EXPECT_EQ(THTMLEncryption::DecryptBytes(second, L"  blanks count too "), plain);
+  }
+}
+
+// The library's own generator, on a process's first random bytes, asked the
+// system for the list of every handle on the machine (under Wine, a walk that
+// crashed the server): the IV is the system generator's, asked with no
+// algorithm of our own, and its failure fails the enciphering rather than
+// leaving a predictable IV.
+struct GeneratorCall {
+  BCRYPT_ALG_HANDLE algorithm;
+  ULONG size;
+  ULONG flags;
+};
+std::vector<GeneratorCall> gGeneratorCalls;
+NTSTATUS gGeneratorAnswer = 0;
+
+NTSTATUS WINAPI RecordingGenerator(BCRYPT_ALG_HANDLE algorithm, PUCHAR buffer, ULONG size, ULONG flags) {
+  gGeneratorCalls.push_back({algorithm, size, flags});
+  for (ULONG i = 0; i < size; ++i) buffer[i] = static_cast<UCHAR>(0xA0 + i);
+  return gGeneratorAnswer;
+}
+
+TEST(HtmlEncryptionTest, TheIvIsTheSystemGeneratorsAndItsFailureFailsTheEnciphering) {
+  test::ScopedImportPatch generator("bcrypt.dll", "BCryptGenRandom", reinterpret_cast<void*>(&RecordingGenerator));
+  ASSERT_TRUE(generator.patched());
+  const struct {
+    const char* what;
+    NTSTATUS answer;
+  } cases[] = {{"the generator gives bytes", 0}, {"the generator fails", static_cast<NTSTATUS>(0xC0000001)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gGeneratorCalls.clear();
+    gGeneratorAnswer = c.answer;
+    std::string stored;
+    const std::wstring failure = FailureOf([&] { stored = THTMLEncryption::EncryptBytes("seventeen bytes!!", kPassword); });
+    ASSERT_EQ(gGeneratorCalls.size(), 1u);
+    EXPECT_EQ(gGeneratorCalls[0].algorithm, nullptr);
+    EXPECT_EQ(gGeneratorCalls[0].size, 8u);
+    EXPECT_EQ(gGeneratorCalls[0].flags, static_cast<ULONG>(BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+    if (c.answer == 0) {
+      EXPECT_EQ(failure, L"(no failure)");
+      EXPECT_EQ(stored.substr(0, 8), FromHex("a0a1a2a3a4a5a6a7"));
+      EXPECT_EQ(THTMLEncryption::DecryptBytes(stored, kPassword), "seventeen bytes!!");
+    } else {
+      EXPECT_EQ(failure, L"The system gave no random bytes");
+      EXPECT_TRUE(stored.empty());
+    }
   }
 }
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "common/unique_handle.h"
+#include "support/drive_letter.h"
 #include "support/exclusive_resource.h"
+#include "support/scratch.h"
 
 namespace qh::test {
 namespace {
@@ -38,6 +41,10 @@ TEST(TestLock, AWaitThatDoesNotEndFailsNamingTheLockAndItsHolder) {
     WaitForSingleObject(release, INFINITE);
   });
   ASSERT_EQ(WaitForSingleObject(held, 60000), WAIT_OBJECT_0);
+  // Open here as in a program waiting for the lock, the note outlives each
+  // holder: only its clearing empties it.
+  const UniqueHandle note(OpenFileMappingW(FILE_MAP_READ, FALSE, LockHolderNoteName(name.c_str()).c_str()));
+  ASSERT_TRUE(note);
 
   const std::string failure = FailureOf([&] { ExclusiveResource lock(name.c_str(), LockRank::Input, 100ms); });
   EXPECT_NE(failure.find("QuillhavenTestLockCheck-"), std::string::npos) << failure;
@@ -48,7 +55,8 @@ TEST(TestLock, AWaitThatDoesNotEndFailsNamingTheLockAndItsHolder) {
 
   SetEvent(release);
   holder.join();
-  // Given back, it is taken at once, and its holder note is cleared.
+  // Given back, its holder note is cleared, and it is taken at once.
+  EXPECT_EQ(LockHolder(name.c_str()), "");
   EXPECT_EQ(FailureOf([&] { ExclusiveResource lock(name.c_str(), LockRank::Input, 100ms); }), "(taken)");
   EXPECT_EQ(LockHolder(name.c_str()), "");
   CloseHandle(held);
@@ -69,6 +77,16 @@ TEST(TestLock, ALockOfAnEarlierRankIsRefusedWhileALaterOneIsHeld) {
   // In the order, and once the later one is given back, both are taken.
   ExclusiveResource first(earlier.c_str(), LockRank::Hotkeys, 100ms);
   EXPECT_EQ(FailureOf([&] { ExclusiveResource later(name.c_str(), LockRank::Input, 100ms); }), "(taken)");
+}
+
+// The drive letters are handed out under one of the ranked locks: asked for
+// after a later lock, they are refused at once rather than waited for.
+TEST(TestLock, TheDriveLettersTakeTheirPlaceInTheOrder) {
+  ScratchFolder folder;
+  ExclusiveResource later(LockName().c_str(), LockRank::Input);
+  const std::string failure = FailureOf([&] { ScopedDriveLetter drive(folder.path()); });
+  EXPECT_NE(failure.find("QuillhavenTestDriveLetters"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("order"), std::string::npos) << failure;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
+#include "support/keyboard.h"
 #include "support/packaged_app.h"
 #include "support/page_play.h"
 #include "support/pump.h"
@@ -470,7 +471,6 @@ TEST_F(MainFormProgramTest, ShellClipboardSystemAndBrowserRequests) {
 // Files dropped on the window reach the page as one statement; text does not,
 // and nothing does when the browser takes dropped files itself.
 TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
-  test::ExclusiveInput input;
   std::string page = R"page([{"match": "index.html", "steps": [
     {"dropFiles": ["C:\\a\\b.txt", "C:\\\u00fcber"]},
     {"dropText": "C:\\a\\b.txt"},
@@ -479,6 +479,8 @@ TEST_F(MainFormProgramTest, DroppedFilesReachThePageUnlessTheBrowserTakesThem) {
   const std::wstring statement = L"window.web.events.onFileDrop([\"C:\\\\a\\\\b.txt\",\"C:\\\\\u00fcber\"]);";
   for (bool browserTakesThem : {false, true}) {
     SCOPED_TRACE(browserTakesThem);
+    // For one run at a time: two runs' worst case is the others' whole wait.
+    test::ExclusiveInput input;
     std::filesystem::remove(folder_.path() / L"record.jsonl");
     auto program = Package(R"("Drop")", {browserTakesThem ? R"(,"allowExternalDrop":"True")"
                                                           : R"(,"allowExternalDrop":"false")"});
@@ -528,35 +530,50 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
     {"post": "{\"type\":\"web.browser.getZoom\",\"callbackId\":\"z2\"}"},
     {"post": "{\"type\":\"web.browser.print\",\"callbackId\":\"p\"}"},
     {"post": "{\"type\":\"web.appMenu.createMenu\",\"callbackId\":\"m\",\"items\":\"[{\\\"id\\\":5,\\\"caption\\\":\\\"Go\\\"}]\"}"},
-    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 90000},
+    {"waitScript": "onAppMenuItemClick(5)", "timeoutMs": 60000},
     {"post": "web.app.close"}
   ]}])page";
   // Once the menu is there, its first item is clicked on the bar with the
   // mouse, as a user would. (The keyboard's way into the bar, the system
-  // command $F100, is one the window passes over on purpose.)
+  // command $F100, is one the window passes over on purpose.) The click is
+  // made once, and again only when another program's window took the front,
+  // where the click may have gone.
   std::atomic<bool> done = false;
+  test::InFrontOutcome clicking;
+  bool cursorAway = false;  // a click was made with the cursor elsewhere
   std::thread clicker([&] {
     auto ran = [&](std::wstring_view start) {
       for (const std::wstring& text : Scripts())
         if (text.starts_with(start)) return true;
       return false;
     };
-    for (int tries = 0; tries < 900 && !done; ++tries) {
-      std::this_thread::sleep_for(100ms);
-      HWND window = FindWindowW(nullptr, L"Menu program test");
-      if (!window || !ran(L"window.m(true") || ran(L"if (window.web && window.web.events && window.web.events.onApp"))
-        continue;
-      if (tries % 20 != 0) continue;
-      test::BringToFront(window);
-      POINT client{0, 0};
-      ClientToScreen(window, &client);
-      SetCursorPos(client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2);
-      INPUT click[2] = {};
-      click[0].type = click[1].type = INPUT_MOUSE;
-      click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-      click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-      SendInput(2, click, sizeof(INPUT));
-    }
+    HWND window = nullptr;
+    if (!test::PumpUntil(
+            [&] {
+              return done || ((window = FindWindowW(nullptr, L"Menu program test")) && ran(L"window.m(true"));
+            },
+            60s) ||
+        done)
+      return;
+    clicking = test::ActInFront(
+        window, "a click on the menu bar's first item",
+        [&] {
+          POINT client{0, 0};
+          ClientToScreen(window, &client);
+          const POINT target{client.x + 12, client.y - GetSystemMetrics(SM_CYMENU) / 2};
+          // The cursor reaches its place after the call returns: a click sent
+          // at once went where the cursor was.
+          SetCursorPos(target.x, target.y);
+          POINT now{};
+          if (!test::PumpUntil([&] { return GetCursorPos(&now) && now.x == target.x && now.y == target.y; }, 2s))
+            cursorAway = true;
+          INPUT click[2] = {};
+          click[0].type = click[1].type = INPUT_MOUSE;
+          click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+          click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+          SendInput(2, click, sizeof(INPUT));
+        },
+        [&] { return done || ran(L"if (window.web && window.web.events && window.web.events.onApp"); }, 10s);
   });
   EXPECT_EQ(Run(program, page), std::optional<unsigned long>(0));
   done = true;
@@ -570,9 +587,13 @@ TEST_F(MainFormProgramTest, PageDrivesItsBrowserAndHearsItsMenu) {
   EXPECT_EQ(ran(L"window.z2(\"1.5\");"), 1);
   EXPECT_EQ(ran(L"window.p(true);"), 1);
   EXPECT_EQ(ran(L"window.m(true, \"Menu created successfully\");"), 1);
-  EXPECT_GE(ran(L"if (window.web && window.web.events && window.web.events.onAppMenuItemClick) { "
-                L"window.web.events.onAppMenuItemClick(5); }"),
-            1);
+  // Heard once for each click that reached the bar: no more often than the
+  // item was clicked.
+  const auto heard = ran(L"if (window.web && window.web.events && window.web.events.onAppMenuItemClick) { "
+                         L"window.web.events.onAppMenuItemClick(5); }");
+  EXPECT_GE(heard, 1);
+  EXPECT_LE(heard, clicking.acts);
+  EXPECT_FALSE(cursorAway) << "the cursor did not come to the menu bar";
   std::vector<json::Value> devtools = Lines("devtools");
   EXPECT_TRUE(std::any_of(devtools.begin(), devtools.end(), [](const json::Value& line) {
     return RecordMember(line, "method") == L"Input.dispatchKeyEvent" &&

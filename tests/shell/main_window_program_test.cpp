@@ -344,54 +344,65 @@ TEST_F(MainWindowProgramTest, TheTrayMenuChoosesThePopoutEdge) {
 // Enter runs the first item of the page's menu bar, Alt with an item's letter
 // runs that item, and Alt+Space opens the window menu.
 TEST_F(MainWindowProgramTest, TheKeyboardReachesThePagesMenuBarAndTheWindowMenu) {
-  test::ExclusiveKeyboard keyboard;
   std::optional<test::ChildProcess> child;
   HWND window = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartWithTheMenuBar(child, window));
   const DWORD process = test::ProcessOf(window);
+  // Held for the presses alone, not the program's start and end, so that
+  // the others' wait for it outlasts the presses' worst case by far.
+  std::optional<test::ExclusiveKeyboard> keyboard(std::in_place);
 
-  // The keys go to the window in front: each is pressed with the window in
-  // front, and what went astray into another program's window is undone there
-  // (its menu loop ended) and here with Esc.
-  auto pressUntil = [&](const std::vector<std::vector<WORD>>& presses, const std::function<bool()>& happened) {
-    for (int tries = 0; tries < 5; ++tries) {
-      test::BringToFront(window);
-      test::PumpFor(300ms);
-      for (const std::vector<WORD>& keys : presses) {
-        test::BringToFront(window);
-        if (keys.size() == 1) test::PressKeys({keys[0]});
-        else test::PressKeys({keys[0], keys[1]});
-        test::PumpFor(200ms);
-      }
-      const bool done = test::PumpUntil(happened, 10s);
-      test::EndStrayMenuLoops(process);
-      if (done) return true;
-      test::PressKeys({VK_ESCAPE});
-      test::PressKeys({VK_ESCAPE});
-    }
-    return false;
+  // The keys go to the window in front: what went astray into another
+  // program's window is undone there (its menu loop ended), and here with Esc.
+  // Each press is made once, and again only when another program's window took
+  // the front from this one: a press that the window lost, or that works only
+  // now and then, fails the test.
+  auto press = [&](const char* what, const std::vector<WORD>& first, const std::vector<WORD>& then,
+                   const std::function<bool()>& happened) {
+    const test::InFrontOutcome outcome = test::ActInFront(
+        window, what,
+        [&] {
+          for (const std::vector<WORD>* keys : {&first, &then}) {
+            if (keys->size() == 1) test::PressKeys({(*keys)[0]});
+            else if (keys->size() == 2) test::PressKeys({(*keys)[0], (*keys)[1]});
+            test::PumpFor(200ms);
+          }
+        },
+        happened, 10s,
+        [&] {
+          test::EndStrayMenuLoops(process);
+          test::BringToFront(window);
+          test::PressKeys({VK_ESCAPE});
+          test::PressKeys({VK_ESCAPE});
+        });
+    test::EndStrayMenuLoops(process);
+    return outcome;
   };
   auto clicked = [&](int id) {
     return [this, id] { return Ran(L"onAppMenuItemClick(" + std::to_wstring(id) + L")"); };
   };
-  EXPECT_TRUE(pressUntil({{VK_MENU}, {VK_RETURN}}, clicked(5)));
-  EXPECT_TRUE(pressUntil({{VK_MENU, 'S'}}, clicked(6)));
-  EXPECT_TRUE(pressUntil({{VK_MENU, VK_SPACE}}, [&] { return WindowOf(process, kMenuWindowClass, true) != nullptr; }));
-  // Another test's window may have come to the front meanwhile and taken the
-  // keys: the menu is closed again from the front until it has gone.
-  auto menuGone = [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; };
-  bool closed = false;
-  for (int tries = 0; tries < 5 && !closed; ++tries) {
-    test::BringToFront(window);
-    test::PressKeys({VK_ESCAPE});
-    test::PressKeys({VK_ESCAPE});
-    closed = test::PumpUntil(menuGone, 10s);
-  }
-  EXPECT_TRUE(closed);
-  test::EndStrayMenuLoops(process);
+  auto clicks = [&](int id) {
+    return test::ScriptsHolding(Scripts(), L"onAppMenuItemClick(" + std::to_wstring(id) + L")");
+  };
+  const test::InFrontOutcome first = press("Alt, then Enter", {VK_MENU}, {VK_RETURN}, clicked(5));
+  EXPECT_TRUE(first.done);
+  const test::InFrontOutcome second = press("Alt+S", {VK_MENU, 'S'}, {}, clicked(6));
+  EXPECT_TRUE(second.done);
+  EXPECT_TRUE(press("Alt+Space", {VK_MENU, VK_SPACE}, {},
+                    [&] { return WindowOf(process, kMenuWindowClass, true) != nullptr; })
+                  .done);
+  // Esc twice closes the menu and leaves the menu bar.
+  EXPECT_TRUE(press("Esc, Esc", {VK_ESCAPE}, {VK_ESCAPE},
+                    [&] { return WindowOf(process, kMenuWindowClass, true) == nullptr; })
+                  .done);
+  keyboard.reset();
 
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(child->WaitForExit(30s), std::optional<unsigned long>(0)) << "program log:\n" << WideToUtf8(ReadLog());
+  // A press chose its item once: the page heard it no more often than the
+  // press was made.
+  EXPECT_LE(clicks(5), static_cast<size_t>(first.acts));
+  EXPECT_LE(clicks(6), static_cast<size_t>(second.acts));
 }
 
 // Alt alone makes the menu bar active, in a menu loop of its own; a close

@@ -113,7 +113,9 @@ TEST_F(ReadyPageProgramTest, AHotkeyADropAndAHandOverReachAReadyPageBeforeItsLoa
   ASSERT_TRUE(ran(L"onFileDrop("));
   test::ChildProcess second(program, {L"C:\\Data\\handed.txt"}, Environment());
   EXPECT_EQ(second.WaitForExit(30s), std::optional<unsigned long>(0));
-  EXPECT_EQ(first.WaitForExit(180s), std::optional<unsigned long>(0));
+  // The page has heard all three by now and ends its load: a ceiling, kept
+  // short since the fixture holds the input lock throughout.
+  EXPECT_EQ(first.WaitForExit(90s), std::optional<unsigned long>(0));
 
   const std::vector<std::wstring> scripts = Scripts();
   const size_t endOfLoad = PlaceOf(scripts, Utf8ToWide(kEndOfLoad));

@@ -35,15 +35,6 @@ bool Exists(const std::filesystem::path& path) { return GetFileAttributesW(path.
 }  // namespace
 
 ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
-  letters_ = CreateMutexW(nullptr, FALSE, L"QuillhavenTestDriveLetters");
-  const DWORD waited = letters_ ? WaitForSingleObject(letters_, 60000) : WAIT_FAILED;
-  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    // Another program still hands out letters: one taken beside it could be the
-    // one it is about to take. No letter, which the test reports.
-    if (letters_) CloseHandle(letters_);
-    letters_ = nullptr;
-    return;
-  }
   // Not from GetLogicalDrives: under Wine, asking it left the next program the
   // test started unable to find the engine runtime.
   wchar_t letter = 0;
@@ -73,10 +64,6 @@ ScopedDriveLetter::~ScopedDriveLetter() {
     if (!root_.empty()) PumpUntil([&] { return !Exists(root_); }, kHostToolTime);
   } else if (!root_.empty()) {
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, root_.substr(0, 2).c_str(), nullptr);
-  }
-  if (letters_) {
-    ReleaseMutex(letters_);
-    CloseHandle(letters_);
   }
 }
 

@@ -22,9 +22,8 @@ std::vector<LockRank>& HeldRanks() {
 std::string Narrow(const std::wstring& text) { return WideToUtf8(text); }
 
 UniqueHandle OpenNote(const wchar_t* name) {
-  const std::wstring noteName = std::wstring(name) + L"-Holder";
-  return UniqueHandle(
-      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kNoteSize, noteName.c_str()));
+  return UniqueHandle(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kNoteSize,
+                                         LockHolderNoteName(name).c_str()));
 }
 
 void WriteNote(HANDLE note, const std::string& text) {
@@ -85,6 +84,8 @@ ExclusiveResource::~ExclusiveResource() {
     held.erase(std::next(mine).base());
   ReleaseMutex(mutex_.get());
 }
+
+std::wstring LockHolderNoteName(const wchar_t* name) { return std::wstring(name) + L"-Holder"; }
 
 std::string LockHolder(const wchar_t* name) {
   UniqueHandle note = OpenNote(name);

@@ -33,6 +33,9 @@ struct LockNotTaken : std::runtime_error {
 class ExclusiveResource {
 public:
   // Ample for a holder that works: each holds a lock for one test, seconds.
+  // A holder's worst case, every wait of its own run out, must stay well
+  // inside this, near half of it: one that outlasts it fails every test that
+  // waits behind it, naming it.
   static constexpr std::chrono::seconds kWait{240};
 
   ExclusiveResource(const wchar_t* name, LockRank rank, std::chrono::milliseconds wait = kWait);
@@ -49,6 +52,9 @@ private:
 
 // Who holds the lock of that name as its holder wrote it ("" when none did).
 std::string LockHolder(const wchar_t* name);
+// The name of the shared memory that holds that note. It lasts while any
+// program has it open, a waiting one among them: a holder clears it.
+std::wstring LockHolderNoteName(const wchar_t* name);
 
 struct ExclusiveClipboard : ExclusiveResource {
   ExclusiveClipboard() : ExclusiveResource(L"QuillhavenTestClipboard", LockRank::Clipboard) {}

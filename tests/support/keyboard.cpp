@@ -1,7 +1,13 @@
 #include "support/keyboard.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+
+#include "support/exclusive_resource.h"
+#include "support/pump.h"
 
 namespace qh::test {
 namespace {
@@ -20,7 +26,57 @@ bool Down(WORD key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // is left to the test's own wait to report.
 constexpr int kPresses = 20;
 
+// The tries are few, and a try starts only within the first wait for the
+// act's effect: an act takes at most twice that wait (and the time to the
+// front and the grace below), so that a test making a handful of acts holds
+// the input lock well within the others' wait for it.
+constexpr int kActTries = 5;
+constexpr std::chrono::seconds kToFront(2);
+// An act that reached the window just before it lost the front still has its
+// effect on the way.
+constexpr std::chrono::seconds kGraceAfterLoss(2);
+
 }  // namespace
+
+InFrontOutcome ActInFront(HWND window, const std::string& what, const std::function<void()>& act,
+                          const std::function<bool()>& done, std::chrono::milliseconds wait,
+                          const std::function<void()>& undo) {
+  std::string test = "(no test)";
+  if (const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info())
+    test = std::string(info->test_suite_name()) + "." + info->name();
+  InFrontOutcome outcome;
+  const HWND top = GetAncestor(window, GA_ROOT);
+  const auto lastStart = std::chrono::steady_clock::now() + wait;
+  for (int attempt = 1; attempt <= kActTries; ++attempt) {
+    bool lost = !PumpUntil([&] { return BringToFront(top); }, kToFront);
+    if (!lost) {
+      act();
+      ++outcome.acts;
+      lost = GetForegroundWindow() != top;
+      if (PumpUntil([&] { return done() || (lost = lost || GetForegroundWindow() != top); }, wait) && !lost) {
+        outcome.done = true;
+        return outcome;
+      }
+      if (done() || (lost && PumpUntil(done, kGraceAfterLoss))) {
+        outcome.done = true;
+        return outcome;
+      }
+      if (!lost) return outcome;
+      if (undo) undo();
+    }
+    const bool again = attempt < kActTries && std::chrono::steady_clock::now() < lastStart;
+    if (again)
+      std::printf("[retry] %s, %s: another program's window took the front %s; made again (try %d of %d)\n",
+                  test.c_str(), what.c_str(), outcome.acts ? "before it had its effect" : "and kept it",
+                  attempt + 1, kActTries);
+    else
+      std::printf("[retry] %s, %s: another program's window took the front on each of %d tries\n", test.c_str(),
+                  what.c_str(), attempt);
+    std::fflush(stdout);
+    if (!again) break;
+  }
+  return outcome;
+}
 
 void EndStrayMenuLoops(DWORD keep) {
   EnumWindows(
