@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,6 +81,9 @@ protected:
       step();
       NoteTheFront();
       if (!frontLost_) return true;
+      const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+      std::printf("[retry] %s.%s: another program's window took the front during the step; done again\n",
+                  test->test_suite_name(), test->name());
     }
     return false;
   }

@@ -238,27 +238,42 @@ TEST_F(DragOverlayTest, FramelessWindowGetsAHiddenHalfTransparentOverlay) {
   EXPECT_EQ(box->Left(), (form->DragPanel->Width() - 400) / 2);
 }
 
+// The held keys are this thread's: another program's window taking the front
+// meanwhile clears them, and the step is done again.
 TEST_F(DragOverlayTest, CtrlAltShowsArrowsMoveEscOrReleaseHides) {
   record().FWinFrameless = L"true";
   Start();
-  {
-    HeldKeys held{VK_CONTROL, VK_MENU};
-    Key(WM_KEYDOWN, VK_CONTROL);
-    EXPECT_TRUE(form->DragPanel->Visible());
-    Key(WM_KEYDOWN, VK_LEFT);
-    Key(WM_KEYDOWN, VK_DOWN);
-    EXPECT_EQ(form->Left(), 295);
-    EXPECT_EQ(form->Top(), 205);
-  }
-  Key(WM_KEYDOWN, VK_ESCAPE);
-  EXPECT_FALSE(form->DragPanel->Visible());
-  {
-    HeldKeys held{VK_CONTROL, VK_MENU};
-    Key(WM_KEYDOWN, VK_CONTROL);
-    EXPECT_TRUE(form->DragPanel->Visible());
-  }
-  Key(WM_KEYUP, VK_MENU);
-  EXPECT_FALSE(form->DragPanel->Visible());
+  bool shownByCtrlAlt = false, hiddenByEsc = false, shownAgain = false, hiddenByAltUp = false;
+  POINT moved{};
+  ASSERT_TRUE(InFrontThroughout([&] {
+    if (form->DragPanel->Visible()) form->HideDragPanel();
+    form->SetBounds(300, 200, 400, 300);
+    {
+      HeldKeys held{VK_CONTROL, VK_MENU};
+      Key(WM_KEYDOWN, VK_CONTROL);
+      shownByCtrlAlt = form->DragPanel->Visible();
+      Key(WM_KEYDOWN, VK_LEFT);
+      Key(WM_KEYDOWN, VK_DOWN);
+      moved = {form->Left(), form->Top()};
+      NoteTheFront();
+    }
+    Key(WM_KEYDOWN, VK_ESCAPE);
+    hiddenByEsc = !form->DragPanel->Visible();
+    {
+      HeldKeys held{VK_CONTROL, VK_MENU};
+      Key(WM_KEYDOWN, VK_CONTROL);
+      shownAgain = form->DragPanel->Visible();
+      NoteTheFront();
+    }
+    Key(WM_KEYUP, VK_MENU);
+    hiddenByAltUp = !form->DragPanel->Visible();
+  })) << "the form never stayed in front for the steps";
+  EXPECT_TRUE(shownByCtrlAlt);
+  EXPECT_EQ(moved.x, 295);
+  EXPECT_EQ(moved.y, 205);
+  EXPECT_TRUE(hiddenByEsc);
+  EXPECT_TRUE(shownAgain);
+  EXPECT_TRUE(hiddenByAltUp);
 }
 
 // AltGr is the right Alt with a Ctrl the system adds: it types characters, and
