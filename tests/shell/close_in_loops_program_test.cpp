@@ -200,10 +200,16 @@ protected:
         case Loop::WindowMenu: test::PressKeys({VK_MENU, VK_SPACE}); break;
         case Loop::MenuBar: test::PressKeys({VK_MENU}); break;
         case Loop::TrayMenu: {
+          // The icon's window may come after the page has loaded.
           HWND tray = nullptr;
-          for (HWND each = FindWindowExW(nullptr, nullptr, ui::TrayIcon::kWindowClass, nullptr); each;
-               each = FindWindowExW(nullptr, each, ui::TrayIcon::kWindowClass, nullptr))
-            if (test::ProcessOf(each) == process) tray = each;
+          test::PumpUntil(
+              [&] {
+                for (HWND each = FindWindowExW(nullptr, nullptr, ui::TrayIcon::kWindowClass, nullptr); each;
+                     each = FindWindowExW(nullptr, each, ui::TrayIcon::kWindowClass, nullptr))
+                  if (test::ProcessOf(each) == process) tray = each;
+                return tray != nullptr;
+              },
+              10s);
           if (!tray) return false;
           PostMessageW(tray, ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, WM_RBUTTONUP);
           break;
