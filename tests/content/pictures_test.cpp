@@ -654,5 +654,34 @@ TEST_F(ImageCollectionTest, APictureFileOverTheLimitIsRefused) {
   }
 }
 
+// A file of the folder is the picture it holds when it is asked for: one
+// written anew in place (the same file), or one made where a deleted one was
+// (file systems hand its index to the next file made, ext4 and FAT at once),
+// is read again, while a file as it was is not.
+TEST_F(ImageCollectionTest, AFileIsThePictureItHoldsWhenItIsAsked) {
+  auto colourOf = [&](int index) { return pictures_.Image(index).frames[0].pixels[0]; };
+  folder_.Write(L"a.png", test::SquarePng(2, 0xFF0000FF));
+  const int red = pictures_.LoadImageIntoCollection(L"a.png");
+  ASSERT_GE(red, 0);
+  EXPECT_EQ(colourOf(red), kRed);
+  {
+    const std::string blue = test::SquarePng(3, 0x0000FFFF);
+    std::fstream(folder_.path() / L"a.png", std::ios::in | std::ios::out | std::ios::binary).write(blue.data(), blue.size());
+  }
+  const int blue = pictures_.LoadImageIntoCollection(L"A.PNG");
+  ASSERT_GE(blue, 0);
+  EXPECT_NE(blue, red);
+  EXPECT_EQ(colourOf(blue), kBlue);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"a.png"), blue);
+
+  std::filesystem::remove(folder_.path() / L"a.png");
+  folder_.Write(L"b.png", test::SquarePng(2, 0x00FF00FF));
+  const int green = pictures_.LoadImageIntoCollection(L"b.png");
+  ASSERT_GE(green, 0);
+  EXPECT_EQ(colourOf(green), kGreen);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"a.png"), -1);
+  EXPECT_EQ(pictures_.Count(), 3);
+}
+
 }  // namespace
 }  // namespace qh
