@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shlwapi.h>
+#include <wincodec.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,6 +10,8 @@
 #include <set>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "content/content_store.h"
@@ -433,6 +436,100 @@ TEST(PictureDecoderTest, AGifsFramesAreBudgetedBeforeTheDecoderSeesThem) {
   ASSERT_TRUE(one.has_value());
   ASSERT_EQ(one->frames.size(), 1u);
   EXPECT_EQ(one->frames[0].pixels, std::vector<uint32_t>{kWhite});
+}
+
+// The format converters the platform's imaging factory makes, watched through
+// their tables of methods while it lives: how many were made, and which are
+// not yet released for the last time. The tables belong to the imaging
+// component, so each slot is put back as it was at the end.
+class ConverterWatch {
+public:
+  ConverterWatch() {
+    auto* factory = Created();
+    if (!factory) return;
+    Replace(*reinterpret_cast<void***>(factory), kCreateFormatConverter, reinterpret_cast<void*>(&Create));
+    factory->Release();
+  }
+  ~ConverterWatch() {
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) Put(it->first, it->second);
+  }
+  ConverterWatch(const ConverterWatch&) = delete;
+  ConverterWatch& operator=(const ConverterWatch&) = delete;
+
+  bool watching() const { return !replaced_.empty(); }
+  int made() const { return made_; }
+  size_t alive() const { return alive_.size(); }
+
+private:
+  static constexpr int kRelease = 2, kCreateFormatConverter = 10;  // places in the tables
+  static inline ConverterWatch* watch_ = nullptr;
+  using CreateFunction = HRESULT(STDMETHODCALLTYPE*)(IWICImagingFactory*, IWICFormatConverter**);
+  using ReleaseFunction = ULONG(STDMETHODCALLTYPE*)(IUnknown*);
+
+  static IWICImagingFactory* Created() {
+    IWICImagingFactory* factory = nullptr;
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
+    return factory;
+  }
+
+  static void Put(void** slot, void* value) {
+    DWORD old = 0;
+    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old);
+    *slot = value;
+    VirtualProtect(slot, sizeof(void*), old, &old);
+  }
+  void Replace(void** table, int index, void* replacement) {
+    originals_[index] = table[index];
+    replaced_.emplace_back(&table[index], table[index]);
+    Put(&table[index], replacement);
+    watch_ = this;
+  }
+
+  static HRESULT STDMETHODCALLTYPE Create(IWICImagingFactory* factory, IWICFormatConverter** converter) {
+    const HRESULT result = reinterpret_cast<CreateFunction>(watch_->originals_[kCreateFormatConverter])(factory, converter);
+    if (SUCCEEDED(result) && *converter) {
+      ++watch_->made_;
+      watch_->alive_.insert(*converter);
+      void** table = *reinterpret_cast<void***>(*converter);
+      if (!watch_->originals_[kRelease]) watch_->Replace(table, kRelease, reinterpret_cast<void*>(&Release));
+    }
+    return result;
+  }
+  static ULONG STDMETHODCALLTYPE Release(IUnknown* object) {
+    const ULONG left = reinterpret_cast<ReleaseFunction>(watch_->originals_[kRelease])(object);
+    if (left == 0) watch_->alive_.erase(object);
+    return left;
+  }
+
+  void* originals_[16] = {};
+  std::vector<std::pair<void**, void*>> replaced_;
+  std::set<void*> alive_;
+  int made_ = 0;
+};
+
+// Every format converter made for a GIF's frames is released: one for a frame
+// placed at or past the canvas's edge, which has nothing to convert, is not
+// even made (it was made and never released).
+TEST(PictureDecoderTest, NoFormatConverterOutlivesItsFrame) {
+  const struct {
+    const char* what;
+    std::string file;
+    int converted;
+  } cases[] = {
+      {"frames on the canvas", test::GifScreen(4, 4) + test::GifDot(0, 0, 1) + test::GifDot(3, 3, 1) + ";", 2},
+      {"a frame at the canvas's edge", test::GifScreen(4, 4) + test::GifDot(0, 0, 1) + test::GifDot(4, 0, 1) + ";", 1},
+      {"a frame past it", test::GifScreen(4, 4) + test::GifDot(9, 9, 1) + test::GifDot(0, 0, 1) + ";", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConverterWatch watch;
+    ASSERT_TRUE(watch.watching());
+    const std::optional<DecodedImage> image = DecodePicture(c.file);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->frames.size(), 2u);
+    EXPECT_EQ(watch.made(), c.converted);
+    EXPECT_EQ(watch.alive(), 0u);
+  }
 }
 
 // A PNG of 2 x 2 pixels with `chunk` after its header and again between the
