@@ -1,7 +1,9 @@
 // What a crafted picture file costs against what it holds, and what a large
 // menu costs to clear and rebuild:
 //  - each picture decoded (the GIF also taken into a picture and drawn into its
-//    bitmap) in a process of its own: the peak of its private bytes, and time;
+//    bitmap) in a process of its own: the peak of the heap it asks for, the
+//    peak of the whole process's memory (the system's imaging component and
+//    its own heap too), and time;
 //  - 2,000 menu pictures naming one file of the folder of 4 MiB that is no
 //    picture, under three spellings: time;
 //  - a menu bar of 50,000 items: the time to build it, then to clear and
@@ -10,6 +12,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <malloc.h>
+#include <psapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -76,6 +79,13 @@ void __cdecl CountedFree(void* block) {
 
 double MegabytesPrivatePeak() { return static_cast<double>(g_heapPeak.load()) / (1 << 20); }
 
+// The most memory the whole process has held, in MB (its peak working set).
+double ProcessPeakMegabytes() {
+  PROCESS_MEMORY_COUNTERS counters{sizeof(counters)};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return -1;
+  return static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20);
+}
+
 double Seconds(const std::function<void()>& work) {
   const auto start = Clock::now();
   work();
@@ -93,6 +103,7 @@ void Picture(const char* what, const std::string& file, bool shown = false) {
   for (const auto& patch : counted)
     if (!patch.patched()) std::printf("the heap is not counted\n");
   const double before = MegabytesPrivatePeak();
+  const double processBefore = ProcessPeakMegabytes();
   bool decoded = false;
   const double seconds = Seconds([&] {
     std::optional<qh::DecodedImage> image = qh::DecodePicture(file);
@@ -102,8 +113,9 @@ void Picture(const char* what, const std::string& file, bool shown = false) {
       if (!picture || !picture->Bitmap(0)) std::printf("not shown\n");
     }
   });
-  std::printf("%s, %zu bytes: %s in %.3f s, heap peak %.0f MB%s\n", what, file.size(), decoded ? "decoded" : "refused",
-              seconds, MegabytesPrivatePeak() - before, shown ? " and the bitmap's 244 MB" : "");
+  std::printf("%s, %zu bytes: %s in %.3f s, heap peak %.0f MB%s, process peak %.0f MB over its %.0f MB\n", what,
+              file.size(), decoded ? "decoded" : "refused", seconds, MegabytesPrivatePeak() - before,
+              shown ? " and the bitmap's 244 MB" : "", ProcessPeakMegabytes() - processBefore, processBefore);
 }
 
 void MenuPictures() {
@@ -168,6 +180,11 @@ void Run(const std::string& which) {
   if (which == "gif-shown")
     Picture("the same GIF, taken into a picture and drawn into its bitmap",
             qh::test::GifScreen(8000, 8000) + qh::test::GifDot(0, 0, 3) + ";", true);
+  if (which == "gif-large-frames") {
+    std::string file = qh::test::GifScreen(1, 1);
+    for (int frame = 0; frame < 40; ++frame) file += qh::test::GifWhiteFrame(8192, 8192);
+    Picture("GIF of a 1 x 1 screen and 40 frames each declaring 8192 x 8192 of one colour", file + ";");
+  }
   if (which == "jpeg-progressive")
     Picture("progressive JPEG declaring 8192 x 8192 of three components",
             qh::test::ProgressiveJpeg(8192, 8192, 3, 1));
@@ -188,7 +205,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   // Each case in a process of its own, so that each peak is its own.
-  for (const wchar_t* which : {L"png-text", L"gif-screen", L"gif-shown", L"jpeg-progressive", L"jpeg-scans",
+  for (const wchar_t* which : {L"png-text", L"gif-screen", L"gif-shown", L"gif-large-frames", L"jpeg-progressive", L"jpeg-scans",
                                L"menu-pictures", L"popup-menu", L"menu-bar"}) {
     std::wstring command = L"\"" + std::wstring(argv[0]) + L"\" " + which;
     STARTUPINFOW startup{sizeof(startup)};

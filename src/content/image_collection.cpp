@@ -45,13 +45,29 @@ ImageCollection::ImageCollection(const ContentStore& store, std::filesystem::pat
     : store_(store), exeFolder_(LexicallyNormal(AbsolutePath(exeFolder))), keep_(std::move(keep)) {}
 
 // Only the first frame is ever shown beside a menu item.
-int ImageCollection::Add(std::wstring name, DecodedImage image) {
+DecodedImage ImageCollection::Kept(DecodedImage image) const {
   image.frames.resize(1);
   image.frames.shrink_to_fit();
-  if (keep_) image = keep_(std::move(image));
+  return keep_ ? keep_(std::move(image)) : image;
+}
+
+int ImageCollection::Add(std::wstring name, DecodedImage image, std::optional<FileVersion> file) {
   indexOfName_.emplace(name, Count());
-  pictures_.emplace_back(std::move(name), std::move(image));
+  pictures_.push_back({std::move(name), Kept(std::move(image)), file});
   return Count() - 1;
+}
+
+void ImageCollection::KeepAs(Keep keep) {
+  keep_ = std::move(keep);
+  for (Entry& entry : pictures_) {
+    std::optional<DecodedImage> image;
+    if (!entry.file) {
+      if (const ContentEntry* stored = store_.FindExact(entry.name)) image = DecodePicture(stored->bytes);
+    } else if (VersionOf(entry.name) == entry.file) {
+      image = DecodePictureFile(entry.name);
+    }
+    entry.image = Kept(image ? std::move(*image) : std::move(entry.image));
+  }
 }
 
 void ImageCollection::ForgetFailures() {
@@ -123,18 +139,19 @@ int ImageCollection::LoadImageFromVFSToCollection(std::wstring_view AFileName) {
 }
 
 // A file of the folder by its identity: "icon.png", "ICON.png" and "icon.png."
-// are one file, read and decoded once, or refused once.
+// are one file, read and decoded once, or refused once, for as long as its
+// size and times stay as they were.
 int ImageCollection::LoadFile(const std::filesystem::path& file) {
-  const std::optional<FileIdentity> identity = IdentityOf(file);
-  if (!identity || failedFiles_.contains(*identity)) return -1;
-  if (auto known = indexOfFile_.find(*identity); known != indexOfFile_.end()) return known->second;
+  const std::optional<FileVersion> version = VersionOf(file);
+  if (!version || failedFiles_.contains(*version)) return -1;
+  if (auto known = indexOfFile_.find(*version); known != indexOfFile_.end()) return known->second;
   std::optional<DecodedImage> image = DecodePictureFile(file);
   if (!image) {
-    failedFiles_.insert(*identity);
+    failedFiles_.insert(*version);
     return -1;
   }
-  const int index = Add(file.wstring(), std::move(*image));
-  indexOfFile_.emplace(*identity, index);
+  const int index = Add(file.wstring(), std::move(*image), version);
+  indexOfFile_.emplace(*version, index);
   return index;
 }
 
@@ -147,13 +164,12 @@ int ImageCollection::LoadImageIntoCollection(std::wstring_view ImagePath) {
   std::wstring resolved = ResolveImagePath(ImagePath);
   if (ImageExistsInVFS(resolved)) {
     index = LoadImageFromVFSToCollection(resolved);
+    if (index >= 0) indexOfPath_.emplace(asked, index);
   } else if (std::filesystem::path file = FileInsideFolder(resolved); !file.empty()) {
+    // A file is looked at each time: the page may have written another there.
     index = LoadFile(file);
   }
-  if (index >= 0)
-    indexOfPath_.emplace(std::move(asked), index);
-  else
-    failedPaths_.insert(std::move(asked));
+  if (index < 0) failedPaths_.insert(std::move(asked));
   return index;
 }
 

@@ -16,6 +16,7 @@
 #include <png.h>
 
 #include "common/com_ptr.h"
+#include "content/gif_layout.h"
 #include "content/icon_file.h"
 
 namespace qh {
@@ -23,10 +24,11 @@ namespace {
 
 constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
 // What a picture may hold while it decodes, its frame and the decoding
-// library's own buffers together: the frame at the largest size, and a little
-// for the library's working rows.
+// library's own buffers together, 272 MiB: the frame at the largest size
+// (256 MiB), and 16 MiB for the library's working rows.
 constexpr uint64_t kPictureBytes = kMaxPixels * 4;
 constexpr uint64_t kLibraryWorkingBytes = uint64_t{16} << 20;
+constexpr uint64_t kDecodingBytes = kPictureBytes + kLibraryWorkingBytes;
 // What one animation frame costs at the least, in pixels of work, whatever its
 // size: composing, converting and keeping a frame has a price of its own, so a
 // canvas of one pixel may not buy millions of frames. Caps an animation at
@@ -62,29 +64,65 @@ DecodedFrame* NewFrame(DecodedImage& image, uint32_t width, uint32_t height) {
   }
 }
 
+// The ancillary chunks the picture needs: transparency, and what the colour
+// handling reads (iCCP, as it asks whether the profile is the sRGB one). Every
+// other one (text, XMP, suggested palettes, private chunks) is skipped unread,
+// before the library sees it: a file of a thousand compressed text chunks
+// would otherwise be inflated and kept whole, and the library refuses any
+// chunk longer than the most it may keep, whether it would keep it or not.
+// Critical chunks all reach it, known or not.
+bool PngChunkNeeded(std::string_view type) {
+  const bool ancillary = type.size() == 4 && (static_cast<unsigned char>(type[0]) & 0x20);
+  return !ancillary || type == "tRNS" || type == "gAMA" || type == "sRGB" || type == "iCCP" || type == "cHRM";
+}
+
+// The file as the library reads it: the chunks it does not need left out
+// whole (length, type, data and checksum), so what it reads is a sound file.
 // libpng reports a damaged file by jumping back to the reader's setjmp: only
 // plain data lives between the two, so nothing is left undone by the jump.
 struct PngSource {
   const png_byte* next;
   size_t left;
+  size_t chunkLeft = 8;  // of the chunk being read, the signature first
+
+  // At a chunk's start: past every chunk the picture does not need. A chunk
+  // that says it runs past the file is handed over, for the library to refuse.
+  void SkipUnneeded() {
+    while (left >= 12) {
+      const size_t length = size_t{next[0]} << 24 | size_t{next[1]} << 16 | size_t{next[2]} << 8 | next[3];
+      const size_t whole = length + 12;
+      if (length > PNG_UINT_31_MAX || whole > left ||
+          PngChunkNeeded({reinterpret_cast<const char*>(next + 4), 4})) {
+        chunkLeft = std::min(whole, left);
+        return;
+      }
+      next += whole;
+      left -= whole;
+    }
+    chunkLeft = left;
+  }
 };
 
 void ReadPngBytes(png_structp png, png_bytep out, size_t length) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (length > source->left) png_error(png, "file ends early");
-  std::memcpy(out, source->next, length);
-  source->next += length;
-  source->left -= length;
+  while (length > 0) {
+    if (source->chunkLeft == 0) source->SkipUnneeded();
+    if (source->chunkLeft == 0) png_error(png, "file ends early");
+    const size_t part = std::min(length, source->chunkLeft);
+    std::memcpy(out, source->next, part);
+    source->next += part;
+    source->left -= part;
+    source->chunkLeft -= part;
+    out += part;
+    length -= part;
+  }
 }
 
 [[noreturn]] void JumpOnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// Chunks the picture does not need, skipped unread: a file of a thousand
-// compressed text chunks would otherwise be inflated and kept whole. iCCP
-// stays, as the colour handling asks whether it is the sRGB profile.
-constexpr png_byte kSkippedPngChunks[] = "tEXt\0zTXt\0iTXt\0sPLT";
-// The most one ancillary chunk may take, inflated: far beyond any colour
-// profile, far below what a crafted one could ask.
+// The most one chunk that is read may take, inflated: far beyond any colour
+// profile, far below what a crafted one could ask. Chunks left out above never
+// reach the library, so this holds for the chunks kept alone.
 constexpr png_alloc_size_t kLargestPngChunk = png_alloc_size_t{4} << 20;
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
@@ -107,7 +145,6 @@ public:
     if (!info_) return false;
     png_set_read_fn(png_, &source, ReadPngBytes);
     if (setjmp(png_jmpbuf(png_))) return false;
-    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, kSkippedPngChunks, 4);
     png_set_chunk_malloc_max(png_, kLargestPngChunk);
     png_read_info(png_, info_);
     png_uint_32 width = 0, height = 0;
@@ -218,7 +255,7 @@ bool DecodeJpegInto(std::string_view bytes, DecodedImage* image) {
     return false;
   }
   const uint64_t frameBytes = uint64_t{info.image_width} * info.image_height * 4;
-  info.mem->max_memory_to_use = static_cast<long>(kPictureBytes - frameBytes + kLibraryWorkingBytes);
+  info.mem->max_memory_to_use = static_cast<long>(kDecodingBytes - frameBytes);
   jpeg_start_decompress(&info);
   DecodedFrame* frame = NewFrame(*image, info.output_width, info.output_height);
   if (!frame) {
@@ -238,6 +275,24 @@ std::optional<DecodedImage> DecodeJpeg(std::string_view bytes) {
   DecodedImage image;
   if (!DecodeJpegInto(bytes, &image)) return std::nullopt;
   return image;
+}
+
+// Whether an animation of so many frames over a canvas of so many pixels is
+// within the picture's budget: each frame handed out is the whole canvas.
+bool FramesAllowed(uint64_t canvas, uint64_t frames) { return (canvas + kFrameCost) * frames <= kMaxPixels; }
+
+// The platform's decoder decodes every frame a GIF declares whole, wherever it
+// lies (Wine's holds them all at once; Windows' decodes each to reach the
+// next): a small file of frames declaring 8192 x 8192 pixels each on a screen
+// of one pixel costs gigabytes. Its blocks are read first, and the frames it
+// declares must fit the picture's budget together, as must the frames it would
+// hand out, before the decoder sees a byte. A GIF whose frames lie within its
+// screen is never refused for this: its frames declare no more than the
+// canvases it hands out.
+bool GifAllowed(std::string_view bytes) {
+  const GifLayout layout = ReadGifLayout(bytes);
+  return layout.declaredPixels <= kMaxPixels &&
+         FramesAllowed(uint64_t{layout.width} * layout.height, layout.frames);
 }
 
 // GIF, BMP and icons: the platform's imaging component.
@@ -274,13 +329,13 @@ private:
   // The frame's pixels, or only its top left `maxWidth` x `maxHeight` of them.
   std::optional<Pixels> Convert(IWICBitmapFrameDecode* frame, UINT maxWidth = UINT_MAX, UINT maxHeight = UINT_MAX) {
     Pixels pixels;
-    IWICFormatConverter* rawConverter = nullptr;
-    if (FAILED(frame->GetSize(&pixels.width, &pixels.height)) || !SizeAllowed(pixels.width, pixels.height) ||
-        FAILED(factory_->CreateFormatConverter(&rawConverter)))
+    if (FAILED(frame->GetSize(&pixels.width, &pixels.height)) || !SizeAllowed(pixels.width, pixels.height))
       return std::nullopt;
     pixels.width = std::min(pixels.width, maxWidth);
     pixels.height = std::min(pixels.height, maxHeight);
     if (pixels.width == 0 || pixels.height == 0) return Pixels{};
+    IWICFormatConverter* rawConverter = nullptr;
+    if (FAILED(factory_->CreateFormatConverter(&rawConverter))) return std::nullopt;
     auto converter = ComPtr<IWICFormatConverter>::Adopt(rawConverter);
     if (FAILED(converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
@@ -290,9 +345,12 @@ private:
     } catch (const std::bad_alloc&) {
       return std::nullopt;
     }
-    UINT stride = pixels.width * 4;
+    // Within the pixel limit both fit a UINT; taken in 64 bits all the same.
+    const uint64_t stride = uint64_t{pixels.width} * 4;
+    const uint64_t size = stride * pixels.height;
+    if (size > UINT_MAX) return std::nullopt;
     WICRect part{0, 0, static_cast<INT>(pixels.width), static_cast<INT>(pixels.height)};
-    if (FAILED(converter->CopyPixels(&part, stride, stride * pixels.height,
+    if (FAILED(converter->CopyPixels(&part, static_cast<UINT>(stride), static_cast<UINT>(size),
                                      reinterpret_cast<BYTE*>(pixels.bgra.data()))))
       return std::nullopt;
     return pixels;
@@ -360,8 +418,7 @@ private:
     if (!first || FAILED(first->GetSize(&firstWidth, &firstHeight))) return std::nullopt;
     UINT width = Number(screen.get(), L"/logscrdesc/Width", firstWidth);
     UINT height = Number(screen.get(), L"/logscrdesc/Height", firstHeight);
-    if (!SizeAllowed(width, height) || (uint64_t{width} * height + kFrameCost) * frames > kMaxPixels)
-      return std::nullopt;
+    if (!SizeAllowed(width, height) || !FramesAllowed(uint64_t{width} * height, frames)) return std::nullopt;
     DecodedImage image;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
@@ -462,6 +519,7 @@ std::optional<DecodedImage> DecodePicture(std::string_view bytes) {
   bool gif = StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a");
   bool bmp = StartsWith(bytes, "BM");
   if (StartsWith(bytes, std::string_view("\0\0\1\0", 4))) return DecodeIcon(bytes);
+  if (gif && !GifAllowed(bytes)) return std::nullopt;
   if (gif || bmp) return Imaging().Decode(bytes);
   return std::nullopt;
 }

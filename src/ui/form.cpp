@@ -378,6 +378,7 @@ void Form::ScaleContentsTo(int dpi) {
   dpi_ = dpi;
   ScaleContents(dpi, old);
   FontChanged();
+  ScaleChanged();
   Realign();
   if (HWND window = HandleIfAllocated()) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }

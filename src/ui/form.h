@@ -119,6 +119,9 @@ protected:
   HWND ParentWindowForHandle() override;
   void VisibleChanged() override;
   void ComponentRemoved(Component& component) override;
+  // What is inside was laid out again for a new scale: what the form keeps at
+  // a size of its own (pictures made for a scale) is made again for it.
+  virtual void ScaleChanged() {}
 
 private:
   // Lays what is inside out again for `dpi`: every size scaled from the DPI it

@@ -34,7 +34,7 @@ MemoryCanvas::~MemoryCanvas() {
 COLORREF MemoryCanvas::Pixel(int x, int y) const {
   if (!bits_ || x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
   GdiFlush();
-  DWORD bgra = bits_[y * width_ + x];
+  DWORD bgra = bits_[static_cast<size_t>(y) * width_ + x];
   return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
 }
 

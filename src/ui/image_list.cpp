@@ -1,8 +1,10 @@
 #include "ui/image_list.h"
 
+#include <utility>
 #include <vector>
 
 #include "ui/bitmap_pixels.h"
+#include "ui/menu.h"
 
 namespace qh::ui {
 
@@ -31,5 +33,13 @@ HBITMAP ImageList::Bitmap(int index) const {
 }
 
 void ImageList::Clear() { images_.clear(); }
+
+void ImageList::Resize(int width, int height, const std::function<void()>& refill) {
+  const std::vector<UniqueBitmap> old = std::exchange(images_, {});
+  width_ = width;
+  height_ = height;
+  if (refill) refill();
+  for (Menu* menu : std::vector<Menu*>(menus_)) menu->ImagesChanged();
+}
 
 }  // namespace qh::ui

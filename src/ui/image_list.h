@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "ui/component.h"
@@ -10,6 +11,8 @@ namespace qh::ui {
 
 // Same-sized 32-bit images with premultiplied alpha, addressed by index: what
 // menu items show beside their captions.
+class Menu;
+
 class ImageList : public Component {
 public:
   ImageList(Component* owner, int width, int height);
@@ -24,11 +27,19 @@ public:
   int AddPixels(const DWORD* pixels, int width, int height);
   HBITMAP Bitmap(int index) const;
   void Clear();
+  // Made anew at another size (a window moved to a monitor of another scale):
+  // the images go, `refill` adds them again in their order, and every menu
+  // that shows the list is rebuilt after it. The old bitmaps live until then,
+  // as the built menus still hold them.
+  void Resize(int width, int height, const std::function<void()>& refill);
 
 private:
+  friend class Menu;
+
   int width_;
   int height_;
   std::vector<UniqueBitmap> images_;
+  std::vector<Menu*> menus_;  // the menus showing these images
 };
 
 }  // namespace qh::ui

@@ -279,6 +279,7 @@ Menu::Menu(Component* owner) : Component(owner), root_(std::make_unique<MenuItem
 // them then takes itself out of it one by one.
 Menu::~Menu() {
   closing_ = true;
+  if (images_) std::erase(images_->menus_, this);
   if (handle_) {
     DestroyMenu(std::exchange(handle_, nullptr));
     root_->ForgetBuiltBelow();
@@ -299,9 +300,15 @@ HMENU Menu::Handle() {
 
 void Menu::SetImages(ImageList* images) {
   if (images == images_) return;
-  if (images_) images_->RemoveFreeNotification(*this);
+  if (images_) {
+    images_->RemoveFreeNotification(*this);
+    std::erase(images_->menus_, this);
+  }
   images_ = images;
-  if (images_) images_->FreeNotification(*this);
+  if (images_) {
+    images_->FreeNotification(*this);
+    images_->menus_.push_back(this);
+  }
   ItemChanged();
 }
 

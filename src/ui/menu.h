@@ -146,7 +146,10 @@ protected:
 
 private:
   friend class MenuItem;
+  friend class ImageList;
   void ItemChanged();
+  // Its image list was made anew: the menu is built again with its bitmaps.
+  void ImagesChanged() { ItemChanged(); }
 
   std::unique_ptr<MenuItem> root_;
   HMENU handle_ = nullptr;

@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <shlwapi.h>
+#include <wincodec.h>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -8,6 +10,8 @@
 #include <set>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "content/content_store.h"
@@ -363,19 +367,11 @@ TEST(PictureDecoderTest, AnAnimationOfManyTinyFramesIsRefused) {
 }
 
 // What a picture costs follows what it shows, not what its headers declare:
-// frames of 8192 x 8192 on a canvas of one pixel, or a thousand scans over one
-// frame, are answered at once (a generous guard against a hang, not a measure).
-// Windows' decoder shows a GIF frame that holds less data than it declares;
-// Wine's refuses the whole picture for it (a 2 x 2 frame holding one pixel
-// already), so under Wine only the time of the frames is checked.
+// a thousand frames of 8192 x 8192 on a canvas of one pixel (which the
+// platform's decoder would decode whole) are refused, and a thousand scans
+// over one frame too, at once (a generous guard against a hang, not a measure).
 TEST(PictureDecoderTest, DeclaredWorkBeyondWhatIsShownCostsNothing) {
-  std::optional<DecodedImage> huge = AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); });
-  const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-  if (huge || !underWine) {
-    ASSERT_TRUE(huge.has_value());
-    EXPECT_EQ(huge->width, 1);
-    EXPECT_EQ(huge->frames.size(), 1000u);
-  }
+  EXPECT_FALSE(AnsweredWithinASecond([] { return DecodePicture(TinyFramesGif(1000, 8192)); }).has_value());
 
   std::optional<DecodedImage> progressive = DecodePicture(Fixture(L"progressive.jpg"));
   ASSERT_TRUE(progressive.has_value());
@@ -390,6 +386,192 @@ TEST(PictureDecoderTest, TheScansAllowedShrinkWithTheFrame) {
   ASSERT_TRUE(small.has_value());
   EXPECT_EQ(small->width, 1024);
   EXPECT_FALSE(DecodePicture(Fixture(L"150-scans-large.jpg")).has_value());
+}
+
+// The bytes handed to the platform's decoder: the stream it reads is made of
+// them, and of nothing else.
+std::atomic<uint64_t> g_bytesToDecoder{0};
+void* g_memStream = nullptr;
+IStream* WINAPI CountedMemStream(const BYTE* bytes, UINT size) {
+  g_bytesToDecoder += size;
+  return reinterpret_cast<decltype(&SHCreateMemStream)>(g_memStream)(bytes, size);
+}
+
+// A GIF's frames are budgeted before the platform's decoder sees a byte of it:
+// the pixels they declare together, each counted whole wherever it lies (the
+// decoder decodes them all: 40 frames of 8192 x 8192 on a screen of one pixel
+// held 2.5 GB for 17 seconds), and the canvases they would be handed out as.
+// A GIF within the budget, however near, goes to the decoder as before.
+TEST(PictureDecoderTest, AGifsFramesAreBudgetedBeforeTheDecoderSeesThem) {
+  std::string largeFrames = test::GifScreen(1, 1);
+  for (int frame = 0; frame < 40; ++frame) largeFrames += test::GifWhiteFrame(8192, 8192);
+  const struct {
+    const char* what;
+    std::string file;
+    bool handedOver;
+  } cases[] = {
+      {"40 frames of 8192 x 8192 on a screen of one pixel", largeFrames + ";", false},
+      {"one frame of 8192 x 8192 on a screen of one pixel",
+       test::GifScreen(1, 1) + test::GifWhiteFrame(8192, 8192) + ";", true},
+      {"four frames declaring the whole budget", TinyFramesGif(4, 4096), true},
+      {"five frames declaring past it", TinyFramesGif(5, 4096), false},
+      {"more frames than the canvas allows", TinyFramesGif(20000), false},
+      {"a few frames of one pixel", TinyFramesGif(3), true},
+      {"frames inside a large screen",
+       test::GifScreen(2048, 2048) + test::GifDot(0, 0, 1) + test::GifDot(9, 9, 2) + test::GifDot(2047, 2047, 0) + ";",
+       true},
+  };
+  test::ScopedImportPatch patch("shlwapi.dll", "SHCreateMemStream", reinterpret_cast<void*>(&CountedMemStream),
+                                &g_memStream);
+  ASSERT_TRUE(patch.patched());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_bytesToDecoder = 0;
+    const std::optional<DecodedImage> image = DecodePicture(c.file);
+    EXPECT_EQ(g_bytesToDecoder.load(), c.handedOver ? c.file.size() : 0u);
+    if (!c.handedOver) EXPECT_FALSE(image.has_value());
+  }
+  // One that decodes whole, to all it declares.
+  const std::optional<DecodedImage> one = DecodePicture(test::GifScreen(1, 1) + test::GifWhiteFrame(8192, 8192) + ";");
+  ASSERT_TRUE(one.has_value());
+  ASSERT_EQ(one->frames.size(), 1u);
+  EXPECT_EQ(one->frames[0].pixels, std::vector<uint32_t>{kWhite});
+}
+
+// The format converters the platform's imaging factory makes, watched through
+// their tables of methods while it lives: how many were made, and which are
+// not yet released for the last time. The tables belong to the imaging
+// component, so each slot is put back as it was at the end.
+class ConverterWatch {
+public:
+  ConverterWatch() {
+    auto* factory = Created();
+    if (!factory) return;
+    Replace(*reinterpret_cast<void***>(factory), kCreateFormatConverter, reinterpret_cast<void*>(&Create));
+    factory->Release();
+  }
+  ~ConverterWatch() {
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) Put(it->first, it->second);
+  }
+  ConverterWatch(const ConverterWatch&) = delete;
+  ConverterWatch& operator=(const ConverterWatch&) = delete;
+
+  bool watching() const { return !replaced_.empty(); }
+  int made() const { return made_; }
+  size_t alive() const { return alive_.size(); }
+
+private:
+  static constexpr int kRelease = 2, kCreateFormatConverter = 10;  // places in the tables
+  static inline ConverterWatch* watch_ = nullptr;
+  using CreateFunction = HRESULT(STDMETHODCALLTYPE*)(IWICImagingFactory*, IWICFormatConverter**);
+  using ReleaseFunction = ULONG(STDMETHODCALLTYPE*)(IUnknown*);
+
+  static IWICImagingFactory* Created() {
+    IWICImagingFactory* factory = nullptr;
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory));
+    return factory;
+  }
+
+  static void Put(void** slot, void* value) {
+    DWORD old = 0;
+    VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old);
+    *slot = value;
+    VirtualProtect(slot, sizeof(void*), old, &old);
+  }
+  void Replace(void** table, int index, void* replacement) {
+    originals_[index] = table[index];
+    replaced_.emplace_back(&table[index], table[index]);
+    Put(&table[index], replacement);
+    watch_ = this;
+  }
+
+  static HRESULT STDMETHODCALLTYPE Create(IWICImagingFactory* factory, IWICFormatConverter** converter) {
+    const HRESULT result = reinterpret_cast<CreateFunction>(watch_->originals_[kCreateFormatConverter])(factory, converter);
+    if (SUCCEEDED(result) && *converter) {
+      ++watch_->made_;
+      watch_->alive_.insert(*converter);
+      void** table = *reinterpret_cast<void***>(*converter);
+      if (!watch_->originals_[kRelease]) watch_->Replace(table, kRelease, reinterpret_cast<void*>(&Release));
+    }
+    return result;
+  }
+  static ULONG STDMETHODCALLTYPE Release(IUnknown* object) {
+    const ULONG left = reinterpret_cast<ReleaseFunction>(watch_->originals_[kRelease])(object);
+    if (left == 0) watch_->alive_.erase(object);
+    return left;
+  }
+
+  void* originals_[16] = {};
+  std::vector<std::pair<void**, void*>> replaced_;
+  std::set<void*> alive_;
+  int made_ = 0;
+};
+
+// Every format converter made for a GIF's frames is released: one for a frame
+// placed at or past the canvas's edge, which has nothing to convert, is not
+// even made (it was made and never released).
+TEST(PictureDecoderTest, NoFormatConverterOutlivesItsFrame) {
+  const struct {
+    const char* what;
+    std::string file;
+    int converted;
+  } cases[] = {
+      {"frames on the canvas", test::GifScreen(4, 4) + test::GifDot(0, 0, 1) + test::GifDot(3, 3, 1) + ";", 2},
+      {"a frame at the canvas's edge", test::GifScreen(4, 4) + test::GifDot(0, 0, 1) + test::GifDot(4, 0, 1) + ";", 1},
+      {"a frame past it", test::GifScreen(4, 4) + test::GifDot(9, 9, 1) + test::GifDot(0, 0, 1) + ";", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConverterWatch watch;
+    ASSERT_TRUE(watch.watching());
+    const std::optional<DecodedImage> image = DecodePicture(c.file);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->frames.size(), 2u);
+    EXPECT_EQ(watch.made(), c.converted);
+    EXPECT_EQ(watch.alive(), 0u);
+  }
+}
+
+// A PNG of 2 x 2 pixels with `chunk` after its header and again between the
+// two halves of its data.
+std::string PngAround(const std::string& chunk) {
+  const std::vector<uint32_t> rgba = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFF80};
+  const std::string whole = test::RgbaPng(2, 2, rgba);
+  constexpr size_t kDataAt = 8 + 25;  // the signature, then IHDR
+  const uint32_t length = static_cast<uint32_t>(static_cast<uint8_t>(whole[kDataAt + 2]) << 8 |
+                                                static_cast<uint8_t>(whole[kDataAt + 3]));
+  const std::string data = whole.substr(kDataAt + 8, length);
+  return whole.substr(0, kDataAt) + chunk + test::PngChunk("IDAT", data.substr(0, 3)) + chunk +
+         test::PngChunk("IDAT", data.substr(3)) + test::PngChunk("IEND", "");
+}
+
+// A chunk the picture does not need is skipped unread whatever its length: a
+// text, XMP, Exif or private chunk of 6 MiB, past the most a chunk that is read
+// may take, leaves the picture as it is (each refused the whole picture). The
+// most a chunk that is read may take still holds: a colour profile of 6 MiB
+// is refused.
+TEST(PictureDecoderTest, ChunksSkippedAreSkippedWhateverTheirLength) {
+  const std::string large(6 << 20, 'x');
+  const struct {
+    const char* what;
+    std::string chunk;
+    bool shown;
+  } cases[] = {
+      {"text", test::PngChunk("tEXt", std::string("Comment\0", 8) + large), true},
+      {"XMP", test::PngChunk("iTXt", std::string("XML:com.adobe.xmp\0\0\0\0\0", 22) + large), true},
+      {"Exif", test::PngChunk("eXIf", "MM" + large), true},
+      {"private", test::PngChunk("prVt", large), true},
+      {"small text", test::PngChunk("tEXt", std::string("Title\0a", 7)), true},
+      {"a colour profile", test::PngChunk("iCCP", std::string("icc\0\0", 5) + large), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<DecodedImage> image = DecodePicture(PngAround(c.chunk));
+    ASSERT_EQ(image.has_value(), c.shown);
+    if (!image) continue;
+    EXPECT_EQ(image->width, 2);
+    ExpectPixels(image->frames[0].pixels, {kRed, kGreen, kBlue, 0x80808080}, 1);
+  }
 }
 
 class ImageCollectionTest : public testing::Test {
@@ -567,6 +749,35 @@ TEST_F(ImageCollectionTest, APictureFileOverTheLimitIsRefused) {
     std::fstream(file, std::ios::in | std::ios::out | std::ios::binary).write(picture.data(), picture.size());
     EXPECT_EQ(pictures_.LoadImageIntoCollection(c.name) >= 0, c.shown);
   }
+}
+
+// A file of the folder is the picture it holds when it is asked for: one
+// written anew in place (the same file), or one made where a deleted one was
+// (file systems hand its index to the next file made, ext4 and FAT at once),
+// is read again, while a file as it was is not.
+TEST_F(ImageCollectionTest, AFileIsThePictureItHoldsWhenItIsAsked) {
+  auto colourOf = [&](int index) { return pictures_.Image(index).frames[0].pixels[0]; };
+  folder_.Write(L"a.png", test::SquarePng(2, 0xFF0000FF));
+  const int red = pictures_.LoadImageIntoCollection(L"a.png");
+  ASSERT_GE(red, 0);
+  EXPECT_EQ(colourOf(red), kRed);
+  {
+    const std::string blue = test::SquarePng(3, 0x0000FFFF);
+    std::fstream(folder_.path() / L"a.png", std::ios::in | std::ios::out | std::ios::binary).write(blue.data(), blue.size());
+  }
+  const int blue = pictures_.LoadImageIntoCollection(L"A.PNG");
+  ASSERT_GE(blue, 0);
+  EXPECT_NE(blue, red);
+  EXPECT_EQ(colourOf(blue), kBlue);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"a.png"), blue);
+
+  std::filesystem::remove(folder_.path() / L"a.png");
+  folder_.Write(L"b.png", test::SquarePng(2, 0x00FF00FF));
+  const int green = pictures_.LoadImageIntoCollection(L"b.png");
+  ASSERT_GE(green, 0);
+  EXPECT_EQ(colourOf(green), kGreen);
+  EXPECT_EQ(pictures_.LoadImageIntoCollection(L"a.png"), -1);
+  EXPECT_EQ(pictures_.Count(), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -22,7 +23,9 @@
 #include "support/app_user_state.h"
 #include "support/child_process.h"
 #include "support/fake_runtime.h"
+#include "support/crafted_pictures.h"
 #include "support/packaged_app.h"
+#include "support/page_play.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 #include "support/standin_run.h"
@@ -289,6 +292,24 @@ TEST_F(ScaleProgramTest, AWindowPlaceStoredAt96OpensAt192AtTwiceItsSize) {
   RunUntilShown(192, [&](HWND main) { shown = WindowRect(main); });
   EXPECT_EQ(std::make_tuple(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top),
             std::make_tuple(40L, 30L, 1200L, 900L));
+}
+
+// A menu at 150 % naming the widest picture the limits allow, a 1-bit BMP of
+// 2^26 x 1 pixels (8 MiB) in the program's folder: the menu's side there is
+// 36, and scaling the picture to it read far outside it and ended the program.
+// The menu is made, and the program goes on answering and closes.
+TEST_F(ScaleProgramTest, AMenuNamingTheWidestPictureAnswersAt150) {
+  program_ = Package("");
+  std::ofstream(program_.parent_path() / L"wide.bmp", std::ios::binary) << test::OneBitBmp(1u << 26, 1);
+  ScopedScreenDpi scale(144);
+  const std::vector<std::wstring> scripts = test::PlayPage(
+      program_, folder_.path(),
+      test::PostStep(test::RequestText("web.appMenu.createMenu", "m1",
+                                       {{"items", L"[{\"id\":1,\"caption\":\"Wide\",\"image\":\"wide.bmp\"}]"}})) +
+          test::PostStep(test::RequestText("web.appMenu.updateMenu", "m2",
+                                           {{"items", L"[{\"id\":1,\"caption\":\"Still here\"}]"}})));
+  EXPECT_TRUE(test::HasScript(scripts, L"window.m1(true, \"Menu created successfully\");"));
+  EXPECT_TRUE(test::HasScript(scripts, L"window.m2(true, \"Menu updated successfully\");"));
 }
 
 }  // namespace

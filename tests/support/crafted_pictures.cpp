@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 
 #include "support/package_builder.h"
 
@@ -34,20 +36,44 @@ std::string Compressed(const std::string& bytes) {
   return packed;
 }
 
-std::string SquarePng(int side, uint32_t rgba) {
+std::string RgbaPng(int width, int height, const std::vector<uint32_t>& rgba) {
   std::string header(13, '\0');
-  Poke32(header, 0, BigEndian32(static_cast<uint32_t>(side)));
-  Poke32(header, 4, BigEndian32(static_cast<uint32_t>(side)));
+  Poke32(header, 0, BigEndian32(static_cast<uint32_t>(width)));
+  Poke32(header, 4, BigEndian32(static_cast<uint32_t>(height)));
   header[8] = 8;  // bits per channel
   header[9] = 6;  // RGBA
   std::string pixels;
-  for (int y = 0; y < side; ++y) {
+  for (int y = 0; y < height; ++y) {
     pixels += '\0';
-    for (int x = 0; x < side; ++x)
-      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba >> shift);
+    for (int x = 0; x < width; ++x)
+      for (int shift : {24, 16, 8, 0}) pixels += static_cast<char>(rgba[static_cast<size_t>(y) * width + x] >> shift);
   }
   return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", Compressed(pixels)) +
          PngChunk("IEND", "");
+}
+
+std::string SquarePng(int side, uint32_t rgba) {
+  return RgbaPng(side, side, std::vector<uint32_t>(static_cast<size_t>(side) * side, rgba));
+}
+
+std::string OneBitBmp(uint32_t width, uint32_t height) {
+  const uint64_t row = (uint64_t{width} + 31) / 32 * 4;
+  constexpr uint32_t kPixelsAt = 14 + 40 + 8;
+  std::string bmp(kPixelsAt, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  Poke32(bmp, 2, static_cast<uint32_t>(kPixelsAt + row * height));
+  Poke32(bmp, 10, kPixelsAt);
+  Poke32(bmp, 14, 40);
+  Poke32(bmp, 18, width);
+  Poke32(bmp, 22, height);
+  Poke16(bmp, 26, 1);  // planes
+  Poke16(bmp, 28, 1);  // bits per pixel
+  Poke32(bmp, 58, 0x00FFFFFF);  // the palette: black, then white
+  std::string rows(row * height, '\0');
+  const uint32_t last = width - 1;
+  for (uint64_t y = 0; y < height; ++y) rows[y * row + last / 8] = static_cast<char>(0x80 >> (last % 8));
+  return bmp + rows;
 }
 
 std::string TextChunksPng(const std::string& png, int pairs) {
@@ -77,6 +103,51 @@ std::string GifDot(uint16_t x, uint16_t y, int disposal) {
   Poke16(frame, 1, x);
   Poke16(frame, 3, y);
   return control + frame;
+}
+
+// The codes of a run of one colour, the colour table's entry 1, with a
+// minimum code size of 2: the clear code is 4, the end 5, and each code from 6
+// on stands for a run one longer than the one before. The table starts again
+// (a clear code) before it fills, and a code widens when the decoder's next
+// entry no longer fits its width, as the decoder reads it.
+std::string GifWhiteFrame(uint16_t width, uint16_t height) {
+  constexpr unsigned kClear = 4, kEnd = 5, kFirst = 6, kLast = 4093;
+  std::string codes;
+  uint32_t bits = 0;
+  int bitCount = 0;
+  auto put = [&](unsigned code, int size) {
+    bits |= code << bitCount;
+    bitCount += size;
+    for (; bitCount >= 8; bitCount -= 8, bits >>= 8) codes += static_cast<char>(bits & 0xFF);
+  };
+  unsigned next = kFirst;
+  int size = 3;
+  put(kClear, size);
+  for (uint64_t left = uint64_t{width} * height; left > 0;) {
+    const uint64_t longest = next - kFirst + 1;
+    const uint64_t run = std::min(left, longest);
+    put(run == 1 ? 1 : kFirst + static_cast<unsigned>(run - 2), size);
+    left -= run;
+    if (left == 0) break;
+    if (++next > kLast) {
+      put(kClear, size);
+      next = kFirst;
+      size = 3;
+    } else if (next > (1u << size) && size < 12) {
+      ++size;
+    }
+  }
+  put(kEnd, size);
+  if (bitCount > 0) codes += static_cast<char>(bits & 0xFF);
+  std::string frame("\x2C\0\0\0\0\0\0\0\0\0\x02", 11);
+  Poke16(frame, 5, width);
+  Poke16(frame, 7, height);
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const std::string block = codes.substr(at, 255);
+    frame += static_cast<char>(block.size());
+    frame += block;
+  }
+  return frame + std::string(1, '\0');
 }
 
 std::string ProgressiveJpeg(uint16_t width, uint16_t height, int components, int scans) {

@@ -262,5 +262,29 @@ TEST(PictureTest, IconsKeepTheirTransparency) {
   EXPECT_TRUE(Picture::FromIcon(LoadIconW(nullptr, IDI_WARNING)));
 }
 
+// The widest and the tallest picture the limits allow, 2^26 pixels in one row
+// or one column, white in their first half and black in the rest, scaled to
+// the menu's side at 100, 150 and 200 %: every product of a position and a
+// size there passes what an int holds (35 x 2^26 at 150 % read far outside the
+// picture), and the halves land where they are.
+TEST(ScalePixelsTest, TheLongestPicturesTheLimitsAllowScaleToEveryMenuSide) {
+  constexpr int kLongest = 1 << 26;
+  constexpr DWORD kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+  std::vector<DWORD> source(kLongest, kBlack);
+  std::fill_n(source.begin(), kLongest / 2, kWhite);
+  for (const bool wide : {true, false}) {
+    for (const int side : {24, 36, 48}) {
+      SCOPED_TRACE(testing::Message() << (wide ? "wide" : "tall") << " to " << side);
+      std::vector<DWORD> target(static_cast<size_t>(side) * side, 0);
+      ScalePixels(source.data(), wide ? kLongest : 1, wide ? 1 : kLongest, target.data(), side, side);
+      int wrong = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          wrong += target[static_cast<size_t>(y) * side + x] != ((wide ? x : y) < side / 2 ? kWhite : kBlack);
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qh::ui

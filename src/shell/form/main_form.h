@@ -468,6 +468,7 @@ public:
 protected:
   void FillCreateParams(ui::CreateParams& params) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void ScaleChanged() override;
 
 private:
   void CreateComponents();

@@ -44,6 +44,7 @@ ui::Picture DecodeOrThrow(std::string_view bytes) {
 
 // Menu pictures are 24 x 24 at the design DPI, made for the window's scale.
 constexpr int kMenuPictureSide = 24;
+int MenuPictureSide(int dpi) { return ui::ScaleSize(kMenuPictureSide, dpi); }
 
 // A menu picture is kept as it is shown: its first frame (all the collection
 // keeps) at the menu's size, not a canvas of megapixels for the window's life.
@@ -107,10 +108,22 @@ void TfrmMain::FillAppMenuImageList() {
     if (!pixels || FAppMenuImageList->AddPixels(reinterpret_cast<const DWORD*>(pixels), picture.width,
                                                 picture.height) < 0) {
       // A blank keeps the indices of the later pictures in step.
-      std::vector<DWORD> blank(FAppMenuImageList->Width() * FAppMenuImageList->Height(), 0);
+      std::vector<DWORD> blank(static_cast<size_t>(FAppMenuImageList->Width()) * FAppMenuImageList->Height(), 0);
       FAppMenuImageList->AddPixels(blank.data(), FAppMenuImageList->Width(), FAppMenuImageList->Height());
     }
   }
+}
+
+// On a monitor of another scale the menu pictures are made again at the side
+// it asks for, from their entries and files rather than from the smaller or
+// larger pictures kept, and the menus showing them are built again.
+void TfrmMain::ScaleChanged() {
+  ui::Form::ScaleChanged();
+  if (!FImageCollection || !FAppMenuImageList) return;
+  const int side = MenuPictureSide(Dpi());
+  if (side == FAppMenuImageList->Width()) return;
+  FImageCollection->KeepAs([side](DecodedImage image) { return AtMenuSize(std::move(image), side); });
+  FAppMenuImageList->Resize(side, side, [this] { FillAppMenuImageList(); });
 }
 
 int TfrmMain::LoadImageIntoCollection(const std::wstring& ImagePath) {
@@ -133,7 +146,7 @@ void MenuContainers(TfrmMain& form) {
   HookTargetForm = &form;
   form.FImageIndexMap.clear();
   if (!form.FContentStore) form.FContentStore = std::make_unique<ContentStore>(ContentPassword);
-  const int side = ui::ScaleSize(kMenuPictureSide, form.Dpi());
+  const int side = MenuPictureSide(form.Dpi());
   form.FImageCollection = std::make_unique<ImageCollection>(
       *form.FContentStore, AppExeFolder, [side](DecodedImage image) { return AtMenuSize(std::move(image), side); });
   form.FAppMenuImageList = new ui::ImageList(&form, side, side);

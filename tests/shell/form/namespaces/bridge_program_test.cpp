@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <shlobj.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include "support/packaged_app.h"
 #include "support/page_play.h"
 #include "support/child_process.h"
+#include "support/crafted_pictures.h"
+#include "support/standin_run.h"
 #include "support/pump.h"
 #include "support/scratch.h"
 
@@ -708,6 +711,34 @@ TEST_F(BridgeProgramTest, AMenuOfPicturesIsBuiltReadingEachFileOnce) {
       {"web.appMenu.updateMenu", {{"items", L"[{\"id\":1,\"image\":\"Dot.gif\"},{\"id\":2,\"image\":\"icon.PNG\"}]"}},
        L"window.@(true, \"Menu updated successfully\");"},
   });
+}
+
+// A menu naming a GIF of 1.8 MB in the program's folder whose 40 frames each
+// declare 8192 x 8192 pixels of one colour on a screen of one pixel: the
+// platform's decoder went through every frame whole, and the program held
+// 2.5 GB for 17 seconds before it answered. The picture is refused before it
+// is decoded: the menu is made without it, and the most memory the program has
+// held (some 45 MB) stays far below what the frames declare.
+TEST_F(BridgeProgramTest, AMenuNamingAGifOfLargeFramesAnswersWithoutDecodingThem) {
+  std::string gif = test::GifScreen(1, 1);
+  for (int frame = 0; frame < 40; ++frame) gif += test::GifWhiteFrame(8192, 8192);
+  std::ofstream(ExeFolder() / L"frames.gif", std::ios::binary) << gif + ";";
+  const std::string request = test::RequestText(
+      "web.appMenu.createMenu", "m1", {{"items", L"[{\"id\":1,\"caption\":\"Frames\",\"image\":\"frames.gif\"}]"}});
+  test::WritePageScript(play_.path(), test::PageScript({test::PageEntry("index.html", test::PostStep(request))}));
+  const fs::path record = play_.path() / L"record.jsonl";
+  test::ChildProcess child(program_, {}, test::StandinProgramEnvironment(play_.path()));
+  ASSERT_TRUE(child.started());
+  EXPECT_TRUE(test::PumpUntil([&] {
+    return test::HasScript(test::RecordScripts(record), L"window.m1(true, \"Menu created successfully\");");
+  }, std::chrono::seconds(60)));
+  PROCESS_MEMORY_COUNTERS memory{sizeof(memory)};
+  ASSERT_TRUE(GetProcessMemoryInfo(child.get(), &memory, sizeof(memory)));
+  EXPECT_LT(memory.PeakWorkingSetSize, size_t{256} << 20) << "the most the program held";
+  HWND main = test::MainWindowOf(program_);
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(child.WaitForExit(std::chrono::seconds(30)), std::optional<unsigned long>(0));
 }
 
 }  // namespace

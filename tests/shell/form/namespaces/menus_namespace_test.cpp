@@ -4,6 +4,8 @@
 #include "shell/form/namespaces/namespace_form_fixture.h"
 #include "content/fixtures.h"
 #include "content/image_collection.h"
+#include "support/crafted_pictures.h"
+#include "ui/bitmap_pixels.h"
 #include "ui/dpi.h"
 #include "ui/image_list.h"
 #include "ui/menu.h"
@@ -249,6 +251,47 @@ TEST_F(MenusNamespace, IconsComeFromTheStoreIntoTheMenusImageList) {
   const int updated = form->FMenuItems.at(2)->ImageIndex();
   ASSERT_GE(updated, 0);
   EXPECT_NE(form->FAppMenuImageList->Bitmap(updated), nullptr);
+}
+
+// A menu picture follows its window to a monitor of another scale: the list
+// takes the side of the new scale, each picture is made again from its entry
+// (a checkerboard of single pixels, grey at the side it had, shows its squares
+// again at twice that, which the grey kept could not give), and the menu bar
+// shows the new bitmaps.
+TEST_F(MenusNamespace, MenuPicturesFollowTheWindowToAnotherScale) {
+  constexpr int kSide = 48;
+  std::vector<uint32_t> checkerboard;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) checkerboard.push_back((x + y) % 2 ? 0x000000FF : 0xFFFFFFFF);
+  ASSERT_EQ(form->FContentStore->Store(L"icons\\board.png", test::RgbaPng(kSide, kSide, checkerboard)),
+            ContentKind::Binary);
+  ASSERT_EQ(Request(L"web.appMenu.createMenu", Items(R"([{"id":1,"caption":"Board","image":"icons/board.png"}])")),
+            Answer(true, L"Menu created successfully"));
+  const int icon = form->FMenuItems.at(1)->ImageIndex();
+  ASSERT_GE(icon, 0);
+  const int dpi = 192;
+  ASSERT_NE(ui::ScaleSize(24, form->Dpi()), kSide) << "the window starts at the scale the test moves it to";
+
+  RECT suggested{};
+  GetWindowRect(form->Handle(), &suggested);
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  ASSERT_EQ(form->Dpi(), dpi);
+  EXPECT_EQ(form->FAppMenuImageList->Width(), kSide);
+  EXPECT_EQ(form->FAppMenuImageList->Height(), kSide);
+  EXPECT_EQ(form->FImageCollection->Image(icon).width, kSide);
+  const std::optional<ui::Pixels> shown = ui::ReadBitmapPixels(form->FAppMenuImageList->Bitmap(icon));
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_EQ(shown->width, kSide);
+  int wrong = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      wrong += (shown->pixels[static_cast<size_t>(y) * kSide + x] & 0xFFFFFF) != ((x + y) % 2 ? 0u : 0xFFFFFFu);
+  EXPECT_EQ(wrong, 0);
+
+  MENUITEMINFOW item{sizeof(item)};
+  item.fMask = MIIM_BITMAP;
+  ASSERT_TRUE(GetMenuItemInfoW(form->AppMainMenu->Handle(), 0, TRUE, &item));
+  EXPECT_EQ(item.hbmpItem, form->FAppMenuImageList->Bitmap(icon));
 }
 
 TEST_F(MenusNamespace, TrayMenuShowsTheIconAndEveryItemAnswers) {
