@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "support/exclusive_resource.h"
 #include "support/log_capture.h"
 #include "ui/application.h"
 #include "ui/ui_thread.h"
@@ -47,6 +48,8 @@ TEST(ApplicationEndTest, TheEndReachesRunFromALoopThatIsNotOurs) {
   const Case cases[] = {
       {"a pop-up menu's",
        [](const std::function<void()>& terminate) {
+         // Another program's open menu or keys would end this one before its tick.
+         test::ExclusiveKeyboard keyboard;
          HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
          HMENU menu = CreatePopupMenu();
          AppendMenuW(menu, MF_STRING, 1, L"Item");

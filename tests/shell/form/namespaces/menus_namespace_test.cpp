@@ -5,6 +5,7 @@
 #include "content/fixtures.h"
 #include "content/image_collection.h"
 #include "support/crafted_pictures.h"
+#include "support/exclusive_resource.h"
 #include "ui/bitmap_pixels.h"
 #include "ui/dpi.h"
 #include "ui/image_list.h"
@@ -338,6 +339,8 @@ TEST_F(MenusNamespace, ProjectsOwnTrayMenuStaysOnTheIcon) {
 // Opening a tray item's sub-menu is that item's click: the menu is driven with
 // keys while it is open, as a user would.
 TEST_F(MenusNamespace, TrayItemWithSubItemsAnswersWhenItsSubMenuOpens) {
+  // Another program's open menu or keys would end this one before its keys come.
+  test::ExclusiveKeyboard keyboard;
   ASSERT_EQ(Request(L"web.trayMenu.createMenu",
                     Items(R"([{"id":2,"caption":"More","items":[{"id":3,"caption":"Deep"}]}])")),
             Answer(true, L"Tray menu created successfully"));
