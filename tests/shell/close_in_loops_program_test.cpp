@@ -81,12 +81,7 @@ GUITHREADINFO ThreadInfoOf(HWND window) {
 // The system's pop-up menus are windows of this class.
 constexpr const wchar_t* kMenuWindowClass = L"#32768";
 
-bool MenuShownBy(DWORD process) {
-  for (HWND menu = FindWindowExW(nullptr, nullptr, kMenuWindowClass, nullptr); menu;
-       menu = FindWindowExW(nullptr, menu, kMenuWindowClass, nullptr))
-    if (test::ProcessOf(menu) == process && IsWindowVisible(menu)) return true;
-  return false;
-}
+bool MenuShownBy(DWORD process) { return !test::TopWindowsOf(process, kMenuWindowClass, test::Shown::Only).empty(); }
 
 // The thread is in the loop asked for, as the system tells it: in a menu's
 // loop with a menu shown, or without one for the menu bar, or moving.
@@ -200,16 +195,8 @@ protected:
         case Loop::WindowMenu: test::PressKeys({VK_MENU, VK_SPACE}); break;
         case Loop::MenuBar: test::PressKeys({VK_MENU}); break;
         case Loop::TrayMenu: {
-          // The icon's window may come after the page has loaded.
-          HWND tray = nullptr;
-          test::PumpUntil(
-              [&] {
-                for (HWND each = FindWindowExW(nullptr, nullptr, ui::TrayIcon::kWindowClass, nullptr); each;
-                     each = FindWindowExW(nullptr, each, ui::TrayIcon::kWindowClass, nullptr))
-                  if (test::ProcessOf(each) == process) tray = each;
-                return tray != nullptr;
-              },
-              10s);
+          const std::vector<HWND> trays = test::TopWindowsOf(process, ui::TrayIcon::kWindowClass);
+          const HWND tray = trays.empty() ? nullptr : trays.front();
           if (!tray) return false;
           PostMessageW(tray, ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, WM_RBUTTONUP);
           break;

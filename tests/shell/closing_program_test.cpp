@@ -72,27 +72,9 @@ bool ProcessAlive(DWORD id) {
 
 using test::ProcessOf;
 
-struct WindowSearch {
-  DWORD process;
-  const wchar_t* windowClass;  // any when null
-  std::vector<HWND> found;
-};
-
 // The shown top-level windows of a process (of one class when asked).
 std::vector<HWND> ShownWindowsOf(DWORD process, const wchar_t* windowClass = nullptr) {
-  WindowSearch search{process, windowClass, {}};
-  EnumWindows(
-      [](HWND window, LPARAM address) -> BOOL {
-        auto& search = *reinterpret_cast<WindowSearch*>(address);
-        wchar_t name[64] = {};
-        GetClassNameW(window, name, 64);
-        if (ProcessOf(window) == search.process && IsWindowVisible(window) &&
-            (!search.windowClass || std::wstring_view(name) == search.windowClass))
-          search.found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return test::TopWindowsOf(process, windowClass, test::Shown::Only);
 }
 
 constexpr const wchar_t* kDialogClass = L"#32770";
@@ -221,11 +203,9 @@ protected:
   // Posts a key to the tray's menu once it has opened: from nothing selected,
   // Up reaches the last item, Exit.
   void ChooseTrayExit(DWORD process) {
-    HWND tray = nullptr;
-    for (HWND window = FindWindowExW(nullptr, nullptr, ui::TrayIcon::kWindowClass, nullptr); window;
-         window = FindWindowExW(nullptr, window, ui::TrayIcon::kWindowClass, nullptr))
-      if (ProcessOf(window) == process) tray = window;
-    ASSERT_NE(tray, nullptr);
+    const std::vector<HWND> trays = test::TopWindowsOf(process, ui::TrayIcon::kWindowClass);
+    ASSERT_FALSE(trays.empty());
+    const HWND tray = trays.front();
     PostMessageW(tray, ui::TrayIcon::kCallbackMessage, ui::TrayIcon::kIconId, WM_RBUTTONUP);
     std::vector<HWND> menus;
     ASSERT_TRUE(test::PumpUntil([&] { return !(menus = ShownWindowsOf(process, kMenuWindowClass)).empty(); }, 10s));
@@ -434,9 +414,9 @@ TEST_F(ClosingProgramTest, NothingShowsTheWindowWhileClosingWaitsForTheEngine) {
     HWND window = MainWindow(program);
     ASSERT_NE(window, nullptr);
     const DWORD process = ProcessOf(window);
-    HWND tray = FindWindowExW(nullptr, nullptr, ui::TrayIcon::kWindowClass, nullptr);
-    while (tray && ProcessOf(tray) != process) tray = FindWindowExW(nullptr, tray, ui::TrayIcon::kWindowClass, nullptr);
-    ASSERT_NE(tray, nullptr);
+    const std::vector<HWND> trays = test::TopWindowsOf(process, ui::TrayIcon::kWindowClass);
+    ASSERT_FALSE(trays.empty());
+    const HWND tray = trays.front();
 
     // Queued behind the close, so each arrives while it waits.
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);

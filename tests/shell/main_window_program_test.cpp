@@ -99,10 +99,9 @@ protected:
   // A top-level window of that class belonging to the process (only a shown one
   // when asked), or none.
   static HWND WindowOf(DWORD process, const wchar_t* windowClass, bool shownOnly = false) {
-    for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, nullptr); window;
-         window = FindWindowExW(nullptr, window, windowClass, nullptr))
-      if (test::ProcessOf(window) == process && (!shownOnly || IsWindowVisible(window))) return window;
-    return nullptr;
+    const std::vector<HWND> found =
+        test::TopWindowsOf(process, windowClass, shownOnly ? test::Shown::Only : test::Shown::Any);
+    return found.empty() ? nullptr : found.front();
   }
 
   // The system's pop-up menus are windows of this class.

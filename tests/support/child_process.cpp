@@ -145,6 +145,27 @@ DWORD ProcessOf(HWND window) {
   return process;
 }
 
+std::vector<HWND> TopWindowsOf(DWORD process, const wchar_t* windowClass, Shown shown) {
+  struct Search {
+    DWORD process;
+    const wchar_t* windowClass;
+    Shown shown;
+    std::vector<HWND> found;
+  } search{process, windowClass, shown, {}};
+  EnumWindows(
+      [](HWND window, LPARAM address) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(address);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (ProcessOf(window) == search.process && (search.shown == Shown::Any || IsWindowVisible(window)) &&
+            (!search.windowClass || std::wstring_view(name) == search.windowClass))
+          search.found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool NamedMutexExists(const std::wstring& name) {
   return static_cast<bool>(UniqueHandle(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())));
 }

@@ -66,6 +66,14 @@ private:
 // The process a window belongs to (0 for no window).
 DWORD ProcessOf(HWND window);
 
+// Which top-level windows of a process to find.
+enum class Shown { Any, Only };
+
+// The top-level windows of a process, of one class when one is named, from
+// one snapshot of the desktop's list: a walk window by window loses its place
+// when another program's window goes meanwhile, and finds nothing.
+std::vector<HWND> TopWindowsOf(DWORD process, const wchar_t* windowClass = nullptr, Shown shown = Shown::Any);
+
 // Whether a mutex of this name exists: a helper program a test starts holds one
 // while it lives, which tells the test its life without a handle to it.
 bool NamedMutexExists(const std::wstring& name);
