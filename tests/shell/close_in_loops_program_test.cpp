@@ -248,7 +248,11 @@ protected:
   }
   void TearDown() override { ReleaseMouse(); }
 
-  test::HttpTestServer server_{{{"/slow", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::Trickle}}}};
+  // It serves for as long as the program may run, a whole loop's rows with
+  // their waits for the input lock: past its lifetime the transfer would end
+  // at once and the close have nothing to wait for.
+  test::HttpTestServer server_{{{"/slow", {200, "OK", "text/plain", "", test::HttpAnswer::Kind::Trickle}}},
+                               std::chrono::seconds(600)};
   test::FakeRuntime runtime_;
   test::ScratchFolder folder_;
   std::wstring guid_ = NewGuidString();

@@ -512,19 +512,34 @@ private:
   std::thread thread_;
 };
 
+// The page of the restart tests: loaded, it asks for its command line, and it
+// switches the style, which restarts the program, once it is handed a file.
+void WriteRestartingPage(const std::filesystem::path& folder) {
+  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
+                            test::WaitScriptStep("openFileByPath(", 60000) +
+                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
+                                                             {{"styleName", L"harbour mist"}}));
+  test::WritePageScript(folder, test::PageScript({test::PageEntry("index.html", steps)}));
+}
+
+// Hands the running window a file, as a second instance does: false when the
+// window did not answer.
+bool HandOverFile(HWND window) {
+  const std::wstring path = L"C:\\go.txt";
+  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
+                      const_cast<wchar_t*>(path.c_str())};
+  DWORD_PTR answer = 0;
+  return SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer) !=
+         0;
+}
+
 // A style switch restarts the real program while a second instance waits for
 // the lock (here the test stands for it): the second takes the lock as the
 // first lets go of it, and the restarted program hands its activation to the
 // second's window instead of running beside it.
 TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
   test::ScopedProgramEnd restarted(program_);
-  // Loaded, the page asks for its command line; it switches the style once the
-  // test hands it a file.
-  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
-                            test::WaitScriptStep("openFileByPath(", 60000) +
-                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
-                                                             {{"styleName", L"harbour mist"}}));
-  test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
+  WriteRestartingPage(folder_.path());
   auto first = Start(L"first.log", {}, false);
   HWND window = WaitForFirstWindow();
   ASSERT_NE(window, nullptr);
@@ -532,12 +547,7 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
   ASSERT_TRUE(second.opened());
   ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
 
-  const std::wstring path = L"C:\\go.txt";
-  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
-                      const_cast<wchar_t*>(path.c_str())};
-  DWORD_PTR answer = 0;
-  ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer),
-            0);
+  ASSERT_TRUE(HandOverFile(window));
   ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
   FakeMainWindow secondWindow(BuildAppInstanceIdFor(program_.wstring()));
   secondWindow.MakeWindow();
@@ -563,11 +573,7 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
 // running on beside it as a second one instance, and a later instance's
 // hand-over reaches the second's window.
 TEST_F(HandOverProcessTest, ARestartThatCannotStartGivesWayToTheInstanceThatTookTheLock) {
-  const std::string steps = test::PostStep(test::RequestText("web.app.getCmdArgs", "cbArgs")) +
-                            test::WaitScriptStep("openFileByPath(", 60000) +
-                            test::PostStep(test::RequestText("web.styles.setStyle", "cbStyle",
-                                                             {{"styleName", L"harbour mist"}}));
-  test::WritePageScript(folder_.path(), test::PageScript({test::PageEntry("index.html", steps)}));
+  WriteRestartingPage(folder_.path());
   // The launch seam refuses the restart's start, as the shell refuses one it cannot make.
   auto first = Start(L"first.log", {}, true, {{L"QH_TEST_LAUNCH_REFUSE", L"--STYLE"}});
   HWND window = WaitForFirstWindow();
@@ -576,12 +582,7 @@ TEST_F(HandOverProcessTest, ARestartThatCannotStartGivesWayToTheInstanceThatTook
   ASSERT_TRUE(second.opened());
   ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
 
-  const std::wstring path = L"C:\\go.txt";
-  COPYDATASTRUCT data{kCopyDataFileTag, static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)),
-                      const_cast<wchar_t*>(path.c_str())};
-  DWORD_PTR answer = 0;
-  ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_BLOCK, 15000, &answer),
-            0);
+  ASSERT_TRUE(HandOverFile(window));
   ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
   EXPECT_EQ(first->WaitForExit(30s), std::optional<unsigned long>(0)) << "the first runs on beside the second";
   const std::wstring log = Log(L"first.log");

@@ -48,8 +48,6 @@ TEST(ApplicationEndTest, TheEndReachesRunFromALoopThatIsNotOurs) {
   const Case cases[] = {
       {"a pop-up menu's",
        [](const std::function<void()>& terminate) {
-         // Another program's open menu or keys would end this one before its tick.
-         test::ExclusiveKeyboard keyboard;
          HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
          HMENU menu = CreatePopupMenu();
          AppendMenuW(menu, MF_STRING, 1, L"Item");
@@ -105,6 +103,9 @@ TEST(ApplicationEndTest, TheEndReachesRunFromALoopThatIsNotOurs) {
        },
        L"did not return in time; the end goes as a quit"},
   };
+  // Another program's open menu or keys would end the menu before its tick:
+  // taken before any case, so that no wait for it counts in a case's bound.
+  test::ExclusiveKeyboard keyboard;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::LogCapture log;
