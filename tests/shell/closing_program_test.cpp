@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "startup/project_ids.h"
 #include "support/app_user_state.h"
 #include "support/child_process.h"
+#include "support/exclusive_resource.h"
 #include "support/fake_runtime.h"
 #include "support/http_test_server.h"
 #include "support/packaged_app.h"
@@ -309,6 +311,11 @@ TEST_P(CloseRoadsTest, TheCloseCancelsWhatRunsAndEndsPromptly) {
   ASSERT_TRUE(server.started());
   for (const Work& work : Works()) {
     SCOPED_TRACE(work.name);
+    // The tray's menu is opened and driven by keys: another program's open
+    // menu or keys would end it first. Held for the row, so that no wait for
+    // it counts in the close's time.
+    std::optional<test::ExclusiveInput> input;
+    if (road == Road::TrayExit) input.emplace();
     const fs::path folder = NewRun();
     std::vector<std::string> steps = work.steps(folder, server.Url("/slow"));
     const fs::path underWay = folder / L"work under way";
