@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "common/file_identity.h"
 #include "common/text.h"
 #include "support/child_process.h"
 #include "support/pump.h"
@@ -35,27 +36,37 @@ bool Exists(const std::filesystem::path& path) { return GetFileAttributesW(path.
 }  // namespace
 
 ScopedDriveLetter::ScopedDriveLetter(const std::filesystem::path& folder) {
-  // Not from GetLogicalDrives: under Wine, asking it left the next program the
-  // test started unable to find the engine runtime.
-  wchar_t letter = 0;
-  for (wchar_t candidate = L'Y'; candidate > L'M' && !letter; --candidate)
-    if (!Exists(std::wstring{candidate, L':', L'\\'})) letter = candidate;
-  if (!letter) return;
-  const std::wstring drive = {letter, L':'};
-  const std::wstring root = drive + L"\\";
   const std::wstring prefix = GetEnvironmentText(L"WINEPREFIX");
   const std::wstring target = HostName(folder);
-  if (!prefix.empty() && !target.empty()) {
-    hostLink_ = prefix + L"/dosdevices/" + std::wstring(1, AsciiLower(letter)) + L":";
-    hostTarget_ = target;
-    ChildProcess make(L"Z:\\bin\\sh", {L"-c", kMakeLink, L"sh", prefix, target, hostLink_});
-    if (PumpUntil([&] { return Exists(root); }, kHostToolTime)) root_ = root;
-    return;
+  // Not from GetLogicalDrives: under Wine, asking it left the next program the
+  // test started unable to find the engine runtime.
+  for (wchar_t letter = L'Y'; letter > L'M' && root_.empty(); --letter) {
+    const std::wstring drive = {letter, L':'};
+    const std::wstring root = drive + L"\\";
+    if (Exists(root)) continue;
+    if (prefix.empty() || target.empty()) {
+      if (DefineDosDeviceW(0, drive.c_str(), folder.c_str()) && Exists(root))
+        root_ = root;
+      else
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
+      return;
+    }
+    const std::wstring link = prefix + L"/dosdevices/" + std::wstring(1, AsciiLower(letter)) + L":";
+    ChildProcess make(L"Z:\\bin\\sh", {L"-c", kMakeLink, L"sh", prefix, target, link});
+    // The letter is ready once its root is the folder itself: Wine may still
+    // tell, for a while, the volume the letter led to before (another test's
+    // folder on another file system), and the folder's files would then not be
+    // the same as themselves under the letter. Such a letter is given up for
+    // the next one.
+    if (PumpUntil([&] { return Exists(root) && IsSameFile(root, folder); }, kHostToolTime)) {
+      root_ = root;
+      hostLink_ = link;
+      hostTarget_ = target;
+      return;
+    }
+    ChildProcess remove(L"Z:\\bin\\sh", {L"-c", kRemoveLink, L"sh", link, target});
+    PumpUntil([&] { return !Exists(root); }, kHostToolTime);
   }
-  if (DefineDosDeviceW(0, drive.c_str(), folder.c_str()) && Exists(root))
-    root_ = root;
-  else
-    DefineDosDeviceW(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
 }
 
 ScopedDriveLetter::~ScopedDriveLetter() {
