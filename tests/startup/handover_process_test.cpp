@@ -163,6 +163,8 @@ const std::vector<std::wstring> kRestartArgs = {L"--STYLE", L"HARBOUR MIST", L"-
 
 // Runs the real program, packaged with the packer: a first instance with a
 // window, then second instances that hand their request over and end.
+class WaitingForTheLock;
+
 class HandOverProcessTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -237,6 +239,11 @@ protected:
   bool WaitForPageToOpen(const std::wstring& path) const {
     return test::PumpUntil([&] { return PageOpened(path); }, 15s);
   }
+
+  // With the first's page loaded, hands its window the file on which the page
+  // restarts the program, and waits until `second` took the lock the restart
+  // let go.
+  void RestartWhileTheSecondWaits(WaitingForTheLock& second);
 
   HWND WaitForFirstWindow() {
     HWND window = nullptr;
@@ -533,6 +540,15 @@ bool HandOverFile(HWND window) {
          0;
 }
 
+void HandOverProcessTest::RestartWhileTheSecondWaits(WaitingForTheLock& second) {
+  const HWND window = test::MainWindowOf(program_);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(second.opened());
+  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
+  ASSERT_TRUE(HandOverFile(window));
+  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+}
+
 // A style switch restarts the real program while a second instance waits for
 // the lock (here the test stands for it): the second takes the lock as the
 // first lets go of it, and the restarted program hands its activation to the
@@ -541,14 +557,10 @@ TEST_F(HandOverProcessTest, ARestartGivesWayToTheInstanceThatWaitedForTheLock) {
   test::ScopedProgramEnd restarted(program_);
   WriteRestartingPage(folder_.path());
   auto first = Start(L"first.log", {}, false);
-  HWND window = WaitForFirstWindow();
-  ASSERT_NE(window, nullptr);
+  // The lock exists once the first's window does.
+  ASSERT_NE(WaitForFirstWindow(), nullptr);
   WaitingForTheLock second(SingleInstanceMutexName(guid_));
-  ASSERT_TRUE(second.opened());
-  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
-
-  ASSERT_TRUE(HandOverFile(window));
-  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+  ASSERT_NO_FATAL_FAILURE(RestartWhileTheSecondWaits(second));
   FakeMainWindow secondWindow(BuildAppInstanceIdFor(program_.wstring()));
   secondWindow.MakeWindow();
   ASSERT_TRUE(test::PumpUntil([&] { return !secondWindow.received().empty(); }, 30s));
@@ -576,14 +588,10 @@ TEST_F(HandOverProcessTest, ARestartThatCannotStartGivesWayToTheInstanceThatTook
   WriteRestartingPage(folder_.path());
   // The launch seam refuses the restart's start, as the shell refuses one it cannot make.
   auto first = Start(L"first.log", {}, true, {{L"QH_TEST_LAUNCH_REFUSE", L"--STYLE"}});
-  HWND window = WaitForFirstWindow();
-  ASSERT_NE(window, nullptr);
+  // The lock exists once the first's window does.
+  ASSERT_NE(WaitForFirstWindow(), nullptr);
   WaitingForTheLock second(SingleInstanceMutexName(guid_));
-  ASSERT_TRUE(second.opened());
-  ASSERT_TRUE(test::PumpUntil([&] { return PageGotArgument(L"handover.exe"); }, 30s));
-
-  ASSERT_TRUE(HandOverFile(window));
-  ASSERT_TRUE(test::PumpUntil([&] { return second.taken(); }, 30s)) << WideToUtf8(Log(L"first.log"));
+  ASSERT_NO_FATAL_FAILURE(RestartWhileTheSecondWaits(second));
   EXPECT_EQ(first->WaitForExit(30s), std::optional<unsigned long>(0)) << "the first runs on beside the second";
   const std::wstring log = Log(L"first.log");
   EXPECT_NE(log.find(L"another instance took the one-instance lock meanwhile; this instance gives way to it"),
