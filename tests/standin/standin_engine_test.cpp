@@ -52,6 +52,28 @@ protected:
     return session;
   }
 
+  // The new-window request that the page of `opener` (engine index
+  // `openerIndex`) raises with `args`, and the deferral its handler takes;
+  // both empty where none came.
+  struct DeferredRequest {
+    ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
+    ComPtr<ICoreWebView2Deferral> deferral;
+  };
+  DeferredRequest RequestWindowDeferred(BrowserSession& opener, int openerIndex, const wchar_t* args) {
+    DeferredRequest taken;
+    EventRegistrationToken token{};
+    auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* raised) {
+          taken.request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(raised);
+          return raised->GetDeferral(taken.deferral.put());
+        });
+    opener.webView->add_NewWindowRequested(handler.get(), &token);
+    if (control_->RaiseEvent(openerIndex, L"NewWindowRequested", args) == S_OK)
+      PumpUntil([&] { return static_cast<bool>(taken.deferral); });
+    opener.webView->remove_NewWindowRequested(token);
+    return taken;
+  }
+
   // Answers every "file:///" address with `body` (or with the result of `answer`).
   EventRegistrationToken ServeFiles(BrowserSession& session,
                                     std::function<HRESULT(ICoreWebView2WebResourceRequestedEventArgs*)> answer = {}) {
@@ -565,17 +587,9 @@ TEST_F(StandinEngine, KeepsADeferralsContinuationWhenItsCompletionIsRefused) {
   auto opener = NewSession();
   ASSERT_TRUE(opener->ready());
   int openerIndex = State()["index"].GetInt();
-  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
-  ComPtr<ICoreWebView2Deferral> deferral;
-  EventRegistrationToken token{};
-  auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
-      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args);
-        return args->GetDeferral(deferral.put());
-      });
-  opener->webView->add_NewWindowRequested(handler.get(), &token);
-  ASSERT_EQ(S_OK, control_->RaiseEvent(openerIndex, L"NewWindowRequested", L"{\"uri\": \"https://elsewhere.example/popup\"}"));
-  ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(deferral); }));
+  auto [request, deferral] =
+      RequestWindowDeferred(*opener, openerIndex, L"{\"uri\": \"https://elsewhere.example/popup\"}");
+  ASSERT_TRUE(deferral);
   auto popup = NewSession();
   ASSERT_TRUE(popup->ready());
   ASSERT_EQ(S_OK, request->put_NewWindow(popup->webView.get()));
@@ -813,18 +827,9 @@ TEST_F(StandinEngine, OpensARequestedWindowOnlyWhenTheHostCompletesItsDeferral) 
   auto opener = NewSession();
   ASSERT_TRUE(opener->ready());
   int openerIndex = State()["index"].GetInt();
-  ComPtr<ICoreWebView2NewWindowRequestedEventArgs> request;
-  ComPtr<ICoreWebView2Deferral> deferral;
-  EventRegistrationToken token{};
-  auto handler = MakeCallback<ICoreWebView2NewWindowRequestedEventHandler>(
-      [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-        request = ComPtr<ICoreWebView2NewWindowRequestedEventArgs>(args);
-        return args->GetDeferral(deferral.put());
-      });
-  opener->webView->add_NewWindowRequested(handler.get(), &token);
-  ASSERT_EQ(S_OK, control_->RaiseEvent(openerIndex, L"NewWindowRequested",
-                                       L"{\"uri\": \"https://elsewhere.example/popup\", \"width\": 300, \"height\": 200}"));
-  ASSERT_TRUE(PumpUntil([&] { return static_cast<bool>(request); }));
+  auto [request, deferral] = RequestWindowDeferred(
+      *opener, openerIndex, L"{\"uri\": \"https://elsewhere.example/popup\", \"width\": 300, \"height\": 200}");
+  ASSERT_TRUE(request);
   ComPtr<ICoreWebView2WindowFeatures> features;
   request->get_WindowFeatures(features.put());
   UINT32 width = 0;
